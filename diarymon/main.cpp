@@ -1,0 +1,2 @@
+// Stub until the monitor is built.
+int main() { return 1; }

@@ -1,0 +1,22 @@
+// The appointment conflict check: the participant check list and one id's scan.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "orvo/views/EntryLists.h"
+
+struct tCheckEntry {
+  int32_t Id = 0;
+  bool Free = true;
+  std::optional<tExtendedAppointment> Clash;  // date and start day slot of the appointment in the way
+};
+
+using tCheckList = std::vector<tCheckEntry>;
+
+// From the appointment action record of the current request (kinds 12 and 17).
+tCheckList BuildCheckList();
+bool AllFree(const tCheckList& list);
+// Free (nullopt) or the clash, for one id.
+std::optional<tExtendedAppointment> CheckConflict(int32_t id);

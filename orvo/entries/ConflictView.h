@@ -1,0 +1,5 @@
+#pragma once
+
+#include "orvo/entries/ConflictCheck.h"
+
+void RenderConflictPage(const tCheckList& list);

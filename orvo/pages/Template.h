@@ -1,0 +1,40 @@
+// The template mechanism every page uses: a template in DiaryPath is copied line by
+// line into a page file in the user's folder, placeholders replaced in priority
+// order, and the browser is sent to the page.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// One step of a page's priority order: a single placeholder, or a numbered family
+// ("***DAY1***".."***DAY7***") of which the lowest-numbered one present is replaced.
+// The value is computed at the moment of replacement; which = index into Names.
+struct tPlaceholder {
+  std::vector<std::string> Names;
+  std::function<std::string(size_t which)> Value;
+};
+
+tPlaceholder Placeholder(const std::string& name, std::function<std::string()> value);
+// Names prefix + "1" + suffix .. prefix + "7" + suffix; the value gets n = 1..7.
+tPlaceholder NumberedPlaceholders(const std::string& prefix, const std::string& suffix,
+                                  std::function<std::string(int n)> value);
+
+// Substitutes one line (exposed for tests).
+std::string SubstituteLine(const std::string& line, const std::vector<tPlaceholder>& placeholders);
+
+// Writes DiaryPath + UserIdText + "/" + pageName from DiaryPath + templateName and sets
+// the answer; error006 when the template is missing. beforeFirstLine runs once the
+// template was found (for pages that prepare values then).
+void WritePage(const std::string& templateName, const std::string& pageName,
+               const std::vector<tPlaceholder>& placeholders,
+               const std::function<void()>& beforeFirstLine = {});
+
+// The one helper that turns an outside value into page text: "<", ">" and '"'
+// become entities, the exact text "<BR>" stays, "&" is left alone.
+std::string PageText(const std::string& outsideValue);
+
+// The three placeholders every page shares (values already page text).
+std::string OrvoPathValue();
+std::string MethodValue();
+std::string UserIdValue();

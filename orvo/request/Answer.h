@@ -1,0 +1,22 @@
+// The one answer of a request: "Location: " + path, CR LF, CR LF, on standard output.
+// Nothing else is ever written there. A later answer (the exception page after an
+// error redirection) replaces an earlier one, so exactly one line goes out.
+#pragma once
+
+#include <string>
+
+void SetAnswer(const std::string& path);
+bool HasAnswer();
+std::string AnswerPath();
+// Writes the pending answer to standard output; called once when the request ends.
+void SendAnswer();
+// Forgets the pending answer (tests).
+void ResetAnswer();
+
+// Fixed redirections.
+inline constexpr const char* Error001 = "/diary/error001.htm";
+inline constexpr const char* Error002 = "/diary/error002.htm";
+inline constexpr const char* Error004 = "/diary/error004.htm";
+inline constexpr const char* Error005 = "/diary/error005.htm";
+inline constexpr const char* Error006 = "/diary/error006.htm";
+inline constexpr const char* ExceptionPage = "/exception.html";

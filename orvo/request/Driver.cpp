@@ -1,0 +1,178 @@
+#include "orvo/request/Driver.h"
+
+#include <array>
+
+#include "orvo/entries/DailyView.h"
+#include "orvo/entries/EntryAdd.h"
+#include "orvo/entries/EntryView.h"
+#include "orvo/entries/NoteView.h"
+#include "orvo/pages/MainView.h"
+#include "orvo/pages/PreferencesView.h"
+#include "orvo/pages/SelectView.h"
+#include "orvo/request/ActionParsers.h"
+#include "orvo/request/Answer.h"
+#include "orvo/request/Context.h"
+#include "orvo/request/Identity.h"
+#include "orvo/request/Params.h"
+#include "orvo/request/Paths.h"
+#include "orvo/request/ViewParsers.h"
+#include "orvo/store/FileOps.h"
+#include "orvo/views/DayView.h"
+#include "orvo/views/EntryLists.h"
+#include "orvo/views/WeekView.h"
+#include "orvo/views/YearView.h"
+
+namespace {
+
+using tParser = bool (*)(std::string&);
+using tHandler = void (*)();
+
+struct tKindEntry {
+  tParser Parser;    // none for the main page
+  tHandler Handler;  // the page or action of the kind
+};
+
+// Indexed by RequestKind 0..27.
+const std::array<tKindEntry, 28> KindTable = {{
+    {nullptr, RenderMainPage},                          // 0
+    {ParseDayView, RenderDayPage},                      // 1
+    {ParseWeekView, RenderWeekPage},                    // 2
+    {ParseMonthView, RenderMonthPage},                  // 3
+    {ParseSelectView, RenderSelectPage},                // 4
+    {ParseAppointmentView, RenderAppointmentForm},      // 5
+    {ParseNoteView, RenderNoteForm},                    // 6
+    {ParseDailyView, RenderDailyForm},                  // 7
+    {ParseAppointmentView, RenderAppointmentForm},      // 8
+    {ParseNoteView, RenderNoteForm},                    // 9
+    {ParseDailyView, RenderDailyForm},                  // 10
+    {ParsePreferencesView, RenderPreferencesPage},      // 11
+    {ParseAppointmentAction, AppointmentAction},        // 12
+    {ParseGeneralNoteAction, GeneralNoteAction},        // 13
+    {ParseTimedNoteAction, TimedNoteAction},            // 14
+    {ParseDailyAction, DailyAction},                    // 15
+    {ParseDailyAction, DailyAction},                    // 16
+    {ParseAppointmentAction, AppointmentAction},        // 17
+    {ParseGeneralNoteAction, GeneralNoteAction},        // 18
+    {ParseTimedNoteAction, TimedNoteAction},            // 19
+    {ParseDailyAction, DailyAction},                    // 20
+    {ParseDailyAction, DailyAction},                    // 21
+    {ParseAppointmentAction, AppointmentAction},        // 22
+    {ParseGeneralNoteAction, GeneralNoteAction},        // 23
+    {ParseTimedNoteAction, TimedNoteAction},            // 24
+    {ParseDailyAction, DailyAction},                    // 25
+    {ParseDailyAction, DailyAction},                    // 26
+    {ParsePreferencesAction, SavePreferences},          // 27
+}};
+
+struct tViewWord {
+  const char* Word;
+  int32_t Kind;
+};
+
+const tViewWord ViewWords[] = {
+    {"Main", KindMain},
+    {"Month", KindMonth},
+    {"Week", KindWeek},
+    {"Day", KindDay},
+    {"Add_Appointment", KindAddAppointmentForm},
+    {"Add_Note", KindAddNoteForm},
+    {"Add_Daily", KindAddDailyForm},
+    {"Edit_Appointment", KindEditAppointmentForm},
+    {"Edit_Note", KindEditNoteForm},
+    {"Edit_Daily", KindEditDailyForm},
+    {"Edit_View", KindSelect},
+    {"Edit_Preferences", KindPreferences},
+};
+
+enum class tVerb { None, Add, Edit, Delete };
+
+tVerb VerbOf(const std::string& action) {
+  if (action == "Add_Appointment" || action == "Add_Note" || action == "Add_Daily") return tVerb::Add;
+  if (action == "Edit_Appointment" || action == "Edit_Note" || action == "Edit_Daily") return tVerb::Edit;
+  if (action == "Delete_Appointment" || action == "Delete_Note" || action == "Delete_Daily") return tVerb::Delete;
+  return tVerb::None;
+}
+
+// Kinds by verb and entry type 1..5.
+constexpr int32_t AddKinds[6] = {0, 12, 14, 13, 15, 16};
+constexpr int32_t EditKinds[6] = {0, 17, 19, 18, 20, 21};
+constexpr int32_t DeleteKinds[6] = {0, 22, 24, 23, 25, 26};
+
+bool DecideFromView(const std::string& view) {
+  for (const tViewWord& word : ViewWords) {
+    if (view == word.Word) {
+      VavData.RequestKind = word.Kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool DecideFromAction(const std::string& action, std::string& workingText) {
+  const tParameter entryType = GetParameter("entrytype", workingText);
+  if (!entryType.Found) {
+    if (action != "Edit_Preferences") return false;
+    VavData.RequestKind = KindSavePreferences;
+    return true;
+  }
+  const tVerb verb = VerbOf(action);
+  if (verb == tVerb::None) return false;
+  const auto number = TextToInteger(entryType.Value);
+  if (!number) return false;
+  const uint16_t type = static_cast<uint16_t>(static_cast<uint32_t>(*number) & 0xFFFFu);
+  if (type < 1 || type > 5) return false;
+  const int32_t* kinds = verb == tVerb::Add ? AddKinds : verb == tVerb::Edit ? EditKinds : DeleteKinds;
+  VavData.RequestKind = kinds[type];
+  return true;
+}
+
+void WriteErrorCode(const std::string& message) {
+  try {
+    WriteFileAtomic(DiaryPath + "errorcode.txt", "In ORVO.EXE\r\nError: " + message + "\r\n");
+  } catch (...) {
+    // The report is lost, but the request still ends with the exception page.
+  }
+}
+
+}  // namespace
+
+bool DecideRequestKind(std::string& workingText) {
+  const tParameter view = GetParameter("view", workingText);
+  if (view.Found) return DecideFromView(view.Value);
+  const tParameter action = GetParameter("action", workingText);
+  if (!action.Found) return false;
+  return DecideFromAction(action.Value, workingText);
+}
+
+bool ParseRequest() {
+  RequestText = ReadRequestText();
+  WorkingText = RequestText;
+  if (!EstablishIdentity(WorkingText)) {
+    SetAnswer(Error002);
+    return false;
+  }
+  if (!DecideRequestKind(WorkingText)) {
+    SetAnswer(Error001);
+    return false;
+  }
+  const tKindEntry& entry = KindTable[static_cast<size_t>(VavData.RequestKind)];
+  if (entry.Parser == nullptr) return true;
+  return entry.Parser(WorkingText);
+}
+
+void AppException(const std::string& message) {
+  WriteErrorCode(message);
+  SetAnswer(ExceptionPage);
+}
+
+void RunRequest() {
+  try {
+    BeginRequest();
+    if (ParseRequest()) KindTable[static_cast<size_t>(VavData.RequestKind)].Handler();
+    CleanUpRequest();
+  } catch (const std::exception& error) {
+    AppException(error.what());
+  } catch (...) {
+    AppException("Unknown failure");
+  }
+}

@@ -1,0 +1,122 @@
+#include "orvo/request/Identity.h"
+
+#include "orvo/request/Context.h"
+#include "orvo/request/Errors.h"
+#include "orvo/request/IniFile.h"
+#include "orvo/request/Params.h"
+#include "orvo/request/Paths.h"
+#include "orvo/store/FileOps.h"
+
+namespace {
+
+constexpr size_t UserRecordSize = 112;
+constexpr size_t GroupRecordSize = 64;
+constexpr size_t LogonOffset = 51;
+constexpr size_t HiddenOffset = 109;
+constexpr size_t MaxNameLength = 50;
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// A length-prefixed text at offset, at most maxLength characters.
+std::string ShortString(const std::string& record, size_t offset, size_t maxLength) {
+  size_t length = static_cast<unsigned char>(record[offset]);
+  if (length > maxLength) length = maxLength;
+  return record.substr(offset + 1, length);
+}
+
+// Record n (counting from 1) of a file of fixed-size records; throws past the end.
+std::string RecordOf(const std::string& path, const std::string& bytes, size_t n, size_t size) {
+  const size_t offset = (n - 1) * size;
+  if (offset + size > bytes.size())
+    throw DiaryError("Record " + std::to_string(n) + " of " + path + " does not exist");
+  return bytes.substr(offset, size);
+}
+
+std::string SessionFilePath() { return DiaryPath + VavData.UserIdText + "/session.ini"; }
+
+// The id and text named by "userid" or "logon"; false when neither identifies a user.
+bool IdentityFromRequest(std::string& workingText, bool& named) {
+  const tParameter userId = GetParameter("userid", workingText);
+  if (userId.Found) {
+    named = true;
+    const auto number = TextToInteger(userId.Value);
+    if (!number) return false;
+    VavData.UserIdText = userId.Value;
+    VavData.UserId = *number;
+    return true;
+  }
+  const tParameter logon = GetParameter("logon", workingText);
+  if (!logon.Found) return false;
+  named = true;
+  const int32_t id = FindUserByLogon(logon.Value);
+  if (id <= 0) return false;
+  VavData.UserId = id;
+  VavData.UserIdText = std::to_string(id);
+  return true;
+}
+
+// With a login from the web server, the request may only name that user.
+bool IdentityAgreesWithLogin(const std::string& remoteUser, bool named, bool identified) {
+  const int32_t loginId = FindUserByLogon(remoteUser);
+  if (loginId <= 0) return false;
+  if (!named) {
+    VavData.UserId = loginId;
+    VavData.UserIdText = std::to_string(loginId);
+    return true;
+  }
+  return identified && VavData.UserId == loginId;
+}
+
+}  // namespace
+
+std::string PreferenceFilePath() { return AdminPath + VavData.UserIdText + ".ini"; }
+
+int32_t FindUserByLogon(const std::string& logon) {
+  const auto bytes = ReadBinaryFile(UsersFile);
+  if (!bytes) return 0;
+  const std::string wanted = UpperAscii(logon);
+  const size_t count = bytes->size() / UserRecordSize;
+  for (size_t n = 1; n <= count; ++n) {
+    const std::string record = bytes->substr((n - 1) * UserRecordSize, UserRecordSize);
+    if (record[HiddenOffset] != 0) continue;
+    if (UpperAscii(ShortString(record, LogonOffset, HiddenOffset - LogonOffset - 1)) == wanted)
+      return static_cast<int32_t>(n);
+  }
+  return 0;
+}
+
+std::string GetUserName(int32_t id) {
+  if (id <= 0) return "";
+  const auto bytes = ReadBinaryFile(UsersFile);
+  if (!bytes) return "";
+  return ShortString(RecordOf(UsersFile, *bytes, static_cast<size_t>(id), UserRecordSize), 0, MaxNameLength);
+}
+
+std::string GetGroupName(int32_t id) {
+  if (id == 0) return "";
+  const auto bytes = ReadBinaryFile(GroupsFile);
+  if (!bytes) return "";
+  size_t n = static_cast<uint32_t>(id) & 0x0FFFFFFFu;
+  if (n == 0) n = 1;
+  return ShortString(RecordOf(GroupsFile, *bytes, n, GroupRecordSize), 0, GroupRecordSize - 1);
+}
+
+bool EstablishIdentity(std::string& workingText) {
+  bool named = false;
+  const bool identified = IdentityFromRequest(workingText, named);
+  const std::string remoteUser = CgiVariable("REMOTE_USER").value_or("");
+  if (!remoteUser.empty()) {
+    if (!IdentityAgreesWithLogin(remoteUser, named, identified)) return false;
+  } else if (RequireLogin || !identified) {
+    return false;
+  }
+  VavData.UserName = GetUserName(VavData.UserId).substr(0, MaxNameLength);
+  const tParameter method = GetParameter("methodtouse", workingText);
+  if (method.Found) IniWriteString(SessionFilePath(), "Config", "Form method", method.Value);
+  VavData.FormMethod = IniReadString(SessionFilePath(), "Config", "Form method", "Post");
+  return true;
+}

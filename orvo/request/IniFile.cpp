@@ -1,0 +1,164 @@
+#include "orvo/request/IniFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "orvo/request/Errors.h"
+#include "orvo/request/Params.h"
+#include "orvo/store/FileOps.h"
+
+namespace {
+
+constexpr size_t MaxValueLength = 1023;
+
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  const size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The lines of the file without their ends; nullopt when it does not exist.
+// Throws when it exists and cannot be read.
+std::optional<std::vector<std::string>> ReadIniLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (errno == ENOENT || !FileExists(path)) return std::nullopt;
+    ThrowFileError("Cannot read", path);
+  }
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  if (in.bad()) ThrowFileError("Cannot read", path);
+  return lines;
+}
+
+// "[name]" gives name; other lines nullopt.
+std::optional<std::string> SectionName(const std::string& line) {
+  const std::string t = Trim(line);
+  if (t.size() >= 2 && t.front() == '[' && t.back() == ']') return Trim(t.substr(1, t.size() - 2));
+  return std::nullopt;
+}
+
+// The value of key in section, from lines.
+std::optional<std::string> FindValue(const std::vector<std::string>& lines, const std::string& section,
+                                     const std::string& key) {
+  bool inSection = false;
+  for (const std::string& line : lines) {
+    if (auto name = SectionName(line)) {
+      inSection = SameName(*name, section);
+      continue;
+    }
+    if (!inSection) continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    if (SameName(Trim(line.substr(0, eq)), key)) return Trim(line.substr(eq + 1));
+  }
+  return std::nullopt;
+}
+
+std::optional<int32_t> IniInteger(const std::string& text) {
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text.c_str() + 2, &end, 16);
+    if (errno != 0 || *end != '\0' || value > 0xFFFFFFFFUL) return std::nullopt;
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+  }
+  return TextToInteger(text);
+}
+
+std::optional<std::string> ReadValue(const std::string& path, const std::string& section, const std::string& key,
+                                     bool strict) {
+  std::optional<std::vector<std::string>> lines;
+  try {
+    lines = ReadIniLines(path);
+  } catch (const DiaryError&) {
+    if (strict) throw;
+    return std::nullopt;
+  }
+  if (!lines) return std::nullopt;
+  auto value = FindValue(*lines, section, key);
+  if (value && value->size() > MaxValueLength) value->resize(MaxValueLength);
+  return value;
+}
+
+}  // namespace
+
+std::string IniReadString(const std::string& path, const std::string& section, const std::string& key,
+                          const std::string& defaultValue) {
+  auto value = ReadValue(path, section, key, false);
+  return value ? *value : defaultValue;
+}
+
+int32_t IniReadInteger(const std::string& path, const std::string& section, const std::string& key,
+                       int32_t defaultValue) {
+  const auto value = ReadValue(path, section, key, false);
+  if (!value) return defaultValue;
+  return IniInteger(*value).value_or(defaultValue);
+}
+
+int32_t IniReadIntegerStrict(const std::string& path, const std::string& section, const std::string& key,
+                             int32_t defaultValue) {
+  const auto value = ReadValue(path, section, key, true);
+  if (!value) return defaultValue;
+  return IniInteger(*value).value_or(defaultValue);
+}
+
+void IniWriteString(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& value) {
+  // A line break would end the value early and let the rest become keys of its own.
+  if (value.find_first_of("\r\n") != std::string::npos)
+    throw DiaryError("Value for [" + section + "] " + key + " in " + path + " holds a line break");
+  std::vector<std::string> lines = ReadIniLines(path).value_or(std::vector<std::string>{});
+  const std::string newLine = key + "=" + value;
+
+  bool inSection = false;
+  bool sectionSeen = false;
+  size_t insertAt = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (auto name = SectionName(lines[i])) {
+      if (inSection) break;
+      inSection = SameName(*name, section);
+      if (inSection) {
+        sectionSeen = true;
+        insertAt = i + 1;
+      }
+      continue;
+    }
+    if (!inSection) continue;
+    const size_t eq = lines[i].find('=');
+    if (eq != std::string::npos && SameName(Trim(lines[i].substr(0, eq)), key)) {
+      lines[i] = newLine;
+      insertAt = std::string::npos;
+      break;
+    }
+    if (!Trim(lines[i]).empty()) insertAt = i + 1;
+  }
+  if (!sectionSeen) {
+    lines.push_back("[" + section + "]");
+    lines.push_back(newLine);
+  } else if (insertAt != std::string::npos) {
+    lines.insert(lines.begin() + static_cast<long>(insertAt), newLine);
+  }
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\n";
+  WriteFileAtomic(path, bytes);
+}

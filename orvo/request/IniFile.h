@@ -1,0 +1,21 @@
+// Initialisation files (sections in brackets, key=value lines), read and written by
+// section and key. Names compare without regard to case; a missing file, section or
+// key gives the caller's default. Writes replace the file atomically.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// At most 1023 characters come back.
+std::string IniReadString(const std::string& path, const std::string& section, const std::string& key,
+                          const std::string& defaultValue);
+// "0x" hexadecimal, else TextToInteger, else the default.
+int32_t IniReadInteger(const std::string& path, const std::string& section, const std::string& key,
+                       int32_t defaultValue);
+// Creates the file and the section when needed, keeps every other line. Throws
+// DiaryError on failure, and for a value holding CR or LF (the file is unchanged).
+void IniWriteString(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& value);
+// Reads like IniReadInteger but throws DiaryError when the file exists and cannot be read.
+int32_t IniReadIntegerStrict(const std::string& path, const std::string& section, const std::string& key,
+                             int32_t defaultValue);

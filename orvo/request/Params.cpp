@@ -1,0 +1,130 @@
+#include "orvo/request/Params.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "orvo/request/Errors.h"
+
+namespace {
+
+constexpr size_t QueryBufferSize = 4000;  // includes the terminating zero
+constexpr unsigned char TimesSign = 0xD7;  // "&times" as a browser reads it
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+bool EndsValue(char c) { return c == '&' || static_cast<unsigned char>(c) == TimesSign; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string ReadBody(int32_t length) {
+  std::string body;
+  body.reserve(static_cast<size_t>(length));
+  while (static_cast<int32_t>(body.size()) < length) {
+    const int c = std::fgetc(stdin);
+    if (c == EOF) break;  // a short body is taken as far as it came
+    body.push_back(static_cast<char>(c));
+  }
+  return body;
+}
+
+}  // namespace
+
+std::optional<std::string> CgiVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::string ReadRequestText() {
+  const auto query = CgiVariable("QUERY_STRING");
+  if (query && !query->empty()) {
+    if (query->size() >= QueryBufferSize) return "TOO LONG!";
+    return *query;
+  }
+  const auto lengthText = CgiVariable("CONTENT_LENGTH");
+  if (!lengthText) return "";
+  const auto length = TextToInteger(*lengthText);
+  if (!length || *length <= 0) return "";
+  return ReadBody(*length);
+}
+
+std::optional<int32_t> TextToInteger(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i == text.size()) return std::nullopt;
+  if (text[i] == '$') {
+    ++i;
+    const size_t digits = text.size() - i;
+    if (digits == 0 || digits > 8) return std::nullopt;
+    uint32_t pattern = 0;
+    for (; i < text.size(); ++i) {
+      const int d = HexDigit(text[i]);
+      if (d < 0) return std::nullopt;
+      pattern = (pattern << 4) | static_cast<uint32_t>(d);
+    }
+    return static_cast<int32_t>(pattern);
+  }
+  bool negative = false;
+  if (text[i] == '-' || text[i] == '+') {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i == text.size()) return std::nullopt;
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+    if (value > 2147483648LL) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647LL) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+void DecodeCharacter(std::string& escapeState, char c, std::string& value) {
+  if (!escapeState.empty()) {
+    escapeState.push_back(c);
+    if (escapeState.size() == 3) {
+      if (escapeState == "$0D") value += "<BR>";
+      const auto code = TextToInteger(escapeState);
+      if (!code) throw DiaryError("'" + escapeState.substr(1) + "' is not a valid hexadecimal escape");
+      value.push_back(static_cast<char>(*code));
+      escapeState.clear();
+    }
+  } else if (c == '%') {
+    escapeState = "$";
+  } else if (c == '+') {
+    value.push_back(' ');
+  } else {
+    value.push_back(c);
+  }
+}
+
+tParameter GetParameter(const std::string& name, std::string& workingText) {
+  tParameter result;
+  const std::string key = UpperAscii(name) + "=";
+  size_t p = UpperAscii(workingText).find(key);
+  if (p == std::string::npos) return result;
+  bool counts = p == 0 || workingText[p - 1] == '&' || static_cast<unsigned char>(workingText[p]) == TimesSign;
+  while (counts) {
+    if (result.Found) result.Value += ",";
+    result.Found = true;
+    std::string escapeState;
+    size_t end = p + key.size();
+    for (; end < workingText.size() && !EndsValue(workingText[end]); ++end)
+      DecodeCharacter(escapeState, workingText[end], result.Value);
+    workingText.erase(p, end - p);
+    p = UpperAscii(workingText).find(key);
+    counts = p != std::string::npos && (p == 0 || workingText[p - 1] == '&');
+  }
+  return result;
+}

@@ -1,0 +1,28 @@
+// CGI input: the raw request text, parameter lookup with URL decoding, and the
+// program's one integer conversion. Only this module reads the environment and stdin.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// QUERY_STRING (when non-empty), else CONTENT_LENGTH bytes of standard input.
+std::string ReadRequestText();
+
+struct tParameter {
+  bool Found = false;
+  std::string Value;
+};
+
+// Looks "name" up in the working text, cuts out every occurrence used and joins
+// repeated values with ",".
+tParameter GetParameter(const std::string& name, std::string& workingText);
+
+// One step of URL decoding. Throws DiaryError for a "%" escape that is not hexadecimal.
+void DecodeCharacter(std::string& escapeState, char c, std::string& value);
+
+// Leading blanks, then [+-]digits or "$" and up to eight hex digits; nothing after.
+std::optional<int32_t> TextToInteger(const std::string& text);
+
+// A CGI variable of the process environment; nullopt when unset.
+std::optional<std::string> CgiVariable(const char* name);

@@ -1,0 +1,25 @@
+// The configuration read from orvo.ini at start.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern std::string OrvoIniPath;     // ORVO_INI, else /etc/orvo.ini
+extern std::string AdminPath;       // [paths] Admin, ends with "/"
+extern std::string DiaryPath;       // [paths] Orvo, ends with "/"
+extern std::string ServerType;      // [server] Type
+extern std::string DiaryScriptUrl;  // from ServerType
+extern std::string UsersFile;       // AdminPath + "users.data"
+extern std::string UsersAlphaFile;  // AdminPath + "users_alpha.data"
+extern std::string GroupsFile;      // AdminPath + "groups.data"
+extern std::string GroupsAlphaFile; // AdminPath + "groups_alpha.data"
+extern bool RequireLogin;           // [security] RequireLogin=1
+
+struct tMonitorSettings {
+  std::string Socket;       // [monitor] Socket; default AdminPath + "diarymon.sock"
+  std::string Program;      // [monitor] Program; default diarymon beside orvo
+  int32_t WaitSeconds = 30; // [monitor] WaitSeconds
+};
+extern tMonitorSettings MonitorSettings;
+
+void LoadConfiguration();

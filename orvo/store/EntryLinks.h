@@ -1,0 +1,8 @@
+// The opening link tag that leads from a shown entry to its edit form.
+#pragma once
+
+#include <string>
+
+#include "orvo/views/EntryLists.h"
+
+std::string BuildEntryLink(const tEntry& entry);

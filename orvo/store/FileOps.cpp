@@ -1,0 +1,246 @@
+#include "orvo/store/FileOps.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "orvo/request/Errors.h"
+
+namespace {
+
+// A file that exists but will not open is retried this often, 10 ms apart.
+constexpr int OpenAttempts = 300;
+
+std::map<std::string, std::optional<std::string>> BinaryCache;
+std::map<std::string, std::vector<std::string>> FolderCache;
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string FolderKey(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+void NoteCreated(const std::string& path) {
+  auto it = FolderCache.find(FolderOf(path));
+  if (it == FolderCache.end()) return;
+  auto& names = it->second;
+  const std::string name = NameOf(path);
+  auto at = std::lower_bound(names.begin(), names.end(), name);
+  if (at == names.end() || *at != name) names.insert(at, name);
+}
+
+void NoteRemoved(const std::string& path) {
+  BinaryCache[path] = std::nullopt;
+  auto it = FolderCache.find(FolderOf(path));
+  if (it == FolderCache.end()) return;
+  auto& names = it->second;
+  auto at = std::lower_bound(names.begin(), names.end(), NameOf(path));
+  if (at != names.end() && *at == NameOf(path)) names.erase(at);
+}
+
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool pending = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      pending = false;
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      line.push_back(c);
+      pending = true;
+    }
+  }
+  if (pending) lines.push_back(line);
+  return lines;
+}
+
+// Reads all of fd; false on a read error.
+bool ReadAll(int fd, std::string& bytes) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+std::string TemporaryPathBeside(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  return FolderOf(path) + "." + NameOf(path) + "." + std::to_string(getpid()) + "." +
+         std::to_string(counter++) + ".tmp";
+}
+
+// Writes bytes into a new temporary file beside path and returns its name.
+std::string WriteTemporary(const std::string& path, const std::string& bytes) {
+  const std::string temporary = TemporaryPathBeside(path);
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) ThrowFileError("Cannot create", temporary);
+  const bool written = WriteAll(fd, bytes);
+  const int savedErrno = errno;
+  if (close(fd) != 0 || !written) {
+    errno = written ? errno : savedErrno;
+    unlink(temporary.c_str());
+    ThrowFileError("Cannot write", temporary);
+  }
+  return temporary;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::optional<std::vector<std::string>> OpenForReading(const std::string& path) {
+  for (int attempt = 0;; ++attempt) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      std::string bytes;
+      const bool read = ReadAll(fd, bytes);
+      close(fd);
+      if (!read) ThrowFileError("Cannot read", path);
+      return SplitLines(bytes);
+    }
+    if (errno == ENOENT || !FileExists(path)) return std::nullopt;
+    if (attempt + 1 >= OpenAttempts) ThrowFileError("Cannot open", path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+std::optional<std::string> ReadJoinedText(const std::string& path) {
+  const auto lines = OpenForReading(path);
+  if (!lines) return std::nullopt;
+  std::string text;
+  for (const std::string& line : *lines) text += line;
+  return text;
+}
+
+std::optional<std::string> ReadBinaryFile(const std::string& path) {
+  if (auto cached = BinaryCache.find(path); cached != BinaryCache.end()) return cached->second;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) ThrowFileError("Cannot open", path);
+    BinaryCache[path] = std::nullopt;
+    return std::nullopt;
+  }
+  std::string bytes;
+  const bool read = ReadAll(fd, bytes);
+  close(fd);
+  if (!read) ThrowFileError("Cannot read", path);
+  BinaryCache[path] = bytes;
+  return bytes;
+}
+
+void WriteFileAtomic(const std::string& path, const std::string& bytes) {
+  const std::string temporary = WriteTemporary(path, bytes);
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    const int savedErrno = errno;
+    unlink(temporary.c_str());
+    errno = savedErrno;
+    ThrowFileError("Cannot replace", path);
+  }
+  BinaryCache[path] = bytes;
+  NoteCreated(path);
+}
+
+bool CreateFileExclusive(const std::string& path, const std::string& bytes) {
+  const std::string temporary = WriteTemporary(path, bytes);
+  // link() never replaces an existing name, so only one writer can create the file.
+  const int result = link(temporary.c_str(), path.c_str());
+  const int savedErrno = errno;
+  unlink(temporary.c_str());
+  if (result != 0) {
+    if (savedErrno == EEXIST) return false;
+    errno = savedErrno;
+    ThrowFileError("Cannot create", path);
+  }
+  BinaryCache[path] = bytes;
+  NoteCreated(path);
+  return true;
+}
+
+void RemoveFile(const std::string& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) ThrowFileError("Cannot delete", path);
+  NoteRemoved(path);
+}
+
+void RenameFile(const std::string& from, const std::string& to) {
+  if (rename(from.c_str(), to.c_str()) != 0) ThrowFileError("Cannot rename " + from + " to", to);
+  auto moved = BinaryCache.find(from);
+  if (moved != BinaryCache.end() && moved->second) {
+    BinaryCache[to] = moved->second;
+  } else {
+    BinaryCache.erase(to);
+  }
+  NoteRemoved(from);
+  NoteCreated(to);
+}
+
+const std::vector<std::string>& FolderNames(const std::string& folder) {
+  const std::string key = FolderKey(folder);
+  if (auto cached = FolderCache.find(key); cached != FolderCache.end()) return cached->second;
+  DIR* dir = opendir(key.c_str());
+  if (dir == nullptr) ThrowFileError("Cannot search folder", key);
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return FolderCache[key] = std::move(names);
+}
+
+std::vector<std::string> NamesMatching(const std::string& folder, const std::string& prefix,
+                                       const std::string& suffix) {
+  const auto& names = FolderNames(folder);
+  std::vector<std::string> result;
+  for (auto it = std::lower_bound(names.begin(), names.end(), prefix); it != names.end(); ++it) {
+    if (it->compare(0, prefix.size(), prefix) != 0) break;
+    if (it->size() >= prefix.size() + suffix.size() &&
+        it->compare(it->size() - suffix.size(), suffix.size(), suffix) == 0)
+      result.push_back(*it);
+  }
+  return result;
+}
+
+void ForgetFileCache() {
+  BinaryCache.clear();
+  FolderCache.clear();
+}

@@ -1,0 +1,43 @@
+// File operations of the program: existence, reading with retries, atomic
+// replacement, removal, and folder listings. Listings and binary file contents are
+// cached for the life of the process (one request) and kept current by this
+// module's own writes, so a request reads each folder and year file at most once.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+
+// The retrying open of a text file: lines (without their ends) of an existing file;
+// nullopt when the file does not exist or disappears. Gives up after a bound and
+// throws DiaryError.
+std::optional<std::vector<std::string>> OpenForReading(const std::string& path);
+// A store text: the file's lines joined with nothing between them; nullopt when missing.
+std::optional<std::string> ReadJoinedText(const std::string& path);
+
+// A whole binary file (cached); nullopt when missing. Throws DiaryError on read errors.
+std::optional<std::string> ReadBinaryFile(const std::string& path);
+
+// Writes a temporary file beside the target, then renames it into place.
+// Throws DiaryError on failure (the target is unchanged).
+void WriteFileAtomic(const std::string& path, const std::string& bytes);
+// Creates the file with the given bytes only if it does not exist yet (atomic, no
+// overwrite). Returns true when this call created it.
+bool CreateFileExclusive(const std::string& path, const std::string& bytes);
+// Deletes a file; a missing file is not an error. Throws DiaryError on other failures.
+void RemoveFile(const std::string& path);
+// Renames, replacing the target. Throws DiaryError on failure.
+void RenameFile(const std::string& from, const std::string& to);
+
+// The names in a folder, sorted by byte value (cached). Throws DiaryError when the
+// folder cannot be read.
+const std::vector<std::string>& FolderNames(const std::string& folder);
+// The names of a folder that begin with prefix and end with suffix, in sorted order.
+std::vector<std::string> NamesMatching(const std::string& folder, const std::string& prefix,
+                                       const std::string& suffix);
+
+// Forgets every cached listing and file (tests; a new request).
+void ForgetFileCache();

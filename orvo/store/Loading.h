@@ -1,0 +1,24 @@
+// Reading appointments and timed notes from the store into slot lists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "orvo/store/StoreLayout.h"
+#include "orvo/views/EntryLists.h"
+
+int32_t FindAppointmentId(int32_t participantId, const std::string& yearText, int32_t slotIndex);
+void AddNotesAtSlot(tSlotLists& lists, int32_t participantId, int32_t daySlot, int32_t slotIndex,
+                    const std::string& yearText);
+// Walks back from a continuation slot to its run's start. buffer, position and
+// extension move; false when a year without a year file is reached first.
+bool FindRunStart(int32_t participantId, tExtendedAppointment& extension, std::string& buffer,
+                  tPosition& position);
+void LoadParticipantDay(int32_t participantId, const tDate& shown, tSlotLists& lists);
+// All participants of the lists (users with their membership files, then groups).
+void LoadDayEntries(tSlotLists& lists, const tDate& shown, const std::string& userIdList,
+                    const std::string& groupIdList);
+std::string ReadAppointmentText(int32_t participantId, const tDate& shown, int32_t daySlot,
+                                const tExtendedAppointment* extension, const std::string& entryIdText);
+std::string ReadTimedNoteText(int32_t participantId, const tDate& shown, int32_t daySlot,
+                              const std::string& entryIdText);

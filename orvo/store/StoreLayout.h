@@ -1,0 +1,63 @@
+// The store's files: their names (pure path builders and the inverse parser), the
+// year and day file layout and the slot marks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+#include <vector>
+
+inline constexpr int32_t YearFileSize = 17568;  // 48 bytes x 366 days
+inline constexpr int32_t DayFileSize = 366;
+inline constexpr int32_t SlotsPerDay = 96;
+inline constexpr int32_t SlotsPerYear = 35136;
+
+enum class tMark { Start, Continuation, Note };
+
+// Slot index n lies in byte n div 2; half 0 is the high nibble, half 1 the low nibble.
+struct tPosition {
+  int32_t Byte = 0;
+  int32_t Half = 0;
+};
+
+struct tSlotFlags {
+  bool Start = false;
+  bool Continues = false;
+  bool Note = false;
+};
+
+tPosition PositionOfSlot(int32_t slotIndex);
+int32_t SlotOfPosition(tPosition position);
+void StepPositionForward(tPosition& position);
+void StepPositionBack(tPosition& position);
+
+tSlotFlags DecodeSlot(const std::string& buffer, tPosition position);
+void SetSlotMark(std::string& buffer, tPosition position, tMark mark);
+void ClearSlotMark(std::string& buffer, tPosition position, tMark mark);
+
+// DiaryPath + id + "/"
+std::string ParticipantFolder(int32_t participantId);
+std::string YearFilePath(int32_t participantId, const std::string& yearText);  // year<YYYY>.bin
+std::string DayFilePath(int32_t participantId, const std::string& yearText);   // day<YYYY>.bin
+std::string AppointmentFileName(const std::string& yearText, int32_t slotIndex, const std::string& entryIdText);
+std::string TimedNoteFileName(const std::string& yearText, int32_t slotIndex, const std::string& entryIdText);
+std::string DayNoteFileName(const std::string& yearText, int32_t dayIndex, const std::string& entryIdText);
+// Wildcard patterns as prefix and suffix: "<YYYY>_<n>_" + "*" + ".appt" and so on.
+std::string SlotFilePrefix(const std::string& yearText, int32_t slotIndex);
+std::string DayNoteFilePrefix(const std::string& yearText, int32_t dayIndex);
+inline constexpr const char* AppointmentSuffix = ".appt";
+inline constexpr const char* NoteSuffix = ".note";
+std::string ParticipantsFilePath(const std::string& entryIdText);      // DiaryPath + entry_<id>.data
+std::string ParticipantsTempPath(const std::string& entryIdText);      // DiaryPath + entry_<id>.temp
+std::string MembershipFilePath(const std::string& itemText);           // AdminPath + item + ".data"
+
+// The entry id from a file name: the rest after the last "_" up to the first ".";
+// nullopt when that is not a valid integer.
+std::optional<int32_t> EntryIdFromFileName(const std::string& name);
+
+// 32-bit little-endian integers of a participants or membership file.
+std::vector<int32_t> DecodeIdFile(const std::string& bytes);
+std::string EncodeIdFile(const std::vector<int32_t>& ids);
+// The ids of a membership or participants file; empty when missing.
+std::vector<int32_t> ReadIdFile(const std::string& path);

@@ -1,0 +1,272 @@
+#include "Harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + path);
+  out << bytes;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string ShortString(const std::string& text, size_t fieldSize) {
+  std::string field(fieldSize, '\0');
+  const size_t length = std::min(text.size(), fieldSize - 1);
+  field[0] = static_cast<char>(length);
+  std::memcpy(&field[1], text.data(), length);
+  return field;
+}
+
+void PutRecord(const std::string& path, size_t index, const std::string& record) {
+  std::string bytes = fs::exists(path) ? ReadBytes(path) : std::string();
+  const size_t offset = index * record.size();
+  if (bytes.size() < offset + record.size()) bytes.resize(offset + record.size(), '\0');
+  bytes.replace(offset, record.size(), record);
+  WriteBytes(path, bytes);
+}
+
+void AppendBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out << bytes;
+}
+
+}  // namespace
+
+std::string EncodeIds(const std::vector<int32_t>& ids) {
+  std::string bytes;
+  for (int32_t id : ids) {
+    const uint32_t v = static_cast<uint32_t>(id);
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  }
+  return bytes;
+}
+
+std::string UserRecord(const std::string& name, const std::string& logon, int32_t id, bool mark, bool hidden) {
+  std::string record(112, '\0');
+  record.replace(0, 51, ShortString(name, 51));
+  record.replace(51, 53, ShortString(logon, 53));
+  record.replace(104, 4, EncodeIds({id}));
+  record[108] = mark ? 1 : 0;
+  record[109] = hidden ? 1 : 0;
+  return record;
+}
+
+std::string Location(const std::string& path) { return "Location: " + path + "\r\n\r\n"; }
+
+tRunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::map<std::string, std::string>& environment, const std::string& input) {
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    std::vector<std::string> envText;
+    for (const auto& [key, value] : environment) envText.push_back(key + "=" + value);
+    std::vector<char*> envp;
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argText{program};
+    argText.insert(argText.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : argText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+  size_t written = 0;
+  if (input.empty()) {
+    close(in[1]);
+    in[1] = -1;
+  }
+  tRunResult result;
+  bool outOpen = true, errOpen = true;
+  while (outOpen || errOpen || in[1] >= 0) {
+    std::vector<pollfd> fds;
+    if (outOpen) fds.push_back({out[0], POLLIN, 0});
+    if (errOpen) fds.push_back({err[0], POLLIN, 0});
+    if (in[1] >= 0) fds.push_back({in[1], POLLOUT, 0});
+    if (poll(fds.data(), fds.size(), 30000) <= 0) break;
+    for (const pollfd& p : fds) {
+      if (p.revents == 0) continue;
+      if (p.fd == in[1]) {
+        const ssize_t put = write(in[1], input.data() + written, input.size() - written);
+        if (put > 0) written += static_cast<size_t>(put);
+        if (put < 0 || written == input.size()) {
+          close(in[1]);
+          in[1] = -1;
+        }
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t got = read(p.fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        (p.fd == out[0] ? outOpen : errOpen) = false;
+        continue;
+      }
+      (p.fd == out[0] ? result.Out : result.Err).append(buffer, static_cast<size_t>(got));
+    }
+  }
+  if (in[1] >= 0) close(in[1]);
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+tSite::tSite() {
+  std::string pattern = (fs::temp_directory_path() / "orvo-site-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  Root = pattern + "/";
+  Admin = Root + "admin/";
+  Diary = Root + "diary/";
+  Ini = Root + "orvo.ini";
+  Socket = Root + "diarymon.sock";
+  fs::create_directories(Admin);
+  fs::create_directories(Diary);
+  iniEntries_ = {{"paths/Admin", Admin},
+                 {"paths/Orvo", Diary},
+                 {"server/Type", "WebSite"},
+                 {"monitor/Socket", Socket},
+                 {"monitor/Program", DIARYMON_BINARY},
+                 {"monitor/WaitSeconds", "10"}};
+  WriteIni();
+}
+
+tSite::~tSite() {
+  // A monitor started on demand for this site ends by itself once idle; ask it anyway.
+  std::error_code ignored;
+  fs::remove_all(Root, ignored);
+}
+
+void tSite::WriteIni() {
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> sections;
+  std::vector<std::string> order;
+  for (const auto& [path, value] : iniEntries_) {
+    const std::string section = path.substr(0, path.find('/'));
+    if (!sections.count(section)) order.push_back(section);
+    sections[section].push_back({path.substr(path.find('/') + 1), value});
+  }
+  std::string text;
+  for (const auto& section : order) {
+    text += "[" + section + "]\n";
+    for (const auto& [key, value] : sections[section]) text += key + "=" + value + "\n";
+  }
+  WriteBytes(Ini, text);
+}
+
+void tSite::SetIni(const std::string& section, const std::string& key, const std::string& value) {
+  const std::string path = section + "/" + key;
+  for (auto& entry : iniEntries_) {
+    if (entry.first == path) {
+      entry.second = value;
+      WriteIni();
+      return;
+    }
+  }
+  iniEntries_.push_back({path, value});
+  WriteIni();
+}
+
+void tSite::AddUser(int32_t id, const std::string& name, const std::string& logon, bool mark, bool hidden) {
+  const std::string record = UserRecord(name, logon, id, mark, hidden);
+  PutRecord(Admin + "users.data", static_cast<size_t>(id - 1), record);
+  AppendBytes(Admin + "users_alpha.data", record);
+  fs::create_directories(Diary + std::to_string(id));
+}
+
+int32_t tSite::AddGroup(int32_t number, const std::string& name, bool mark, bool hidden) {
+  const int32_t id = GroupId(number);
+  std::string record(64, '\0');
+  record.replace(0, 64, ShortString(name, 64));
+  PutRecord(Admin + "groups.data", static_cast<size_t>(number - 1), record);
+  AppendBytes(Admin + "groups_alpha.data", UserRecord(name, "", id, mark, hidden));
+  fs::create_directories(Diary + std::to_string(id));
+  return id;
+}
+
+void tSite::WriteMembership(const std::string& item, const std::vector<int32_t>& ids) {
+  WriteBytes(Admin + item + ".data", EncodeIds(ids));
+}
+
+void tSite::CopySiteTemplates() {
+  for (const auto& entry : fs::directory_iterator(SITE_SOURCE_DIR)) {
+    if (entry.is_regular_file())
+      fs::copy_file(entry.path(), Diary + entry.path().filename().string(), fs::copy_options::overwrite_existing);
+  }
+}
+
+void tSite::WriteTemplate(const std::string& name, const std::string& content) { WriteBytes(Diary + name, content); }
+
+void tSite::WriteFile(const std::string& relative, const std::string& bytes) {
+  fs::create_directories(fs::path(Root + relative).parent_path());
+  WriteBytes(Root + relative, bytes);
+}
+
+std::string tSite::ReadFile(const std::string& relative) const { return ReadBytes(Root + relative); }
+
+bool tSite::Exists(const std::string& relative) const { return fs::exists(Root + relative); }
+
+void tSite::MakeFolder(const std::string& relative) { fs::create_directories(Root + relative); }
+
+std::vector<std::string> tSite::List(const std::string& relativeFolder) const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(Root + relativeFolder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::map<std::string, std::string> tSite::Environment() const {
+  return {{"ORVO_INI", Ini}, {"GATEWAY_INTERFACE", "CGI/1.1"}, {"SERVER_PROTOCOL", "HTTP/1.1"},
+          {"PATH", "/usr/bin:/bin"}};
+}
+
+tRunResult tSite::Get(const std::string& query, const std::map<std::string, std::string>& extraEnv) const {
+  auto env = Environment();
+  env["REQUEST_METHOD"] = "GET";
+  env["QUERY_STRING"] = query;
+  for (const auto& [k, v] : extraEnv) env[k] = v;
+  return RunProgram(ORVO_BINARY, {}, env, "");
+}
+
+tRunResult tSite::Post(const std::string& body, const std::map<std::string, std::string>& extraEnv) const {
+  auto env = Environment();
+  env["REQUEST_METHOD"] = "POST";
+  env["CONTENT_LENGTH"] = std::to_string(body.size());
+  env["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
+  for (const auto& [k, v] : extraEnv) env[k] = v;
+  return RunProgram(ORVO_BINARY, {}, env, body);
+}

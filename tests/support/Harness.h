@@ -1,0 +1,79 @@
+// End-to-end test support: a temporary site (orvo.ini, admin folder, diary folder,
+// templates) and a runner that starts the built binaries the way a web server does.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct tRunResult {
+  std::string Out;  // everything written to standard output
+  std::string Err;  // everything written to standard error
+  int Status = -1;  // exit status (or 128 + signal)
+};
+
+// Runs program with exactly the given environment and standard input.
+tRunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::map<std::string, std::string>& environment, const std::string& input);
+
+// The answer orvo must give for a path.
+std::string Location(const std::string& path);
+
+class tSite {
+ public:
+  // Creates a fresh site under a temporary folder: Root/orvo.ini, Root/admin/, Root/diary/.
+  tSite();
+  ~tSite();
+  tSite(const tSite&) = delete;
+  tSite& operator=(const tSite&) = delete;
+
+  std::string Root;   // ends with "/"
+  std::string Admin;  // Root + "admin/"
+  std::string Diary;  // Root + "diary/"
+  std::string Ini;    // Root + "orvo.ini"
+  std::string Socket; // the monitor socket of this site
+
+  // Group ids carry these flag bits above their low 28 bits.
+  static int32_t GroupId(int32_t number) { return static_cast<int32_t>(0xF0000000u | static_cast<uint32_t>(number)); }
+
+  // Writes user record id (users.data record n = id n), appends it to users_alpha.data,
+  // and creates the user's folder.
+  void AddUser(int32_t id, const std::string& name, const std::string& logon, bool mark = false,
+               bool hidden = false);
+  // Writes group record number (groups.data), appends to groups_alpha.data with the
+  // group id GroupId(number), and creates the group's folder; returns the group id.
+  int32_t AddGroup(int32_t number, const std::string& name, bool mark = false, bool hidden = false);
+  // AdminPath + item + ".data"
+  void WriteMembership(const std::string& item, const std::vector<int32_t>& ids);
+
+  // Adds or replaces a key of orvo.ini (the ini text is rewritten whole).
+  void SetIni(const std::string& section, const std::string& key, const std::string& value);
+
+  // Copies every file of the project's site/ folder into the diary folder.
+  void CopySiteTemplates();
+  // A template (or any file) in the diary folder.
+  void WriteTemplate(const std::string& name, const std::string& content);
+
+  // Paths relative to Root.
+  void WriteFile(const std::string& relative, const std::string& bytes);
+  std::string ReadFile(const std::string& relative) const;
+  bool Exists(const std::string& relative) const;
+  void MakeFolder(const std::string& relative);
+  std::vector<std::string> List(const std::string& relativeFolder) const;
+
+  // Runs orvo for a GET request (query) or, with a body, a POST request.
+  tRunResult Get(const std::string& query, const std::map<std::string, std::string>& extraEnv = {}) const;
+  tRunResult Post(const std::string& body, const std::map<std::string, std::string>& extraEnv = {}) const;
+  // The base environment orvo gets from the web server for this site.
+  std::map<std::string, std::string> Environment() const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> iniEntries_;  // "section/key" -> value, in order
+  void WriteIni();
+};
+
+// Little-endian encoding of 32-bit ids, as in participants and membership files.
+std::string EncodeIds(const std::vector<int32_t>& ids);
+// A 112-byte user (or alpha) record.
+std::string UserRecord(const std::string& name, const std::string& logon, int32_t id, bool mark, bool hidden);
