@@ -1,9 +1,10 @@
-// Stub until the module is built: every call ends the request.
+// The main page: the frame a user starts from.
 #include "orvo/pages/MainView.h"
 
-#include "orvo/request/Errors.h"
+#include "orvo/pages/Template.h"
 
-namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("MainView not built yet"); }
-}  // namespace
-void RenderMainPage() { NotBuilt(); }
+void RenderMainPage() {
+  WritePage("diary2.htm", "diary2.htm",
+            {Placeholder("***ORVO_PATH***", OrvoPathValue), Placeholder("***METHOD***", MethodValue),
+             Placeholder("***USER_ID***", UserIdValue)});
+}

@@ -1,16 +1,290 @@
-// Stub until the module is built: every call ends the request.
+// Each parser looks its parameters up in table order (a missing one gives error005),
+// then converts and checks them (an invalid one gives error004), and only then creates
+// its record in VavData and fills it. Times come in hours and minutes and are kept in
+// quarter-hour slots.
 #include "orvo/request/ActionParsers.h"
 
+#include <memory>
+#include <vector>
+
+#include "orvo/request/Answer.h"
+#include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
+#include "orvo/request/Params.h"
+#include "orvo/request/ViewBuild.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/views/DatUtils.h"
 
 namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("ActionParsers not built yet"); }
+
+// A day has 96 slots; an appointment lasts at most 366 days.
+constexpr int64_t SlotsPerDay = 96;
+constexpr int64_t MaxStart = SlotsPerDay - 1;
+constexpr int64_t MaxDuration = 366 * SlotsPerDay;
+
+bool Missing() {
+  SetAnswer(Error005);
+  return false;
+}
+
+bool Invalid() {
+  SetAnswer(Error004);
+  return false;
+}
+
+// Minutes count only in whole quarter hours, and only when positive.
+int64_t QuarterHours(int64_t minutes) { return minutes > 0 ? minutes / 15 : 0; }
+
+// hours x 4 plus the minutes' quarter hours; false when not a slot of the day.
+bool ComputeStart(const std::string& hoursText, const std::string& minutesText, tLongintString& start) {
+  const auto hours = TextToInteger(hoursText);
+  const auto minutes = TextToInteger(minutesText);
+  if (!hours || !minutes) return false;
+  const int64_t slots = int64_t{*hours} * 4 + QuarterHours(*minutes);
+  if (slots < 0 || slots > MaxStart) return false;
+  start.Value = static_cast<int32_t>(slots);
+  start.Text = NumberText(slots);
+  return true;
+}
+
+// days x 96, plus hours x 4 when positive, plus the minutes' quarter hours.
+bool ComputeDuration(const std::string& daysText, const std::string& hoursText, const std::string& minutesText,
+                     tLongintString& duration) {
+  const auto days = TextToInteger(daysText);
+  const auto hours = TextToInteger(hoursText);
+  const auto minutes = TextToInteger(minutesText);
+  if (!days || !hours || !minutes) return false;
+  int64_t slots = int64_t{*days} * SlotsPerDay + QuarterHours(*minutes);
+  if (*hours > 0) slots += int64_t{*hours} * 4;
+  if (slots < 0 || slots > MaxDuration) return false;
+  duration.Value = static_cast<int32_t>(slots);
+  duration.Text = NumberText(slots);
+  return true;
+}
+
+// An old position the action will look for in a year file: "None" or within bounds.
+bool ConvertOldSlot(const std::string& text, int64_t highest, tLongintString& value) {
+  if (!ConvertNoneOrInteger(text, value)) return false;
+  return value.Value >= -1 && value.Value <= highest;
+}
+
+// The new date (with "Current") and the old date (without), from six values.
+bool ConvertDates(const std::vector<std::string>& v, tDate& date, tDate& oldDate) {
+  return ConvertDate(v[0], v[1], v[2], true, date) && ConvertDate(v[3], v[4], v[5], false, oldDate);
+}
+
+// The lists, entry and view fields every entry action shares, in lookup order.
+struct tActionLists {
+  std::string UserIdList, GroupIdList, UserIdListOld, GroupIdListOld, EntryIdOld, Entry, ViewOld,
+      UserIdListView, GroupIdListView;
+};
+
+bool LookUpActionLists(std::string& workingText, tActionLists& lists) {
+  std::vector<std::string> v;
+  if (!LookUpParameters(workingText,
+                        {"useridlist", "groupidlist", "useridlistold", "groupidlistold", "entryidold", "entry",
+                         "viewold", "useridlistview", "groupidlistview"},
+                        v))
+    return false;
+  lists = {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
+  return true;
+}
+
+template <typename tRecord>
+void FillLists(tRecord& record, const tActionLists& lists) {
+  record.UserIdList = lists.UserIdList;
+  record.UserIdListOld = lists.UserIdListOld;
+  record.UserIdListView = lists.UserIdListView;
+  record.GroupIdList = lists.GroupIdList;
+  record.GroupIdListOld = lists.GroupIdListOld;
+  record.GroupIdListView = lists.GroupIdListView;
+  record.ViewOld = lists.ViewOld;
+  record.Entry = lists.Entry;
+}
+
+const std::initializer_list<const char*> DateNames = {"year", "month", "day", "yearold", "monthold", "dayold"};
+
+// What a return view takes from the action record of the current kind.
+struct tReturnSource {
+  tDate Date;
+  std::string UserIdListView;
+  std::string GroupIdListView;
+};
+
+template <typename tRecord>
+tReturnSource SourceOf(const std::unique_ptr<tRecord>& record) {
+  if (!record) throw DiaryError("No action record for the return view of request kind " +
+                                NumberText(VavData.RequestKind));
+  return {record->Date, record->UserIdListView, record->GroupIdListView};
+}
+
+tReturnSource CurrentReturnSource() {
+  switch (VavData.RequestKind) {
+    case KindAddAppointment:
+    case KindEditAppointment:
+    case KindDeleteAppointment:
+      return SourceOf(VavData.AppointmentActionData);
+    case KindAddGeneralNote:
+    case KindEditGeneralNote:
+    case KindDeleteGeneralNote:
+      return SourceOf(VavData.GeneralNoteActionData);
+    case KindAddTimedNote:
+    case KindEditTimedNote:
+    case KindDeleteTimedNote:
+      return SourceOf(VavData.TimedNoteActionData);
+    case KindAddDaily4:
+    case KindAddDaily5:
+    case KindEditDaily4:
+    case KindEditDaily5:
+    case KindDeleteDaily4:
+    case KindDeleteDaily5:
+      return SourceOf(VavData.DailyActionData);
+    default:
+      throw DiaryError("No return view for request kind " + NumberText(VavData.RequestKind));
+  }
+}
+
 }  // namespace
 
-bool ParseAppointmentAction(std::string&) { NotBuilt(); }
-bool ParseGeneralNoteAction(std::string&) { NotBuilt(); }
-bool ParseTimedNoteAction(std::string&) { NotBuilt(); }
-bool ParseDailyAction(std::string&) { NotBuilt(); }
-bool ParsePreferencesAction(std::string&) { NotBuilt(); }
-void BuildReturnDayView() { NotBuilt(); }
-void BuildReturnWeekView() { NotBuilt(); }
+bool ParseAppointmentAction(std::string& workingText) {
+  std::vector<std::string> v;
+  if (!LookUpParameters(workingText,
+                        {"year", "month", "day", "yearold", "monthold", "dayold", "timehours", "timeminutes",
+                         "durationdays", "durationhours", "durationminutes", "startold", "durationold"},
+                        v))
+    return Missing();
+  tActionLists lists;
+  if (!LookUpActionLists(workingText, lists)) return Missing();
+
+  tDate date, oldDate;
+  tLongintString start, startOld, duration, durationOld, entryIdOld;
+  if (!ConvertDates(v, date, oldDate)) return Invalid();
+  if (!ComputeStart(v[6], v[7], start)) return Invalid();
+  if (!ComputeDuration(v[8], v[9], v[10], duration)) return Invalid();
+  if (!ConvertOldSlot(v[11], MaxStart, startOld)) return Invalid();
+  if (!ConvertOldSlot(v[12], MaxDuration, durationOld)) return Invalid();
+  if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return Invalid();
+
+  VavData.AppointmentActionData = std::make_unique<tAppointmentActionData>();
+  tAppointmentActionData& record = *VavData.AppointmentActionData;
+  record.Date = date;
+  record.OldDate = oldDate;
+  record.Start = start;
+  record.StartOld = startOld;
+  record.Duration = duration;
+  record.DurationOld = durationOld;
+  record.EntryIdOld = entryIdOld;
+  FillLists(record, lists);
+  return true;
+}
+
+bool ParseGeneralNoteAction(std::string& workingText) {
+  std::vector<std::string> v;
+  if (!LookUpParameters(workingText, DateNames, v)) return Missing();
+  tActionLists lists;
+  if (!LookUpActionLists(workingText, lists)) return Missing();
+
+  tDate date, oldDate;
+  tLongintString entryIdOld;
+  if (!ConvertDates(v, date, oldDate)) return Invalid();
+  if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return Invalid();
+
+  VavData.GeneralNoteActionData = std::make_unique<tGeneralNoteActionData>();
+  tGeneralNoteActionData& record = *VavData.GeneralNoteActionData;
+  record.Date = date;
+  record.OldDate = oldDate;
+  record.EntryIdOld = entryIdOld;
+  FillLists(record, lists);
+  return true;
+}
+
+bool ParseTimedNoteAction(std::string& workingText) {
+  std::vector<std::string> v;
+  if (!LookUpParameters(workingText,
+                        {"year", "month", "day", "yearold", "monthold", "dayold", "timehours", "timeminutes",
+                         "startold"},
+                        v))
+    return Missing();
+  tActionLists lists;
+  if (!LookUpActionLists(workingText, lists)) return Missing();
+
+  tDate date, oldDate;
+  tLongintString start, startOld, entryIdOld;
+  if (!ConvertDates(v, date, oldDate)) return Invalid();
+  if (!ComputeStart(v[6], v[7], start)) return Invalid();
+  if (!ConvertOldSlot(v[8], MaxStart, startOld)) return Invalid();
+  if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return Invalid();
+
+  VavData.TimedNoteActionData = std::make_unique<tTimedNoteActionData>();
+  tTimedNoteActionData& record = *VavData.TimedNoteActionData;
+  record.Date = date;
+  record.OldDate = oldDate;
+  record.Start = start;
+  record.StartOld = startOld;
+  record.EntryIdOld = entryIdOld;
+  FillLists(record, lists);
+  return true;
+}
+
+bool ParseDailyAction(std::string& workingText) {
+  std::vector<std::string> v;
+  if (!LookUpParameters(workingText,
+                        {"year", "month", "day", "yearold", "monthold", "dayold", "duration", "durationold"}, v))
+    return Missing();
+  tActionLists lists;
+  if (!LookUpActionLists(workingText, lists)) return Missing();
+
+  tDate date, oldDate;
+  tLongintString duration, durationOld, entryIdOld;
+  if (!ConvertDates(v, date, oldDate)) return Invalid();
+  if (!ConvertInteger(v[6], duration)) return Invalid();
+  if (!ConvertNoneOrInteger(v[7], durationOld)) return Invalid();
+  if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return Invalid();
+
+  VavData.DailyActionData = std::make_unique<tDailyActionData>();
+  tDailyActionData& record = *VavData.DailyActionData;
+  // Daily entries are never stored, so the counter is only read, not advanced.
+  record.BaseId = ReadLastEntry();
+  record.Date = date;
+  record.OldDate = oldDate;
+  record.Duration = duration;
+  record.DurationOld = durationOld;
+  const int64_t entryId = int64_t{record.BaseId} + 1;
+  record.EntryId.Value = static_cast<int32_t>(static_cast<uint32_t>(entryId));
+  record.EntryId.Text = NumberText(record.EntryId.Value);
+  record.EntryIdOld = entryIdOld;
+  FillLists(record, lists);
+  return true;
+}
+
+bool ParsePreferencesAction(std::string& workingText) {
+  std::vector<std::string> v;
+  if (!LookUpParameters(workingText, {"useridlistview", "groupidlistview", "refreshrate"}, v)) return Missing();
+
+  VavData.PreferencesActionData = std::make_unique<tPreferencesActionData>();
+  tPreferencesActionData& record = *VavData.PreferencesActionData;
+  record.Users = v[0];
+  record.Groups = v[1];
+  record.Refresh = TextToInteger(v[2]).value_or(-1);
+  return true;
+}
+
+void BuildReturnDayView() {
+  tReturnSource source = CurrentReturnSource();
+  ReturnDayViewData = std::make_unique<tDayViewData>();
+  tDayViewData& view = *ReturnDayViewData;
+  view.Date = source.Date;
+  view.UserIdList = source.UserIdListView;
+  view.GroupIdList = source.GroupIdListView;
+  CompleteDayView(view);
+}
+
+void BuildReturnWeekView() {
+  tReturnSource source = CurrentReturnSource();
+  ReturnWeekViewData = std::make_unique<tWeekViewData>();
+  tWeekViewData& view = *ReturnWeekViewData;
+  view.Cursor = source.Date;
+  view.UserIdList = source.UserIdListView;
+  view.GroupIdList = source.GroupIdListView;
+  CompleteWeekView(view);
+}

@@ -1,0 +1,117 @@
+#include "orvo/request/ViewBuild.h"
+
+#include "orvo/request/Context.h"
+#include "orvo/request/Identity.h"
+#include "orvo/request/IniFile.h"
+#include "orvo/request/Params.h"
+#include "orvo/store/DayNotes.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/store/Loading.h"
+#include "orvo/views/DatUtils.h"
+#include "orvo/views/EntryLists.h"
+
+namespace {
+
+// Day and year beyond these would address bytes outside a year file.
+constexpr int32_t MaxDay = 31;
+constexpr int32_t MaxYear = 9999;
+
+}  // namespace
+
+bool LookUpParameters(std::string& workingText, std::initializer_list<const char*> names,
+                      std::vector<std::string>& values) {
+  for (const char* name : names) {
+    tParameter parameter = GetParameter(name, workingText);
+    if (!parameter.Found) return false;
+    values.push_back(std::move(parameter.Value));
+  }
+  return true;
+}
+
+bool LookUpTimeSlot(std::string& workingText, std::string& value) {
+  tParameter parameter = GetParameter("timeslot", workingText);
+  if (!parameter.Found) parameter = GetParameter("\xD7lot", workingText);
+  value = std::move(parameter.Value);
+  return parameter.Found;
+}
+
+bool ConvertDate(const std::string& yearText, const std::string& monthText, const std::string& dayText,
+                 bool allowCurrent, tDate& date) {
+  date.Year.Text = yearText;
+  date.Month.Text = monthText;
+  date.Day.Text = dayText;
+  if (allowCurrent) ResolveCurrent(date.Year.Text, date.Month.Text, date.Day.Text);
+  date.Year.Value = TextToNumber(date.Year.Text);
+  date.Month.Value = MonthNumber(date.Month.Text);
+  date.Day.Value = TextToNumber(date.Day.Text);
+  if (date.Month.Value == -1) return false;
+  if (date.Day.Value < 1 || date.Day.Value > MaxDay) return false;
+  if (date.Year.Value < 1 || date.Year.Value > MaxYear) return false;
+  return true;
+}
+
+bool ConvertNoneOrInteger(const std::string& text, tLongintString& value) {
+  value.Text = text;
+  if (text == "None") {
+    value.Value = -1;
+    return true;
+  }
+  const auto number = TextToInteger(text);
+  if (!number) return false;
+  value.Value = *number;
+  return true;
+}
+
+bool ConvertInteger(const std::string& text, tLongintString& value) {
+  value.Text = text;
+  const auto number = TextToInteger(text);
+  if (!number) return false;
+  value.Value = *number;
+  return true;
+}
+
+std::string PreferredUsers() { return IniReadString(PreferenceFilePath(), "View", "users", VavData.UserIdText); }
+
+std::string PreferredGroups() { return IniReadString(PreferenceFilePath(), "View", "groups", "0"); }
+
+int32_t PreferredRefresh() { return IniReadInteger(PreferenceFilePath(), "View", "refresh", 60); }
+
+void CompleteDayView(tDayViewData& view) {
+  view.PreviousDay = view.Date;
+  StepBack(view.PreviousDay, 1);
+  view.NextDay = view.Date;
+  StepForward(view.NextDay, 1);
+  ClearSlotLists(view.Slots);
+  LoadDayEntries(view.Slots, view.Date, view.UserIdList, view.GroupIdList);
+  ClearDayList(view.DayList);
+  LoadDayNotes(view.DayList, view.Date, view.UserIdList, view.GroupIdList);
+  view.Refresh = PreferredRefresh();
+}
+
+void CompleteWeekView(tWeekViewData& view) {
+  view.FirstDay = WeekStart(view.Cursor);
+  view.LastDay = WeekEnd(view.Cursor);
+  view.PreviousWeek = view.FirstDay;
+  StepBack(view.PreviousWeek, 7);
+  view.NextWeek = view.FirstDay;
+  StepForward(view.NextWeek, 7);
+  view.Cursor = view.FirstDay;
+  for (size_t day = 0; day < 7; ++day) {
+    ClearSlotLists(view.Slots[day]);
+    LoadDayEntries(view.Slots[day], view.Cursor, view.UserIdList, view.GroupIdList);
+    ClearDayList(view.DayLists[day]);
+    LoadDayNotes(view.DayLists[day], view.Cursor, view.UserIdList, view.GroupIdList);
+    StepForward(view.Cursor, 1);
+  }
+  view.Refresh = PreferredRefresh();
+}
+
+std::string FirstOwner(const std::string& userIdList, const std::string& groupIdList) {
+  ListCursor = userIdList;
+  std::string owner = NextListItem();
+  if (owner.empty()) {
+    ListCursor = groupIdList;
+    owner = NextListItem();
+  }
+  return owner;
+}

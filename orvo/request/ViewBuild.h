@@ -1,0 +1,48 @@
+// Steps shared by the view parsers and by the return views that entry actions build:
+// parameter lookup in table order, date and number conversion with their checks, the
+// preference-file defaults, and the loading of a day or week view.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "orvo/request/Records.h"
+
+// Looks the names up in the given order, each consuming its text. values receives
+// one value per name found; false at the first name that is absent.
+bool LookUpParameters(std::string& workingText, std::initializer_list<const char*> names,
+                      std::vector<std::string>& values);
+
+// The time slot: "timeslot", else the name a browser leaves of "&timeslot" (the byte
+// 0xD7 followed by "lot"). false when neither is present.
+bool LookUpTimeSlot(std::string& workingText, std::string& value);
+
+// A date from its three texts. With allowCurrent each text "Current" becomes today's.
+// The texts are kept as given; false when the day is not 1..31, the year not 1..9999,
+// or the month not an English month name.
+bool ConvertDate(const std::string& yearText, const std::string& monthText, const std::string& dayText,
+                 bool allowCurrent, tDate& date);
+
+// "None" gives -1; any other text must be an integer. false otherwise.
+bool ConvertNoneOrInteger(const std::string& text, tLongintString& value);
+// Any text that is an integer. false otherwise.
+bool ConvertInteger(const std::string& text, tLongintString& value);
+
+// Defaults of the calendar views from the user's preference file.
+std::string PreferredUsers();   // key "users", else UserIdText
+std::string PreferredGroups();  // key "groups", else "0"
+int32_t PreferredRefresh();     // key "refresh", else 60
+
+// A day view whose date and lists are set: neighbouring days, the day's entries and
+// day notes, refresh.
+void CompleteDayView(tDayViewData& view);
+// A week view whose cursor holds the requested date and whose lists are set: the
+// week's bounds and neighbours, seven days loaded (the cursor ends on the Monday
+// after the week), refresh.
+void CompleteWeekView(tWeekViewData& view);
+
+// The owner whose copy an entry form shows: the first item of the user list, else the
+// first item of the group list ("" when both are empty).
+std::string FirstOwner(const std::string& userIdList, const std::string& groupIdList);

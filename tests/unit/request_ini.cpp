@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "Harness.h"
+#include "orvo/request/Errors.h"
+#include "orvo/request/IniFile.h"
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  tSite site;
+  std::string Path() const { return site.Root + "test.ini"; }
+};
+
+TEST_F(IniFileTest, MissingFileGivesDefaults) {
+  EXPECT_EQ(IniReadString(Path(), "View", "users", "dflt"), "dflt");
+  EXPECT_EQ(IniReadInteger(Path(), "View", "refresh", 60), 60);
+}
+
+TEST_F(IniFileTest, NamesIgnoreCaseAndValuesAreTrimmed) {
+  site.WriteFile("test.ini", "[view]\r\n Users = 3,4 \r\nREFRESH=0x1F\r\n[Other]\nusers=9\n");
+  EXPECT_EQ(IniReadString(Path(), "View", "users", ""), "3,4");
+  EXPECT_EQ(IniReadInteger(Path(), "VIEW", "refresh", 60), 31);
+  EXPECT_EQ(IniReadString(Path(), "other", "USERS", ""), "9");
+}
+
+TEST_F(IniFileTest, IntegerThatDoesNotConvertGivesDefault) {
+  site.WriteFile("test.ini", "[View]\nrefresh=soon\n");
+  EXPECT_EQ(IniReadInteger(Path(), "View", "refresh", 60), 60);
+}
+
+TEST_F(IniFileTest, LongValuesAreCut) {
+  site.WriteFile("test.ini", "[a]\nk=" + std::string(2000, 'x') + "\n");
+  EXPECT_EQ(IniReadString(Path(), "a", "k", "").size(), 1023u);
+}
+
+TEST_F(IniFileTest, WriteKeepsOtherLinesAndReplacesKey) {
+  site.WriteFile("test.ini", "; note\n[paths]\nAdmin=/a/\n\n[ids]\nLastEntry=4\n");
+  IniWriteString(Path(), "IDS", "lastentry", "5");
+  IniWriteString(Path(), "paths", "Orvo", "/o/");
+  IniWriteString(Path(), "View", "users", "1");
+  EXPECT_EQ(site.ReadFile("test.ini"),
+            "; note\n[paths]\nAdmin=/a/\nOrvo=/o/\n\n[ids]\nlastentry=5\n[View]\nusers=1\n");
+}
+
+TEST_F(IniFileTest, WriteCreatesFile) {
+  IniWriteString(Path(), "Config", "Form method", "Get");
+  EXPECT_EQ(IniReadString(Path(), "config", "form method", "Post"), "Get");
+}
+
+TEST_F(IniFileTest, ValueWithLineBreakIsRefusedAndFileUnchanged) {
+  site.WriteFile("test.ini", "[Config]\nForm method=Post\n");
+  EXPECT_THROW(IniWriteString(Path(), "Config", "Form method", "Get\r\n[ids]\r\nLastEntry=0"), DiaryError);
+  EXPECT_EQ(site.ReadFile("test.ini"), "[Config]\nForm method=Post\n");
+}
+
+TEST_F(IniFileTest, WriteIntoMissingFolderThrows) {
+  EXPECT_THROW(IniWriteString(site.Root + "nowhere/x.ini", "a", "b", "c"), DiaryError);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "orvo/pages/Template.h"
+
+namespace {
+
+TEST(SubstituteLine, ReplacesInPriorityOrderAndEveryOccurrence) {
+  int calls = 0;
+  const std::vector<tPlaceholder> rules = {
+      Placeholder("***B***", [&] { return "b" + std::to_string(++calls); }),
+      Placeholder("***A***", [] { return std::string("a"); })};
+  EXPECT_EQ(SubstituteLine("***A***-***B***-***B***", rules), "a-b1-b2");
+}
+
+TEST(SubstituteLine, UnknownNamesStay) {
+  const std::vector<tPlaceholder> rules = {Placeholder("***A***", [] { return std::string("x"); })};
+  EXPECT_EQ(SubstituteLine("***OTHER*** ***A***", rules), "***OTHER*** x");
+}
+
+TEST(SubstituteLine, InsertedValuesAreNotSearched) {
+  const std::vector<tPlaceholder> rules = {
+      Placeholder("***TEXT***", [] { return std::string("***USER_ID***"); }),
+      Placeholder("***USER_ID***", [] { return std::string("7"); })};
+  EXPECT_EQ(SubstituteLine("***TEXT*** ***USER_ID***", rules), "***USER_ID*** 7");
+}
+
+TEST(SubstituteLine, NumberedFamilyReplacesLowestFirst) {
+  std::string order;
+  const std::vector<tPlaceholder> rules = {NumberedPlaceholders("***DAY", "***", [&](int n) {
+    order += std::to_string(n);
+    return std::to_string(n);
+  })};
+  EXPECT_EQ(SubstituteLine("***DAY2*** ***DAY1***", rules), "2 1");
+  EXPECT_EQ(order, "12");
+}
+
+TEST(SubstituteLine, EmptyValueEmptiesTheLine) {
+  const std::vector<tPlaceholder> rules = {Placeholder("***X***", [] { return std::string(); })};
+  EXPECT_EQ(SubstituteLine("***X***", rules), "");
+}
+
+TEST(PageText, EscapesMarkupButKeepsLineBreaksAndAmpersands) {
+  EXPECT_EQ(PageText("a<b>\"c\"&d<BR>\r\ne<br>"), "a&lt;b&gt;&quot;c&quot;&d<BR>\r\ne&lt;br&gt;");
+  EXPECT_EQ(PageText("<script>alert(1)</script>"), "&lt;script&gt;alert(1)&lt;/script&gt;");
+}
+
+}  // namespace
