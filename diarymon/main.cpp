@@ -1,2 +1,54 @@
-// Stub until the monitor is built.
-int main() { return 1; }
+// diarymon: the write-lock monitor. Holds the one flag that lets a single diary
+// request at a time change the store, and serves it on a Unix-domain socket.
+#include <strings.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Server.h"
+
+namespace {
+
+// Used when no --socket is given; orvo.ini [monitor] Socket must name the same path.
+constexpr const char* kDefaultSocket = "/run/orvo/diarymon.sock";
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: diarymon [--socket PATH] [-automation | /automation | -embedding | /embedding]\n"
+               "  --socket PATH  the socket to serve (default %s)\n"
+               "  -automation, -embedding  started for a client: end once no client is connected\n"
+               "                           and the write lock is free\n"
+               "Started without a switch it runs until ShutDown, SIGTERM or SIGINT.\n",
+               kDefaultSocket);
+}
+
+// "-word" or "/word", the word compared without regard to case.
+bool IsSwitch(const std::string& argument, const char* word) {
+  return argument.size() > 1 && (argument[0] == '-' || argument[0] == '/') &&
+         strcasecmp(argument.c_str() + 1, word) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tServerOptions options;
+  options.Socket = kDefaultSocket;
+  for (int index = 1; index < argc; ++index) {
+    const std::string argument = argv[index];
+    if (argument == "--socket" && index + 1 < argc) {
+      options.Socket = argv[++index];
+    } else if (argument.rfind("--socket=", 0) == 0) {
+      options.Socket = argument.substr(9);
+    } else if (IsSwitch(argument, "automation") || IsSwitch(argument, "embedding")) {
+      options.OnDemand = true;
+    } else if (argument == "--help" || argument == "-h") {
+      Usage();
+      return 0;
+    } else {
+      std::fprintf(stderr, "diarymon: unknown argument %s\n", argument.c_str());
+      Usage();
+      return 2;
+    }
+  }
+  return RunMonitor(options);
+}

@@ -1,12 +1,168 @@
-// Stub until the module is built: every call ends the request.
 #include "orvo/entries/ConflictCheck.h"
 
+#include <algorithm>
+#include <string>
+
+#include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
+#include "orvo/request/Params.h"
+#include "orvo/store/FileOps.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/store/Loading.h"
+#include "orvo/store/StoreLayout.h"
+#include "orvo/store/Writing.h"
 
 namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("ConflictCheck not built yet"); }
+
+const tAppointmentActionData& Action() {
+  if (!VavData.AppointmentActionData) throw DiaryError("No appointment action record for this request");
+  return *VavData.AppointmentActionData;
+}
+
+// The item texts of an id list up to its first empty item, with their numbers;
+// items that are no number or 0 name nobody.
+std::vector<std::pair<std::string, int32_t>> ListItems(const std::string& list) {
+  const std::string saved = ListCursor;
+  ListCursor = list;
+  std::vector<std::pair<std::string, int32_t>> items;
+  for (std::string item = NextListItem(); !item.empty(); item = NextListItem()) {
+    const auto number = TextToInteger(item);
+    if (number && *number != 0) items.emplace_back(item, *number);
+  }
+  ListCursor = saved;
+  return items;
+}
+
+// The stored appointment that an edit replaces, as it lies in one id's diary.
+struct tOwnRun {
+  bool Present = false;
+  int32_t Year = 0;
+  tPosition Start;
+};
+
+// Only the edited entry itself is discounted: its text file must be at its old start.
+tOwnRun FindOwnRun(int32_t id, const tAppointmentActionData& action) {
+  tOwnRun own;
+  if (VavData.RequestKind != KindEditAppointment || !StillListed(id)) return own;
+  const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
+  if (!slotIndex) return own;
+  const std::string yearText = NumberText(action.OldDate.Year.Value);
+  const std::string textName = AppointmentFileName(yearText, *slotIndex, NumberText(action.EntryIdOld.Value));
+  if (!FileExists(ParticipantFolder(id) + textName)) return own;
+  own.Present = true;
+  own.Year = action.OldDate.Year.Value;
+  own.Start = PositionOfSlot(*slotIndex);
+  return own;
+}
+
+// Clears the own run's marks from a copy of the year file of year; the file is not written.
+void DiscountOwnRun(int32_t id, const tOwnRun& own, int32_t year, std::string& buffer) {
+  if (!own.Present || year < own.Year) return;
+  if (year == own.Year) {
+    if (DecodeSlot(buffer, own.Start).Start) ClearRun(buffer, own.Start, true);
+    return;
+  }
+  // A later year: follow the run from its start year to see whether it reaches this one.
+  int32_t walked = own.Year;
+  auto bytes = ReadBinaryFile(YearFilePath(id, NumberText(walked)));
+  if (!bytes) return;
+  std::string copy = *bytes;
+  if (!DecodeSlot(copy, own.Start).Start) return;
+  bool goesOn = ClearRun(copy, own.Start, true);
+  while (goesOn && walked + 1 < year) {
+    ++walked;
+    bytes = ReadBinaryFile(YearFilePath(id, NumberText(walked)));
+    if (!bytes) return;
+    copy = *bytes;
+    goesOn = ClearRun(copy, tPosition{0, 0}, false);
+  }
+  if (goesOn) ClearRun(buffer, tPosition{0, 0}, false);
+}
+
+tExtendedAppointment ClashAt(const tDate& date, int32_t daySlot) {
+  tExtendedAppointment clash;
+  clash.StartDate = date;
+  clash.StartSlot = daySlot;
+  return clash;
+}
+
 }  // namespace
 
-tCheckList BuildCheckList() { NotBuilt(); }
-bool AllFree(const tCheckList&) { NotBuilt(); }
-std::optional<tExtendedAppointment> CheckConflict(int32_t) { NotBuilt(); }
+tCheckList BuildCheckList() {
+  const tAppointmentActionData& action = Action();
+  tCheckList list;
+  auto listed = [&list](int32_t id) {
+    return std::any_of(list.begin(), list.end(), [id](const tCheckEntry& entry) { return entry.Id == id; });
+  };
+  auto check = [&list](int32_t id) {
+    tCheckEntry entry;
+    entry.Id = id;
+    entry.Clash = CheckConflict(id);
+    entry.Free = !entry.Clash.has_value();
+    list.push_back(std::move(entry));
+  };
+  auto checkMembers = [&](const std::string& item) {
+    for (int32_t member : ReadIdFile(MembershipFilePath(item))) {
+      // 0 stands for nobody and has no folder.
+      if (member != 0 && !listed(member)) check(member);
+    }
+  };
+
+  // A user named twice is examined, and reported, twice.
+  for (const auto& [item, id] : ListItems(action.UserIdList)) {
+    check(id);
+    checkMembers(item);
+  }
+  for (const auto& [item, id] : ListItems(action.GroupIdList)) {
+    if (!listed(id)) check(id);
+    checkMembers(item);
+  }
+  return list;
+}
+
+bool AllFree(const tCheckList& list) {
+  return std::all_of(list.begin(), list.end(), [](const tCheckEntry& entry) { return entry.Free; });
+}
+
+std::optional<tExtendedAppointment> CheckConflict(int32_t id) {
+  const tAppointmentActionData& action = Action();
+  const int32_t duration = action.Duration.Value;
+  if (duration <= 0) return std::nullopt;
+  const auto slotIndex = SlotIndexOf(action.Date, action.Start.Value);
+  if (!slotIndex) throw DiaryError("Appointment position out of range");
+  const tOwnRun own = FindOwnRun(id, action);
+
+  tDate scanDate = MakeDate(action.Date.Year.Value, MonthNumber(action.Date.Month.Text), action.Date.Day.Value);
+  int32_t year = action.Date.Year.Value;
+  int32_t daySlot = action.Start.Value;
+  int32_t counted = 0;
+  tPosition position = PositionOfSlot(*slotIndex);
+  for (;;) {
+    EnsureYearFiles(id, year);
+    std::string buffer = ReadYearBuffer(id, year);
+    DiscountOwnRun(id, own, year, buffer);
+    while (counted < duration && position.Byte < YearFileSize) {
+      const tSlotFlags flags = DecodeSlot(buffer, position);
+      if (flags.Start) return ClashAt(scanDate, daySlot);
+      if (flags.Continues) {
+        // Reported at the start of the appointment in the way.
+        tExtendedAppointment clash = ClashAt(scanDate, daySlot);
+        std::string walkBuffer = buffer;
+        tPosition walkPosition = position;
+        if (FindRunStart(id, clash, walkBuffer, walkPosition)) return clash;
+        // Its start lies in a year without a year file: the slot found stands for it.
+        return ClashAt(scanDate, daySlot);
+      }
+      StepPositionForward(position);
+      const bool skip = IsLeapDaySkip(year, position);
+      if (++daySlot == SlotsPerDay) {
+        daySlot = 0;
+        if (!skip) StepForward(scanDate, 1);
+      }
+      if (!skip) ++counted;
+    }
+    if (counted >= duration) return std::nullopt;
+    position = tPosition{0, 0};
+    ++year;
+  }
+}

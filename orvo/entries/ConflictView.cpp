@@ -1,9 +1,76 @@
-// Stub until the module is built: every call ends the request.
+// The conflict page: a new or changed appointment clashes with participants' diaries.
 #include "orvo/entries/ConflictView.h"
 
+#include "orvo/pages/Template.h"
+#include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
+#include "orvo/request/Identity.h"
+#include "orvo/request/Paths.h"
+#include "orvo/store/ListHelpers.h"
 
 namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("ConflictView not built yet"); }
+
+const tAppointmentActionData& Record() {
+  if (!VavData.AppointmentActionData) throw DiaryError("conflict page without an appointment action record");
+  return *VavData.AppointmentActionData;
+}
+
+std::string ItemHead(int32_t id) {
+  if (id > 0) {
+    std::string name = GetUserName(id);
+    SwapNameOrder(name);
+    return "<LI><B>" + PageText(name) + "</B> has an appointment at ";
+  }
+  return "<LI>The <B>" + PageText(GetGroupName(id)) + "</B> group has an appointment at ";
+}
+
+// The day page of the clash date showing only that user's or group's diary.
+std::string DayLink(int32_t id, const tDate& date) {
+  const std::string day = PageText(date.Day.Text);
+  const std::string month = PageText(date.Month.Text);
+  const std::string year = PageText(date.Year.Text);
+  return "(<A HREF = \"" + OrvoPathValue() + "?" + "day=" + day + "&" + "month=" + month + "&" + "year=" + year +
+         "&" + "userid=" + UserIdValue() + "&" + "view=Day" + "&" +
+         (id > 0 ? "useridlist=" : "groupidlist=") + std::to_string(id) + "\">View</A>)" + "<P>";
+}
+
+std::string ClashItem(const tCheckEntry& entry) {
+  const tExtendedAppointment& clash = *entry.Clash;
+  const tDate& date = clash.StartDate;
+  return ItemHead(entry.Id) + SlotTimeText(clash.StartSlot) + " on " + PageText(date.Day.Text) + " " +
+         PageText(date.Month.Text) + " " + PageText(date.Year.Text) + " " + DayLink(entry.Id, date);
+}
+
+// The block between a pair of markers shows only for its own kind.
+std::string MarkerUnless(int32_t kind, const char* marker) {
+  return VavData.RequestKind == kind ? std::string() : std::string(marker);
+}
+
 }  // namespace
-void RenderConflictPage(const tCheckList&) { NotBuilt(); }
+
+std::string ConflictItems(const tCheckList& list) {
+  std::string items;
+  for (const tCheckEntry& entry : list)
+    if (!entry.Free && entry.Clash) items += ClashItem(entry);
+  return items;
+}
+
+void RenderConflictPage(const tCheckList& list) {
+  const tAppointmentActionData& action = Record();
+  WritePage("conflicttemplate.htm", "conflict.htm",
+            {Placeholder("***YEAR***", [&] { return PageText(action.Date.Year.Text); }),
+             Placeholder("***MONTH***", [&] { return PageText(action.Date.Month.Text); }),
+             Placeholder("***DAY***", [&] { return PageText(action.Date.Day.Text); }),
+             Placeholder("***USER_ID***", UserIdValue),
+             Placeholder("***OLD_USER_LIST***", [&] { return PageText(action.UserIdList); }),
+             Placeholder("***OLD_GROUP_LIST***", [&] { return PageText(action.GroupIdList); }),
+             Placeholder("***VIEW_USER_LIST***", [&] { return PageText(action.UserIdListView); }),
+             Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(action.GroupIdListView); }),
+             Placeholder("***USER_CONFLICTS***", [&] { return ConflictItems(list); }),
+             Placeholder("***START_ADD_COMMENT***", [] { return MarkerUnless(KindAddAppointment, "<!--"); }),
+             Placeholder("***END_ADD_COMMENT***", [] { return MarkerUnless(KindAddAppointment, "-->"); }),
+             Placeholder("***START_EDIT_COMMENT***", [] { return MarkerUnless(KindEditAppointment, "<!--"); }),
+             Placeholder("***END_EDIT_COMMENT***", [] { return MarkerUnless(KindEditAppointment, "-->"); }),
+             Placeholder("***ORVO_PATH***", OrvoPathValue),
+             Placeholder("***METHOD***", MethodValue)});
+}

@@ -1,2 +1,9 @@
 #pragma once
+
+#include <string>
+
 void RenderDeleteQueryPage();
+
+// The items of oldList that are not in newList, in old order, joined by ",": the walk
+// stops at the first empty item; items that do not convert, or are 0, are skipped.
+std::string RemovedItems(const std::string& oldList, const std::string& newList);

@@ -1,14 +1,237 @@
-// Stub until the module is built: every call ends the request.
 #include "orvo/entries/EntryAdd.h"
 
+#include <string>
+#include <vector>
+
+#include "orvo/entries/ConflictCheck.h"
+#include "orvo/entries/ConflictView.h"
+#include "orvo/entries/DeleteQueryView.h"
+#include "orvo/request/ActionParsers.h"
+#include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
+#include "orvo/request/Params.h"
+#include "orvo/request/Paths.h"
+#include "orvo/store/DayNotes.h"
+#include "orvo/store/FileOps.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/store/StoreLayout.h"
+#include "orvo/store/WriteLock.h"
+#include "orvo/store/Writing.h"
+#include "orvo/views/DayView.h"
+#include "orvo/views/WeekView.h"
 
 namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("EntryAdd not built yet"); }
+
+template <typename tRecord>
+tRecord& RecordOf(const std::unique_ptr<tRecord>& record, const char* what) {
+  if (!record) throw DiaryError(std::string("No ") + what + " record for this request");
+  return *record;
+}
+
+// Numbers of an id list up to its first empty item; items that are no number or 0 are skipped.
+std::vector<int32_t> ListIds(const std::string& list) {
+  const std::string saved = ListCursor;
+  ListCursor = list;
+  std::vector<int32_t> ids;
+  for (std::string item = NextListItem(); !item.empty(); item = NextListItem()) {
+    const auto number = TextToInteger(item);
+    if (number && *number != 0) ids.push_back(*number);
+  }
+  ListCursor = saved;
+  return ids;
+}
+
+// The users, then the groups, of an entry.
+std::vector<int32_t> Participants(const std::string& users, const std::string& groups) {
+  std::vector<int32_t> ids = ListIds(users);
+  const std::vector<int32_t> groupIds = ListIds(groups);
+  ids.insert(ids.end(), groupIds.begin(), groupIds.end());
+  return ids;
+}
+
+// Takes the lock for the action; without it nothing may be written.
+void RequireLock(const tWriteLockHold& hold) {
+  if (!hold.Held()) throw DiaryError("Cannot obtain the write lock from the monitor at " + MonitorSettings.Socket);
+  // Anything read before the lock may have been changed by another writer since.
+  ForgetFileCache();
+}
+
+// The next entry id, taken from the counter at once: should the action fail or be
+// interrupted after this, the id is never handed out again.
+tLongintString TakeEntryId(int32_t previous) {
+  const int32_t next = previous + 1;
+  WriteLastEntry(next);
+  return tLongintString{NumberText(next), next};
+}
+
+// Written once, when the entry is created: users in list order, then groups.
+void WriteParticipantsFile(const std::string& entryIdText, const std::vector<int32_t>& participants) {
+  CreateFileExclusive(ParticipantsFilePath(entryIdText), EncodeIdFile(participants));
+}
+
+// The day page when viewold is exactly "Day", else the week page.
+void ShowReturnView(const std::string& viewOld) {
+  if (viewOld == "Day") {
+    BuildReturnDayView();
+    RenderDayPage();
+  } else {
+    BuildReturnWeekView();
+    RenderWeekPage();
+  }
+}
+
+void ShowNextPage(const std::string& viewOld) {
+  if (IsEditKind(VavData.RequestKind) && RemovedParticipants()) {
+    RenderDeleteQueryPage();
+  } else {
+    ShowReturnView(viewOld);
+  }
+}
+
+// A clashing new appointment becomes one timed note per day it touches, each its own entry.
+void StoreAsTimedNotes(tAppointmentActionData& action, const std::vector<int32_t>& participants) {
+  tDate workingDate = action.Date;
+  int32_t start = action.Start.Value;
+  std::string text = action.Entry;
+  int32_t covered = 0;
+  int32_t lastId = ReadLastEntry();
+  while (action.Duration.Value > covered) {
+    action.EntryId = TakeEntryId(lastId);
+    lastId = action.EntryId.Value;
+    for (int32_t id : participants) WriteTimedNote(id, workingDate, start, action.EntryId.Text, text);
+    WriteParticipantsFile(action.EntryId.Text, participants);
+    if (covered == 0) {
+      covered = SlotsPerDay - start;
+      start = 0;
+      text += " (cont.)";
+    } else {
+      covered += SlotsPerDay;
+    }
+    StepForward(workingDate, 1);
+  }
+  action.BaseId = lastId;
+}
+
 }  // namespace
 
-void AppointmentAction() { NotBuilt(); }
-void TimedNoteAction() { NotBuilt(); }
-void GeneralNoteAction() { NotBuilt(); }
-void DailyAction() { NotBuilt(); }
-bool RemovedParticipants() { NotBuilt(); }
+void AppointmentAction() {
+  tAppointmentActionData& action = RecordOf(VavData.AppointmentActionData, "appointment action");
+  const int32_t kind = VavData.RequestKind;
+  const bool adding = IsAddKind(kind);
+  const bool deleting = IsDeleteKind(kind);
+  const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
+
+  tCheckList checkList;
+  bool free = true;
+  {
+    tWriteLockHold hold;
+    RequireLock(hold);
+    if (!deleting) {
+      checkList = BuildCheckList();
+      free = AllFree(checkList);
+    }
+    if (free) {
+      action.BaseId = ReadLastEntry();
+      action.EntryId = deleting ? tLongintString{NumberText(action.BaseId + 1), action.BaseId + 1}
+                                : TakeEntryId(action.BaseId);
+      for (int32_t id : participants) {
+        if (!deleting) EnsureYearFiles(id, action.Date.Year.Value);
+        if (!adding) RemoveAppointment(id);
+        if (!deleting) WriteAppointment(id);
+      }
+      if (!deleting) {
+        WriteParticipantsFile(action.EntryId.Text, participants);
+        action.BaseId = action.EntryId.Value;
+      }
+    } else if (adding) {
+      StoreAsTimedNotes(action, participants);
+    }
+    // A clashing edit writes nothing.
+    hold.Release();
+  }
+
+  if (free) {
+    ShowNextPage(action.ViewOld);
+  } else {
+    RenderConflictPage(checkList);
+  }
+}
+
+void TimedNoteAction() {
+  tTimedNoteActionData& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
+  const int32_t kind = VavData.RequestKind;
+  const bool adding = IsAddKind(kind);
+  const bool deleting = IsDeleteKind(kind);
+  const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
+  {
+    tWriteLockHold hold;
+    RequireLock(hold);
+    action.BaseId = ReadLastEntry();
+    action.EntryId = deleting ? tLongintString{NumberText(action.BaseId + 1), action.BaseId + 1}
+                              : TakeEntryId(action.BaseId);
+    for (int32_t id : participants) {
+      if (!deleting) WriteTimedNote(id, action.Date, action.Start.Value, action.EntryId.Text, action.Entry);
+      if (!adding) RemoveTimedNote(id);
+    }
+    if (!deleting) {
+      WriteParticipantsFile(action.EntryId.Text, participants);
+      action.BaseId = action.EntryId.Value;
+    }
+    hold.Release();
+  }
+  ShowNextPage(action.ViewOld);
+}
+
+void GeneralNoteAction() {
+  tGeneralNoteActionData& action = RecordOf(VavData.GeneralNoteActionData, "day note action");
+  const int32_t kind = VavData.RequestKind;
+  const bool adding = IsAddKind(kind);
+  const bool deleting = IsDeleteKind(kind);
+  const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
+  {
+    tWriteLockHold hold;
+    RequireLock(hold);
+    action.BaseId = ReadLastEntry();
+    action.EntryId = deleting ? tLongintString{NumberText(action.BaseId + 1), action.BaseId + 1}
+                              : TakeEntryId(action.BaseId);
+    for (int32_t id : participants) {
+      if (!deleting) WriteDayNote(id);
+      if (!adding) RemoveDayNote(id);
+    }
+    if (!deleting) {
+      WriteParticipantsFile(action.EntryId.Text, participants);
+      action.BaseId = action.EntryId.Value;
+    }
+    hold.Release();
+  }
+  ShowNextPage(action.ViewOld);
+}
+
+void DailyAction() {
+  // Daily-form entries are not stored; the user returns to the view they came from.
+  const tDailyActionData& action = RecordOf(VavData.DailyActionData, "daily action");
+  ShowReturnView(action.ViewOld);
+}
+
+bool RemovedParticipants() {
+  auto removed = [](const std::string& oldList, const std::string& newList) {
+    for (int32_t id : ListIds(oldList)) {
+      if (!ListContains(newList, id)) return true;
+    }
+    return false;
+  };
+  auto test = [&removed](const auto* action) {
+    return action != nullptr && (removed(action->UserIdListOld, action->UserIdList) ||
+                                 removed(action->GroupIdListOld, action->GroupIdList));
+  };
+  switch (VavData.RequestKind) {
+    case KindEditAppointment:
+      return test(VavData.AppointmentActionData.get());
+    case KindEditGeneralNote:
+      return test(VavData.GeneralNoteActionData.get());
+    case KindEditTimedNote:
+      return test(VavData.TimedNoteActionData.get());
+    default:
+      return false;
+  }
+}

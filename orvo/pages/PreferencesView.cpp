@@ -1,10 +1,64 @@
-// Stub until the module is built: every call ends the request.
 #include "orvo/pages/PreferencesView.h"
 
+#include "orvo/pages/Lists.h"
+#include "orvo/pages/Template.h"
+#include "orvo/request/Answer.h"
+#include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
+#include "orvo/request/Identity.h"
+#include "orvo/request/IniFile.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/views/DatUtils.h"
 
 namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("PreferencesView not built yet"); }
+
+const tPreferencesViewData& ViewRecord() {
+  if (!VavData.PreferencesViewData) throw DiaryError("No request record for the preferences page");
+  return *VavData.PreferencesViewData;
+}
+
+const tPreferencesActionData& ActionRecord() {
+  if (!VavData.PreferencesActionData) throw DiaryError("No request record for saving the preferences");
+  return *VavData.PreferencesActionData;
+}
+
+std::string UserNameValue() {
+  std::string name = VavData.UserName;
+  SwapNameOrder(name);
+  return PageText(name);
+}
+
+std::string RefreshRateValue() { return NumberText(ViewRecord().Refresh); }
+
+bool HoldsLineBreak(const std::string& value) { return value.find_first_of("\r\n") != std::string::npos; }
+
 }  // namespace
-void RenderPreferencesPage() { NotBuilt(); }
-void SavePreferences() { NotBuilt(); }
+
+void RenderPreferencesPage() {
+  ViewRecord();
+  WritePage("preferencestemplate.htm", "preferences.htm",
+            {
+                Placeholder("***ORVO_PATH***", OrvoPathValue),
+                Placeholder("***METHOD***", MethodValue),
+                Placeholder("***USER_ID***", UserIdValue),
+                Placeholder("***USER_NAME***", UserNameValue),
+                Placeholder("***USER_LIST***", BuildUserOptions),
+                Placeholder("***GROUP_LIST***", BuildGroupOptions),
+                Placeholder("***REFRESH_RATE***", RefreshRateValue),
+            });
+}
+
+void SavePreferences() {
+  const tPreferencesActionData& preferences = ActionRecord();
+  // Refused before the first write, so a refused save leaves the file as it was
+  // rather than with "users" changed and "groups" not.
+  if (HoldsLineBreak(preferences.Users) || HoldsLineBreak(preferences.Groups))
+    throw DiaryError("Preference value with a line break refused for " + PreferenceFilePath());
+  const std::string path = PreferenceFilePath();
+  IniWriteString(path, "View", "users", preferences.Users);
+  IniWriteString(path, "View", "groups", preferences.Groups);
+  // A rate that was not a number keeps the one saved before.
+  if (preferences.Refresh >= 0) IniWriteString(path, "View", "refresh", NumberText(preferences.Refresh));
+  // The main page is not rewritten: the browser goes to the one last written.
+  SetAnswer("/diary/" + VavData.UserIdText + "/diary2.htm");
+}

@@ -1,9 +1,41 @@
-// Stub until the module is built: every call ends the request.
 #include "orvo/pages/SelectView.h"
 
+#include "orvo/pages/Lists.h"
+#include "orvo/pages/Template.h"
+#include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
 
 namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("SelectView not built yet"); }
+
+const tSelectViewData& Record() {
+  if (!VavData.SelectViewData) throw DiaryError("No request record for the view selection page");
+  return *VavData.SelectViewData;
+}
+
+// Texts of the request go into the page as page text, viewold included.
+std::string YearValue() { return PageText(Record().Date.Year.Text); }
+std::string MonthValue() { return PageText(Record().Date.Month.Text); }
+std::string DayValue() { return PageText(Record().Date.Day.Text); }
+std::string ViewUserListValue() { return PageText(Record().UserIdList); }
+std::string ViewGroupListValue() { return PageText(Record().GroupIdList); }
+std::string OldViewValue() { return PageText(Record().ViewOld); }
+
 }  // namespace
-void RenderSelectPage() { NotBuilt(); }
+
+void RenderSelectPage() {
+  Record();
+  WritePage("viewtemplate.htm", "view.htm",
+            {
+                Placeholder("***YEAR***", YearValue),
+                Placeholder("***MONTH***", MonthValue),
+                Placeholder("***DAY***", DayValue),
+                Placeholder("***ORVO_PATH***", OrvoPathValue),
+                Placeholder("***METHOD***", MethodValue),
+                Placeholder("***USER_ID***", UserIdValue),
+                Placeholder("***USER_LIST***", BuildUserOptions),
+                Placeholder("***GROUP_LIST***", BuildGroupOptions),
+                Placeholder("***VIEW_USER_LIST***", ViewUserListValue),
+                Placeholder("***VIEW_GROUP_LIST***", ViewGroupListValue),
+                Placeholder("***OLD_VIEW***", OldViewValue),
+            });
+}

@@ -62,10 +62,10 @@ bool ComputeDuration(const std::string& daysText, const std::string& hoursText, 
   return true;
 }
 
-// An old position the action will look for in a year file: "None" or within bounds.
-bool ConvertOldSlot(const std::string& text, int64_t highest, tLongintString& value) {
+// The old start addresses the stored entry in a year file: "None" (or -1) or a slot of the day.
+bool ConvertStartOld(const std::string& text, tLongintString& value) {
   if (!ConvertNoneOrInteger(text, value)) return false;
-  return value.Value >= -1 && value.Value <= highest;
+  return value.Value >= -1 && value.Value <= MaxStart;
 }
 
 // The new date (with "Current") and the old date (without), from six values.
@@ -161,8 +161,8 @@ bool ParseAppointmentAction(std::string& workingText) {
   if (!ConvertDates(v, date, oldDate)) return Invalid();
   if (!ComputeStart(v[6], v[7], start)) return Invalid();
   if (!ComputeDuration(v[8], v[9], v[10], duration)) return Invalid();
-  if (!ConvertOldSlot(v[11], MaxStart, startOld)) return Invalid();
-  if (!ConvertOldSlot(v[12], MaxDuration, durationOld)) return Invalid();
+  if (!ConvertStartOld(v[11], startOld)) return Invalid();
+  if (!ConvertNoneOrInteger(v[12], durationOld)) return Invalid();
   if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return Invalid();
 
   VavData.AppointmentActionData = std::make_unique<tAppointmentActionData>();
@@ -212,7 +212,7 @@ bool ParseTimedNoteAction(std::string& workingText) {
   tLongintString start, startOld, entryIdOld;
   if (!ConvertDates(v, date, oldDate)) return Invalid();
   if (!ComputeStart(v[6], v[7], start)) return Invalid();
-  if (!ConvertOldSlot(v[8], MaxStart, startOld)) return Invalid();
+  if (!ConvertStartOld(v[8], startOld)) return Invalid();
   if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return Invalid();
 
   VavData.TimedNoteActionData = std::make_unique<tTimedNoteActionData>();

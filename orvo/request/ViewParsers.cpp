@@ -43,6 +43,9 @@ struct tFormLists {
   std::string EntryId, ViewOld, UserIdList, GroupIdList, UserIdListView, GroupIdListView;
 };
 
+// Entries are stored only at the 96 slots of a day; no text can exist elsewhere.
+bool IsDaySlot(int32_t slot) { return slot >= 0 && slot < 96; }
+
 bool LookUpFormLists(std::string& workingText, tFormLists& form) {
   std::vector<std::string> values;
   if (!LookUpParameters(workingText,
@@ -154,7 +157,7 @@ bool ParseAppointmentView(std::string& workingText) {
 
   // A new entry ("None") has no stored text to show.
   const auto owner = TextToInteger(FirstOwner(view.UserIdList, view.GroupIdList));
-  if (owner && view.EntryId.Text != "None")
+  if (owner && view.EntryId.Text != "None" && IsDaySlot(view.TimeSlot.Value))
     view.EntryText = ReadAppointmentText(*owner, view.Date, view.TimeSlot.Value, nullptr, view.EntryId.Text);
   return true;
 }
@@ -189,7 +192,7 @@ bool ParseNoteView(std::string& workingText) {
     // Without a time the note is a day note.
     if (view.TimeSlot.Text == "None")
       view.EntryText = ReadDayNoteText(*owner, view.Date, view.EntryId.Text);
-    else
+    else if (IsDaySlot(view.TimeSlot.Value))
       view.EntryText = ReadTimedNoteText(*owner, view.Date, view.TimeSlot.Value, view.EntryId.Text);
   }
   return true;

@@ -1,11 +1,38 @@
-// Stub until the module is built: every call ends the request.
-#include "orvo/store/DayNotes.h"
-
+// Writing and removing one participant's copy of a day note.
+#include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
+#include "orvo/store/DayNotes.h"
+#include "orvo/store/FileOps.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/store/StoreLayout.h"
+#include "orvo/store/Writing.h"
 
 namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("DayNoteWriting not built yet"); }
+
+const tGeneralNoteActionData& Action() {
+  if (!VavData.GeneralNoteActionData) throw DiaryError("No day note action record for this request");
+  return *VavData.GeneralNoteActionData;
+}
+
 }  // namespace
 
-void WriteDayNote(int32_t) { NotBuilt(); }
-void RemoveDayNote(int32_t) { NotBuilt(); }
+void WriteDayNote(int32_t participantId) {
+  const tGeneralNoteActionData& action = Action();
+  const auto dayIndex = DayIndexOf(action.Date);
+  if (!dayIndex) throw DiaryError("Day note date out of range");
+  WriteFileAtomic(ParticipantFolder(participantId) +
+                      DayNoteFileName(NumberText(action.Date.Year.Value), *dayIndex, action.EntryId.Text),
+                  action.Entry);
+}
+
+void RemoveDayNote(int32_t participantId) {
+  if (!StillListed(participantId)) return;
+  const tGeneralNoteActionData& action = Action();
+  const std::string oldIdText = NumberText(action.EntryIdOld.Value);
+  if (const auto dayIndex = DayIndexOf(action.OldDate)) {
+    RemoveFile(ParticipantFolder(participantId) +
+               DayNoteFileName(NumberText(action.OldDate.Year.Value), *dayIndex, oldIdText));
+  }
+  // The participants file of a day note stays, empty, when its last copy goes.
+  DropParticipant(oldIdText, participantId, true);
+}

@@ -1,14 +1,99 @@
-// Stub until the module is built: every call ends the request.
 #include "orvo/store/DayNotes.h"
 
-#include "orvo/request/Errors.h"
+#include "orvo/pages/Template.h"
+#include "orvo/store/EntryLinks.h"
+#include "orvo/store/FileOps.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/store/Sort.h"
+#include "orvo/store/StoreLayout.h"
 
 namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("DayNotes not built yet"); }
+
+// Day index of a date in the 366-day layout; -1 for a date outside it.
+int32_t DayIndexOf(const tDate& date) {
+  if (date.Month.Value < 1 || date.Month.Value > 12 || date.Day.Value < 1 || date.Day.Value > 31) return -1;
+  return MonthFirstDay(MonthNames[date.Month.Value]) + date.Day.Value - 1;
+}
+
 }  // namespace
 
-void FindDayNotes(tDayList&, int32_t, int32_t, const std::string&) { NotBuilt(); }
-void LoadParticipantDayNotes(int32_t, const tDate&, tDayList&) { NotBuilt(); }
-void LoadDayNotes(tDayList&, const tDate&, const std::string&, const std::string&) { NotBuilt(); }
-std::string ReadDayNoteText(int32_t, const tDate&, const std::string&) { NotBuilt(); }
-std::string BuildReminders(const tDayList&, const tDate&) { NotBuilt(); }
+void FindDayNotes(tDayList& list, int32_t participantId, int32_t dayIndex, const std::string& yearText) {
+  for (const std::string& name :
+       NamesMatching(ParticipantFolder(participantId), DayNoteFilePrefix(yearText, dayIndex), NoteSuffix)) {
+    const int32_t entryId = EntryIdFromFileName(name).value_or(-1);
+    if (entryId <= 0) continue;
+    tDay day;
+    day.Owner = participantId;
+    day.EntryId.Value = entryId;
+    day.EntryId.Text = NumberText(entryId);
+    day.Kind = 1;
+    AppendDayNode(list, day);
+  }
+}
+
+void LoadParticipantDayNotes(int32_t participantId, const tDate& shown, tDayList& list) {
+  const int32_t dayIndex = DayIndexOf(shown);
+  if (dayIndex < 0) return;
+  const std::string yearText = NumberText(shown.Year.Value);
+  FindDayNotes(list, participantId, dayIndex, yearText);
+  const auto dayFile = ReadBinaryFile(DayFilePath(participantId, yearText));
+  if (!dayFile || static_cast<size_t>(dayIndex) >= dayFile->size()) return;
+  const auto byte = static_cast<uint8_t>((*dayFile)[static_cast<size_t>(dayIndex)]);
+  if (byte == 0) return;
+  tDay flags;
+  flags.Owner = participantId;
+  flags.Kind = 0;
+  for (int k = 0; k < 4; ++k) flags.Flags[static_cast<size_t>(k)] = (byte >> (7 - k)) & 1;
+  AppendDayNode(list, flags);
+}
+
+void LoadDayNotes(tDayList& list, const tDate& shown, const std::string& userIdList,
+                  const std::string& groupIdList) {
+  ForEachListId(userIdList, [&](const std::string& item, int32_t id) {
+    LoadParticipantDayNotes(id, shown, list);
+    for (int32_t member : ReadIdFile(MembershipFilePath(item)))
+      if (member != 0) LoadParticipantDayNotes(member, shown, list);  // 0 names nobody
+  });
+  ForEachListId(groupIdList, [&](const std::string&, int32_t id) { LoadParticipantDayNotes(id, shown, list); });
+}
+
+std::string ReadDayNoteText(int32_t participantId, const tDate& shown, const std::string& entryIdText) {
+  const int32_t dayIndex = DayIndexOf(shown);
+  if (dayIndex < 0) return "";
+  const std::string path =
+      ParticipantFolder(participantId) + DayNoteFileName(NumberText(shown.Year.Value), dayIndex, entryIdText);
+  return ReadJoinedText(path).value_or("");
+}
+
+std::string BuildReminders(const tDayList& list, const tDate& shown) {
+  tEntryTable table;
+  ClearEntryTable(table);
+  bool dayNoteMet = false;
+  for (const tDay& day : list) {
+    if (day.Kind == 0) continue;
+    dayNoteMet = true;
+    tEntry candidate;
+    candidate.Kind = 3;
+    candidate.EntryId = day.EntryId;
+    candidate.YearText = shown.Year.Text;
+    candidate.MonthText = shown.Month.Text;
+    candidate.DayText = shown.Day.Text;
+    candidate.Slot = -1;
+    candidate.Duration = 0;
+    candidate.Text = ReadDayNoteText(day.Owner, shown, day.EntryId.Text);
+    AddEntry(table, candidate);
+  }
+  SortEntries(table, 0, static_cast<int>(table.size()) - 1);
+  std::string block;
+  if (dayNoteMet && !table.empty()) {
+    block = "<FONT COLOR=\"RED\">Reminders:</FONT><BR>";
+    for (size_t i = 0; i < table.size(); ++i) {
+      const tEntry& entry = table[i];
+      if (i > 0) block += "<P>";
+      if (entry.Kind == 3)
+        block += BuildEntryLink(entry) + PageText(entry.Names) + "</A>: " + PageText(entry.Text) + "<BR>";
+    }
+  }
+  FreeEntryTable(table);
+  return block;
+}

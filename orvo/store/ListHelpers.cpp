@@ -1,17 +1,117 @@
-// Stub until the module is built: every call ends the request.
 #include "orvo/store/ListHelpers.h"
 
-#include "orvo/request/Errors.h"
-
-namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("ListHelpers not built yet"); }
-}  // namespace
+#include "orvo/request/Context.h"
+#include "orvo/request/IniFile.h"
+#include "orvo/request/Params.h"
+#include "orvo/request/Paths.h"
+#include "orvo/views/DatUtils.h"
 
 std::string ListCursor;
-int32_t ReadLastEntry() { NotBuilt(); }
-void WriteLastEntry(int32_t) { NotBuilt(); }
-std::string NextListItem() { NotBuilt(); }
-bool ListContains(const std::string&, int32_t) { NotBuilt(); }
-bool StillListed(int32_t) { NotBuilt(); }
-std::string SlotTimeText(int32_t) { NotBuilt(); }
-void SwapNameOrder(std::string&) { NotBuilt(); }
+
+namespace {
+
+// Walks list with NextListItem (stopping at the first empty item); true when an item is number.
+bool WalkFinds(const std::string& list, int32_t number) {
+  ListCursor = list;
+  bool found = false;
+  for (std::string item = NextListItem(); !item.empty(); item = NextListItem()) {
+    if (TextToInteger(item) == number) found = true;
+  }
+  return found;
+}
+
+struct tListPair {
+  const std::string* Old = nullptr;
+  const std::string* New = nullptr;
+};
+
+template <typename tRecord>
+tListPair ListsOf(const tRecord* record, bool users) {
+  if (record == nullptr) return {};
+  if (users) return {&record->UserIdListOld, &record->UserIdList};
+  return {&record->GroupIdListOld, &record->GroupIdList};
+}
+
+}  // namespace
+
+int32_t ReadLastEntry() { return IniReadIntegerStrict(OrvoIniPath, "ids", "LastEntry", 0); }
+
+void WriteLastEntry(int32_t value) { IniWriteString(OrvoIniPath, "ids", "LastEntry", NumberText(value)); }
+
+std::string NextListItem() {
+  const size_t comma = ListCursor.find(',');
+  if (comma != std::string::npos) {
+    std::string item = ListCursor.substr(0, comma);
+    ListCursor.erase(0, comma + 1);
+    return item;
+  }
+  std::string item;
+  item.swap(ListCursor);
+  return item;
+}
+
+void ForEachListId(const std::string& list, const std::function<void(const std::string& item, int32_t id)>& visit) {
+  const std::string saved = ListCursor;
+  ListCursor = list;
+  for (std::string item = NextListItem(); !item.empty(); item = NextListItem()) {
+    const auto id = TextToInteger(item);
+    if (!id || *id == 0) continue;
+    const std::string rest = ListCursor;
+    visit(item, *id);
+    ListCursor = rest;
+  }
+  ListCursor = saved;
+}
+
+bool ListContains(const std::string& list, int32_t number) {
+  // Unlike the walkers, empty items do not end the search.
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = list.find(',', start);
+    const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (TextToInteger(item) == number) return true;
+    if (comma == std::string::npos) return false;
+    start = comma + 1;
+  }
+}
+
+bool StillListed(int32_t participantId) {
+  const bool users = participantId > 0;
+  tListPair lists;
+  switch (VavData.RequestKind) {
+    case KindEditAppointment:
+    case KindDeleteAppointment:
+      lists = ListsOf(VavData.AppointmentActionData.get(), users);
+      break;
+    case KindEditGeneralNote:
+    case KindDeleteGeneralNote:
+      lists = ListsOf(VavData.GeneralNoteActionData.get(), users);
+      break;
+    case KindEditTimedNote:
+    case KindDeleteTimedNote:
+      lists = ListsOf(VavData.TimedNoteActionData.get(), users);
+      break;
+    default:
+      return false;
+  }
+  if (lists.Old == nullptr) return false;
+  const std::string saved = ListCursor;
+  bool listed = WalkFinds(*lists.Old, participantId);
+  if (listed) listed = WalkFinds(*lists.New, participantId);
+  ListCursor = saved;
+  return listed;
+}
+
+std::string SlotTimeText(int32_t daySlot) {
+  const int32_t minutes = daySlot * 15;
+  auto twoDigits = [](int32_t value) { return (value < 10 ? "0" : "") + NumberText(value); };
+  return twoDigits(minutes / 60) + ":" + twoDigits(minutes % 60);
+}
+
+void SwapNameOrder(std::string& name) {
+  const size_t comma = name.find(',');
+  if (comma == std::string::npos) return;
+  // The character after the comma is dropped unseen: a space is expected there.
+  const std::string first = comma + 2 < name.size() ? name.substr(comma + 2) : "";
+  name = first + " " + name.substr(0, comma);
+}

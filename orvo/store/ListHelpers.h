@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 int32_t ReadLastEntry();
@@ -12,6 +13,9 @@ void WriteLastEntry(int32_t value);
 // The one list text that walkers consume.
 extern std::string ListCursor;
 std::string NextListItem();
+// Visits every item of list that is a non-zero integer, walked as NextListItem walks
+// (stopping at the first empty item); the caller's ListCursor is kept.
+void ForEachListId(const std::string& list, const std::function<void(const std::string& item, int32_t id)>& visit);
 bool ListContains(const std::string& list, int32_t number);
 bool StillListed(int32_t participantId);
 std::string SlotTimeText(int32_t daySlot);

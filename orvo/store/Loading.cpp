@@ -1,16 +1,169 @@
-// Stub until the module is built: every call ends the request.
 #include "orvo/store/Loading.h"
 
-#include "orvo/request/Errors.h"
+#include "orvo/request/Params.h"
+#include "orvo/store/FileOps.h"
+#include "orvo/store/ListHelpers.h"
 
 namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("Loading not built yet"); }
+
+// Day index 59 of a year that is not a leap year stands for no time.
+bool LeapDaySkip(int32_t year, tPosition position) {
+  return !LeapYear(year) && LeapDaySlot(position.Byte, position.Half);
+}
+
+// Slot index of day slot 0 of a date in the year layout; -1 for a date outside it.
+int32_t FirstSlotOfDay(const tDate& date) {
+  if (date.Month.Value < 1 || date.Month.Value > 12 || date.Day.Value < 1 || date.Day.Value > 31) return -1;
+  return MonthFirstSlot(MonthNames[date.Month.Value]) + (date.Day.Value - 1) * SlotsPerDay;
+}
+
+std::optional<std::string> YearFileOf(int32_t participantId, int32_t year) {
+  return ReadBinaryFile(YearFilePath(participantId, NumberText(year)));
+}
+
 }  // namespace
 
-int32_t FindAppointmentId(int32_t, const std::string&, int32_t) { NotBuilt(); }
-void AddNotesAtSlot(tSlotLists&, int32_t, int32_t, int32_t, const std::string&) { NotBuilt(); }
-bool FindRunStart(int32_t, tExtendedAppointment&, std::string&, tPosition&) { NotBuilt(); }
-void LoadParticipantDay(int32_t, const tDate&, tSlotLists&) { NotBuilt(); }
-void LoadDayEntries(tSlotLists&, const tDate&, const std::string&, const std::string&) { NotBuilt(); }
-std::string ReadAppointmentText(int32_t, const tDate&, int32_t, const tExtendedAppointment*, const std::string&) { NotBuilt(); }
-std::string ReadTimedNoteText(int32_t, const tDate&, int32_t, const std::string&) { NotBuilt(); }
+int32_t FindAppointmentId(int32_t participantId, const std::string& yearText, int32_t slotIndex) {
+  const auto names = NamesMatching(ParticipantFolder(participantId), SlotFilePrefix(yearText, slotIndex),
+                                   AppointmentSuffix);
+  if (names.empty()) return -1;
+  return EntryIdFromFileName(names.front()).value_or(-1);
+}
+
+void AddNotesAtSlot(tSlotLists& lists, int32_t participantId, int32_t daySlot, int32_t slotIndex,
+                    const std::string& yearText) {
+  for (const std::string& name :
+       NamesMatching(ParticipantFolder(participantId), SlotFilePrefix(yearText, slotIndex), NoteSuffix)) {
+    if (const auto entryId = EntryIdFromFileName(name))
+      AddSlotNode(lists, daySlot, participantId, *entryId, 0, nullptr, 2);
+  }
+}
+
+int32_t CountRun(int32_t participantId, const tDate& shown, std::optional<tExtendedAppointment>& extension,
+                 const std::string& buffer, int32_t daySlot, tPosition position) {
+  tDate walk = extension ? extension->StartDate : shown;
+  // The caller's buffer stays as it is: its later slots of the shown day are still to be read.
+  std::optional<std::string> other;
+  const std::string* current = &buffer;
+  if (extension && walk.Year.Value != shown.Year.Value) {
+    other = YearFileOf(participantId, walk.Year.Value);
+    if (!other) return 0;
+    current = &*other;
+  }
+  int32_t count = 0;
+  for (;;) {
+    if (!LeapDaySkip(walk.Year.Value, position)) {
+      if (SameDay(walk, shown)) ++count;
+      if (extension) ++extension->Length;
+      if (++daySlot > SlotsPerDay - 1) {
+        StepForward(walk, 1);
+        daySlot = 0;
+        if (!extension) {
+          extension = tExtendedAppointment{};
+          extension->Length = count;
+        }
+      }
+    }
+    StepPositionForward(position);
+    if (position.Byte >= YearFileSize) {
+      other = YearFileOf(participantId, walk.Year.Value);
+      if (!other) break;
+      current = &*other;
+      position = tPosition{0, 0};
+    }
+    if (!DecodeSlot(*current, position).Continues) break;
+  }
+  return count;
+}
+
+bool FindRunStart(int32_t participantId, tExtendedAppointment& extension, std::string& buffer,
+                  tPosition& position) {
+  for (;;) {
+    StepPositionBack(position);
+    if (--extension.StartSlot < 0) {
+      extension.StartSlot = SlotsPerDay - 1;
+      if (!LeapDaySkip(extension.StartDate.Year.Value, position)) StepBack(extension.StartDate, 1);
+    }
+    if (position.Byte < 0) {
+      const auto previous = YearFileOf(participantId, extension.StartDate.Year.Value);
+      if (!previous) return false;
+      buffer = *previous;
+      position = tPosition{YearFileSize - 1, 1};
+    }
+    const tSlotFlags flags = DecodeSlot(buffer, position);
+    if (flags.Start) return true;
+    // A free slot before the start mark: the continuation belongs to no run.
+    if (!flags.Continues) return false;
+  }
+}
+
+void LoadParticipantDay(int32_t participantId, const tDate& shown, tSlotLists& lists) {
+  const int32_t first = FirstSlotOfDay(shown);
+  if (first < 0) return;
+  const std::string yearText = NumberText(shown.Year.Value);
+  const auto yearFile = ReadBinaryFile(YearFilePath(participantId, yearText));
+  if (!yearFile) return;
+  const std::string& buffer = *yearFile;
+  for (int32_t j = 0; j < SlotsPerDay; ++j) {
+    const tPosition position = PositionOfSlot(first + j);
+    const tSlotFlags flags = DecodeSlot(buffer, position);
+    if (flags.Start) {
+      std::optional<tExtendedAppointment> extension;
+      const int32_t count = CountRun(participantId, shown, extension, buffer, j, position);
+      if (extension) {
+        extension->StartDate = shown;
+        extension->StartSlot = j;
+      }
+      const int32_t entryId = FindAppointmentId(participantId, yearText, first + j);
+      if (entryId != -1)
+        AddSlotNode(lists, j, participantId, entryId, count, extension ? &*extension : nullptr, 1);
+    } else if (flags.Continues && j == 0) {
+      // The shown day begins inside a run that started earlier.
+      tExtendedAppointment start;
+      start.StartDate = shown;
+      start.StartSlot = 0;
+      std::string startBuffer = buffer;
+      tPosition startPosition = position;
+      if (FindRunStart(participantId, start, startBuffer, startPosition)) {
+        std::optional<tExtendedAppointment> extension = start;
+        const int32_t count = CountRun(participantId, shown, extension, startBuffer, start.StartSlot, startPosition);
+        const int32_t startFirst = FirstSlotOfDay(start.StartDate);
+        const int32_t entryId =
+            FindAppointmentId(participantId, NumberText(start.StartDate.Year.Value), startFirst + start.StartSlot);
+        if (entryId != -1) AddSlotNode(lists, 0, participantId, entryId, count, &*extension, 1);
+      }
+    }
+    if (flags.Note) AddNotesAtSlot(lists, participantId, j, first + j, yearText);
+  }
+}
+
+void LoadDayEntries(tSlotLists& lists, const tDate& shown, const std::string& userIdList,
+                    const std::string& groupIdList) {
+  ForEachListId(userIdList, [&](const std::string& item, int32_t id) {
+    LoadParticipantDay(id, shown, lists);
+    // The membership file is named by the item exactly as the list gives it.
+    for (int32_t member : ReadIdFile(MembershipFilePath(item)))
+      if (member != 0) LoadParticipantDay(member, shown, lists);  // 0 names nobody
+  });
+  ForEachListId(groupIdList, [&](const std::string&, int32_t id) { LoadParticipantDay(id, shown, lists); });
+}
+
+std::string ReadAppointmentText(int32_t participantId, const tDate& shown, int32_t daySlot,
+                                const tExtendedAppointment* extension, const std::string& entryIdText) {
+  const tDate& date = extension ? extension->StartDate : shown;
+  const int32_t slot = extension ? extension->StartSlot : daySlot;
+  const int32_t first = FirstSlotOfDay(date);
+  if (first < 0) return "";
+  const std::string path = ParticipantFolder(participantId) +
+                           AppointmentFileName(NumberText(date.Year.Value), first + slot, entryIdText);
+  return ReadJoinedText(path).value_or("");
+}
+
+std::string ReadTimedNoteText(int32_t participantId, const tDate& shown, int32_t daySlot,
+                              const std::string& entryIdText) {
+  const int32_t first = FirstSlotOfDay(shown);
+  if (first < 0) return "";
+  const std::string path =
+      ParticipantFolder(participantId) + TimedNoteFileName(NumberText(shown.Year.Value), first + daySlot, entryIdText);
+  return ReadJoinedText(path).value_or("");
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "orvo/store/StoreLayout.h"
@@ -10,6 +11,12 @@
 int32_t FindAppointmentId(int32_t participantId, const std::string& yearText, int32_t slotIndex);
 void AddNotesAtSlot(tSlotLists& lists, int32_t participantId, int32_t daySlot, int32_t slotIndex,
                     const std::string& yearText);
+// Walks a run forward from its start slot (daySlot, position in buffer, a year file of the
+// walk's start year) and answers how many of its slots fall on the shown day. Without an
+// extension, one is created when the run leaves its first day (its start date and slot are
+// the caller's to fill); a given extension gets its length counted up.
+int32_t CountRun(int32_t participantId, const tDate& shown, std::optional<tExtendedAppointment>& extension,
+                 const std::string& buffer, int32_t daySlot, tPosition position);
 // Walks back from a continuation slot to its run's start. buffer, position and
 // extension move; false when a year without a year file is reached first.
 bool FindRunStart(int32_t participantId, tExtendedAppointment& extension, std::string& buffer,

@@ -1,31 +1,149 @@
-// Stub until the module is built: every call ends the request.
 #include "orvo/store/StoreLayout.h"
 
-#include "orvo/request/Errors.h"
+#include "orvo/request/Params.h"
+#include "orvo/request/Paths.h"
+#include "orvo/store/FileOps.h"
+#include "orvo/views/DatUtils.h"
 
 namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("StoreLayout not built yet"); }
+
+// The nibble of a position: high half for half 0, low half for half 1.
+uint8_t Pattern(tPosition position, tMark mark) {
+  uint8_t bits = 0;
+  switch (mark) {
+    case tMark::Start:
+      bits = 0xC;
+      break;
+    case tMark::Continuation:
+      bits = 0x4;
+      break;
+    case tMark::Note:
+      bits = 0x1;
+      break;
+  }
+  return position.Half == 0 ? static_cast<uint8_t>(bits << 4) : bits;
+}
+
+bool Inside(const std::string& buffer, tPosition position) {
+  return position.Byte >= 0 && static_cast<size_t>(position.Byte) < buffer.size();
+}
+
 }  // namespace
 
-tPosition PositionOfSlot(int32_t) { NotBuilt(); }
-int32_t SlotOfPosition(tPosition) { NotBuilt(); }
-void StepPositionForward(tPosition&) { NotBuilt(); }
-void StepPositionBack(tPosition&) { NotBuilt(); }
-tSlotFlags DecodeSlot(const std::string&, tPosition) { NotBuilt(); }
-void SetSlotMark(std::string&, tPosition, tMark) { NotBuilt(); }
-void ClearSlotMark(std::string&, tPosition, tMark) { NotBuilt(); }
-std::string ParticipantFolder(int32_t) { NotBuilt(); }
-std::string YearFilePath(int32_t, const std::string&) { NotBuilt(); }
-std::string DayFilePath(int32_t, const std::string&) { NotBuilt(); }
-std::string AppointmentFileName(const std::string&, int32_t, const std::string&) { NotBuilt(); }
-std::string TimedNoteFileName(const std::string&, int32_t, const std::string&) { NotBuilt(); }
-std::string DayNoteFileName(const std::string&, int32_t, const std::string&) { NotBuilt(); }
-std::string SlotFilePrefix(const std::string&, int32_t) { NotBuilt(); }
-std::string DayNoteFilePrefix(const std::string&, int32_t) { NotBuilt(); }
-std::string ParticipantsFilePath(const std::string&) { NotBuilt(); }
-std::string ParticipantsTempPath(const std::string&) { NotBuilt(); }
-std::string MembershipFilePath(const std::string&) { NotBuilt(); }
-std::optional<int32_t> EntryIdFromFileName(const std::string&) { NotBuilt(); }
-std::vector<int32_t> DecodeIdFile(const std::string&) { NotBuilt(); }
-std::string EncodeIdFile(const std::vector<int32_t>&) { NotBuilt(); }
-std::vector<int32_t> ReadIdFile(const std::string&) { NotBuilt(); }
+tPosition PositionOfSlot(int32_t slotIndex) { return tPosition{slotIndex / 2, slotIndex % 2}; }
+
+int32_t SlotOfPosition(tPosition position) { return 2 * position.Byte + position.Half; }
+
+void StepPositionForward(tPosition& position) {
+  if (position.Half == 0) {
+    position.Half = 1;
+  } else {
+    position.Half = 0;
+    ++position.Byte;
+  }
+}
+
+void StepPositionBack(tPosition& position) {
+  if (position.Half == 1) {
+    position.Half = 0;
+  } else {
+    position.Half = 1;
+    --position.Byte;
+  }
+}
+
+tSlotFlags DecodeSlot(const std::string& buffer, tPosition position) {
+  tSlotFlags flags;
+  // A short or damaged year file reads as free beyond its end.
+  if (!Inside(buffer, position)) return flags;
+  const auto byte = static_cast<uint8_t>(buffer[static_cast<size_t>(position.Byte)]);
+  const uint8_t nibble = position.Half == 0 ? byte >> 4 : byte & 0x0F;
+  flags.Start = (nibble & 0xC) == 0xC;
+  flags.Continues = (nibble & 0x4) != 0 && !flags.Start;
+  flags.Note = (nibble & 0x1) != 0;
+  return flags;
+}
+
+void SetSlotMark(std::string& buffer, tPosition position, tMark mark) {
+  if (!Inside(buffer, position)) return;
+  char& byte = buffer[static_cast<size_t>(position.Byte)];
+  byte = static_cast<char>(static_cast<uint8_t>(byte) | Pattern(position, mark));
+}
+
+void ClearSlotMark(std::string& buffer, tPosition position, tMark mark) {
+  if (!Inside(buffer, position)) return;
+  char& byte = buffer[static_cast<size_t>(position.Byte)];
+  byte = static_cast<char>(static_cast<uint8_t>(byte) & static_cast<uint8_t>(~Pattern(position, mark)));
+}
+
+std::string ParticipantFolder(int32_t participantId) { return DiaryPath + NumberText(participantId) + "/"; }
+
+std::string YearFilePath(int32_t participantId, const std::string& yearText) {
+  return ParticipantFolder(participantId) + "year" + yearText + ".bin";
+}
+
+std::string DayFilePath(int32_t participantId, const std::string& yearText) {
+  return ParticipantFolder(participantId) + "day" + yearText + ".bin";
+}
+
+std::string SlotFilePrefix(const std::string& yearText, int32_t slotIndex) {
+  return yearText + "_" + NumberText(slotIndex) + "_";
+}
+
+std::string DayNoteFilePrefix(const std::string& yearText, int32_t dayIndex) {
+  return yearText + "_day_" + NumberText(dayIndex) + "_";
+}
+
+std::string AppointmentFileName(const std::string& yearText, int32_t slotIndex, const std::string& entryIdText) {
+  return SlotFilePrefix(yearText, slotIndex) + entryIdText + AppointmentSuffix;
+}
+
+std::string TimedNoteFileName(const std::string& yearText, int32_t slotIndex, const std::string& entryIdText) {
+  return SlotFilePrefix(yearText, slotIndex) + entryIdText + NoteSuffix;
+}
+
+std::string DayNoteFileName(const std::string& yearText, int32_t dayIndex, const std::string& entryIdText) {
+  return DayNoteFilePrefix(yearText, dayIndex) + entryIdText + NoteSuffix;
+}
+
+std::string ParticipantsFilePath(const std::string& entryIdText) { return DiaryPath + "entry_" + entryIdText + ".data"; }
+
+std::string ParticipantsTempPath(const std::string& entryIdText) { return DiaryPath + "entry_" + entryIdText + ".temp"; }
+
+std::string MembershipFilePath(const std::string& itemText) { return AdminPath + itemText + ".data"; }
+
+std::optional<int32_t> EntryIdFromFileName(const std::string& name) {
+  std::string rest = name;
+  const size_t underscore = rest.rfind('_');
+  if (underscore != std::string::npos) rest.erase(0, underscore + 1);
+  const size_t dot = rest.find('.');
+  if (dot != std::string::npos) rest.erase(dot);
+  return TextToInteger(rest);
+}
+
+std::vector<int32_t> DecodeIdFile(const std::string& bytes) {
+  std::vector<int32_t> ids;
+  // A trailing partial integer is no id.
+  for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+    uint32_t value = 0;
+    for (size_t k = 0; k < 4; ++k) value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + k])) << (8 * k);
+    ids.push_back(static_cast<int32_t>(value));
+  }
+  return ids;
+}
+
+std::string EncodeIdFile(const std::vector<int32_t>& ids) {
+  std::string bytes;
+  bytes.reserve(ids.size() * 4);
+  for (int32_t id : ids) {
+    const auto value = static_cast<uint32_t>(id);
+    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+  }
+  return bytes;
+}
+
+std::vector<int32_t> ReadIdFile(const std::string& path) {
+  const auto bytes = ReadBinaryFile(path);
+  if (!bytes) return {};
+  return DecodeIdFile(*bytes);
+}

@@ -1,14 +1,53 @@
-// Stub until the module is built: every call ends the request.
 #include "orvo/store/WriteLock.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "orvo/request/Errors.h"
+#include "orvo/request/Paths.h"
+#include "orvo/store/MonitorTransport.h"
 
 namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("WriteLock not built yet"); }
+constexpr std::chrono::milliseconds kFirstPause{1};
+constexpr std::chrono::milliseconds kLongestPause{50};
 }  // namespace
 
-bool AcquireWriteLock() { NotBuilt(); }
-void ReleaseWriteLock() { NotBuilt(); }
-tWriteLockHold::tWriteLockHold() { NotBuilt(); }
-tWriteLockHold::~tWriteLockHold() {}
-void tWriteLockHold::Release() { NotBuilt(); }
+bool AcquireWriteLock() {
+  const auto deadline = tMonitorClock::now() + std::chrono::seconds(std::max(MonitorSettings.WaitSeconds, 0));
+  tMonitorConnection connection(MonitorSettings.Socket, MonitorSettings.Program);
+  auto pause = kFirstPause;
+  for (;;) {
+    const std::optional<std::string> answer = connection.Call("RequestWrite", deadline);
+    if (!answer) return false;
+    if (*answer == "0") return true;
+    if (*answer != "-1") return false;  // not the monitor's language
+    if (tMonitorClock::now() >= deadline) return false;
+    // Held by another request: ask again after a short pause that grows, not in a busy loop.
+    std::this_thread::sleep_for(std::min<tMonitorClock::duration>(pause, deadline - tMonitorClock::now()));
+    pause = std::min(pause * 2, kLongestPause);
+  }
+}
+
+void ReleaseWriteLock() {
+  const std::optional<std::string> answer = CallMonitor("FinishedWriting");
+  if (!answer) throw DiaryError("The write-lock monitor at " + MonitorSettings.Socket + " did not answer FinishedWriting");
+  if (*answer != "OK")
+    throw DiaryError("The write-lock monitor at " + MonitorSettings.Socket + " answered FinishedWriting with " + *answer);
+}
+
+tWriteLockHold::tWriteLockHold() : held_(AcquireWriteLock()) {}
+
+tWriteLockHold::~tWriteLockHold() {
+  if (!held_) return;
+  try {
+    Release();
+  } catch (...) {
+    // Unwinding already, or nobody to tell: the monitor frees a lock whose holder has ended.
+  }
+}
+
+void tWriteLockHold::Release() {
+  if (!held_) return;
+  held_ = false;
+  ReleaseWriteLock();
+}

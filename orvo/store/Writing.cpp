@@ -1,17 +1,220 @@
-// Stub until the module is built: every call ends the request.
 #include "orvo/store/Writing.h"
 
+#include <utility>
+#include <vector>
+
+#include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
+#include "orvo/store/FileOps.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/store/StoreLayout.h"
 
 namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("Writing not built yet"); }
+
+template <typename tRecord>
+const tRecord& RecordOf(const std::unique_ptr<tRecord>& record, const char* what) {
+  if (!record) throw DiaryError(std::string("No ") + what + " record for this request");
+  return *record;
+}
+
+// One year file's buffer, changed in memory and written back as a whole.
+struct tYearBuffer {
+  int32_t Year = 0;
+  std::string Bytes;
+};
+
+void WriteYearBuffers(int32_t participantId, const std::vector<tYearBuffer>& buffers) {
+  for (const tYearBuffer& buffer : buffers)
+    WriteFileAtomic(YearFilePath(participantId, NumberText(buffer.Year)), buffer.Bytes);
+}
+
 }  // namespace
 
-void EnsureYearFile(int32_t, const std::string&) { NotBuilt(); }
-void EnsureDayFile(int32_t, const std::string&) { NotBuilt(); }
-void WriteAppointment(int32_t) { NotBuilt(); }
-void RemoveAppointment(int32_t) { NotBuilt(); }
-void WriteTimedNote(int32_t, const tDate&, int32_t, const std::string&, const std::string&) { NotBuilt(); }
-void RemoveTimedNote(int32_t) { NotBuilt(); }
-bool ClearRun(std::string&, tPosition, bool) { NotBuilt(); }
-void DropParticipant(const std::string&, int32_t, bool) { NotBuilt(); }
+bool IsLeapDaySkip(int32_t year, tPosition position) {
+  return !LeapYear(year) && LeapDaySlot(position.Byte, position.Half);
+}
+
+std::optional<int32_t> SlotIndexOf(const tDate& date, int32_t daySlot) {
+  const int32_t monthSlot = MonthFirstSlot(date.Month.Text);
+  if (monthSlot < 0 || date.Day.Value < 1 || date.Day.Value > 31 || daySlot < 0 || daySlot >= SlotsPerDay)
+    return std::nullopt;
+  return monthSlot + (date.Day.Value - 1) * SlotsPerDay + daySlot;
+}
+
+std::optional<int32_t> DayIndexOf(const tDate& date) {
+  const int32_t monthDay = MonthFirstDay(date.Month.Text);
+  if (monthDay < 0 || date.Day.Value < 1 || date.Day.Value > 31) return std::nullopt;
+  return monthDay + date.Day.Value - 1;
+}
+
+std::string ReadYearBuffer(int32_t participantId, int32_t year) {
+  const std::string path = YearFilePath(participantId, NumberText(year));
+  auto bytes = ReadBinaryFile(path);
+  if (!bytes) throw DiaryError("Cannot open " + path + ": the year file is missing");
+  // A short file is treated as zero beyond its end, so the rewrite has the full size.
+  if (bytes->size() != static_cast<size_t>(YearFileSize)) bytes->resize(static_cast<size_t>(YearFileSize), '\0');
+  return *bytes;
+}
+
+void EnsureYearFiles(int32_t participantId, int32_t year) {
+  EnsureYearFile(participantId, NumberText(year));
+  EnsureDayFile(participantId, NumberText(year));
+}
+
+void EnsureYearFile(int32_t participantId, const std::string& yearText) {
+  const std::string path = YearFilePath(participantId, yearText);
+  if (FileExists(path)) return;
+  CreateFileExclusive(path, std::string(static_cast<size_t>(YearFileSize), '\0'));
+}
+
+void EnsureDayFile(int32_t participantId, const std::string& yearText) {
+  const std::string path = DayFilePath(participantId, yearText);
+  if (FileExists(path)) return;
+  CreateFileExclusive(path, std::string(static_cast<size_t>(DayFileSize), '\0'));
+}
+
+void WriteAppointment(int32_t participantId) {
+  const tAppointmentActionData& action = RecordOf(VavData.AppointmentActionData, "appointment action");
+  const int32_t duration = action.Duration.Value;
+  if (duration <= 0) return;
+  const auto slotIndex = SlotIndexOf(action.Date, action.Start.Value);
+  if (!slotIndex) throw DiaryError("Appointment position out of range");
+  int32_t year = action.Date.Year.Value;
+  EnsureYearFiles(participantId, year);
+
+  // Mark the whole run in memory first; a run may go on into the following years.
+  std::vector<tYearBuffer> buffers{{year, ReadYearBuffer(participantId, year)}};
+  tPosition position = PositionOfSlot(*slotIndex);
+  SetSlotMark(buffers.back().Bytes, position, tMark::Start);
+  int32_t counted = 1;
+  while (counted < duration) {
+    StepPositionForward(position);
+    if (position.Byte >= YearFileSize) {
+      ++year;
+      EnsureYearFiles(participantId, year);
+      buffers.push_back({year, ReadYearBuffer(participantId, year)});
+      position = tPosition{0, 0};
+    }
+    SetSlotMark(buffers.back().Bytes, position, tMark::Continuation);
+    if (!IsLeapDaySkip(year, position)) ++counted;
+  }
+
+  // The text file before the marks: an interruption leaves at most an orphan text.
+  WriteFileAtomic(ParticipantFolder(participantId) +
+                      AppointmentFileName(NumberText(action.Date.Year.Value), *slotIndex, action.EntryId.Text),
+                  action.Entry);
+  WriteYearBuffers(participantId, buffers);
+}
+
+void RemoveAppointment(int32_t participantId) {
+  if (!StillListed(participantId)) return;
+  const tAppointmentActionData& action = RecordOf(VavData.AppointmentActionData, "appointment action");
+  const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
+  if (!slotIndex) return;  // no stored copy can lie there
+  const int32_t oldYear = action.OldDate.Year.Value;
+  const std::string oldIdText = NumberText(action.EntryIdOld.Value);
+  const std::string textPath =
+      ParticipantFolder(participantId) + AppointmentFileName(NumberText(oldYear), *slotIndex, oldIdText);
+
+  // Only a run that belongs to this entry is cleared: a stale request must not cut
+  // another appointment's marks.
+  if (FileExists(textPath)) {
+    std::vector<tYearBuffer> buffers;
+    tPosition position = PositionOfSlot(*slotIndex);
+    bool first = true;
+    for (int32_t year = oldYear;; ++year) {
+      const auto bytes = ReadBinaryFile(YearFilePath(participantId, NumberText(year)));
+      if (!bytes) break;
+      tYearBuffer buffer{year, *bytes};
+      buffer.Bytes.resize(static_cast<size_t>(YearFileSize), '\0');
+      if (first && !DecodeSlot(buffer.Bytes, position).Start) break;
+      const bool goesOn = ClearRun(buffer.Bytes, position, first);
+      buffers.push_back(std::move(buffer));
+      first = false;
+      if (!goesOn) break;
+      position = tPosition{0, 0};
+    }
+    // The marks before the text file: a crash never leaves a mark without its text.
+    WriteYearBuffers(participantId, buffers);
+    RemoveFile(textPath);
+  }
+  DropParticipant(oldIdText, participantId, false);
+}
+
+void WriteTimedNote(int32_t participantId, const tDate& date, int32_t startSlot, const std::string& entryIdText,
+                    const std::string& text) {
+  const auto slotIndex = SlotIndexOf(date, startSlot);
+  if (!slotIndex) throw DiaryError("Timed note position out of range");
+  const int32_t year = date.Year.Value;
+  EnsureYearFiles(participantId, year);
+  WriteFileAtomic(ParticipantFolder(participantId) + TimedNoteFileName(NumberText(year), *slotIndex, entryIdText),
+                  text);
+  std::string buffer = ReadYearBuffer(participantId, year);
+  const tPosition position = PositionOfSlot(*slotIndex);
+  if (DecodeSlot(buffer, position).Note) return;
+  SetSlotMark(buffer, position, tMark::Note);
+  WriteFileAtomic(YearFilePath(participantId, NumberText(year)), buffer);
+}
+
+void RemoveTimedNote(int32_t participantId) {
+  if (!StillListed(participantId)) return;
+  const tTimedNoteActionData& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
+  const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
+  if (!slotIndex) return;
+  const std::string yearText = NumberText(action.OldDate.Year.Value);
+  const std::string oldIdText = NumberText(action.EntryIdOld.Value);
+  const std::string folder = ParticipantFolder(participantId);
+  const std::string name = TimedNoteFileName(yearText, *slotIndex, oldIdText);
+  if (!FileExists(folder + name)) return;
+
+  bool othersRemain = false;
+  for (const std::string& other : NamesMatching(folder, SlotFilePrefix(yearText, *slotIndex), NoteSuffix)) {
+    if (other != name) othersRemain = true;
+  }
+  if (!othersRemain) {
+    const std::string yearPath = YearFilePath(participantId, yearText);
+    if (auto bytes = ReadBinaryFile(yearPath)) {
+      const tPosition position = PositionOfSlot(*slotIndex);
+      if (DecodeSlot(*bytes, position).Note) {
+        ClearSlotMark(*bytes, position, tMark::Note);
+        WriteFileAtomic(yearPath, *bytes);
+      }
+    }
+  }
+  RemoveFile(folder + name);
+  DropParticipant(oldIdText, participantId, false);
+}
+
+bool ClearRun(std::string& buffer, tPosition position, bool clearStart) {
+  const tSlotFlags flags = DecodeSlot(buffer, position);
+  if (clearStart && flags.Start) {
+    ClearSlotMark(buffer, position, tMark::Start);
+  } else if (flags.Continues) {
+    ClearSlotMark(buffer, position, tMark::Continuation);
+  }
+  for (;;) {
+    StepPositionForward(position);
+    if (position.Byte >= YearFileSize) return true;
+    if (!DecodeSlot(buffer, position).Continues) return false;
+    ClearSlotMark(buffer, position, tMark::Continuation);
+  }
+}
+
+void DropParticipant(const std::string& entryIdText, int32_t participantId, bool keepEmpty) {
+  const std::string path = ParticipantsFilePath(entryIdText);
+  const auto bytes = ReadBinaryFile(path);
+  if (!bytes) return;
+  std::vector<int32_t> remaining;
+  for (int32_t id : DecodeIdFile(*bytes)) {
+    if (id != participantId) remaining.push_back(id);
+  }
+  const std::string temporary = ParticipantsTempPath(entryIdText);
+  if (remaining.empty() && !keepEmpty) {
+    RemoveFile(path);
+    RemoveFile(temporary);
+    return;
+  }
+  // The temporary file is moved over the participants file in one step.
+  WriteFileAtomic(temporary, EncodeIdFile(remaining));
+  RenameFile(temporary, path);
+}

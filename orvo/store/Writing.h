@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "orvo/store/StoreLayout.h"
@@ -19,3 +20,15 @@ void WriteTimedNote(int32_t participantId, const tDate& date, int32_t startSlot,
 void RemoveTimedNote(int32_t participantId);
 bool ClearRun(std::string& buffer, tPosition position, bool clearStart);
 void DropParticipant(const std::string& entryIdText, int32_t participantId, bool keepEmpty);
+
+// Shared by the writers and the conflict check.
+// True when the position lies on 29 February of a year that has none (never counted).
+bool IsLeapDaySkip(int32_t year, tPosition position);
+// Slot index of a day slot on a date in the 366-day layout; nullopt when out of range.
+std::optional<int32_t> SlotIndexOf(const tDate& date, int32_t daySlot);
+// Day index 0..365 of a date; nullopt when out of range.
+std::optional<int32_t> DayIndexOf(const tDate& date);
+// The participant's year file, 17568 bytes; throws DiaryError when it is missing.
+std::string ReadYearBuffer(int32_t participantId, int32_t year);
+// EnsureYearFile and EnsureDayFile together, for a year number.
+void EnsureYearFiles(int32_t participantId, int32_t year);

@@ -1,29 +1,155 @@
-// Stub until the module is built: every call ends the request.
 #include "orvo/views/DatUtils.h"
 
-#include "orvo/request/Errors.h"
+#include <cstdint>
+#include <ctime>
 
-namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("DatUtils not built yet"); }
-}  // namespace
+#include "orvo/request/Params.h"
 
 const char* const DayNames[8] = {"", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
-const char* const MonthNames[13] = {"", "January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November", "December"};
-void ResolveCurrent(std::string&, std::string&, std::string&) { NotBuilt(); }
-bool LeapYear(int32_t) { NotBuilt(); }
-int32_t MonthLength(int32_t, int32_t) { NotBuilt(); }
-int32_t WeekdayNumber(const tDate&) { NotBuilt(); }
-std::string NumberText(int64_t) { NotBuilt(); }
-void MonthName(int32_t, std::string&) { NotBuilt(); }
-int32_t TextToNumber(const std::string&) { NotBuilt(); }
-int32_t MonthNumber(const std::string&) { NotBuilt(); }
-void StepBack(tDate&, int32_t) { NotBuilt(); }
-void StepForward(tDate&, int32_t) { NotBuilt(); }
-tDate WeekStart(const tDate&) { NotBuilt(); }
-tDate WeekEnd(const tDate&) { NotBuilt(); }
-int32_t MonthFirstDay(const std::string&) { NotBuilt(); }
-int32_t MonthFirstSlot(const std::string&) { NotBuilt(); }
-int32_t DayFirstSlot(const std::string&) { NotBuilt(); }
-bool LeapDaySlot(int32_t, int32_t) { NotBuilt(); }
-tDate MakeDate(int32_t, int32_t, int32_t) { NotBuilt(); }
-bool SameDay(const tDate&, const tDate&) { NotBuilt(); }
+const char* const MonthNames[13] = {"",     "January", "February",  "March",   "April",    "May",     "June",
+                                    "July", "August",  "September", "October", "November", "December"};
+
+namespace {
+
+// Days before each month in the store's 366-day layout.
+constexpr int32_t LayoutDaysBefore[13] = {0, 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
+
+// Days from 1 January of year 1 to 1 January of the given year (proleptic Gregorian).
+int64_t DaysBeforeYear(int64_t year) {
+  const int64_t y = year - 1;
+  // Floor division keeps the count continuous for years below 1.
+  auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  return 365 * y + floorDiv(y, 4) - floorDiv(y, 100) + floorDiv(y, 400);
+}
+
+void RewriteTexts(tDate& date) {
+  date.Day.Text = NumberText(date.Day.Value);
+  MonthName(date.Month.Value, date.Month.Text);
+  date.Year.Text = NumberText(date.Year.Value);
+}
+
+}  // namespace
+
+void ResolveCurrent(std::string& yearText, std::string& monthText, std::string& dayText) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  if (yearText == "Current") yearText = NumberText(local.tm_year + 1900);
+  if (monthText == "Current") monthText = MonthNames[local.tm_mon + 1];
+  if (dayText == "Current") dayText = NumberText(local.tm_mday);
+}
+
+bool LeapYear(int32_t year) { return year % 4 == 0 && (year % 400 == 0 || year % 100 != 0); }
+
+int32_t MonthLength(int32_t year, int32_t month) {
+  switch (month) {
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+      return 30;
+    case 2:
+      return LeapYear(year) ? 29 : 28;
+    default:
+      // Months 1, 3, 5, 7, 8, 10, 12; no caller passes another month.
+      return 31;
+  }
+}
+
+// True Gregorian weekday for every year; 1 January of year 1 was a Monday.
+int32_t WeekdayNumber(const tDate& date) {
+  int64_t count = DaysBeforeYear(date.Year.Value);
+  for (int32_t m = 1; m < date.Month.Value && m <= 12; ++m) count += MonthLength(date.Year.Value, m);
+  count += static_cast<int64_t>(date.Day.Value) - 1;
+  int64_t remainder = count % 7;
+  if (remainder < 0) remainder += 7;
+  return static_cast<int32_t>(remainder) + 1;
+}
+
+std::string NumberText(int64_t value) { return std::to_string(value); }
+
+void MonthName(int32_t month, std::string& text) {
+  if (month >= 1 && month <= 12) text = MonthNames[month];
+}
+
+int32_t TextToNumber(const std::string& text) { return TextToInteger(text).value_or(-1); }
+
+int32_t MonthNumber(const std::string& text) {
+  for (int32_t m = 1; m <= 12; ++m)
+    if (text == MonthNames[m]) return m;
+  return -1;
+}
+
+void StepBack(tDate& date, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (--date.Day.Value == 0) {
+      if (--date.Month.Value == 0) {
+        date.Month.Value = 12;
+        --date.Year.Value;
+      }
+      date.Day.Value = MonthLength(date.Year.Value, date.Month.Value);
+    }
+  }
+  RewriteTexts(date);
+}
+
+void StepForward(tDate& date, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (++date.Day.Value > MonthLength(date.Year.Value, date.Month.Value)) {
+      if (++date.Month.Value >= 13) {
+        date.Month.Value = 1;
+        ++date.Year.Value;
+      }
+      date.Day.Value = 1;
+    }
+  }
+  RewriteTexts(date);
+}
+
+tDate WeekStart(const tDate& date) {
+  tDate copy = date;
+  while (WeekdayNumber(copy) != 1) StepBack(copy, 1);
+  return copy;
+}
+
+tDate WeekEnd(const tDate& date) {
+  tDate copy = date;
+  while (WeekdayNumber(copy) != 7) StepForward(copy, 1);
+  return copy;
+}
+
+int32_t MonthFirstDay(const std::string& monthText) {
+  const int32_t month = MonthNumber(monthText);
+  return month < 0 ? -1 : LayoutDaysBefore[month];
+}
+
+int32_t MonthFirstSlot(const std::string& monthText) {
+  const int32_t days = MonthFirstDay(monthText);
+  return days < 0 ? -1 : days * 96;
+}
+
+int32_t DayFirstSlot(const std::string& dayText) {
+  const int32_t day = TextToNumber(dayText);
+  if (day == -1) return -1;
+  const int64_t slot = (static_cast<int64_t>(day) - 1) * 96;
+  // A day so far out that its slot overflows addresses nothing.
+  return slot > INT32_MAX || slot < INT32_MIN ? -1 : static_cast<int32_t>(slot);
+}
+
+bool LeapDaySlot(int32_t byteIndex, int32_t half) {
+  const int32_t slot = 2 * byteIndex + half;
+  return byteIndex > 0 && slot >= 5664 && slot < 5760;
+}
+
+tDate MakeDate(int32_t year, int32_t month, int32_t day) {
+  tDate date;
+  date.Year.Value = year;
+  date.Month.Value = month;
+  date.Day.Value = day;
+  RewriteTexts(date);
+  return date;
+}
+
+bool SameDay(const tDate& a, const tDate& b) {
+  return a.Year.Value == b.Year.Value && a.Month.Value == b.Month.Value && a.Day.Value == b.Day.Value;
+}

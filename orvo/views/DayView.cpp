@@ -1,13 +1,186 @@
-// Stub until the module is built: every call ends the request.
+// The day page: one day of the chosen diaries, its reminders and its time list.
 #include "orvo/views/DayView.h"
 
+#include "orvo/pages/Lists.h"
+#include "orvo/pages/Template.h"
+#include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
+#include "orvo/request/Identity.h"
+#include "orvo/request/Params.h"
+#include "orvo/request/Paths.h"
+#include "orvo/store/DayNotes.h"
+#include "orvo/store/EntryLinks.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/store/Loading.h"
+#include "orvo/store/Sort.h"
+#include "orvo/views/DatUtils.h"
 
 namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("DayView not built yet"); }
+
+constexpr const char* TodayColour = "#FF9898";
+constexpr const char* OtherDayColour = "#E7E7E7";
+
+// A day request shows its own record; after an entry action, the return view.
+tDayViewData& DayRecord() {
+  if (VavData.RequestKind == KindDay) {
+    if (VavData.DayViewData) return *VavData.DayViewData;
+  } else if (ReturnDayViewData) {
+    return *ReturnDayViewData;
+  }
+  throw DiaryError("day page without a day record");
+}
+
+void AppendName(std::string& result, const std::string& name) {
+  if (!result.empty()) result += " / ";
+  result += name;
+}
+
+// The ids of a list that name somebody: items stop at the first empty one; items
+// that are not numbers and 0 are skipped.
+template <typename tVisit>
+void WalkIds(const std::string& list, tVisit visit) {
+  ListCursor = list;
+  for (std::string item = NextListItem(); !item.empty(); item = NextListItem()) {
+    const auto id = TextToInteger(item);
+    if (id && *id != 0) visit(*id);
+  }
+}
+
+std::string FullDate(const tDate& date) {
+  const int32_t weekday = WeekdayNumber(date);
+  const std::string dayName = weekday >= 1 && weekday <= 7 ? DayNames[weekday] : "";
+  return PageText(dayName + " " + date.Day.Text + " " + date.Month.Text + " " + date.Year.Text);
+}
+
+std::string EntryText(const tAppointment& node, const tDate& shown, int32_t daySlot) {
+  if (node.Kind == 1)
+    return ReadAppointmentText(node.Owner, shown, daySlot, node.Extension ? &*node.Extension : nullptr,
+                               node.EntryId.Text);
+  if (node.Kind == 2) return ReadTimedNoteText(node.Owner, shown, daySlot, node.EntryId.Text);
+  return "";
+}
+
+bool TableHolds(const tEntryTable& table, int32_t entryId) {
+  for (const tEntry& entry : table)
+    if (entry.EntryId.Value == entryId) return true;
+  return false;
+}
+
+std::string EntryBlock(const tEntry& entry, int32_t daySlot) {
+  const bool appointment = entry.Kind == 1;
+  std::string block = "<FONT COLOR=\"RED\">" + SlotTimeText(daySlot);
+  if (appointment) block += " - " + SlotTimeText(daySlot + entry.Duration);
+  block += "</FONT><BR>";
+  block += BuildEntryLink(entry);
+  block += PageText(entry.Names) + "</A>: ";
+  if (appointment) block += "<B>";
+  block += PageText(entry.Text) + "<BR>";
+  if (appointment) block += "</B>";
+  return block;
+}
+
 }  // namespace
 
-void RenderDayPage() { NotBuilt(); }
-std::string BuildNames(const std::string&, const std::string&) { NotBuilt(); }
-std::string BuildTimeList(const tSlotLists&, const tDate&) { NotBuilt(); }
-std::string DayColour(const tDate&) { NotBuilt(); }
+std::string BuildNames(const std::string& userIdList, const std::string& groupIdList) {
+  std::string names;
+  WalkIds(userIdList, [&](int32_t id) {
+    std::string name = GetUserName(id);
+    SwapNameOrder(name);
+    AppendName(names, name);
+  });
+  WalkIds(groupIdList, [&](int32_t id) { AppendName(names, GetGroupName(id)); });
+  return PageText(names);
+}
+
+std::string BuildTimeList(const tSlotLists& lists, const tDate& shown) {
+  std::string result;
+  tEntryTable table;
+  for (int32_t slot = 0; slot < static_cast<int32_t>(lists.size()); ++slot) {
+    if (lists[slot].empty()) continue;
+    ClearEntryTable(table);
+    for (const tAppointment& node : lists[slot]) {
+      // An entry that several shown diaries share is listed once; its text is the same.
+      if (TableHolds(table, node.EntryId.Value)) continue;
+      tEntry candidate;
+      candidate.Kind = node.Kind;
+      candidate.EntryId = node.EntryId;
+      candidate.YearText = shown.Year.Text;
+      candidate.MonthText = shown.Month.Text;
+      candidate.DayText = shown.Day.Text;
+      candidate.Slot = slot;
+      candidate.Duration = node.Duration;
+      candidate.Extension = node.Extension;
+      candidate.Text = EntryText(node, shown, slot);
+      AddEntry(table, candidate);
+    }
+    if (!table.empty()) SortEntries(table, 0, static_cast<int>(table.size()) - 1);
+    for (const tEntry& entry : table) {
+      if (!result.empty()) result += "<P>";
+      result += EntryBlock(entry, slot);
+    }
+    FreeEntryTable(table);
+  }
+  return result;
+}
+
+std::string DayColour(const tDate& date) {
+  std::string year = "Current", month = "Current", day = "Current";
+  ResolveCurrent(year, month, day);
+  const bool today = date.Year.Text == year && date.Month.Text == month && date.Day.Text == day;
+  return today ? TodayColour : OtherDayColour;
+}
+
+std::string ReloadLine(int32_t refresh, const std::string& query) {
+  if (refresh <= 0) return "";
+  return "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"" + NumberText(refresh) + ";URL=" + OrvoPathValue() + "?" +
+         PageText(query) + "\">";
+}
+
+std::string ReturnViewQuery(const tDate& date, const std::string& view, const std::string& userIdList,
+                            const std::string& groupIdList) {
+  return "day=" + date.Day.Text + "&month=" + date.Month.Text + "&year=" + date.Year.Text + "&view=" + view +
+         "&userid=" + VavData.UserIdText + "&useridlist=" + userIdList + "&groupidlist=" + groupIdList;
+}
+
+void RenderDayPage() {
+  tDayViewData& record = DayRecord();
+  const bool returnView = VavData.RequestKind != KindDay;
+  const std::vector<tPlaceholder> placeholders = {
+      Placeholder("***FULL_DATE***", [&] { return FullDate(record.Date); }),
+      Placeholder("***PREVIOUS_DAY(DAY)***", [&] { return PageText(record.PreviousDay.Day.Text); }),
+      Placeholder("***PREVIOUS_DAY(MONTH)***", [&] { return PageText(record.PreviousDay.Month.Text); }),
+      Placeholder("***PREVIOUS_DAY(YEAR)***", [&] { return PageText(record.PreviousDay.Year.Text); }),
+      Placeholder("***NEXT_DAY(DAY)***", [&] { return PageText(record.NextDay.Day.Text); }),
+      Placeholder("***NEXT_DAY(MONTH)***", [&] { return PageText(record.NextDay.Month.Text); }),
+      Placeholder("***NEXT_DAY(YEAR)***", [&] { return PageText(record.NextDay.Year.Text); }),
+      Placeholder("***NAMES***", [&] { return BuildNames(record.UserIdList, record.GroupIdList); }),
+      Placeholder("***YEAR***", [&] { return PageText(record.Date.Year.Text); }),
+      Placeholder("***MONTH***", [&] { return PageText(record.Date.Month.Text); }),
+      Placeholder("***DAY***", [&] { return PageText(record.Date.Day.Text); }),
+      Placeholder("***ORVO_PATH***", OrvoPathValue),
+      Placeholder("***METHOD***", MethodValue),
+      Placeholder("***ORVO_PATH_AND_DATA***",
+                  [&] {
+                    // A day request reloads itself; a return view reloads its day.
+                    const std::string query =
+                        returnView ? ReturnViewQuery(record.Date, "Day", record.UserIdList, record.GroupIdList)
+                                   : RequestText;
+                    return ReloadLine(record.Refresh, query);
+                  }),
+      Placeholder("***USER_NAME***", [] { return PageText(VavData.UserName); }),
+      Placeholder("***USER_ID***", UserIdValue),
+      Placeholder("***USER_LIST***", BuildUserOptions),
+      Placeholder("***GROUP_LIST***", BuildGroupOptions),
+      Placeholder("***USER_ID_LIST***", [&] { return PageText(record.UserIdList); }),
+      Placeholder("***GROUP_ID_LIST***", [&] { return PageText(record.GroupIdList); }),
+      Placeholder("***DAY_DATA***", [&] { return BuildReminders(record.DayList, record.Date); }),
+      Placeholder("***TIME_DATA***", [&] { return BuildTimeList(record.Slots, record.Date); }),
+      Placeholder("***COLOUR***", [&] { return DayColour(record.Date); }),
+  };
+  WritePage("daytemplate.htm", "day.htm", placeholders);
+  if (returnView && ReturnDayViewData) {
+    FreeSlotLists(ReturnDayViewData->Slots);
+    FreeDayList(ReturnDayViewData->DayList);
+    ReturnDayViewData.reset();
+  }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "orvo/views/EntryLists.h"
@@ -11,3 +12,9 @@ std::string BuildNames(const std::string& userIdList, const std::string& groupId
 std::string BuildTimeList(const tSlotLists& lists, const tDate& shown);
 // "#FF9898" when the date's texts are today's, else "#E7E7E7".
 std::string DayColour(const tDate& date);
+// The automatic-reload META line that repeats query after refresh seconds; "" when
+// refresh is 0 or less. query is an outside value (it is made page text here).
+std::string ReloadLine(int32_t refresh, const std::string& query);
+// The query that reloads a return view: day, month, year, view, user and the two lists.
+std::string ReturnViewQuery(const tDate& date, const std::string& view, const std::string& userIdList,
+                            const std::string& groupIdList);

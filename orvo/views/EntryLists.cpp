@@ -1,19 +1,73 @@
-// Stub until the module is built: every call ends the request.
 #include "orvo/views/EntryLists.h"
 
-#include "orvo/request/Errors.h"
+#include "orvo/request/Identity.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/store/StoreLayout.h"
 
 namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("EntryLists not built yet"); }
+
+void AppendJoined(std::string& joined, const std::string& separator, const std::string& part) {
+  if (!joined.empty()) joined += separator;
+  joined += part;
+}
+
 }  // namespace
 
-void ClearSlotLists(tSlotLists&) { NotBuilt(); }
-void AddSlotNode(tSlotLists&, int32_t, int32_t, int32_t, int32_t, const tExtendedAppointment*, int16_t) { NotBuilt(); }
-void FreeSlotLists(tSlotLists&) { NotBuilt(); }
-void ClearDayList(tDayList&) { NotBuilt(); }
-void AppendDayNode(tDayList&, const tDay&) { NotBuilt(); }
-void FreeDayList(tDayList&) { NotBuilt(); }
-void ClearEntryTable(tEntryTable&) { NotBuilt(); }
-void AddEntry(tEntryTable&, const tEntry&) { NotBuilt(); }
-void FreeEntryTable(tEntryTable&) { NotBuilt(); }
-void ReadParticipants(tEntry&) { NotBuilt(); }
+void ClearSlotLists(tSlotLists& lists) {
+  for (tSlotList& list : lists) list.clear();
+}
+
+void AddSlotNode(tSlotLists& lists, int32_t daySlot, int32_t owner, int32_t entryId, int32_t duration,
+                 const tExtendedAppointment* extension, int16_t kind) {
+  if (daySlot < 0 || daySlot >= static_cast<int32_t>(lists.size())) return;
+  tAppointment node;
+  node.Owner = owner;
+  node.EntryId.Value = entryId;
+  node.EntryId.Text = NumberText(entryId);
+  node.Kind = kind;
+  node.Duration = duration;
+  if (extension != nullptr) node.Extension = *extension;
+  lists[static_cast<size_t>(daySlot)].push_back(std::move(node));
+}
+
+void FreeSlotLists(tSlotLists& lists) {
+  for (tSlotList& list : lists) tSlotList().swap(list);
+}
+
+void ClearDayList(tDayList& list) { list.clear(); }
+
+void AppendDayNode(tDayList& list, const tDay& day) { list.push_back(day); }
+
+void FreeDayList(tDayList& list) { tDayList().swap(list); }
+
+void ClearEntryTable(tEntryTable& table) { table.clear(); }
+
+void AddEntry(tEntryTable& table, const tEntry& candidate) {
+  // The first entry with an id stays, with its fields.
+  for (const tEntry& entry : table)
+    if (entry.EntryId.Value == candidate.EntryId.Value) return;
+  tEntry added = candidate;
+  ReadParticipants(added);
+  table.push_back(std::move(added));
+}
+
+void FreeEntryTable(tEntryTable& table) { tEntryTable().swap(table); }
+
+void ReadParticipants(tEntry& candidate) {
+  // A missing participants file leaves the entry without names.
+  for (int32_t id : ReadIdFile(ParticipantsFilePath(candidate.EntryId.Text))) {
+    const std::string idText = NumberText(id);
+    if (id > 0) {
+      AppendJoined(candidate.UserIds, ",", idText);
+      std::string name = GetUserName(id);
+      AppendJoined(candidate.SortNames, " / ", name);
+      SwapNameOrder(name);
+      AppendJoined(candidate.Names, " / ", name);
+    } else {
+      AppendJoined(candidate.GroupIds, ",", idText);
+      const std::string name = GetGroupName(id);
+      AppendJoined(candidate.Names, " / ", name);
+      AppendJoined(candidate.SortNames, " / ", name);
+    }
+  }
+}

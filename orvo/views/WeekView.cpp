@@ -1,9 +1,126 @@
-// Stub until the module is built: every call ends the request.
+// The week page: Monday to Sunday of the chosen diaries. The numbered day cells move
+// the record's cursor, and "***WHOLE_YEAR***"/"***WHOLE_MONTH***" read it where it stands.
 #include "orvo/views/WeekView.h"
 
+#include "orvo/pages/Lists.h"
+#include "orvo/pages/Template.h"
+#include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
+#include "orvo/store/DayNotes.h"
+#include "orvo/views/DatUtils.h"
+#include "orvo/views/DayView.h"
 
 namespace {
-[[noreturn]] void NotBuilt() { throw DiaryError("WeekView not built yet"); }
+
+// A week request shows its own record; after an entry action, the return view.
+tWeekViewData& WeekRecord() {
+  if (VavData.RequestKind == KindWeek) {
+    if (VavData.WeekViewData) return *VavData.WeekViewData;
+  } else if (ReturnWeekViewData) {
+    return *ReturnWeekViewData;
+  }
+  throw DiaryError("week page without a week record");
+}
+
+// The day of n (1 = Monday): the first day stepped forward n - 1 days, all three
+// texts in standard form even for n = 1.
+tDate DayOfWeek(const tWeekViewData& record, int n) {
+  tDate day = record.FirstDay;
+  if (n > 1) StepForward(day, n - 1);
+  return MakeDate(day.Year.Value, MonthNumber(day.Month.Text), day.Day.Value);
+}
+
+std::string WeekSpan(const tWeekViewData& record) {
+  const tDate& first = record.FirstDay;
+  const tDate& last = record.LastDay;
+  std::string span = first.Day.Text;
+  if (first.Month.Text != last.Month.Text) span += " " + first.Month.Text;
+  if (first.Year.Text != last.Year.Text) span += " " + first.Year.Text;
+  span += " - " + last.Day.Text + " " + last.Month.Text + " " + last.Year.Text;
+  return PageText(span);
+}
+
+struct tToday {
+  std::string Year, Month, Day;
+};
+
+tToday Today() {
+  tToday today{"Current", "Current", "Current"};
+  ResolveCurrent(today.Year, today.Month, today.Day);
+  return today;
+}
+
+bool TodayInWeek(const tWeekViewData& record, const tToday& today) {
+  for (int n = 1; n <= 7; ++n) {
+    const tDate day = DayOfWeek(record, n);
+    if (day.Year.Text == today.Year && day.Month.Text == today.Month && day.Day.Text == today.Day) return true;
+  }
+  return false;
+}
+
+// cursor := day of n; the cells of that day read their date from the cursor.
+const tDate& MoveCursor(tWeekViewData& record, int n) {
+  record.Cursor = DayOfWeek(record, n);
+  return record.Cursor;
+}
+
 }  // namespace
-void RenderWeekPage() { NotBuilt(); }
+
+void RenderWeekPage() {
+  tWeekViewData& record = WeekRecord();
+  const bool returnView = VavData.RequestKind != KindWeek;
+  // Each of the three decides on its own; the first day's part when today is elsewhere.
+  const auto current = [&record](std::string tToday::*part, const tLongintString tDate::*firstPart) {
+    return [&record, part, firstPart] {
+      const tToday today = Today();
+      return PageText(TodayInWeek(record, today) ? today.*part : (record.FirstDay.*firstPart).Text);
+    };
+  };
+  const std::vector<tPlaceholder> placeholders = {
+      Placeholder("***DAY+MONTH+YEAR***", [&] { return WeekSpan(record); }),
+      Placeholder("***PREVIOUS_WEEK(DAY)***", [&] { return PageText(record.PreviousWeek.Day.Text); }),
+      Placeholder("***PREVIOUS_WEEK(MONTH)***", [&] { return PageText(record.PreviousWeek.Month.Text); }),
+      Placeholder("***PREVIOUS_WEEK(YEAR)***", [&] { return PageText(record.PreviousWeek.Year.Text); }),
+      Placeholder("***NEXT_WEEK(DAY)***", [&] { return PageText(record.NextWeek.Day.Text); }),
+      Placeholder("***NEXT_WEEK(MONTH)***", [&] { return PageText(record.NextWeek.Month.Text); }),
+      Placeholder("***NEXT_WEEK(YEAR)***", [&] { return PageText(record.NextWeek.Year.Text); }),
+      Placeholder("***WHOLE_YEAR***", [&] { return PageText(record.Cursor.Year.Text); }),
+      Placeholder("***WHOLE_MONTH***", [&] { return PageText(record.Cursor.Month.Text); }),
+      Placeholder("***CURRENT_DAY***", current(&tToday::Day, &tDate::Day)),
+      Placeholder("***CURRENT_MONTH***", current(&tToday::Month, &tDate::Month)),
+      Placeholder("***CURRENT_YEAR***", current(&tToday::Year, &tDate::Year)),
+      NumberedPlaceholders("***YEAR", "***", [&](int n) { return DayOfWeek(record, n).Year.Text; }),
+      NumberedPlaceholders("***MONTH", "***", [&](int n) { return DayOfWeek(record, n).Month.Text; }),
+      NumberedPlaceholders("***DAY", "***", [&](int n) { return DayOfWeek(record, n).Day.Text; }),
+      Placeholder("***ORVO_PATH***", OrvoPathValue),
+      Placeholder("***METHOD***", MethodValue),
+      Placeholder("***ORVO_PATH_AND_DATA***",
+                  [&] {
+                    // A week request reloads itself; a return view reloads its week.
+                    const std::string query =
+                        returnView ? ReturnViewQuery(record.FirstDay, "Week", record.UserIdList, record.GroupIdList)
+                                   : RequestText;
+                    return ReloadLine(record.Refresh, query);
+                  }),
+      Placeholder("***NAMES***", [&] { return BuildNames(record.UserIdList, record.GroupIdList); }),
+      Placeholder("***USER_NAME***", [] { return PageText(VavData.UserName); }),
+      Placeholder("***USER_ID***", UserIdValue),
+      Placeholder("***USER_LIST***", BuildUserOptions),
+      Placeholder("***GROUP_LIST***", BuildGroupOptions),
+      Placeholder("***USER_ID_LIST***", [&] { return PageText(record.UserIdList); }),
+      Placeholder("***GROUP_ID_LIST***", [&] { return PageText(record.GroupIdList); }),
+      NumberedPlaceholders("***DAY_DATA", "***",
+                           [&](int n) { return BuildReminders(record.DayLists[n - 1], MoveCursor(record, n)); }),
+      NumberedPlaceholders("***TIME_DATA", "***",
+                           [&](int n) { return BuildTimeList(record.Slots[n - 1], MoveCursor(record, n)); }),
+      NumberedPlaceholders("***COLOUR", "***", [&](int n) { return DayColour(MoveCursor(record, n)); }),
+  };
+  WritePage("weektemplate.htm", "week.htm", placeholders);
+  if (returnView && ReturnWeekViewData) {
+    for (int day = 0; day < 7; ++day) {
+      FreeSlotLists(ReturnWeekViewData->Slots[day]);
+      FreeDayList(ReturnWeekViewData->DayLists[day]);
+    }
+    ReturnWeekViewData.reset();
+  }
+}

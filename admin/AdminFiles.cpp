@@ -1,0 +1,297 @@
+#include "admin/AdminFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr size_t NameOffset = 0;
+constexpr size_t LogonOffset = 51;
+constexpr size_t IdOffset = 104;
+constexpr size_t MarkOffset = 108;
+constexpr size_t HiddenOffset = 109;
+constexpr size_t RemovedOffset = 110;
+
+[[noreturn]] void FileFailure(const std::string& what, const std::string& path) {
+  throw AdminError(what + " " + path + ": " + std::strerror(errno));
+}
+
+void PutShortString(std::string& record, size_t offset, const std::string& text, size_t limit) {
+  const size_t length = std::min(text.size(), limit);
+  record[offset] = static_cast<char>(length);
+  record.replace(offset + 1, length, text.substr(0, length));
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+void WriteAll(int fd, const std::string& bytes, const std::string& path) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      FileFailure("Cannot write", path);
+    }
+    done += static_cast<size_t>(put);
+  }
+}
+
+}  // namespace
+
+int32_t GroupNumberOf(int32_t id) {
+  const uint32_t bits = static_cast<uint32_t>(id);
+  if ((bits & GroupFlags) != GroupFlags) return 0;
+  return static_cast<int32_t>(bits & static_cast<uint32_t>(MaxGroupNumber));
+}
+
+std::string EncodeInt32(int32_t value) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+int32_t DecodeInt32(const std::string& bytes, size_t offset) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[offset + i]);
+  return static_cast<int32_t>(v);
+}
+
+std::string DecodeShortString(const std::string& record, size_t offset, size_t limit) {
+  const size_t length = std::min<size_t>(static_cast<unsigned char>(record[offset]), limit);
+  return record.substr(offset + 1, length);
+}
+
+std::string EncodeUserRecord(const std::string& name, const std::string& logon, int32_t id, bool marked, bool hidden,
+                             bool removed) {
+  std::string record(UserRecordSize, '\0');
+  PutShortString(record, NameOffset, name, MaxNameLength);
+  PutShortString(record, LogonOffset, logon, MaxLogonLength);
+  record.replace(IdOffset, 4, EncodeInt32(id));
+  record[MarkOffset] = marked ? 1 : 0;
+  record[HiddenOffset] = hidden ? 1 : 0;
+  record[RemovedOffset] = removed ? 1 : 0;
+  return record;
+}
+
+std::string EncodeGroupRecord(const std::string& name) {
+  std::string record(GroupRecordSize, '\0');
+  PutShortString(record, 0, name, GroupRecordSize - 1);
+  return record;
+}
+
+bool AlphaLess(const std::string& nameA, int32_t idA, const std::string& nameB, int32_t idB) {
+  const size_t common = std::min(nameA.size(), nameB.size());
+  for (size_t i = 0; i < common; ++i) {
+    const unsigned char a = static_cast<unsigned char>(Upper(nameA[i]));
+    const unsigned char b = static_cast<unsigned char>(Upper(nameB[i]));
+    if (a != b) return a < b;
+  }
+  if (nameA.size() != nameB.size()) return nameA.size() < nameB.size();
+  // Groups have negative ids; order ties by the number the administrator sees grow.
+  return static_cast<uint32_t>(idA) < static_cast<uint32_t>(idB);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    FileFailure("Cannot open", path);
+  }
+  bytes.clear();
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int saved = errno;
+      close(fd);
+      errno = saved;
+      FileFailure("Cannot read", path);
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  return true;
+}
+
+void ReplaceFile(const std::string& path, const std::string& bytes, mode_t mode) {
+  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) FileFailure("Cannot create", temporary);
+  try {
+    WriteAll(fd, bytes, temporary);
+    // The umask may have narrowed the mode; the caller's mode is the one meant.
+    if (fchmod(fd, mode) != 0 || fsync(fd) != 0) FileFailure("Cannot write", temporary);
+  } catch (...) {
+    close(fd);
+    unlink(temporary.c_str());
+    throw;
+  }
+  if (close(fd) != 0) {
+    unlink(temporary.c_str());
+    FileFailure("Cannot write", temporary);
+  }
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    const int saved = errno;
+    unlink(temporary.c_str());
+    errno = saved;
+    FileFailure("Cannot replace", path);
+  }
+  // Make the rename itself durable.
+  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+}
+
+void DeleteFile(const std::string& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) FileFailure("Cannot delete", path);
+}
+
+tAdminStore::tAdminStore(std::string adminPath) : adminPath_(std::move(adminPath)) {}
+
+std::vector<tUserEntry> tAdminStore::LoadUsers() const {
+  const std::string path = adminPath_ + "users.data";
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return {};
+  if (bytes.size() % UserRecordSize != 0)
+    throw AdminError(path + " is damaged: its size is not a whole number of 112-byte records");
+  std::vector<tUserEntry> users;
+  for (size_t offset = 0; offset < bytes.size(); offset += UserRecordSize) {
+    const std::string record = bytes.substr(offset, UserRecordSize);
+    tUserEntry user;
+    user.Id = static_cast<int32_t>(users.size() + 1);
+    user.Name = DecodeShortString(record, NameOffset, MaxNameLength);
+    user.Logon = DecodeShortString(record, LogonOffset, MaxLogonLength);
+    user.Marked = record[MarkOffset] != 0;
+    user.Hidden = record[HiddenOffset] != 0;
+    user.Removed = record[RemovedOffset] != 0;
+    users.push_back(user);
+  }
+  return users;
+}
+
+void tAdminStore::SaveUsers(const std::vector<tUserEntry>& users) const {
+  std::string byId;
+  for (size_t i = 0; i < users.size(); ++i) {
+    if (users[i].Id != static_cast<int32_t>(i + 1)) throw AdminError("internal: user ids out of order");
+    const tUserEntry& u = users[i];
+    byId += EncodeUserRecord(u.Name, u.Logon, u.Id, u.Marked, u.Hidden, u.Removed);
+  }
+  std::vector<const tUserEntry*> order;
+  for (const tUserEntry& u : users) order.push_back(&u);
+  std::stable_sort(order.begin(), order.end(), [](const tUserEntry* a, const tUserEntry* b) {
+    return AlphaLess(a->Name, a->Id, b->Name, b->Id);
+  });
+  std::string alpha;
+  for (const tUserEntry* u : order) alpha += EncodeUserRecord(u->Name, u->Logon, u->Id, u->Marked, u->Hidden, u->Removed);
+  // users.data first: the alpha file only re-orders what it holds.
+  ReplaceFile(adminPath_ + "users.data", byId, 0644);
+  ReplaceFile(adminPath_ + "users_alpha.data", alpha, 0644);
+}
+
+std::vector<tGroupEntry> tAdminStore::LoadGroups() const {
+  const std::string path = adminPath_ + "groups.data";
+  const std::string alphaPath = adminPath_ + "groups_alpha.data";
+  std::string bytes, alpha;
+  if (!ReadWholeFile(path, bytes)) return {};
+  if (bytes.size() % GroupRecordSize != 0)
+    throw AdminError(path + " is damaged: its size is not a whole number of 64-byte records");
+  if (ReadWholeFile(alphaPath, alpha) && alpha.size() % UserRecordSize != 0)
+    throw AdminError(alphaPath + " is damaged: its size is not a whole number of 112-byte records");
+  std::vector<tGroupEntry> groups;
+  for (size_t offset = 0; offset < bytes.size(); offset += GroupRecordSize) {
+    tGroupEntry group;
+    group.Number = static_cast<int32_t>(groups.size() + 1);
+    group.Name = DecodeShortString(bytes.substr(offset, GroupRecordSize), 0, GroupRecordSize - 1);
+    groups.push_back(group);
+  }
+  // groups.data holds only names; marks and visibility live in the alpha records.
+  for (size_t offset = 0; offset < alpha.size(); offset += UserRecordSize) {
+    const std::string record = alpha.substr(offset, UserRecordSize);
+    const int32_t number = GroupNumberOf(DecodeInt32(record, IdOffset));
+    if (number < 1 || static_cast<size_t>(number) > groups.size()) continue;
+    tGroupEntry& group = groups[static_cast<size_t>(number - 1)];
+    group.Marked = record[MarkOffset] != 0;
+    group.Hidden = record[HiddenOffset] != 0;
+    group.Removed = record[RemovedOffset] != 0;
+  }
+  return groups;
+}
+
+void tAdminStore::SaveGroups(const std::vector<tGroupEntry>& groups) const {
+  std::string byNumber;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    if (groups[i].Number != static_cast<int32_t>(i + 1)) throw AdminError("internal: group numbers out of order");
+    byNumber += EncodeGroupRecord(groups[i].Name);
+  }
+  std::vector<const tGroupEntry*> order;
+  for (const tGroupEntry& g : groups) order.push_back(&g);
+  std::stable_sort(order.begin(), order.end(), [](const tGroupEntry* a, const tGroupEntry* b) {
+    return AlphaLess(a->Name, a->Number, b->Name, b->Number);
+  });
+  std::string alpha;
+  for (const tGroupEntry* g : order) alpha += EncodeUserRecord(g->Name, "", g->Id(), g->Marked, g->Hidden, g->Removed);
+  ReplaceFile(adminPath_ + "groups.data", byNumber, 0644);
+  ReplaceFile(adminPath_ + "groups_alpha.data", alpha, 0644);
+}
+
+std::string tAdminStore::MembershipFile(int32_t id) const { return adminPath_ + std::to_string(id) + ".data"; }
+
+std::vector<int32_t> tAdminStore::LoadMembership(int32_t id) const {
+  const std::string path = MembershipFile(id);
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) return {};
+  if (bytes.size() % 4 != 0) throw AdminError(path + " is damaged: its size is not a multiple of 4 bytes");
+  std::vector<int32_t> ids;
+  for (size_t offset = 0; offset < bytes.size(); offset += 4) ids.push_back(DecodeInt32(bytes, offset));
+  return ids;
+}
+
+void tAdminStore::SaveMembership(int32_t id, const std::vector<int32_t>& ids) const {
+  if (ids.empty()) {
+    DeleteFile(MembershipFile(id));
+    return;
+  }
+  std::string bytes;
+  for (int32_t member : ids) bytes += EncodeInt32(member);
+  ReplaceFile(MembershipFile(id), bytes, 0644);
+}
+
+std::vector<int32_t> tAdminStore::MembershipOwners() const {
+  std::vector<int32_t> owners;
+  DIR* folder = opendir(adminPath_.c_str());
+  if (folder == nullptr) FileFailure("Cannot list", adminPath_);
+  while (const dirent* entry = readdir(folder)) {
+    const std::string name = entry->d_name;
+    const size_t dot = name.find('.');
+    if (dot == std::string::npos || name.substr(dot) != ".data") continue;
+    const std::string stem = name.substr(0, dot);
+    const size_t digits = (!stem.empty() && stem[0] == '-') ? 1 : 0;
+    if (stem.size() <= digits || stem.size() > digits + 10 ||
+        stem.find_first_not_of("0123456789", digits) != std::string::npos)
+      continue;
+    const long long value = std::stoll(stem);
+    if (value < INT32_MIN || value > INT32_MAX || std::to_string(value) != stem) continue;
+    owners.push_back(static_cast<int32_t>(value));
+  }
+  closedir(folder);
+  std::sort(owners.begin(), owners.end());
+  return owners;
+}

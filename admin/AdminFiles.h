@@ -1,0 +1,94 @@
+// The administration files the diary reads: users.data, users_alpha.data,
+// groups.data, groups_alpha.data and the membership files, plus the atomic file
+// replacement every write of this tool goes through.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Bad input or a failed file operation; the message is shown to the administrator.
+struct AdminError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+constexpr size_t UserRecordSize = 112;
+constexpr size_t GroupRecordSize = 64;
+constexpr size_t MaxNameLength = 50;   // user and group names (the alpha record's name field)
+constexpr size_t MaxLogonLength = 52;  // bytes 51..103 hold the length byte and the logon
+constexpr uint32_t GroupFlags = 0xF0000000u;
+constexpr int32_t MaxGroupNumber = 0x0FFFFFFF;
+
+// One user, as the record at position Id of users.data.
+struct tUserEntry {
+  int32_t Id = 0;
+  std::string Name;   // "Last, First"
+  std::string Logon;
+  bool Marked = false;
+  bool Hidden = false;
+  bool Removed = false;  // kept in byte 110, which the diary does not read
+};
+
+// One group: record Number of groups.data, flags from its groups_alpha.data record.
+struct tGroupEntry {
+  int32_t Number = 0;
+  std::string Name;
+  bool Marked = false;
+  bool Hidden = false;
+  bool Removed = false;
+  int32_t Id() const { return static_cast<int32_t>(GroupFlags | static_cast<uint32_t>(Number)); }
+};
+
+// The group number of a group id, or 0 when the id is not a group id.
+int32_t GroupNumberOf(int32_t id);
+
+// Record encoding (112-byte user/alpha records, 64-byte group records).
+std::string EncodeUserRecord(const std::string& name, const std::string& logon, int32_t id, bool marked, bool hidden,
+                             bool removed);
+std::string EncodeGroupRecord(const std::string& name);
+// Length-prefixed text at offset with at most limit characters; a length byte over
+// the limit is cut to it.
+std::string DecodeShortString(const std::string& record, size_t offset, size_t limit);
+int32_t DecodeInt32(const std::string& bytes, size_t offset);
+std::string EncodeInt32(int32_t value);
+
+// The order in which the lists offer names: case-insensitive (ASCII), then by id.
+bool AlphaLess(const std::string& nameA, int32_t idA, const std::string& nameB, int32_t idB);
+
+// Whole-file helpers. ReadWholeFile returns false when the file does not exist and
+// throws AdminError on other failures.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+// Writes a temporary file beside path, syncs it and renames it into place, so a
+// reader sees the old or the new file, never a part. mode applies to the new file.
+void ReplaceFile(const std::string& path, const std::string& bytes, mode_t mode);
+// Deletes a file; a missing one is fine.
+void DeleteFile(const std::string& path);
+
+class tAdminStore {
+ public:
+  explicit tAdminStore(std::string adminPath);  // ends with "/"
+
+  const std::string& AdminPath() const { return adminPath_; }
+
+  // users.data record n is user n; a file whose size is not a whole number of
+  // records is refused rather than silently cut.
+  std::vector<tUserEntry> LoadUsers() const;
+  // Writes users.data and, from the same entries, users_alpha.data.
+  void SaveUsers(const std::vector<tUserEntry>& users) const;
+
+  std::vector<tGroupEntry> LoadGroups() const;
+  void SaveGroups(const std::vector<tGroupEntry>& groups) const;
+
+  // AdminPath + id + ".data": 32-bit little-endian ids.
+  std::string MembershipFile(int32_t id) const;
+  std::vector<int32_t> LoadMembership(int32_t id) const;
+  // An empty list deletes the file (a missing file means no related ids).
+  void SaveMembership(int32_t id, const std::vector<int32_t>& ids) const;
+  // Every membership file of the folder, by the id its name carries.
+  std::vector<int32_t> MembershipOwners() const;
+
+ private:
+  std::string adminPath_;
+};

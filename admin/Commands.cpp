@@ -1,0 +1,786 @@
+#include "admin/Commands.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "admin/AdminFiles.h"
+#include "admin/Passwords.h"
+#include "orvo/request/IniFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct tUsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// --name VALUE / --name=VALUE options and bare --flags, checked against what the
+// command accepts.
+class tOptions {
+ public:
+  tOptions(const std::vector<std::string>& arguments, size_t first, const std::set<std::string>& valued,
+           const std::set<std::string>& flags) {
+    for (size_t i = first; i < arguments.size(); ++i) {
+      const std::string& word = arguments[i];
+      if (word.rfind("--", 0) != 0) throw tUsageError("unexpected argument \"" + word + "\"");
+      std::string name = word.substr(2);
+      std::optional<std::string> value;
+      const size_t eq = name.find('=');
+      if (eq != std::string::npos) {
+        value = name.substr(eq + 1);
+        name = name.substr(0, eq);
+      }
+      if (flags.count(name)) {
+        if (value) throw tUsageError("--" + name + " takes no value");
+        flags_.insert(name);
+        continue;
+      }
+      if (!valued.count(name)) throw tUsageError("unknown option --" + name);
+      if (!value) {
+        if (i + 1 >= arguments.size()) throw tUsageError("--" + name + " needs a value");
+        value = arguments[++i];
+      }
+      if (values_.count(name)) throw tUsageError("--" + name + " given twice");
+      values_[name] = *value;
+    }
+  }
+  bool Has(const std::string& name) const { return values_.count(name) || flags_.count(name); }
+  std::optional<std::string> Get(const std::string& name) const {
+    auto it = values_.find(name);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+  }
+  std::string Require(const std::string& name) const {
+    auto value = Get(name);
+    if (!value) throw tUsageError("--" + name + " is required");
+    return *value;
+  }
+
+ private:
+  std::map<std::string, std::string> values_;
+  std::set<std::string> flags_;
+};
+
+std::string WithSlash(std::string path) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path;
+}
+
+std::string Absolute(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ignored;
+  const bool folder = path.back() == '/';
+  std::string result = fs::absolute(path, ignored).lexically_normal().string();
+  if (folder) result = WithSlash(result);
+  return result;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info{};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// ---- input checks ----
+
+void CheckDisplayName(const std::string& name, const std::string& what) {
+  if (name.empty()) throw AdminError("The " + what + " is empty");
+  if (name.size() > MaxNameLength)
+    throw AdminError("The " + what + " \"" + name + "\" is longer than " + std::to_string(MaxNameLength) + " bytes");
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7F) throw AdminError("The " + what + " holds a control character");
+  if (name.front() == ' ' || name.back() == ' ')
+    throw AdminError("The " + what + " \"" + name + "\" begins or ends with a blank");
+}
+
+void CheckLogon(const std::string& logon) {
+  if (logon.empty()) throw AdminError("The logon is empty");
+  if (logon.size() > MaxLogonLength)
+    throw AdminError("The logon \"" + logon + "\" is longer than " + std::to_string(MaxLogonLength) + " characters");
+  // The logon is the web server's user name: no ":" (password file), no blanks.
+  for (char c : logon) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                    c == '_' || c == '-' || c == '@';
+    if (!ok)
+      throw AdminError("The logon \"" + logon + "\" may hold only letters, digits and . _ - @");
+  }
+  if (logon.front() == '-') throw AdminError("The logon \"" + logon + "\" begins with \"-\"");
+}
+
+bool SameLogon(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::optional<int32_t> ParseId(const std::string& text) {
+  if (text.empty() || text.size() > 11) return std::nullopt;
+  const size_t digits = text[0] == '-' ? 1 : 0;
+  if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos) return std::nullopt;
+  const long long value = std::stoll(text);
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+// ---- the site an ini file describes ----
+
+struct tSite {
+  std::string Ini;
+  std::string AdminPath;  // ends with "/"
+  std::string DiaryPath;  // ends with "/"
+  std::string PasswordFile;
+  std::string WebRoot;  // may be empty
+};
+
+std::string IniPathFrom(const tOptions& options) {
+  if (auto ini = options.Get("ini")) return *ini;
+  const char* fromEnvironment = std::getenv("ORVO_INI");
+  if (fromEnvironment != nullptr && *fromEnvironment != '\0') return fromEnvironment;
+  return "/etc/orvo.ini";
+}
+
+tSite OpenSite(const tOptions& options) {
+  tSite site;
+  site.Ini = IniPathFrom(options);
+  if (access(site.Ini.c_str(), R_OK) != 0)
+    throw AdminError("Cannot read " + site.Ini + ": " + std::strerror(errno) + " (create a site with \"diaryadmin init\")");
+  site.AdminPath = WithSlash(IniReadString(site.Ini, "paths", "Admin", ""));
+  site.DiaryPath = WithSlash(IniReadString(site.Ini, "paths", "Orvo", ""));
+  site.PasswordFile = IniReadString(site.Ini, "admin", "PasswordFile", "");
+  site.WebRoot = IniReadString(site.Ini, "admin", "WebRoot", "");
+  if (site.AdminPath.empty() || !IsFolder(site.AdminPath))
+    throw AdminError(site.Ini + ": [paths] Admin does not name a folder");
+  if (site.DiaryPath.empty() || !IsFolder(site.DiaryPath))
+    throw AdminError(site.Ini + ": [paths] Orvo does not name a folder");
+  return site;
+}
+
+// One administrator at a time: every command reads, changes and rewrites whole files.
+class tAdminLock {
+ public:
+  explicit tAdminLock(const std::string& adminPath) {
+    const std::string path = adminPath + "diaryadmin.lock";
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) throw AdminError("Cannot open " + path + ": " + std::strerror(errno));
+    while (flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) throw AdminError("Cannot lock " + path + ": " + std::strerror(errno));
+    }
+  }
+  ~tAdminLock() { close(fd_); }
+  tAdminLock(const tAdminLock&) = delete;
+  tAdminLock& operator=(const tAdminLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Folders and files made for the web server belong to whoever owns the diary folder
+// (only root can hand them over; others keep them as their own).
+void HandOver(const std::string& path, const std::string& diaryPath, bool groupOnly) {
+  if (geteuid() != 0) return;
+  struct stat owner{};
+  if (stat(diaryPath.c_str(), &owner) != 0) return;
+  const uid_t uid = groupOnly ? static_cast<uid_t>(-1) : owner.st_uid;
+  if (chown(path.c_str(), uid, owner.st_gid) != 0)
+    throw AdminError("Cannot hand " + path + " to the web server's user: " + std::strerror(errno));
+}
+
+void MakeParticipantFolder(const tSite& site, int32_t id) {
+  const std::string folder = site.DiaryPath + std::to_string(id);
+  if (mkdir(folder.c_str(), 0755) != 0) {
+    if (errno != EEXIST || !IsFolder(folder)) throw AdminError("Cannot create " + folder + ": " + std::strerror(errno));
+    return;
+  }
+  chmod(folder.c_str(), 0755);
+  HandOver(folder, site.DiaryPath, false);
+}
+
+// ---- users ----
+
+tUserEntry& FindUser(std::vector<tUserEntry>& users, const tOptions& options) {
+  if (options.Has("id") == options.Has("logon")) throw tUsageError("name the user with --id N or --logon L");
+  if (auto idText = options.Get("id")) {
+    const auto id = ParseId(*idText);
+    if (!id || *id < 1 || static_cast<size_t>(*id) > users.size()) throw AdminError("There is no user " + *idText);
+    return users[static_cast<size_t>(*id - 1)];
+  }
+  const std::string logon = *options.Get("logon");
+  for (tUserEntry& user : users)
+    if (!user.Removed && SameLogon(user.Logon, logon)) return user;
+  throw AdminError("There is no user with the logon \"" + logon + "\"");
+}
+
+void RefuseRemovedUser(const tUserEntry& user) {
+  if (user.Removed) throw AdminError("User " + std::to_string(user.Id) + " was removed; removed users stay removed");
+}
+
+void CheckLogonFree(const std::vector<tUserEntry>& users, const std::string& logon, int32_t except) {
+  for (const tUserEntry& other : users) {
+    if (other.Id == except || other.Removed) continue;
+    if (SameLogon(other.Logon, logon))
+      throw AdminError("The logon \"" + logon + "\" is taken by user " + std::to_string(other.Id) +
+                       (other.Hidden ? " (hidden)" : ""));
+  }
+}
+
+tPasswordFile LoadPasswords(const tSite& site) {
+  if (site.PasswordFile.empty())
+    throw AdminError(site.Ini + ": [admin] PasswordFile is not set; passwords have nowhere to go");
+  tPasswordFile passwords(site.PasswordFile);
+  passwords.Load();
+  return passwords;
+}
+
+void SavePasswords(const tSite& site, const tPasswordFile& passwords) {
+  passwords.Save();
+  HandOver(passwords.Path(), site.DiaryPath, true);
+}
+
+// The new password by the option the command line chose; empty with --no-password.
+std::string ObtainPassword(const tOptions& options, const std::string& logon, std::istream& in, std::ostream& out,
+                           bool allowNone) {
+  const int ways = options.Has("password-stdin") + options.Has("generate-password") + options.Has("no-password");
+  if (ways > 1) throw tUsageError("choose one of --password-stdin, --generate-password, --no-password");
+  if (options.Has("no-password")) {
+    if (!allowNone) throw tUsageError("--no-password is not possible here");
+    return "";
+  }
+  std::string password;
+  if (options.Has("password-stdin")) {
+    password = ReadPasswordLine(in);
+  } else if (options.Has("generate-password")) {
+    password = GeneratePassword();
+    out << "Password for " << logon << ": " << password << "\n";
+  } else {
+    password = ReadPasswordFromTerminal(logon);
+  }
+  ValidatePassword(password);
+  return password;
+}
+
+int UserAdd(const tOptions& options, std::istream& in, std::ostream& out) {
+  const std::string logon = options.Require("logon");
+  const std::string name = options.Require("name");
+  CheckLogon(logon);
+  CheckDisplayName(name, "name");
+  const tSite site = OpenSite(options);
+  tAdminLock lock(site.AdminPath);
+  tAdminStore store(site.AdminPath);
+  std::vector<tUserEntry> users = store.LoadUsers();
+  CheckLogonFree(users, logon, 0);
+  if (users.size() >= static_cast<size_t>(INT32_MAX)) throw AdminError("No user id is left");
+  tPasswordFile passwords = LoadPasswords(site);
+  // Hash before anything is written: a refused password leaves no half-made user.
+  const std::string password = ObtainPassword(options, logon, in, out, true);
+  const std::string hash = password.empty() ? "" : HashPassword(password);
+
+  tUserEntry user;
+  user.Id = static_cast<int32_t>(users.size() + 1);
+  user.Name = name;
+  user.Logon = logon;
+  MakeParticipantFolder(site, user.Id);
+  users.push_back(user);
+  store.SaveUsers(users);
+  // The password comes last, so nobody logs in before the user is complete.
+  passwords.Remove(logon);
+  if (!hash.empty()) passwords.Set(logon, hash);
+  SavePasswords(site, passwords);
+  out << "Added user " << user.Id << " (" << logon << ", " << name << ")";
+  if (hash.empty()) out << " without a password: set one with \"diaryadmin user passwd\"";
+  out << "\n";
+  return AdminExitOk;
+}
+
+int UserChange(const std::string& verb, const tOptions& options, std::istream& in, std::ostream& out) {
+  const tSite site = OpenSite(options);
+  tAdminLock lock(site.AdminPath);
+  tAdminStore store(site.AdminPath);
+  std::vector<tUserEntry> users = store.LoadUsers();
+  tUserEntry& user = FindUser(users, options);
+  const std::string label = "user " + std::to_string(user.Id) + " (" + user.Logon + ")";
+
+  if (verb == "passwd") {
+    RefuseRemovedUser(user);
+    tPasswordFile passwords = LoadPasswords(site);
+    const std::string hash = HashPassword(ObtainPassword(options, user.Logon, in, out, false));
+    passwords.Set(user.Logon, hash);
+    SavePasswords(site, passwords);
+    out << "Changed the password of " << label << "\n";
+    return AdminExitOk;
+  }
+  if (verb == "rename") {
+    RefuseRemovedUser(user);
+    const auto newName = options.Get("name");
+    const auto newLogon = options.Get("new-logon");
+    if (!newName && !newLogon) throw tUsageError("give --name NEW or --new-logon NEW");
+    if (newName) CheckDisplayName(*newName, "name");
+    std::optional<tPasswordFile> passwords;
+    if (newLogon) {
+      CheckLogon(*newLogon);
+      CheckLogonFree(users, *newLogon, user.Id);
+      passwords = LoadPasswords(site);
+      if (passwords->Has(*newLogon) && !SameLogon(*newLogon, user.Logon))
+        throw AdminError("The password file already holds \"" + *newLogon + "\"");
+    }
+    const std::string oldLogon = user.Logon;
+    if (newName) user.Name = *newName;
+    if (newLogon) user.Logon = *newLogon;
+    store.SaveUsers(users);
+    if (passwords) {
+      passwords->Rename(oldLogon, *newLogon);
+      SavePasswords(site, *passwords);
+    }
+    out << "Renamed user " << user.Id << " to " << user.Logon << ", " << user.Name << "\n";
+    return AdminExitOk;
+  }
+  if (verb == "remove") {
+    if (user.Removed) throw AdminError(label + " is already removed");
+    // Logins stop first; the record stays so that ids are never handed out twice
+    // and entries that name the user keep their meaning.
+    if (!site.PasswordFile.empty()) {
+      tPasswordFile passwords = LoadPasswords(site);
+      if (passwords.Remove(user.Logon)) SavePasswords(site, passwords);
+    }
+    user.Hidden = true;
+    user.Removed = true;
+    store.SaveUsers(users);
+    for (int32_t owner : store.MembershipOwners()) {
+      std::vector<int32_t> ids = store.LoadMembership(owner);
+      const size_t before = ids.size();
+      std::erase(ids, user.Id);
+      if (owner == user.Id) ids.clear();
+      if (ids.size() != before) store.SaveMembership(owner, ids);
+    }
+    out << "Removed " << label << ": hidden, no login, no memberships; the id stays used\n";
+    return AdminExitOk;
+  }
+  RefuseRemovedUser(user);
+  if (verb == "hide") user.Hidden = true;
+  if (verb == "show") user.Hidden = false;
+  if (verb == "mark") user.Marked = true;
+  if (verb == "unmark") user.Marked = false;
+  if (verb == "show") CheckLogonFree(users, user.Logon, user.Id);
+  store.SaveUsers(users);
+  out << "User " << user.Id << " (" << user.Logon << ") is now " << (user.Hidden ? "hidden" : "visible")
+      << (user.Marked ? " and marked" : "") << "\n";
+  return AdminExitOk;
+}
+
+// ---- groups ----
+
+tGroupEntry& FindGroup(std::vector<tGroupEntry>& groups, const std::string& idText) {
+  const auto id = ParseId(idText);
+  const int32_t number = id ? GroupNumberOf(*id) : 0;
+  if (number < 1 || static_cast<size_t>(number) > groups.size())
+    throw AdminError("There is no group " + idText + " (group ids are negative; see \"diaryadmin list\")");
+  return groups[static_cast<size_t>(number - 1)];
+}
+
+int GroupAdd(const tOptions& options, std::ostream& out) {
+  const std::string name = options.Require("name");
+  CheckDisplayName(name, "group name");
+  const tSite site = OpenSite(options);
+  tAdminLock lock(site.AdminPath);
+  tAdminStore store(site.AdminPath);
+  std::vector<tGroupEntry> groups = store.LoadGroups();
+  if (groups.size() >= static_cast<size_t>(MaxGroupNumber)) throw AdminError("No group number is left");
+  tGroupEntry group;
+  group.Number = static_cast<int32_t>(groups.size() + 1);
+  group.Name = name;
+  MakeParticipantFolder(site, group.Id());
+  groups.push_back(group);
+  store.SaveGroups(groups);
+  out << "Added group " << group.Id() << " (" << name << ")\n";
+  return AdminExitOk;
+}
+
+int GroupChange(const std::string& verb, const tOptions& options, std::ostream& out) {
+  const std::string idText = options.Require("id");
+  const tSite site = OpenSite(options);
+  tAdminLock lock(site.AdminPath);
+  tAdminStore store(site.AdminPath);
+  std::vector<tGroupEntry> groups = store.LoadGroups();
+  tGroupEntry& group = FindGroup(groups, idText);
+  const std::string label = "group " + std::to_string(group.Id()) + " (" + group.Name + ")";
+  if (group.Removed) throw AdminError(label + " was removed; removed groups stay removed");
+  if (verb == "rename") {
+    const std::string name = options.Require("name");
+    CheckDisplayName(name, "group name");
+    group.Name = name;
+  } else if (verb == "remove") {
+    group.Hidden = true;
+    group.Removed = true;
+  } else {
+    if (verb == "hide") group.Hidden = true;
+    if (verb == "show") group.Hidden = false;
+    if (verb == "mark") group.Marked = true;
+    if (verb == "unmark") group.Marked = false;
+  }
+  store.SaveGroups(groups);
+  if (verb == "remove") {
+    for (int32_t owner : store.MembershipOwners()) {
+      std::vector<int32_t> ids = store.LoadMembership(owner);
+      const size_t before = ids.size();
+      std::erase(ids, group.Id());
+      if (owner == group.Id()) ids.clear();
+      if (ids.size() != before) store.SaveMembership(owner, ids);
+    }
+    out << "Removed " << label << ": hidden, no memberships; the id stays used\n";
+    return AdminExitOk;
+  }
+  out << "Group " << group.Id() << " (" << group.Name << ") is now " << (group.Hidden ? "hidden" : "visible")
+      << (group.Marked ? " and marked" : "") << "\n";
+  return AdminExitOk;
+}
+
+// ---- memberships ----
+
+// A participant id that names an existing, not removed user or group.
+int32_t CheckParticipant(const std::vector<tUserEntry>& users, const std::vector<tGroupEntry>& groups,
+                         const std::string& text) {
+  const auto id = ParseId(text);
+  if (!id || *id == 0) throw AdminError("\"" + text + "\" is no participant id");
+  if (*id > 0) {
+    if (static_cast<size_t>(*id) > users.size()) throw AdminError("There is no user " + text);
+    if (users[static_cast<size_t>(*id - 1)].Removed) throw AdminError("User " + text + " was removed");
+    return *id;
+  }
+  const int32_t number = GroupNumberOf(*id);
+  if (number < 1 || static_cast<size_t>(number) > groups.size()) throw AdminError("There is no group " + text);
+  if (groups[static_cast<size_t>(number - 1)].Removed) throw AdminError("Group " + text + " was removed");
+  return *id;
+}
+
+int32_t UserIdFromText(const std::vector<tUserEntry>& users, const std::string& text) {
+  if (auto id = ParseId(text)) return *id;
+  for (const tUserEntry& user : users)
+    if (!user.Removed && SameLogon(user.Logon, text)) return user.Id;
+  throw AdminError("There is no user with the logon \"" + text + "\"");
+}
+
+int Member(const std::string& verb, const tOptions& options, std::ostream& out) {
+  const bool pairForm = options.Has("user") || options.Has("group");
+  const bool rawForm = options.Has("of") || options.Has("id");
+  if (pairForm == rawForm) throw tUsageError("give either --of ID --id ID, or --user U --group G");
+  const tSite site = OpenSite(options);
+  tAdminLock lock(site.AdminPath);
+  tAdminStore store(site.AdminPath);
+  const std::vector<tUserEntry> users = store.LoadUsers();
+  const std::vector<tGroupEntry> groups = store.LoadGroups();
+
+  // (file owner, id to put in or take out)
+  std::vector<std::pair<int32_t, int32_t>> changes;
+  if (rawForm) {
+    const int32_t of = CheckParticipant(users, groups, options.Require("of"));
+    const int32_t id = CheckParticipant(users, groups, options.Require("id"));
+    if (of == id) throw AdminError("A participant is not a member of itself");
+    changes.push_back({of, id});
+  } else {
+    const int32_t user = CheckParticipant(users, groups, std::to_string(UserIdFromText(users, options.Require("user"))));
+    const int32_t group = CheckParticipant(users, groups, options.Require("group"));
+    if (user < 0) throw AdminError("--user names a group");
+    if (group > 0) throw AdminError("--group names a user");
+    // The user sees the group's entries; the group's appointments check the user's diary.
+    changes.push_back({user, group});
+    changes.push_back({group, user});
+  }
+  for (const auto& [owner, id] : changes) {
+    std::vector<int32_t> ids = store.LoadMembership(owner);
+    const bool present = std::find(ids.begin(), ids.end(), id) != ids.end();
+    if (verb == "add" && !present) ids.push_back(id);
+    if (verb == "remove") std::erase(ids, id);
+    store.SaveMembership(owner, ids);
+    out << "Membership file of " << owner << " now lists:";
+    if (ids.empty()) out << " nobody";
+    for (int32_t member : ids) out << " " << member;
+    out << "\n";
+  }
+  return AdminExitOk;
+}
+
+// ---- listing ----
+
+int List(const tOptions& options, std::ostream& out) {
+  const tSite site = OpenSite(options);
+  const bool all = options.Has("all");
+  tAdminStore store(site.AdminPath);
+  const auto users = store.LoadUsers();
+  const auto groups = store.LoadGroups();
+  tPasswordFile passwords(site.PasswordFile);
+  if (!site.PasswordFile.empty()) passwords.Load();
+  auto members = [&](int32_t id) {
+    std::string text;
+    for (int32_t member : store.LoadMembership(id)) text += (text.empty() ? "" : ",") + std::to_string(member);
+    return text.empty() ? std::string("-") : text;
+  };
+  out << "Users (id, logon, name, state, related ids):\n";
+  for (const tUserEntry& u : users) {
+    if (u.Removed && !all) continue;
+    std::string state = u.Removed ? "removed" : u.Hidden ? "hidden" : "visible";
+    if (u.Marked) state += ",marked";
+    if (!u.Removed && !passwords.Has(u.Logon)) state += ",no-password";
+    out << "  " << u.Id << "\t" << u.Logon << "\t" << u.Name << "\t" << state << "\t" << members(u.Id) << "\n";
+  }
+  out << "Groups (id, name, state, related ids):\n";
+  for (const tGroupEntry& g : groups) {
+    if (g.Removed && !all) continue;
+    std::string state = g.Removed ? "removed" : g.Hidden ? "hidden" : "visible";
+    if (g.Marked) state += ",marked";
+    out << "  " << g.Id() << "\t" << g.Name << "\t" << state << "\t" << members(g.Id()) << "\n";
+  }
+  return AdminExitOk;
+}
+
+// ---- sites ----
+
+std::string BesideThisProgram(const std::string& name) {
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return name;
+  const std::string self(buffer, static_cast<size_t>(length));
+  return self.substr(0, self.rfind('/') + 1) + name;
+}
+
+void MakeFolders(const std::string& path, mode_t mode) {
+  std::error_code error;
+  fs::create_directories(path, error);
+  if (error || !IsFolder(path)) throw AdminError("Cannot create the folder " + path + ": " + error.message());
+  if (chmod(path.c_str(), mode) != 0) throw AdminError("Cannot set the mode of " + path + ": " + std::strerror(errno));
+}
+
+// Copies the regular files of from (not its subfolders) into to, each atomically.
+int CopyFiles(const std::string& from, const std::string& to) {
+  if (!IsFolder(from)) throw AdminError("The site files folder " + from + " does not exist");
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(from)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name[0] == '.') continue;
+    std::string bytes;
+    ReadWholeFile(entry.path().string(), bytes);
+    ReplaceFile(WithSlash(to) + name, bytes, 0644);
+    ++count;
+  }
+  return count;
+}
+
+void CopySiteFiles(const std::string& from, const std::string& diaryPath, const std::string& webRoot,
+                   std::ostream& out) {
+  const int diaryFiles = CopyFiles(from, diaryPath);
+  out << "Copied " << diaryFiles << " site files into " << diaryPath << "\n";
+  const std::string rootFiles = WithSlash(from) + "root";
+  if (!webRoot.empty() && IsFolder(rootFiles)) {
+    const int count = CopyFiles(rootFiles, webRoot);
+    out << "Copied " << count << " files into the web root " << webRoot << "\n";
+  }
+}
+
+const char* const ServerTypes[] = {"IIS", "SuiteSpot", "Domino", "WebSite"};
+
+int Init(const tOptions& options, std::ostream& out) {
+  const auto siteFolder = options.Get("site");
+  auto pick = [&](const char* option, const std::string& underSite) -> std::string {
+    if (auto value = options.Get(option)) return Absolute(*value);
+    if (siteFolder) return Absolute(WithSlash(*siteFolder) + underSite);
+    return "";
+  };
+  tSite site;
+  site.AdminPath = WithSlash(pick("admin", "admin/"));
+  site.DiaryPath = WithSlash(pick("diary", "diary/"));
+  // orvo rewrites orvo.ini (the entry counter) by renaming a new file into place, so
+  // the ini lives in a folder the web server's user may write: the admin folder.
+  site.Ini = pick("ini", "admin/orvo.ini");
+  site.PasswordFile = pick("passwd", "htpasswd");
+  site.WebRoot = pick("root", "root/");
+  if (!site.WebRoot.empty()) site.WebRoot = WithSlash(site.WebRoot);
+  if (site.AdminPath.empty() || site.DiaryPath.empty() || site.Ini.empty() || site.PasswordFile.empty())
+    throw tUsageError("give --site DIR, or all of --admin, --diary, --ini and --passwd");
+  const std::string serverType = options.Get("server-type").value_or("WebSite");
+  if (std::find(std::begin(ServerTypes), std::end(ServerTypes), serverType) == std::end(ServerTypes))
+    throw AdminError("Unknown server type \"" + serverType + "\" (IIS, SuiteSpot, Domino or WebSite)");
+  const std::string monitor = Absolute(options.Get("monitor-program").value_or(BesideThisProgram("diarymon")));
+  const std::string socket = Absolute(options.Get("socket").value_or(site.AdminPath + "diarymon.sock"));
+  for (const std::string& path : {site.AdminPath, site.DiaryPath, site.Ini, site.PasswordFile, site.WebRoot, monitor,
+                                  socket})
+    if (path.find_first_of("\r\n") != std::string::npos) throw AdminError("A path holds a line break");
+  if (access(site.Ini.c_str(), F_OK) == 0) throw AdminError(site.Ini + " exists already: this site is set up");
+
+  std::optional<passwd> owner;
+  if (auto ownerName = options.Get("owner")) {
+    if (geteuid() != 0) throw AdminError("--owner needs root");
+    const passwd* entry = getpwnam(ownerName->c_str());
+    if (entry == nullptr) throw AdminError("There is no system user \"" + *ownerName + "\"");
+    owner = *entry;
+  }
+
+  if (siteFolder) MakeFolders(Absolute(*siteFolder), 0755);
+  MakeFolders(site.AdminPath, 0750);
+  MakeFolders(site.DiaryPath, 0755);
+  if (!site.WebRoot.empty()) MakeFolders(site.WebRoot, 0755);
+  if (owner) {
+    for (const std::string& folder : {site.AdminPath, site.DiaryPath})
+      if (chown(folder.c_str(), owner->pw_uid, owner->pw_gid) != 0)
+        throw AdminError("Cannot hand " + folder + " to " + owner->pw_name + ": " + std::strerror(errno));
+  }
+
+  std::string ini;
+  ini += "[paths]\nAdmin=" + site.AdminPath + "\nOrvo=" + site.DiaryPath + "\n";
+  ini += "[server]\nType=" + serverType + "\n";
+  ini += "[monitor]\nSocket=" + socket + "\nProgram=" + monitor + "\n";
+  ini += "[security]\nRequireLogin=1\n";
+  ini += "[admin]\nPasswordFile=" + site.PasswordFile + "\n";
+  if (!site.WebRoot.empty()) ini += "WebRoot=" + site.WebRoot + "\n";
+  const std::string iniFolder = fs::path(site.Ini).parent_path().string();
+  if (!IsFolder(iniFolder)) MakeFolders(iniFolder, 0755);
+  ReplaceFile(site.Ini, ini, 0644);
+  if (owner && chown(site.Ini.c_str(), owner->pw_uid, owner->pw_gid) != 0)
+    throw AdminError("Cannot hand " + site.Ini + " to " + owner->pw_name + ": " + std::strerror(errno));
+
+  std::string existing;
+  if (!ReadWholeFile(site.PasswordFile, existing)) {
+    ReplaceFile(site.PasswordFile, "", 0640);
+    HandOver(site.PasswordFile, site.DiaryPath, true);
+  }
+  out << "Created the site: orvo.ini " << site.Ini << ", admin folder " << site.AdminPath << ", diary folder "
+      << site.DiaryPath << ", password file " << site.PasswordFile << "\n";
+  if (auto files = options.Get("site-files")) CopySiteFiles(Absolute(WithSlash(*files)), site.DiaryPath, site.WebRoot, out);
+  return AdminExitOk;
+}
+
+int SiteUpdate(const tOptions& options, std::ostream& out) {
+  const tSite site = OpenSite(options);
+  CopySiteFiles(Absolute(WithSlash(options.Require("from"))), site.DiaryPath, site.WebRoot, out);
+  return AdminExitOk;
+}
+
+const std::set<std::string> NoFlags;
+
+}  // namespace
+
+std::string AdminUsage() {
+  return R"USAGE(Usage: diaryadmin COMMAND [OPTIONS]
+
+The administration tool of the diary: creates a site and keeps its users, groups
+and memberships. Every command except init finds the site through --ini FILE, else
+the environment variable ORVO_INI, else /etc/orvo.ini. Passwords never come from the
+command line.
+
+Site:
+  init --site DIR [--server-type TYPE] [--site-files DIR] [--owner USER]
+       [--admin DIR] [--diary DIR] [--ini FILE] [--passwd FILE] [--root DIR]
+       [--monitor-program FILE] [--socket FILE]
+      Creates DIR/admin/ (administration files), DIR/diary/ (served as /diary/),
+      DIR/root/ (web root), DIR/admin/orvo.ini and the empty password file
+      DIR/htpasswd. Without --site, --admin, --diary, --ini and --passwd are needed.
+      TYPE is IIS, SuiteSpot, Domino or WebSite (default; script /diary/orvo.cgi).
+      --site-files copies the templates and pages of a site folder (its root/
+      subfolder into the web root). --owner hands the admin and diary folders to the
+      web server's system user (root only). Refuses a site whose orvo.ini exists.
+  site update --from DIR
+      Copies the site files again (after an update of the templates).
+
+Users (name one with --id N or --logon L):
+  user add --logon L --name "Last, First"
+           [--password-stdin | --generate-password | --no-password]
+      Adds user N (the next free id) and creates DIARY/N/. Without an option the
+      password is asked for twice on the terminal. --password-stdin reads one line
+      of standard input; --generate-password makes one and prints it once.
+  user passwd (--id N | --logon L) [--password-stdin | --generate-password]
+  user rename (--id N | --logon L) [--name "Last, First"] [--new-logon L]
+  user hide | show | mark | unmark (--id N | --logon L)
+      hide: left out of every list and no longer logs on to the diary; show: the
+      opposite; mark: the lists show the name followed by " (S)".
+  user remove (--id N | --logon L)
+      Ends the user for good: drops the login, hides the record, takes the id out
+      of every membership file. The record and folder stay, so the id is never
+      given again and old entries keep their participants; the logon is free again.
+
+Groups (group ids are negative, e.g. -268435455 for the first group):
+  group add --name NAME
+  group rename --id G --name NAME
+  group hide | show | mark | unmark | remove --id G
+
+Memberships (files ADMIN/<id>.data):
+  member add | remove --user U --group G
+      U (user id or logon) belongs to group G: the user's file lists G (the user's
+      views show the group's entries) and the group's file lists U (appointments of
+      the group are checked against the user's diary).
+  member add | remove --of ID --id ID
+      Puts ID into (or takes it out of) the membership file of ID --of alone.
+
+  list [--all]
+      Users and groups with their state and related ids (--all: removed ones too).
+
+Exit status: 0 done; 1 refused or failed, with the reason on standard error;
+2 wrong command line.
+)USAGE";
+}
+
+int RunAdmin(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err) {
+  try {
+    if (arguments.empty()) throw tUsageError("no command given");
+    if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end() || arguments[0] == "help" ||
+        arguments[0] == "-h") {
+      out << AdminUsage();
+      return AdminExitOk;
+    }
+    const std::string command = arguments[0];
+    const std::string verb = arguments.size() > 1 ? arguments[1] : "";
+    const std::set<std::string> who = {"ini", "id", "logon"};
+    const std::set<std::string> passwordWays = {"password-stdin", "generate-password", "no-password"};
+
+    if (command == "init") {
+      return Init(tOptions(arguments, 1,
+                           {"site", "admin", "diary", "ini", "passwd", "root", "server-type", "site-files", "owner",
+                            "monitor-program", "socket"},
+                           NoFlags),
+                  out);
+    }
+    if (command == "site" && verb == "update") return SiteUpdate(tOptions(arguments, 2, {"ini", "from"}, NoFlags), out);
+    if (command == "list") return List(tOptions(arguments, 1, {"ini"}, {"all"}), out);
+    if (command == "user") {
+      if (verb == "add") return UserAdd(tOptions(arguments, 2, {"ini", "logon", "name"}, passwordWays), in, out);
+      if (verb == "passwd")
+        return UserChange(verb, tOptions(arguments, 2, who, {"password-stdin", "generate-password"}), in, out);
+      if (verb == "rename")
+        return UserChange(verb, tOptions(arguments, 2, {"ini", "id", "logon", "name", "new-logon"}, NoFlags), in, out);
+      if (verb == "hide" || verb == "show" || verb == "mark" || verb == "unmark" || verb == "remove")
+        return UserChange(verb, tOptions(arguments, 2, who, NoFlags), in, out);
+      throw tUsageError("unknown user command \"" + verb + "\"");
+    }
+    if (command == "group") {
+      if (verb == "add") return GroupAdd(tOptions(arguments, 2, {"ini", "name"}, NoFlags), out);
+      if (verb == "rename") return GroupChange(verb, tOptions(arguments, 2, {"ini", "id", "name"}, NoFlags), out);
+      if (verb == "hide" || verb == "show" || verb == "mark" || verb == "unmark" || verb == "remove")
+        return GroupChange(verb, tOptions(arguments, 2, {"ini", "id"}, NoFlags), out);
+      throw tUsageError("unknown group command \"" + verb + "\"");
+    }
+    if (command == "member") {
+      if (verb == "add" || verb == "remove")
+        return Member(verb, tOptions(arguments, 2, {"ini", "of", "id", "user", "group"}, NoFlags), out);
+      throw tUsageError("unknown member command \"" + verb + "\"");
+    }
+    throw tUsageError("unknown command \"" + command + "\"");
+  } catch (const tUsageError& e) {
+    err << "diaryadmin: " << e.what() << "\nTry \"diaryadmin --help\".\n";
+    return AdminExitUsage;
+  } catch (const std::exception& e) {
+    err << "diaryadmin: " << e.what() << "\n";
+    return AdminExitFailed;
+  }
+}

@@ -1,0 +1,15 @@
+// diaryadmin: the administration tool of the diary (users, groups, memberships, sites).
+#include <sys/stat.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "admin/Commands.h"
+
+int main(int argc, char** argv) {
+  // Files this tool creates get exactly the modes it asks for.
+  umask(022);
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  return RunAdmin(arguments, std::cin, std::cout, std::cerr);
+}

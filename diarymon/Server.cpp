@@ -1,0 +1,263 @@
+#include "Server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Monitor.h"
+#include "Processes.h"
+
+namespace {
+
+// A method name is a short word; anything longer without LF is not a client of ours.
+constexpr size_t kLongestLine = 256;
+// Answers a client has not read yet; past this the client is dropped.
+constexpr size_t kMostUnread = 64 * 1024;
+// Started on demand for a client that never connects (it died first): end after this.
+constexpr std::chrono::seconds kFirstClientGrace{10};
+
+volatile sig_atomic_t StopSignal = 0;
+void OnStopSignal(int) { StopSignal = 1; }
+
+void Complain(const std::string& what, const std::string& path) {
+  std::fprintf(stderr, "diarymon: %s %s: %s\n", what.c_str(), path.c_str(), std::strerror(errno));
+}
+
+struct tConnection {
+  int Fd = -1;
+  tLockHolder Peer;
+  std::string In;   // received, not yet a whole line
+  std::string Out;  // answers not yet sent
+  bool Closing = false;  // send what is left, then close
+  bool Dead = false;
+};
+
+class tServer {
+ public:
+  tServer(std::string path, int listener, bool onDemand)
+      : path_(std::move(path)), listener_(listener), onDemand_(onDemand), check_(ProcessRuns) {}
+  ~tServer() {
+    for (tConnection& connection : connections_) close(connection.Fd);
+  }
+
+  int Run() {
+    sigset_t stopSignals, waitMask;
+    sigemptyset(&stopSignals);
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stopSignals, number);
+    // Stop signals are only taken inside ppoll, so none is lost between the check and the wait.
+    sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+    sigdelset(&waitMask, SIGTERM);
+    sigdelset(&waitMask, SIGINT);
+    sigdelset(&waitMask, SIGHUP);
+
+    int status = 0;
+    const auto started = std::chrono::steady_clock::now();
+    while (!StopSignal && !check_.ShutDownAsked()) {
+      std::vector<pollfd> waits;
+      waits.push_back({listener_, POLLIN, 0});
+      for (const tConnection& connection : connections_) {
+        short events = connection.Closing ? 0 : POLLIN;
+        if (!connection.Out.empty()) events |= POLLOUT;
+        waits.push_back({connection.Fd, events, 0});
+      }
+      timespec grace{};
+      timespec* timeout = nullptr;
+      if (onDemand_ && !everConnected_) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            started + kFirstClientGrace - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        grace.tv_sec = left.count() / 1000;
+        grace.tv_nsec = (left.count() % 1000) * 1000000;
+        timeout = &grace;
+      }
+      const int ready = ppoll(waits.data(), waits.size(), timeout, &waitMask);
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        Complain("cannot wait on", path_);
+        status = 1;
+        break;
+      }
+      // Calls are carried out one after another, in this one thread: RequestWrite's
+      // test-and-set cannot interleave with another client's call.
+      for (size_t index = 1; index < waits.size() && !check_.ShutDownAsked(); ++index) {
+        if (waits[index].revents != 0) Serve(connections_[index - 1], waits[index].revents);
+      }
+      if (check_.ShutDownAsked()) break;
+      std::erase_if(connections_, [](const tConnection& connection) {
+        if (connection.Dead) close(connection.Fd);
+        return connection.Dead;
+      });
+      if (waits[0].revents & POLLIN) AcceptAll();
+      // Pending connections were accepted just above, so "no connection" is the truth.
+      if (onDemand_ && everConnected_ && connections_.empty() && check_.WriteLockFree()) break;
+    }
+    // Gone from the path first (the lock file is still ours), so that a client told "OK"
+    // to ShutDown finds no monitor; then the last answers go out.
+    unlink(path_.c_str());
+    for (tConnection& connection : connections_) Send(connection);
+    return status;
+  }
+
+ private:
+  void AcceptAll() {
+    for (;;) {
+      const int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EMFILE || errno == ENFILE) usleep(10000);  // no busy loop while out of fds
+        return;
+      }
+      tConnection connection;
+      connection.Fd = fd;
+      connection.Peer = PeerOf(fd);
+      connections_.push_back(std::move(connection));
+      everConnected_ = true;
+    }
+  }
+
+  void Serve(tConnection& connection, short revents) {
+    if (revents & POLLIN) Receive(connection);
+    else if (revents & (POLLERR | POLLHUP | POLLNVAL)) connection.Dead = true;
+    if (!connection.Dead) Send(connection);
+    if (connection.Closing && connection.Out.empty()) connection.Dead = true;
+  }
+
+  void Receive(tConnection& connection) {
+    char buffer[512];
+    for (;;) {
+      const ssize_t got = recv(connection.Fd, buffer, sizeof buffer, 0);
+      if (got > 0) {
+        connection.In.append(buffer, static_cast<size_t>(got));
+        if (connection.In.size() > kLongestLine + 1 + kMostUnread) break;
+        continue;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      if (got < 0) {
+        connection.Dead = true;
+        return;
+      }
+      connection.Closing = true;  // the client has sent all it will: answer, then close
+      break;
+    }
+    size_t begin = 0;
+    for (size_t end; (end = connection.In.find('\n', begin)) != std::string::npos; begin = end + 1) {
+      std::string_view line(connection.In.data() + begin, end - begin);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      connection.Out += check_.Call(line, connection.Peer);
+      connection.Out += '\n';
+      if (check_.ShutDownAsked()) {
+        connection.Closing = true;
+        break;
+      }
+    }
+    connection.In.erase(0, begin);
+    if (connection.In.size() > kLongestLine) {
+      connection.Out += "ERROR line too long\n";
+      connection.In.clear();
+      connection.Closing = true;
+    }
+    if (connection.Out.size() > kMostUnread) connection.Dead = true;
+  }
+
+  static void Send(tConnection& connection) {
+    while (!connection.Out.empty()) {
+      const ssize_t sent = send(connection.Fd, connection.Out.data(), connection.Out.size(), MSG_NOSIGNAL);
+      if (sent > 0) {
+        connection.Out.erase(0, static_cast<size_t>(sent));
+        continue;
+      }
+      if (sent < 0 && errno == EINTR) continue;
+      if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      connection.Dead = true;
+      return;
+    }
+  }
+
+  std::string path_;
+  int listener_;
+  bool onDemand_;
+  bool everConnected_ = false;
+  tWriteCheck check_;
+  std::vector<tConnection> connections_;
+};
+
+}  // namespace
+
+int RunMonitor(const tServerOptions& options) {
+  const std::string& path = options.Socket;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path) {
+    std::fprintf(stderr, "diarymon: socket path is empty or longer than %zu bytes: %s\n",
+                 sizeof address.sun_path - 1, path.c_str());
+    return 1;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+
+  umask(077);  // the socket and its lock file are the diary user's alone
+  struct sigaction ignore {}, stop {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &stop, nullptr);
+
+  // One monitor per socket: whoever holds this lock owns the socket path. It is taken
+  // before a stale socket file is removed, so a second monitor never unlinks a live one.
+  const std::string lockPath = path + ".lock";
+  const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lockFd < 0) {
+    Complain("cannot open", lockPath);
+    return 1;
+  }
+  if (flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    const bool otherRuns = errno == EWOULDBLOCK;
+    if (!otherRuns) Complain("cannot lock", lockPath);
+    close(lockFd);
+    return otherRuns ? 0 : 1;
+  }
+
+  struct stat existing {};
+  if (lstat(path.c_str(), &existing) == 0) {
+    if (!S_ISSOCK(existing.st_mode)) {
+      std::fprintf(stderr, "diarymon: %s exists and is not a socket; not touching it\n", path.c_str());
+      close(lockFd);
+      return 1;
+    }
+    if (unlink(path.c_str()) != 0) {  // left by a monitor that was killed
+      Complain("cannot remove the stale socket", path);
+      close(lockFd);
+      return 1;
+    }
+  }
+
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (listener < 0 || bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, SOMAXCONN) != 0) {
+    Complain("cannot listen on", path);
+    if (listener >= 0) close(listener);
+    close(lockFd);
+    return 1;
+  }
+
+  int status;
+  {
+    tServer server(path, listener, options.OnDemand);
+    status = server.Run();
+  }
+  close(listener);
+  close(lockFd);
+  return status;
+}

@@ -1,0 +1,218 @@
+#include "orvo/store/MonitorTransport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "orvo/request/Paths.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kFirstPause{1};
+constexpr std::chrono::milliseconds kLongestPause{50};
+// An answer is a short word; a peer sending more without LF is not the monitor.
+constexpr size_t kLongestAnswer = 256;
+
+int MillisecondsLeft(tMonitorClock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - tMonitorClock::now());
+  return static_cast<int>(std::clamp<long long>(left.count(), 0, 60 * 60 * 1000));
+}
+
+// Sleeps for pause (never past deadline) and lets the next pause grow.
+void PauseBefore(tMonitorClock::time_point deadline, std::chrono::milliseconds& pause) {
+  std::this_thread::sleep_for(std::min<tMonitorClock::duration>(pause, deadline - tMonitorClock::now()));
+  pause = std::min(pause * 2, kLongestPause);
+}
+
+// Waits for events on fd until deadline; false on time-out or failure.
+bool WaitFor(int fd, short events, tMonitorClock::time_point deadline) {
+  for (;;) {
+    pollfd wait{fd, events, 0};
+    const int ready = poll(&wait, 1, MillisecondsLeft(deadline));
+    if (ready > 0) return true;
+    if (ready == 0) return false;
+    if (errno != EINTR) return false;
+  }
+}
+
+}  // namespace
+
+pid_t StartMonitor(const std::string& program, const std::string& socket) {
+  // Everything the child needs is prepared before fork: after it only plain system calls.
+  std::vector<std::string> words = {program, "-automation", "--socket", socket};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  // Tells the parent why exec failed; closed by a successful exec.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    const int saved = errno;
+    close(report[0]);
+    close(report[1]);
+    errno = saved;
+    return -1;
+  }
+  if (pid == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int number : {SIGPIPE, SIGCHLD, SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
+    setsid();  // out of the web server's process group and terminal
+    const int reportFd = fcntl(report[1], F_DUPFD_CLOEXEC, 10);
+    const int devNull = open("/dev/null", O_RDWR);
+    if (reportFd < 0 || devNull < 0 || dup2(devNull, 0) < 0 || false ||
+        dup3(reportFd, 3, O_CLOEXEC) < 0) {
+      _exit(127);
+    }
+    // The CGI's standard output (and every other descriptor) must not stay open in the monitor.
+    close_range(4, ~0U, 0);
+    execv(argv[0], argv.data());
+    const int failure = errno;
+    (void)!write(3, &failure, sizeof failure);
+    _exit(127);
+  }
+  close(report[1]);
+  int failure = 0;
+  ssize_t got;
+  do got = read(report[0], &failure, sizeof failure);
+  while (got < 0 && errno == EINTR);
+  close(report[0]);
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    waitpid(pid, nullptr, 0);
+    errno = failure;
+    return -1;
+  }
+  return pid;
+}
+
+tMonitorConnection::tMonitorConnection(std::string socket, std::string program)
+    : socket_(std::move(socket)), program_(std::move(program)) {}
+
+tMonitorConnection::~tMonitorConnection() { Close(); }
+
+void tMonitorConnection::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  answered_ = false;
+  received_.clear();
+}
+
+bool tMonitorConnection::Connect(tMonitorClock::time_point deadline) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (socket_.empty() || socket_.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, socket_.c_str(), socket_.size() + 1);
+
+  auto pause = kFirstPause;
+  for (;;) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      fd_ = fd;
+      answered_ = false;
+      received_.clear();
+      return true;
+    }
+    const int failure = errno;
+    close(fd);
+    if (failure == ENOENT || failure == ECONNREFUSED) {
+      // Nothing answers: start a monitor, unless the one started before may still be
+      // coming up. A started monitor that lost the race to another one ends at once
+      // (status 0), and one that served others and went idle ends too; then start
+      // again. One that ended with a failure (cannot bind, bad path) is not retried.
+      if (started_ > 0) {
+        int status = 0;
+        const pid_t ended = waitpid(started_, &status, WNOHANG);
+        if (ended == started_ && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return false;  // cannot serve
+        if (ended == started_ || (ended < 0 && errno == ECHILD)) started_ = -1;
+      }
+      if (started_ <= 0 && !startFailed_) {
+        started_ = StartMonitor(program_, socket_);
+        if (started_ < 0) startFailed_ = true;
+      }
+      if (startFailed_) return false;
+    } else if (failure != EAGAIN && failure != EINTR) {
+      return false;  // EAGAIN: the monitor's queue of new connections is full for a moment
+    }
+    if (tMonitorClock::now() >= deadline) return false;
+    PauseBefore(deadline, pause);
+  }
+}
+
+bool tMonitorConnection::SendLine(const std::string& line, tMonitorClock::time_point deadline) {
+  size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t sent = send(fd_, line.data() + done, line.size() - done, MSG_NOSIGNAL);
+    if (sent > 0) {
+      done += static_cast<size_t>(sent);
+    } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitFor(fd_, POLLOUT, deadline)) return false;
+    } else if (!(sent < 0 && errno == EINTR)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::string> tMonitorConnection::ReadLine(tMonitorClock::time_point deadline) {
+  for (;;) {
+    const size_t end = received_.find('\n');
+    if (end != std::string::npos) {
+      std::string line = received_.substr(0, end);
+      received_.erase(0, end + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
+    if (received_.size() > kLongestAnswer) return std::nullopt;
+    char buffer[256];
+    const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+    if (got > 0) {
+      received_.append(buffer, static_cast<size_t>(got));
+    } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!WaitFor(fd_, POLLIN, deadline)) return std::nullopt;
+    } else if (!(got < 0 && errno == EINTR)) {
+      return std::nullopt;  // closed or failed
+    }
+  }
+}
+
+std::optional<std::string> tMonitorConnection::Call(const std::string& method,
+                                                    tMonitorClock::time_point deadline) {
+  auto pause = kFirstPause;
+  for (;;) {
+    if (fd_ < 0 && !Connect(deadline)) return std::nullopt;
+    const bool sent = SendLine(method + "\n", deadline);
+    std::optional<std::string> answer;
+    if (sent) answer = ReadLine(deadline);
+    if (answer) {
+      answered_ = true;
+      return answer;
+    }
+    // A monitor that was going idle may close a connection it never served; the call
+    // was not carried out, so it is safe to connect again. A connection that answered
+    // before belongs to a monitor that has ended: the call fails.
+    const bool retry = !answered_ && tMonitorClock::now() < deadline;
+    Close();
+    if (!retry) return std::nullopt;
+    PauseBefore(deadline, pause);
+  }
+}
+
+std::optional<std::string> CallMonitor(const std::string& method) {
+  const auto deadline = tMonitorClock::now() + std::chrono::seconds(std::max(MonitorSettings.WaitSeconds, 0));
+  tMonitorConnection connection(MonitorSettings.Socket, MonitorSettings.Program);
+  return connection.Call(method, deadline);
+}

@@ -1,0 +1,50 @@
+// The road from a diary request to the write-lock monitor: a Unix-domain stream
+// socket on which the client writes one method name and LF and reads one answer line.
+// When nothing answers on the socket, the monitor is started on demand.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+using tMonitorClock = std::chrono::steady_clock;
+
+// One connection to the monitor; it may carry several calls. Opened by the first call.
+class tMonitorConnection {
+ public:
+  // socket: the monitor's socket path; program: the monitor binary started on demand.
+  tMonitorConnection(std::string socket, std::string program);
+  ~tMonitorConnection();
+  tMonitorConnection(const tMonitorConnection&) = delete;
+  tMonitorConnection& operator=(const tMonitorConnection&) = delete;
+
+  // The answer line (without LF); nullopt when the monitor could not be reached or
+  // started before deadline, or the connection failed after it had answered before
+  // (the monitor ended while this client was using it).
+  std::optional<std::string> Call(const std::string& method, tMonitorClock::time_point deadline);
+  void Close();
+
+ private:
+  bool Connect(tMonitorClock::time_point deadline);
+  bool SendLine(const std::string& line, tMonitorClock::time_point deadline);
+  std::optional<std::string> ReadLine(tMonitorClock::time_point deadline);
+
+  std::string socket_;
+  std::string program_;
+  int fd_ = -1;
+  bool answered_ = false;  // this connection has answered a call
+  std::string received_;   // bytes after the last answer line
+  pid_t started_ = -1;     // the monitor this client started, while it may still run
+  bool startFailed_ = false;
+};
+
+// Starts the monitor for a client: new session, standard input, output and error on
+// /dev/null (the web server waits for the CGI's output to close), no other inherited
+// descriptors, "-automation --socket socket". The pid, or -1 with errno set when the
+// program could not be started.
+pid_t StartMonitor(const std::string& program, const std::string& socket);
+
+// One call on a fresh connection, using MonitorSettings; gives up after WaitSeconds.
+std::optional<std::string> CallMonitor(const std::string& method);

@@ -1,0 +1,268 @@
+// diaryadmin run as a program: sites, users, groups, memberships, and orvo
+// serving the result.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "Harness.h"
+#include "admin/AdminFiles.h"
+#include "admin/Passwords.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AdminCli : public ::testing::Test {
+ protected:
+  tSite scratch;  // only its temporary folder is used
+  std::string Site = scratch.Root + "s/";
+  std::string Ini = Site + "admin/orvo.ini";
+  std::string Admin = Site + "admin/";
+  std::string Diary = Site + "diary/";
+  std::string Passwd = Site + "htpasswd";
+
+  tRunResult Run(std::vector<std::string> arguments, const std::string& input = "") {
+    if (arguments.empty() || arguments[0] != "init") {
+      arguments.push_back("--ini");
+      arguments.push_back(Ini);
+    }
+    return RunProgram(DIARYADMIN_BINARY, arguments, {{"PATH", "/usr/bin:/bin"}}, input);
+  }
+  void MustRun(const std::vector<std::string>& arguments, const std::string& input = "") {
+    const tRunResult r = Run(arguments, input);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+  }
+  void Init() {
+    MustRun({"init", "--site", Site, "--site-files", SITE_SOURCE_DIR, "--monitor-program", DIARYMON_BINARY});
+  }
+  void AddUser(const std::string& logon, const std::string& name, const std::string& password) {
+    MustRun({"user", "add", "--logon", logon, "--name", name, "--password-stdin"}, password + "\n");
+  }
+  std::string Read(const std::string& path) {
+    std::string bytes;
+    ReadWholeFile(path, bytes);
+    return bytes;
+  }
+  tRunResult Orvo(const std::string& query, const std::string& remoteUser) {
+    std::map<std::string, std::string> env = {{"ORVO_INI", Ini}, {"REQUEST_METHOD", "GET"},
+                                              {"QUERY_STRING", query}, {"GATEWAY_INTERFACE", "CGI/1.1"}};
+    if (!remoteUser.empty()) env["REMOTE_USER"] = remoteUser;
+    return RunProgram(ORVO_BINARY, {}, env, "");
+  }
+  // Every file under the site with its bytes, to show that a refusal changed nothing.
+  std::map<std::string, std::string> Snapshot() {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(Site))
+      if (entry.is_regular_file() && entry.path().filename() != "diaryadmin.lock")
+        files[entry.path().string()] = Read(entry.path().string());
+      else if (entry.is_directory())
+        files[entry.path().string() + "/"] = "";
+    return files;
+  }
+};
+
+}  // namespace
+
+TEST_F(AdminCli, InitMakesASiteOrvoServes) {
+  Init();
+  EXPECT_TRUE(fs::is_directory(Admin));
+  EXPECT_TRUE(fs::exists(Diary + "diary2.htm"));
+  EXPECT_TRUE(fs::exists(Diary + "error002.htm"));
+  EXPECT_TRUE(fs::exists(Site + "root/exception.html"));
+  EXPECT_TRUE(fs::exists(Site + "root/index.html"));
+  const std::string ini = Read(Ini);
+  for (const std::string& line : {"Admin=" + Admin, "Orvo=" + Diary, std::string("Type=WebSite"),
+                                  "Socket=" + Admin + "diarymon.sock", std::string("RequireLogin=1"),
+                                  "PasswordFile=" + Passwd})
+    EXPECT_NE(ini.find(line + "\n"), std::string::npos) << line << " missing in\n" << ini;
+  EXPECT_EQ(ini.find("LastEntry"), std::string::npos);
+  struct stat info{};
+  ASSERT_EQ(stat(Passwd.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0077, 0040u) << "the password file is open to others";
+
+  AddUser("alice", "Smith, Alice", "alice-secret");
+  EXPECT_EQ(Orvo("view=Main", "alice").Out, Location("/diary/1/diary2.htm"));
+  const std::string page = Read(Diary + "1/diary2.htm");
+  EXPECT_NE(page.find("/diary/orvo.cgi?view=Day&amp;userid=1&amp;year=Current&amp;month=Current&amp;day=Current"),
+            std::string::npos);
+  EXPECT_EQ(page.find("***"), std::string::npos);
+  EXPECT_EQ(Orvo("view=Main", "mallory").Out, Location("/diary/error002.htm"));
+  // RequireLogin: without the web server's login nobody is anybody.
+  EXPECT_EQ(Orvo("view=Main&userid=1", "").Out, Location("/diary/error002.htm"));
+}
+
+TEST_F(AdminCli, InitRefusesAnExistingSiteAndUnknownServerTypes) {
+  Init();
+  const auto before = Snapshot();
+  const tRunResult again = Run({"init", "--site", Site});
+  EXPECT_EQ(again.Status, 1);
+  EXPECT_NE(again.Err.find("exists already"), std::string::npos) << again.Err;
+  EXPECT_EQ(Snapshot(), before);
+
+  const tRunResult type = Run({"init", "--site", scratch.Root + "t/", "--server-type", "iis"});
+  EXPECT_EQ(type.Status, 1);
+  EXPECT_FALSE(fs::exists(scratch.Root + "t/admin/orvo.ini"));
+  EXPECT_EQ(Run({"init"}).Status, 2);
+}
+
+TEST_F(AdminCli, PasswordsAreStoredOnlyAsSaltedHashes) {
+  Init();
+  AddUser("alice", "Smith, Alice", "alice-secret");
+  const std::string file = Read(Passwd);
+  ASSERT_EQ(file.rfind("alice:$6$", 0), 0u) << file;
+  EXPECT_EQ(file.find("alice-secret"), std::string::npos);
+  EXPECT_TRUE(CheckPassword("alice-secret", file.substr(6, file.size() - 7)));
+
+  MustRun({"user", "passwd", "--logon", "alice", "--password-stdin"}, "another-secret\n");
+  const std::string changed = Read(Passwd);
+  EXPECT_TRUE(CheckPassword("another-secret", changed.substr(6, changed.size() - 7)));
+  EXPECT_EQ(std::count(changed.begin(), changed.end(), '\n'), 1);
+
+  const tRunResult generated = Run({"user", "passwd", "--id", "1", "--generate-password"});
+  ASSERT_EQ(generated.Status, 0) << generated.Err;
+  const std::string shown = generated.Out.substr(generated.Out.find(": ") + 2, 14);
+  const std::string third = Read(Passwd);
+  EXPECT_TRUE(CheckPassword(shown, third.substr(6, third.size() - 7))) << generated.Out;
+
+  // A password on the command line is not even an option.
+  EXPECT_EQ(Run({"user", "passwd", "--logon", "alice", "--password", "x"}).Status, 2);
+  // Without a terminal and without --password-stdin there is nobody to ask.
+  const tRunResult noTerminal = Run({"user", "add", "--logon", "bob", "--name", "Brown, Bob"});
+  EXPECT_EQ(noTerminal.Status, 1);
+  EXPECT_NE(noTerminal.Err.find("--password-stdin"), std::string::npos) << noTerminal.Err;
+}
+
+TEST_F(AdminCli, BadInputIsRefusedAndChangesNothing) {
+  Init();
+  AddUser("alice", "Smith, Alice", "alice-secret");
+  MustRun({"group", "add", "--name", "Sales"});
+  const auto before = Snapshot();
+  struct tCase {
+    std::vector<std::string> Arguments;
+    std::string Input;
+    int Status;
+  } cases[] = {
+      {{"user", "add", "--logon", "ALICE", "--name", "Other, Al", "--password-stdin"}, "password1\n", 1},
+      {{"user", "add", "--logon", "bo b", "--name", "Brown, Bob", "--password-stdin"}, "password1\n", 1},
+      {{"user", "add", "--logon", "bob:x", "--name", "Brown, Bob", "--password-stdin"}, "password1\n", 1},
+      {{"user", "add", "--logon", std::string(53, 'b'), "--name", "Brown, Bob", "--password-stdin"}, "password1\n", 1},
+      {{"user", "add", "--logon", "bob", "--name", "", "--password-stdin"}, "password1\n", 1},
+      {{"user", "add", "--logon", "bob", "--name", std::string(51, 'n'), "--password-stdin"}, "password1\n", 1},
+      {{"user", "add", "--logon", "bob", "--name", " Brown, Bob", "--password-stdin"}, "password1\n", 1},
+      {{"user", "add", "--logon", "bob", "--name", "Brown,\tBob", "--password-stdin"}, "password1\n", 1},
+      {{"user", "add", "--logon", "bob", "--name", "Brown, Bob", "--password-stdin"}, "short\n", 1},
+      {{"user", "add", "--logon", "bob", "--name", "Brown, Bob", "--password-stdin"}, "", 1},
+      {{"user", "add", "--logon", "bob", "--password-stdin"}, "password1\n", 2},
+      {{"user", "hide", "--id", "2"}, "", 1},
+      {{"user", "hide", "--id", "1", "--logon", "alice"}, "", 2},
+      {{"user", "rename", "--id", "1"}, "", 2},
+      {{"group", "rename", "--id", "1", "--name", "X"}, "", 1},           // 1 is a user id
+      {{"group", "hide", "--id", "-268435454"}, "", 1},                    // no second group
+      {{"member", "add", "--of", "1", "--id", "1"}, "", 1},
+      {{"member", "add", "--of", "1", "--id", "7"}, "", 1},
+      {{"member", "add", "--user", "-268435455", "--group", "1"}, "", 1},
+      {{"member", "add", "--of", "1", "--user", "alice", "--group", "-268435455"}, "", 2},
+      {{"frobnicate"}, "", 2},
+  };
+  for (const tCase& c : cases) {
+    const tRunResult r = Run(c.Arguments, c.Input);
+    std::string line;
+    for (const std::string& a : c.Arguments) line += a + " ";
+    EXPECT_EQ(r.Status, c.Status) << line << "\n" << r.Out << r.Err;
+    EXPECT_FALSE(r.Err.empty()) << line;
+    EXPECT_EQ(Snapshot(), before) << line;
+  }
+}
+
+TEST_F(AdminCli, UsersGroupsAndMembershipsAsOrvoReadsThem) {
+  Init();
+  AddUser("zoe", "Young, Zoe", "password-z");
+  AddUser("bo", "adams, Bo", "password-b");
+  const tRunResult group = Run({"group", "add", "--name", "Sales"});
+  ASSERT_EQ(group.Status, 0) << group.Err;
+  EXPECT_NE(group.Out.find("-268435455"), std::string::npos) << group.Out;
+  EXPECT_TRUE(fs::is_directory(Diary + "1"));
+  EXPECT_TRUE(fs::is_directory(Diary + "2"));
+  EXPECT_TRUE(fs::is_directory(Diary + "-268435455"));
+  MustRun({"user", "mark", "--logon", "bo"});
+  MustRun({"member", "add", "--user", "zoe", "--group", "-268435455"});
+  MustRun({"member", "add", "--user", "zoe", "--group", "-268435455"});  // twice stays once
+  MustRun({"member", "add", "--of", "2", "--id", "1"});
+
+  tAdminStore store(Admin);
+  EXPECT_EQ(store.LoadMembership(1), (std::vector<int32_t>{-268435455}));
+  EXPECT_EQ(store.LoadMembership(-268435455), (std::vector<int32_t>{1}));
+  EXPECT_EQ(store.LoadMembership(2), (std::vector<int32_t>{1}));
+
+  const std::string alpha = Read(Admin + "users_alpha.data");
+  ASSERT_EQ(alpha.size(), 224u);
+  EXPECT_EQ(DecodeInt32(alpha, 104), 2);  // "adams" before "Young"
+  EXPECT_EQ(alpha[108], 1);
+  const tRunResult list = Run({"list"});
+  EXPECT_NE(list.Out.find("2\tbo\tadams, Bo\tvisible,marked\t1"), std::string::npos) << list.Out;
+  EXPECT_NE(list.Out.find("-268435455\tSales\tvisible\t1"), std::string::npos) << list.Out;
+
+  MustRun({"member", "remove", "--user", "1", "--group", "-268435455"});
+  EXPECT_FALSE(fs::exists(Admin + "1.data"));
+  EXPECT_FALSE(fs::exists(Admin + "-268435455.data"));
+
+  MustRun({"user", "hide", "--logon", "zoe"});
+  EXPECT_EQ(Orvo("view=Main", "zoe").Out, Location("/diary/error002.htm"));
+  MustRun({"user", "show", "--id", "1"});
+  EXPECT_EQ(Orvo("view=Main", "zoe").Out, Location("/diary/1/diary2.htm"));
+}
+
+TEST_F(AdminCli, RenamingALogonMovesItsPassword) {
+  Init();
+  AddUser("alice", "Smith, Alice", "alice-secret");
+  MustRun({"user", "rename", "--logon", "alice", "--new-logon", "asmith", "--name", "Smith-Jones, Alice"});
+  const std::string file = Read(Passwd);
+  ASSERT_EQ(file.rfind("asmith:$6$", 0), 0u) << file;
+  EXPECT_TRUE(CheckPassword("alice-secret", file.substr(7, file.size() - 8)));
+  EXPECT_EQ(Orvo("view=Main", "asmith").Out, Location("/diary/1/diary2.htm"));
+  EXPECT_EQ(Orvo("view=Main", "alice").Out, Location("/diary/error002.htm"));
+  EXPECT_EQ(tAdminStore(Admin).LoadUsers()[0].Name, "Smith-Jones, Alice");
+}
+
+TEST_F(AdminCli, RemovalKeepsTheIdAndEndsTheLogin) {
+  Init();
+  AddUser("alice", "Smith, Alice", "alice-secret");
+  AddUser("bob", "Brown, Bob", "bob-secret1");
+  MustRun({"group", "add", "--name", "Sales"});
+  MustRun({"member", "add", "--user", "bob", "--group", "-268435455"});
+  MustRun({"member", "add", "--of", "1", "--id", "2"});
+
+  MustRun({"user", "remove", "--logon", "bob"});
+  EXPECT_EQ(Read(Passwd).find("bob:"), std::string::npos);
+  tAdminStore store(Admin);
+  const auto users = store.LoadUsers();
+  ASSERT_EQ(users.size(), 2u);
+  EXPECT_TRUE(users[1].Hidden);
+  EXPECT_TRUE(users[1].Removed);
+  EXPECT_TRUE(store.LoadMembership(1).empty());
+  EXPECT_TRUE(store.LoadMembership(2).empty());
+  EXPECT_TRUE(store.LoadMembership(-268435455).empty());
+  EXPECT_TRUE(fs::is_directory(Diary + "2"));  // old entries stay where they were
+  EXPECT_EQ(Orvo("view=Main", "bob").Out, Location("/diary/error002.htm"));
+  EXPECT_EQ(Run({"user", "show", "--id", "2"}).Status, 1);
+  EXPECT_EQ(Run({"user", "remove", "--id", "2"}).Status, 1);
+
+  // The logon is free again, the id is not.
+  AddUser("bob", "Brown, Robert", "bob-secret2");
+  EXPECT_EQ(store.LoadUsers().size(), 3u);
+  EXPECT_EQ(Orvo("view=Main", "bob").Out, Location("/diary/3/diary2.htm"));
+  EXPECT_EQ(Run({"list"}).Out.find("Brown, Bob"), std::string::npos);
+  EXPECT_NE(Run({"list", "--all"}).Out.find("Brown, Bob\tremoved"), std::string::npos);
+
+  MustRun({"group", "remove", "--id", "-268435455"});
+  EXPECT_EQ(Run({"member", "add", "--user", "bob", "--group", "-268435455"}).Status, 1);
+}
+
+TEST_F(AdminCli, HelpDescribesEveryCommand) {
+  const tRunResult help = Run({"--help"});
+  EXPECT_EQ(help.Status, 0);
+  for (const char* word : {"init", "site update", "user add", "user passwd", "user rename", "user remove",
+                           "group add", "member add", "list", "--password-stdin"})
+    EXPECT_NE(help.Out.find(word), std::string::npos) << word;
+}

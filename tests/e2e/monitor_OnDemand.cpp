@@ -1,0 +1,231 @@
+// The lock client (AcquireWriteLock, ReleaseWriteLock) against the built diarymon:
+// starting it on demand, waiting for another writer, giving up, and never holding the
+// caller's standard output open.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <stdexcept>
+
+#include "e2e/monitor_Probe.h"
+#include "orvo/request/Errors.h"
+#include "orvo/request/Paths.h"
+#include "orvo/store/WriteLock.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs body in a forked child and answers its exit status (bounded wait; the child is
+// killed when it overstays).
+template <class tBody>
+pid_t Child(tBody body, probe::tGate* gate = nullptr) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(30);
+    if (gate != nullptr) gate->Pass();
+    int status = 99;
+    try {
+      status = body();
+    } catch (...) {
+      status = 98;
+    }
+    _exit(status);
+  }
+  return pid;
+}
+
+int ExitCode(pid_t pid, std::chrono::milliseconds timeout = 20s) {
+  const auto status = probe::WaitExit(pid, timeout);
+  if (!status) {
+    kill(pid, SIGKILL);
+    probe::WaitExit(pid, 2s);
+    return -1;
+  }
+  return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
+}
+
+long long MillisecondsSince(probe::tClock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(probe::tClock::now() - start).count();
+}
+
+class MonitorOnDemand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = MonitorSettings;
+    MonitorSettings.Socket = socket_;
+    MonitorSettings.Program = DIARYMON_BINARY;
+    MonitorSettings.WaitSeconds = 10;
+    cleanup_.Sockets.push_back(socket_);
+  }
+  void TearDown() override { MonitorSettings = saved_; }
+
+  bool MonitorGone() {
+    return probe::Eventually([&] { return !probe::PathExists(socket_); }, 3s);
+  }
+
+  probe::tTempDir dir_;
+  std::string socket_ = dir_.Path + "mon.sock";
+  tMonitorSettings saved_;
+  probe::tMonitorCleanup cleanup_;
+};
+
+TEST_F(MonitorOnDemand, AcquireStartsTheMonitorWhichEndsAfterTheRelease) {
+  ASSERT_FALSE(probe::PathExists(socket_));
+  ASSERT_TRUE(AcquireWriteLock());
+  ASSERT_TRUE(probe::PathExists(socket_));
+  std::this_thread::sleep_for(300ms);
+  // The client has let go of its connection; the held lock keeps the monitor.
+  EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1");
+  EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1");
+  ReleaseWriteLock();
+  EXPECT_TRUE(MonitorGone()) << "the on-demand monitor should end once idle with the lock free";
+
+  // The next writer starts a fresh one.
+  ASSERT_TRUE(AcquireWriteLock());
+  ReleaseWriteLock();
+  EXPECT_TRUE(MonitorGone());
+}
+
+TEST_F(MonitorOnDemand, SecondWriterWaitsUntilTheFirstReleases) {
+  ASSERT_TRUE(AcquireWriteLock());
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t waiter = Child([&] {
+    close(report[0]);
+    const auto start = probe::tClock::now();
+    const bool got = AcquireWriteLock();
+    const std::string line = std::to_string(MillisecondsSince(start)) + "\n";
+    (void)!write(report[1], line.data(), line.size());
+    if (got) ReleaseWriteLock();
+    return got ? 0 : 1;
+  });
+  close(report[1]);
+  std::this_thread::sleep_for(400ms);
+  ReleaseWriteLock();
+  EXPECT_EQ(ExitCode(waiter), 0) << "the waiting writer did not get the lock";
+  const auto waited = probe::ReadLine(report[0]);
+  close(report[0]);
+  ASSERT_TRUE(waited);
+  EXPECT_GE(std::stoll(*waited), 350) << "the second writer got a held lock";
+  EXPECT_LT(std::stoll(*waited), 2000);
+  EXPECT_TRUE(MonitorGone());
+}
+
+TEST_F(MonitorOnDemand, WaitSecondsBoundsTheWaitForAHeldLock) {
+  ASSERT_TRUE(AcquireWriteLock());
+  const pid_t waiter = Child([] {
+    MonitorSettings.WaitSeconds = 1;
+    const auto start = probe::tClock::now();
+    const bool got = AcquireWriteLock();
+    const long long waited = MillisecondsSince(start);
+    if (got) return 1;
+    return waited >= 900 && waited < 3000 ? 0 : 2;
+  });
+  EXPECT_EQ(ExitCode(waiter), 0) << "1: got a held lock; 2: did not wait about a second";
+  EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1") << "the holder's lock is untouched";
+  ReleaseWriteLock();
+}
+
+TEST_F(MonitorOnDemand, ManyWritersStartingTogetherWriteOneAtATime) {
+  const std::string marker = dir_.Path + "writing";
+  probe::tGate gate;
+  std::vector<pid_t> writers;
+  for (int index = 0; index < 8; ++index) {
+    writers.push_back(Child(
+        [&] {
+          if (!AcquireWriteLock()) return 1;
+          // Another writer inside at the same time would find the marker.
+          const int fd = open(marker.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+          if (fd < 0) return 2;
+          close(fd);
+          std::this_thread::sleep_for(15ms);
+          unlink(marker.c_str());
+          ReleaseWriteLock();
+          return 0;
+        },
+        &gate));
+  }
+  gate.Open();
+  for (pid_t writer : writers) EXPECT_EQ(ExitCode(writer), 0) << "1: no lock; 2: two writers at once";
+  EXPECT_TRUE(MonitorGone());
+}
+
+TEST_F(MonitorOnDemand, KilledWritersLockPassesToTheNextWithinASecond) {
+  const pid_t holder = Child([] {
+    if (!AcquireWriteLock()) return 1;
+    raise(SIGKILL);  // as a web server ends a CGI process that runs too long
+    return 2;
+  });
+  EXPECT_EQ(ExitCode(holder), 128 + SIGKILL);
+  EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1") << "the killed writer's lock is still marked";
+  const auto start = probe::tClock::now();
+  EXPECT_TRUE(AcquireWriteLock());
+  EXPECT_LT(MillisecondsSince(start), 1000);
+  ReleaseWriteLock();
+}
+
+TEST_F(MonitorOnDemand, MonitorDoesNotKeepTheCallersOutputOpen) {
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  const pid_t request = Child([&] {
+    // Standard output and error are a pipe to the web server, as for a CGI process.
+    dup2(output[1], 1);
+    dup2(output[1], 2);
+    close(output[0]);
+    close(output[1]);
+    // Ends holding the lock, so that the monitor it started stays.
+    return AcquireWriteLock() ? 0 : 1;
+  });
+  close(output[1]);
+  EXPECT_EQ(ExitCode(request), 0);
+  // The reader sees the end of output once the request has ended, monitor or not.
+  pollfd wait{output[0], POLLIN, 0};
+  ASSERT_EQ(poll(&wait, 1, 3000), 1) << "the output pipe is still held open";
+  char byte;
+  EXPECT_EQ(read(output[0], &byte, 1), 0);
+  close(output[0]);
+  EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1") << "the monitor should still run";
+}
+
+TEST_F(MonitorOnDemand, HoldGivesTheLockBackWhenAnExceptionLeavesTheScope) {
+  // Started by hand, so the monitor stays to be asked afterwards.
+  const pid_t monitor = probe::Spawn({DIARYMON_BINARY, "--socket", socket_});
+  cleanup_.Children.push_back(monitor);
+  ASSERT_TRUE(probe::Eventually([&] { return probe::AskOnce(socket_, "CanWrite") == "0"; }, 3s));
+  try {
+    tWriteLockHold hold;
+    ASSERT_TRUE(hold.Held());
+    EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1");
+    throw DiaryError("failure while writing");
+  } catch (const DiaryError&) {
+  }
+  EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "0");
+
+  {
+    tWriteLockHold hold;
+    ASSERT_TRUE(hold.Held());
+    hold.Release();
+    EXPECT_FALSE(hold.Held());
+    EXPECT_EQ(probe::AskOnce(socket_, "RequestWrite"), "0");  // taken by someone else now
+  }
+  EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1") << "a released hold must not free it twice";
+}
+
+TEST_F(MonitorOnDemand, WaitingWriterFailsWhenTheMonitorEnds) {
+  const pid_t monitor = probe::Spawn({DIARYMON_BINARY, "--socket", socket_});
+  cleanup_.Children.push_back(monitor);
+  ASSERT_TRUE(probe::Eventually([&] { return probe::AskOnce(socket_, "RequestWrite") == "0"; }, 3s));
+  const pid_t waiter = Child([] {
+    const auto start = probe::tClock::now();
+    const bool got = AcquireWriteLock();
+    return !got && MillisecondsSince(start) < 3000 ? 0 : 1;
+  });
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(probe::AskOnce(socket_, "ShutDown"), "OK");
+  EXPECT_EQ(ExitCode(waiter), 0) << "the waiting writer should give up when its monitor ends";
+  EXPECT_TRUE(probe::ExitedCleanly(probe::WaitExit(monitor, 3s)));
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// The month page through the built orvo: the grid's cell counter, commented-out
+// cells and week rows, today's cell, year navigation.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <vector>
+
+#include "Harness.h"
+
+namespace {
+
+const char* const MonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                  "July",    "August",   "September", "October", "November", "December"};
+
+// One cell: the day comment opens before it, the colour describes it, the number
+// moves the counter, and the end comment closes after it.
+const std::string CellTemplate =
+    "***START_DAY_COMMENT***\r\n"
+    "(***COLOUR***\r\n"
+    "***DAY_OF_MONTH***)***END_DAY_COMMENT***\r\n";
+
+std::string RowTemplate() {
+  std::string row = "***START_WEEK_COMMENT***\r\nweek ***DAY_IN_WEEK***\r\n";
+  for (int i = 0; i < 7; ++i) row += CellTemplate;
+  return row + "***END_WEEK_COMMENT***\r\n";
+}
+
+std::string GridTemplate() {
+  std::string text =
+      "<h1>***MONTH+YEAR***</h1>\r\n"
+      "prev ***PREVIOUS_YEAR*** next ***NEXT_YEAR*** of ***MONTH*** ***YEAR***\r\n"
+      "\r\n";
+  for (int i = 0; i < 6; ++i) text += RowTemplate();
+  return text;
+}
+
+const std::string Head = "<h1>March 1997</h1>\r\nprev 1996 next 1998 of March 1997\r\n";
+
+// A shown row: "" is a cell outside the month, "!" before a day marks today's cell.
+std::string Row(const std::string& dayInWeek, const std::vector<std::string>& cells) {
+  std::string text = "week " + dayInWeek + "\r\n";
+  for (const std::string& cell : cells) {
+    if (cell.empty()) {
+      text += "<!---\r\n(\r\n)--->\r\n";
+    } else if (cell[0] == '!') {
+      text += "(bgcolor=\"#FF9898\"\r\n" + cell.substr(1) + ")\r\n";
+    } else {
+      text += "(\r\n" + cell + ")\r\n";
+    }
+  }
+  return text;
+}
+
+// A row that begins after the month's last day: commented out whole, no cell comments inside.
+std::string HiddenRow() {
+  std::string text = "<!---\r\nweek \r\n";
+  for (int i = 0; i < 7; ++i) text += "(\r\n)\r\n";
+  return text + "--->\r\n";
+}
+
+std::vector<std::string> Days(int from, int to) {
+  std::vector<std::string> days;
+  for (int d = from; d <= to; ++d) days.push_back(std::to_string(d));
+  return days;
+}
+
+class MonthPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    site.AddUser(1, "Berg, Anna", "anna");
+    site.WriteTemplate("monthtemplate.htm", GridTemplate());
+  }
+  std::string Month(const std::string& month, const std::string& year) {
+    const tRunResult r = site.Get("view=Month&month=" + month + "&year=" + year + "&userid=1&useridlist=1&groupidlist=0");
+    EXPECT_EQ(r.Out, Location("/diary/1/month.htm")) << month << " " << year;
+    return site.ReadFile("diary/1/month.htm");
+  }
+  tSite site;
+};
+
+TEST_F(MonthPageTest, March1997StartsOnSaturdayAndNeedsAllSixRows) {
+  // First weekday 6, end cell 37.
+  const std::string expected = Head +                                   //
+                               Row("1", {"", "", "", "", "", "1", "2"}) +  //
+                               Row("3", Days(3, 9)) + Row("10", Days(10, 16)) + Row("17", Days(17, 23)) +
+                               Row("24", Days(24, 30)) +  //
+                               Row("31", {"31", "", "", "", "", "", ""});
+  EXPECT_EQ(Month("March", "1997"), expected);
+}
+
+TEST_F(MonthPageTest, February1999FillsFourRowsAndHidesTheLastTwo) {
+  const std::string expected =
+      "<h1>February 1999</h1>\r\nprev 1998 next 2000 of February 1999\r\n" + Row("1", Days(1, 7)) +
+      Row("8", Days(8, 14)) + Row("15", Days(15, 21)) + Row("22", Days(22, 28)) + HiddenRow() + HiddenRow();
+  EXPECT_EQ(Month("February", "1999"), expected);
+}
+
+TEST_F(MonthPageTest, December1996StartsOnSunday) {
+  const std::string expected = "<h1>December 1996</h1>\r\nprev 1995 next 1997 of December 1996\r\n" +
+                               Row("1", {"", "", "", "", "", "", "1"}) + Row("2", Days(2, 8)) +
+                               Row("9", Days(9, 15)) + Row("16", Days(16, 22)) + Row("23", Days(23, 29)) +
+                               Row("30", {"30", "31", "", "", "", "", ""});
+  EXPECT_EQ(Month("December", "1996"), expected);
+}
+
+TEST_F(MonthPageTest, LeapFebruaryHas29Days) {
+  // 1 February 2000 is a Tuesday.
+  const std::string page = Month("February", "2000");
+  EXPECT_NE(page.find(Row("28", {"28", "29", "", "", "", "", ""})), std::string::npos) << page;
+  EXPECT_NE(page.find(HiddenRow()), std::string::npos);
+}
+
+TEST_F(MonthPageTest, TodaysCellIsColouredOnlyInTheCurrentMonth) {
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  const std::string year = std::to_string(today.tm_year + 1900);
+  const std::string monthName = MonthNames[today.tm_mon];
+
+  const std::string page = Month("Current", "Current");
+  EXPECT_EQ(page.find("<h1>" + monthName + " " + year + "</h1>"), 0u) << page;
+  const std::string colour = "(bgcolor=\"#FF9898\"\r\n";
+  const size_t at = page.find(colour);
+  ASSERT_NE(at, std::string::npos) << page;
+  EXPECT_EQ(page.find(colour, at + 1), std::string::npos) << "more than one cell coloured";
+  EXPECT_EQ(page.substr(at + colour.size(), std::to_string(today.tm_mday).size() + 1),
+            std::to_string(today.tm_mday) + ")");
+
+  // The same month a year later holds no coloured cell.
+  const std::string other = Month(monthName, std::to_string(today.tm_year + 1901));
+  EXPECT_EQ(other.find("bgcolor"), std::string::npos);
+}
+
+TEST_F(MonthPageTest, PreviousYearStopsAt1990) {
+  site.WriteTemplate("monthtemplate.htm", "***PREVIOUS_YEAR***|***YEAR***|***NEXT_YEAR***\r\n");
+  const struct {
+    const char* Year;
+    const char* Line;
+  } cases[] = {{"1990", "1990|1990|1991"}, {"1991", "1990|1991|1992"}, {"1997", "1996|1997|1998"},
+               {"1985", "1985|1985|1986"}, {"9999", "9998|9999|10000"}};
+  for (const auto& c : cases) EXPECT_EQ(Month("June", c.Year), std::string(c.Line) + "\r\n") << c.Year;
+}
+
+TEST_F(MonthPageTest, PlaceholdersBesideTheDayNumberDescribeTheNextCell) {
+  // On the number's line the colour and the start comment are evaluated after the
+  // counter has moved; the end comment still describes the cell just numbered.
+  // March 1997: cells 1..5 lie before the 1st, cell 6 shows 1.
+  std::string text;
+  for (int i = 0; i < 6; ++i) text += "***START_DAY_COMMENT***[***DAY_OF_MONTH***]***END_DAY_COMMENT***\r\n";
+  site.WriteTemplate("monthtemplate.htm", text);
+  EXPECT_EQ(Month("March", "1997"),
+            "<!---[]--->\r\n"   // cell 1: the start comment looks at cell 2
+            "<!---[]--->\r\n"   // cell 2
+            "<!---[]--->\r\n"   // cell 3
+            "<!---[]--->\r\n"   // cell 4
+            "[]--->\r\n"        // cell 5: cell 6 is in the month, so no start comment
+            "[1]\r\n");         // cell 6
+}
+
+TEST_F(MonthPageTest, RequestTextsAndNamesArePageText) {
+  site.AddUser(2, "O'Neil, \"<i>Ian</i>\"", "ian");
+  site.WriteTemplate("monthtemplate.htm",
+                     "***USER_NAME***|***USER_ID***|***USER_ID_LIST***|***GROUP_ID_LIST***|***ORVO_PATH***|***METHOD***\r\n"
+                     "***USER_ID_LIST*** ***DAY_OF_MONTH***\r\n");
+  const tRunResult r =
+      site.Get("view=Month&month=March&year=1997&userid=2&useridlist=2,%22%3E%3Cb%3E&groupidlist=***USER_ID***");
+  ASSERT_EQ(r.Out, Location("/diary/2/month.htm"));
+  EXPECT_EQ(site.ReadFile("diary/2/month.htm"),
+            "O'Neil, &quot;&lt;i&gt;Ian&lt;/i&gt;&quot;|2|2,&quot;&gt;&lt;b&gt;|***USER_ID***|/diary/orvo.cgi|Post\r\n"
+            "2,&quot;&gt;&lt;b&gt; \r\n");
+}
+
+TEST_F(MonthPageTest, MissingTemplateGivesError006AndNoPage) {
+  std::remove((site.Diary + "monthtemplate.htm").c_str());
+  EXPECT_EQ(site.Get("view=Month&month=March&year=1997&userid=1").Out, Location("/diary/error006.htm"));
+  EXPECT_FALSE(site.Exists("diary/1/month.htm"));
+}
+
+}  // namespace
+
+namespace {
+
+// The page as a browser shows it: HTML comments left out.
+std::string WithoutComments(const std::string& page) {
+  std::string shown;
+  size_t at = 0;
+  for (;;) {
+    const size_t open = page.find("<!--", at);
+    shown += page.substr(at, open == std::string::npos ? std::string::npos : open - at);
+    if (open == std::string::npos) return shown;
+    const size_t close = page.find("-->", open + 4);
+    EXPECT_NE(close, std::string::npos) << "unclosed comment";
+    if (close == std::string::npos) return shown;
+    at = close + 3;
+  }
+}
+
+std::vector<std::string> ValuesAfter(const std::string& text, const std::string& marker, char end) {
+  std::vector<std::string> values;
+  for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1)) {
+    const size_t from = at + marker.size();
+    values.push_back(text.substr(from, text.find(end, from) - from));
+  }
+  return values;
+}
+
+TEST(MonthSiteTemplate, ShowsEveryDayOnceAndEveryWeekRowOfTheMonth) {
+  tSite site;
+  site.AddUser(1, "Berg, Anna", "anna");
+  site.CopySiteTemplates();
+  const struct {
+    const char* Month;
+    const char* Year;
+    int Days;
+    std::vector<std::string> Weeks;
+  } cases[] = {{"March", "1997", 31, {"1", "3", "10", "17", "24", "31"}},
+               {"February", "1999", 28, {"1", "8", "15", "22"}},
+               {"December", "1996", 31, {"1", "2", "9", "16", "23", "30"}}};
+  for (const auto& c : cases) {
+    const tRunResult r = site.Get(std::string("view=Month&userid=1&useridlist=1&groupidlist=0&month=") + c.Month +
+                                  "&year=" + c.Year);
+    ASSERT_EQ(r.Out, Location("/diary/1/month.htm")) << c.Month;
+    const std::string page = site.ReadFile("diary/1/month.htm");
+    EXPECT_EQ(page.find("***"), std::string::npos) << c.Month << ": a placeholder was left";
+    const std::string shown = WithoutComments(page);
+    std::vector<std::string> days;
+    for (int d = 1; d <= c.Days; ++d) days.push_back(std::to_string(d));
+    EXPECT_EQ(ValuesAfter(shown, "name=\"day\" value=\"", '"'), days) << c.Month;
+    // The navigation's week link (the week of the 1st) comes before the rows' links.
+    std::vector<std::string> weeks{"1"};
+    weeks.insert(weeks.end(), c.Weeks.begin(), c.Weeks.end());
+    EXPECT_EQ(ValuesAfter(shown, "view=Week&amp;day=", '&'), weeks) << c.Month;
+    EXPECT_NE(shown.find("<h1>" + std::string(c.Month) + " " + c.Year + "</h1>"), std::string::npos);
+    EXPECT_EQ(shown.find("bgcolor"), std::string::npos) << "a past month has no today";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// Entry action requests for the end-to-end tests of the writing side: form bodies as
+// the entry forms post them, and readers of the store files they change.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/Harness.h"
+
+namespace writer_e2e {
+
+using tPairs = std::vector<std::pair<std::string, std::string>>;
+
+inline const char* const Months[] = {"",     "January", "February",  "March",   "April",    "May",     "June",
+                                     "July", "August",  "September", "October", "November", "December"};
+
+inline int DayIndex(int month, int day) {
+  static const int first[12] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
+  return first[month - 1] + day - 1;
+}
+inline int SlotIndex(int month, int day, int daySlot) { return DayIndex(month, day) * 96 + daySlot; }
+
+inline int Nibble(const std::string& bytes, int n) {
+  const auto byte = static_cast<uint8_t>(bytes.at(static_cast<size_t>(n / 2)));
+  return n % 2 == 0 ? byte >> 4 : byte & 0x0F;
+}
+
+inline std::string Body(const tPairs& pairs) {
+  std::string text;
+  for (const auto& [name, value] : pairs) {
+    if (!text.empty()) text += "&";
+    text += name + "=" + value;
+  }
+  return text;
+}
+
+inline tPairs With(tPairs pairs, const std::string& name, const std::string& value) {
+  for (auto& pair : pairs) {
+    if (pair.first == name) {
+      pair.second = value;
+      return pairs;
+    }
+  }
+  pairs.emplace_back(name, value);
+  return pairs;
+}
+
+struct tWhen {
+  int Year, Month, Day;
+  int Slot;  // start day slot
+};
+
+// The date fields, new and old, of an action at the given date.
+inline void AddDates(tPairs& pairs, const tWhen& when, const tWhen& old) {
+  pairs.insert(pairs.end(), {{"year", std::to_string(when.Year)},
+                             {"month", Months[when.Month]},
+                             {"day", std::to_string(when.Day)},
+                             {"yearold", std::to_string(old.Year)},
+                             {"monthold", Months[old.Month]},
+                             {"dayold", std::to_string(old.Day)}});
+}
+
+inline void AddLists(tPairs& pairs, const std::string& users, const std::string& groups) {
+  pairs.insert(pairs.end(), {{"useridlist", users},
+                             {"groupidlist", groups},
+                             {"useridlistold", ""},
+                             {"groupidlistold", ""},
+                             {"entryidold", "None"},
+                             {"entry", "Meeting"},
+                             {"viewold", "Week"},
+                             {"useridlistview", users},
+                             {"groupidlistview", groups}});
+}
+
+// An appointment action; an edit or delete also needs its old values set with With().
+inline tPairs AppointmentRequest(const std::string& action, const tWhen& when, int duration, const std::string& users,
+                                 const std::string& groups = "0", int32_t userId = 1) {
+  tPairs pairs{{"action", action}, {"entrytype", "1"}, {"userid", std::to_string(userId)}};
+  AddDates(pairs, when, when);
+  pairs.insert(pairs.end(), {{"timehours", std::to_string(when.Slot / 4)},
+                             {"timeminutes", std::to_string(when.Slot % 4 * 15)},
+                             {"durationdays", std::to_string(duration / 96)},
+                             {"durationhours", std::to_string(duration % 96 / 4)},
+                             {"durationminutes", std::to_string(duration % 4 * 15)},
+                             {"startold", "None"},
+                             {"durationold", "None"}});
+  AddLists(pairs, users, groups);
+  return pairs;
+}
+
+// The old values of an appointment that an edit or delete names.
+inline tPairs WithOld(tPairs pairs, const tWhen& old, int duration, int32_t entryId, const std::string& users,
+                      const std::string& groups = "0") {
+  pairs = With(pairs, "yearold", std::to_string(old.Year));
+  pairs = With(pairs, "monthold", Months[old.Month]);
+  pairs = With(pairs, "dayold", std::to_string(old.Day));
+  pairs = With(pairs, "startold", std::to_string(old.Slot));
+  pairs = With(pairs, "durationold", std::to_string(duration));
+  pairs = With(pairs, "entryidold", std::to_string(entryId));
+  pairs = With(pairs, "useridlistold", users);
+  return With(pairs, "groupidlistold", groups);
+}
+
+inline tPairs TimedNoteRequest(const std::string& action, const tWhen& when, const std::string& users) {
+  tPairs pairs{{"action", action}, {"entrytype", "2"}, {"userid", "1"}};
+  AddDates(pairs, when, when);
+  pairs.insert(pairs.end(), {{"timehours", std::to_string(when.Slot / 4)},
+                             {"timeminutes", std::to_string(when.Slot % 4 * 15)},
+                             {"startold", "None"}});
+  AddLists(pairs, users, "0");
+  return pairs;
+}
+
+inline tPairs DayNoteRequest(const std::string& action, const tWhen& when, const std::string& users,
+                             const std::string& groups = "0") {
+  tPairs pairs{{"action", action}, {"entrytype", "3"}, {"userid", "1"}};
+  AddDates(pairs, when, when);
+  AddLists(pairs, users, groups);
+  return pairs;
+}
+
+inline tPairs DailyRequest(const std::string& action, int entryType, const tWhen& when) {
+  tPairs pairs{{"action", action}, {"entrytype", std::to_string(entryType)}, {"userid", "1"}};
+  AddDates(pairs, when, when);
+  pairs.insert(pairs.end(), {{"duration", "1"}, {"durationold", "None"}});
+  AddLists(pairs, "1", "0");
+  return pairs;
+}
+
+// The entry id counter as orvo.ini holds it; -1 when it is not there.
+inline int LastEntry(const tSite& site) {
+  const std::string ini = site.ReadFile("orvo.ini");
+  const size_t at = ini.find("LastEntry=");
+  if (at == std::string::npos) return -1;
+  return std::stoi(ini.substr(at + 10));
+}
+
+inline std::string AppointmentName(const tWhen& when, int32_t entryId) {
+  return std::to_string(when.Year) + "_" + std::to_string(SlotIndex(when.Month, when.Day, when.Slot)) + "_" +
+         std::to_string(entryId) + ".appt";
+}
+
+inline std::string NoteName(const tWhen& when, int32_t entryId) {
+  return std::to_string(when.Year) + "_" + std::to_string(SlotIndex(when.Month, when.Day, when.Slot)) + "_" +
+         std::to_string(entryId) + ".note";
+}
+
+// The store files of a participant folder (pages and session files left out).
+inline std::vector<std::string> StoreFiles(const tSite& site, int32_t id) {
+  std::vector<std::string> names;
+  for (const std::string& name : site.List("diary/" + std::to_string(id))) {
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".htm") == 0) continue;
+    if (name == "session.ini") continue;
+    names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace writer_e2e

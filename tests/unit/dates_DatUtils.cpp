@@ -1,0 +1,206 @@
+// Calendar arithmetic: weekdays, stepping, weeks, texts and positions in the year layout.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "orvo/views/DatUtils.h"
+
+namespace {
+
+tDate Date(int32_t year, int32_t month, int32_t day) { return MakeDate(year, month, day); }
+
+// A date as a request gives it: texts kept as they came.
+tDate RequestDate(const std::string& year, const std::string& month, const std::string& day) {
+  tDate date;
+  date.Year = {year, TextToNumber(year)};
+  date.Month = {month, MonthNumber(month)};
+  date.Day = {day, TextToNumber(day)};
+  return date;
+}
+
+std::string Texts(const tDate& date) { return date.Day.Text + " " + date.Month.Text + " " + date.Year.Text; }
+
+}  // namespace
+
+TEST(Dates, LeapYearsAndMonthLengths) {
+  EXPECT_TRUE(LeapYear(1996));
+  EXPECT_TRUE(LeapYear(2000));
+  EXPECT_TRUE(LeapYear(1600));
+  EXPECT_FALSE(LeapYear(1900));
+  EXPECT_FALSE(LeapYear(1997));
+  EXPECT_FALSE(LeapYear(2100));
+  EXPECT_EQ(MonthLength(1900, 2), 28);
+  EXPECT_EQ(MonthLength(2000, 2), 29);
+  const int32_t lengths[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (int32_t m = 1; m <= 12; ++m) EXPECT_EQ(MonthLength(1997, m), lengths[m]) << "month " << m;
+}
+
+TEST(Dates, WeekdayTable) {
+  struct tCase {
+    int32_t Year, Month, Day, Weekday;
+  };
+  const tCase cases[] = {
+      {1990, 1, 1, 1},   {1990, 12, 31, 1}, {1998, 1, 1, 4},  {2000, 1, 1, 6},   {2000, 2, 29, 2},
+      {1997, 3, 9, 7},   {1997, 3, 3, 1},   {1980, 1, 1, 2},  {1989, 12, 31, 7}, {1900, 1, 1, 1},
+      {1776, 7, 4, 4},   {1582, 10, 15, 5}, {1, 1, 1, 1},     {9999, 12, 31, 5}, {2024, 2, 29, 4},
+      {1997, 4, 31, 4},  // 31 April counts like 1 May (a Thursday)
+  };
+  for (const tCase& c : cases)
+    EXPECT_EQ(WeekdayNumber(Date(c.Year, c.Month, c.Day)), c.Weekday)
+        << c.Day << "." << c.Month << "." << c.Year;
+}
+
+// From 1990 on the weekday is the count of days from 1 January 1990.
+TEST(Dates, WeekdayAgreesWithTheCountFrom1990) {
+  for (int32_t year = 1990; year <= 2060; ++year) {
+    int64_t count = 0;
+    for (int32_t y = 1990; y < year; ++y) count += LeapYear(y) ? 366 : 365;
+    for (int32_t month = 1; month <= 12; ++month) {
+      for (int32_t day = 1; day <= MonthLength(year, month); day += 9)
+        ASSERT_EQ(WeekdayNumber(Date(year, month, day)), (count + day - 1) % 7 + 1)
+            << day << "." << month << "." << year;
+      count += MonthLength(year, month);
+    }
+  }
+}
+
+// Every day of years 1..9999 is the weekday after the day before it.
+TEST(Dates, WeekdaysRunWithoutGapsOverAllYears) {
+  tDate date = Date(1, 1, 1);
+  int32_t expected = 1;
+  while (date.Year.Value < 10000) {
+    ASSERT_EQ(WeekdayNumber(date), expected) << Texts(date);
+    expected = expected % 7 + 1;
+    // Stepping by numbers only; the texts are checked elsewhere.
+    if (++date.Day.Value > MonthLength(date.Year.Value, date.Month.Value)) {
+      date.Day.Value = 1;
+      if (++date.Month.Value > 12) {
+        date.Month.Value = 1;
+        ++date.Year.Value;
+      }
+    }
+  }
+}
+
+TEST(Dates, SteppingTable) {
+  struct tCase {
+    const char* Name;
+    tDate From;
+    int32_t Count;  // > 0 forward, < 0 back
+    const char* Expected;
+  };
+  const tCase cases[] = {
+      {"year end forward", Date(1997, 12, 31), 1, "1 January 1998"},
+      {"leap day back", Date(2000, 3, 1), -1, "29 February 2000"},
+      {"no leap day back", Date(1999, 3, 1), -1, "28 February 1999"},
+      {"year start back", Date(1998, 1, 1), -1, "31 December 1997"},
+      {"a week forward over a month", Date(1997, 2, 24), 7, "3 March 1997"},
+      {"1900 has no 29 February", Date(1900, 2, 28), 1, "1 March 1900"},
+      {"2000 has a 29 February", Date(2000, 2, 28), 1, "29 February 2000"},
+      {"a whole leap year", Date(2000, 1, 1), 366, "1 January 2001"},
+      {"a whole leap year back", Date(2001, 1, 1), -366, "1 January 2000"},
+  };
+  for (const tCase& c : cases) {
+    tDate date = c.From;
+    if (c.Count >= 0)
+      StepForward(date, c.Count);
+    else
+      StepBack(date, -c.Count);
+    EXPECT_EQ(Texts(date), c.Expected) << c.Name;
+    EXPECT_EQ(date.Day.Text, NumberText(date.Day.Value)) << c.Name;
+    EXPECT_EQ(MonthNumber(date.Month.Text), date.Month.Value) << c.Name;
+    EXPECT_EQ(TextToNumber(date.Year.Text), date.Year.Value) << c.Name;
+  }
+}
+
+TEST(Dates, SteppingByNothingRewritesTheTexts) {
+  tDate date = RequestDate("1997", "March", "05");
+  StepForward(date, 0);
+  EXPECT_EQ(Texts(date), "5 March 1997");
+  date = RequestDate(" 1997", "March", "$A");
+  StepBack(date, 0);
+  EXPECT_EQ(Texts(date), "10 March 1997");
+  date = RequestDate("1997", "March", "05");
+  StepBack(date, -3);  // a negative count does not step
+  EXPECT_EQ(Texts(date), "5 March 1997");
+}
+
+TEST(Dates, WeekStartAndEnd) {
+  EXPECT_EQ(Texts(WeekStart(Date(1997, 3, 9))), "3 March 1997");
+  EXPECT_EQ(Texts(WeekEnd(Date(1997, 3, 3))), "9 March 1997");
+  EXPECT_EQ(Texts(WeekStart(Date(1998, 1, 1))), "29 December 1997");
+  EXPECT_EQ(Texts(WeekEnd(Date(1997, 12, 29))), "4 January 1998");
+  // Already a Monday (a Sunday): returned unstepped, with the texts it came with.
+  EXPECT_EQ(Texts(WeekStart(RequestDate("1997", "March", "03"))), "03 March 1997");
+  EXPECT_EQ(Texts(WeekEnd(RequestDate("1997", "March", "09"))), "09 March 1997");
+  // Before 1990 weeks are true weeks too: 1 January 1980 was a Tuesday.
+  EXPECT_EQ(Texts(WeekStart(Date(1980, 1, 1))), "31 December 1979");
+}
+
+TEST(Dates, TextsAndNames) {
+  EXPECT_EQ(TextToNumber("12"), 12);
+  EXPECT_EQ(TextToNumber(" 12"), 12);
+  EXPECT_EQ(TextToNumber("$1F"), 31);
+  EXPECT_EQ(TextToNumber("12a"), -1);
+  EXPECT_EQ(TextToNumber("1.5"), -1);
+  EXPECT_EQ(TextToNumber(""), -1);
+  EXPECT_EQ(MonthNumber("March"), 3);
+  EXPECT_EQ(MonthNumber("march"), -1);
+  EXPECT_EQ(MonthNumber("Current"), -1);
+  EXPECT_EQ(NumberText(-268435455), "-268435455");
+  EXPECT_EQ(NumberText(0), "0");
+  std::string text = "keep";
+  MonthName(13, text);
+  EXPECT_EQ(text, "keep");
+  MonthName(12, text);
+  EXPECT_EQ(text, "December");
+  EXPECT_STREQ(DayNames[1], "Monday");
+  EXPECT_STREQ(DayNames[7], "Sunday");
+}
+
+TEST(Dates, CurrentIsTodayAndOnlyExactly) {
+  std::string year = "Current", month = "Current", day = "Current";
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  ResolveCurrent(year, month, day);
+  EXPECT_EQ(year, std::to_string(local.tm_year + 1900));
+  EXPECT_EQ(month, MonthNames[local.tm_mon + 1]);
+  EXPECT_EQ(day, std::to_string(local.tm_mday));
+  std::string lower = "current", other = "1997", blank = "";
+  ResolveCurrent(lower, other, blank);
+  EXPECT_EQ(lower, "current");
+  EXPECT_EQ(other, "1997");
+  EXPECT_EQ(blank, "");
+}
+
+TEST(Dates, PositionsInTheYearLayout) {
+  const int32_t firstDays[13] = {0, 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
+  for (int32_t m = 1; m <= 12; ++m) {
+    EXPECT_EQ(MonthFirstDay(MonthNames[m]), firstDays[m]) << MonthNames[m];
+    EXPECT_EQ(MonthFirstSlot(MonthNames[m]), firstDays[m] * 96) << MonthNames[m];
+  }
+  EXPECT_EQ(MonthFirstSlot("March"), 5760);
+  EXPECT_EQ(MonthFirstSlot("Mar"), -1);
+  EXPECT_EQ(MonthFirstDay(""), -1);
+  EXPECT_EQ(DayFirstSlot("1"), 0);
+  EXPECT_EQ(DayFirstSlot("31"), 2880);
+  EXPECT_EQ(DayFirstSlot("05"), 384);
+  EXPECT_EQ(DayFirstSlot("x"), -1);
+  EXPECT_EQ(DayFirstSlot("2147483647"), -1);  // would overflow
+}
+
+TEST(Dates, LeapDaySlots) {
+  struct tCase {
+    int32_t Byte, Half;
+    bool Expected;
+  };
+  const tCase cases[] = {{2831, 1, false}, {2832, 0, true}, {2879, 1, true}, {2880, 0, false}, {0, 0, false}};
+  for (const tCase& c : cases)
+    EXPECT_EQ(LeapDaySlot(c.Byte, c.Half), c.Expected) << "slot " << 2 * c.Byte + c.Half;
+}
+
+TEST(Dates, SameDayComparesNumbersOnly) {
+  EXPECT_TRUE(SameDay(RequestDate("1997", "March", "05"), Date(1997, 3, 5)));
+  EXPECT_FALSE(SameDay(Date(1997, 3, 5), Date(1998, 3, 5)));
+}

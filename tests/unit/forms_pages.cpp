@@ -1,0 +1,253 @@
+// The conflict and delete query pages, rendered in-process against a temporary site.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "orvo/entries/ConflictView.h"
+#include "orvo/entries/DeleteQueryView.h"
+#include "orvo/request/Answer.h"
+#include "orvo/request/Context.h"
+#include "orvo/request/Errors.h"
+#include "orvo/request/Paths.h"
+#include "support/Harness.h"
+
+namespace {
+
+tDate Date(const std::string& year, const std::string& month, const std::string& day) {
+  tDate date;
+  date.Year = {year, std::atoi(year.c_str())};
+  date.Month = {month, 0};
+  date.Day = {day, std::atoi(day.c_str())};
+  return date;
+}
+
+class FormsPages : public ::testing::Test {
+ protected:
+  tSite site;
+  int32_t sales = 0;
+  int32_t support = 0;
+
+  void SetUp() override {
+    site.AddUser(1, "Ek, Ola", "ola");
+    site.AddUser(2, "Lund, Per", "per");
+    site.AddUser(3, "Berg, Anna", "anna");
+    site.AddUser(4, "<i>Evil, Eve", "eve");
+    site.AddUser(5, "Holm, Bo", "bo");
+    site.AddUser(7, "Dahl, Carl", "carl");
+    sales = site.AddGroup(1, "Sales");
+    support = site.AddGroup(2, "Support");
+    setenv("ORVO_INI", site.Ini.c_str(), 1);
+    LoadConfiguration();
+    VavData = tVavData{};
+    VavData.UserIdText = "1";
+    VavData.UserId = 1;
+    VavData.FormMethod = "Post";
+    ResetAnswer();
+  }
+
+  void TearDown() override {
+    VavData = tVavData{};
+    ResetAnswer();
+  }
+
+  std::string Page(const std::string& name) { return site.ReadFile("diary/1/" + name); }
+};
+
+// ---- conflict page ----
+
+tCheckEntry Clash(int32_t id, const tDate& date, int32_t slot) {
+  tCheckEntry entry;
+  entry.Id = id;
+  entry.Free = false;
+  entry.Clash = tExtendedAppointment{date, slot, 4};
+  return entry;
+}
+
+tCheckEntry FreeEntry(int32_t id) {
+  tCheckEntry entry;
+  entry.Id = id;
+  return entry;
+}
+
+void SetAppointmentAction(int32_t kind) {
+  VavData.RequestKind = kind;
+  VavData.AppointmentActionData = std::make_unique<tAppointmentActionData>();
+  tAppointmentActionData& action = *VavData.AppointmentActionData;
+  action.Date = Date("2024", "March", "5");
+  action.UserIdList = "1,3";
+  action.GroupIdList = "-268435455";
+  action.UserIdListView = "1";
+  action.GroupIdListView = "0";
+}
+
+TEST_F(FormsPages, ConflictItemsForAUserAndAGroupWithTheirDayLinks) {
+  SetAppointmentAction(KindAddAppointment);
+  site.WriteTemplate("conflicttemplate.htm", "***USER_CONFLICTS***\n");
+  const tCheckList list = {FreeEntry(1), Clash(3, Date("2024", "March", "5"), 37), FreeEntry(5),
+                           Clash(sales, Date("2024", "March", "6"), 0)};
+  RenderConflictPage(list);
+  EXPECT_EQ(AnswerPath(), "/diary/1/conflict.htm");
+  EXPECT_EQ(Page("conflict.htm"),
+            "<LI><B>Anna Berg</B> has an appointment at 09:15 on 5 March 2024 "
+            "(<A HREF = \"/diary/orvo.cgi?day=5&month=March&year=2024&userid=1&view=Day&useridlist=3\">View</A>)<P>"
+            "<LI>The <B>Sales</B> group has an appointment at 00:00 on 6 March 2024 "
+            "(<A HREF = \"/diary/orvo.cgi?day=6&month=March&year=2024&userid=1&view=Day&groupidlist=-268435455\">"
+            "View</A>)<P>\r\n");
+}
+
+TEST_F(FormsPages, ConflictListsAUserNamedTwiceTwiceAndEscapesNames) {
+  SetAppointmentAction(KindAddAppointment);
+  const tDate day = Date("2024", "March", "5");
+  const std::string items = ConflictItems({Clash(4, day, 40), Clash(4, day, 40)});
+  const std::string one =
+      "<LI><B>Eve &lt;i&gt;Evil</B> has an appointment at 10:00 on 5 March 2024 "
+      "(<A HREF = \"/diary/orvo.cgi?day=5&month=March&year=2024&userid=1&view=Day&useridlist=4\">View</A>)<P>";
+  EXPECT_EQ(items, one + one);
+}
+
+TEST_F(FormsPages, ConflictWithoutClashesListsNothing) {
+  SetAppointmentAction(KindAddAppointment);
+  EXPECT_EQ(ConflictItems({FreeEntry(1), FreeEntry(sales)}), "");
+}
+
+TEST_F(FormsPages, ConflictBlocksShowOnlyForTheirKind) {
+  site.WriteTemplate("conflicttemplate.htm",
+                     "***START_ADD_COMMENT***\nadded\n***END_ADD_COMMENT***\n"
+                     "***START_EDIT_COMMENT***\nedited\n***END_EDIT_COMMENT***\n"
+                     "***YEAR***-***MONTH***-***DAY*** ***USER_ID*** ***OLD_USER_LIST*** ***OLD_GROUP_LIST*** "
+                     "***VIEW_USER_LIST*** ***VIEW_GROUP_LIST*** ***ORVO_PATH*** ***METHOD***\n");
+  const std::string values = "2024-March-5 1 1,3 -268435455 1 0 /diary/orvo.cgi Post\r\n";
+
+  SetAppointmentAction(KindAddAppointment);
+  RenderConflictPage({});
+  EXPECT_EQ(Page("conflict.htm"), "added\r\n<!--\r\nedited\r\n-->\r\n" + values);
+
+  SetAppointmentAction(KindEditAppointment);
+  RenderConflictPage({});
+  EXPECT_EQ(Page("conflict.htm"), "<!--\r\nadded\r\n-->\r\nedited\r\n" + values);
+}
+
+TEST_F(FormsPages, ConflictPageEscapesRequestTexts) {
+  SetAppointmentAction(KindEditAppointment);
+  VavData.AppointmentActionData->UserIdListView = "1\"><script>";
+  site.WriteTemplate("conflicttemplate.htm", "<a href=\"x?u=***VIEW_USER_LIST***\">\n");
+  RenderConflictPage({});
+  EXPECT_EQ(Page("conflict.htm"), "<a href=\"x?u=1&quot;&gt;&lt;script&gt;\">\r\n");
+}
+
+TEST_F(FormsPages, ConflictPageWithoutTemplateAnswersError006) {
+  SetAppointmentAction(KindAddAppointment);
+  RenderConflictPage({Clash(3, Date("2024", "March", "5"), 37)});
+  EXPECT_EQ(AnswerPath(), "/diary/error006.htm");
+  EXPECT_FALSE(site.Exists("diary/1/conflict.htm"));
+}
+
+// ---- delete query page ----
+
+TEST(RemovedItems, OldItemsMissingFromTheNewList) {
+  struct tCase {
+    const char* Old;
+    const char* New;
+    const char* Removed;
+  };
+  const tCase cases[] = {
+      {"3,5,7", "5", "3,7"},
+      {"3,5,7", "3,5,7", ""},
+      {"3,5", "", "3,5"},
+      {"3,,7", "", "3"},           // the walk stops at the first empty item
+      {",3", "", ""},
+      {"x,3,0,3", "5", "3,3"},     // no number, or 0: nobody; a repeat is copied twice
+      {" 3,5", "5", " 3"},         // the old text is copied as it was
+      {"3,5", "0,5", "3"},
+      {"3,5", "5,,3", ""},         // the new list is searched past empty items
+      {"-268435455,-268435454", "-268435454", "-268435455"},
+  };
+  for (const tCase& c : cases)
+    EXPECT_EQ(RemovedItems(c.Old, c.New), c.Removed) << "old \"" << c.Old << "\" new \"" << c.New << "\"";
+}
+
+const char* const DeleteQueryTemplate =
+    "***OLD_USER_LIST***|***OLD_GROUP_LIST***\n"
+    "***NAMES***\n"
+    "***ACTION*** ***ENTRY_TYPE*** start=***OLD_START*** duration=***OLD_DURATION*** id=***OLD_ENTRY_ID***\n"
+    "***DAY*** ***MONTH*** ***YEAR*** / ***DAY_OLD*** ***MONTH_OLD*** ***YEAR_OLD***\n"
+    "***VIEW_USER_LIST*** ***VIEW_GROUP_LIST*** ***OLD_VIEW*** ***USER_ID*** ***ORVO_PATH*** ***METHOD***\n";
+
+template <typename tRecord>
+void FillEdit(tRecord& record) {
+  record.Date = Date("2024", "March", "6");
+  record.OldDate = Date("2024", "March", "5");
+  record.EntryIdOld = {"41", 41};
+  record.UserIdListView = "1";
+  record.GroupIdListView = "0";
+  record.ViewOld = "Day";
+}
+
+TEST_F(FormsPages, DeleteQueryNamesTheRemovedUsersThenGroups) {
+  VavData.RequestKind = KindEditAppointment;
+  VavData.AppointmentActionData = std::make_unique<tAppointmentActionData>();
+  tAppointmentActionData& action = *VavData.AppointmentActionData;
+  FillEdit(action);
+  action.StartOld = {"37", 37};
+  action.DurationOld = {"6", 6};
+  action.UserIdListOld = "3,5,7";
+  action.UserIdList = "5";
+  action.GroupIdListOld = std::to_string(sales) + "," + std::to_string(support);
+  action.GroupIdList = std::to_string(support);
+  site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
+  RenderDeleteQueryPage();
+  EXPECT_EQ(AnswerPath(), "/diary/1/deletequery.htm");
+  EXPECT_EQ(Page("deletequery.htm"),
+            "3,7|-268435455\r\n"
+            "<LI>Anna Berg<BR><LI>Carl Dahl<BR><LI>Sales<BR>\r\n"
+            "Delete_Appointment 1 start=37 duration=6 id=41\r\n"
+            "6 March 2024 / 5 March 2024\r\n"
+            "1 0 Day 1 /diary/orvo.cgi Post\r\n");
+}
+
+TEST_F(FormsPages, DeleteQueryForADayNoteWithOnlyAGroupTakenOff) {
+  VavData.RequestKind = KindEditGeneralNote;
+  VavData.GeneralNoteActionData = std::make_unique<tGeneralNoteActionData>();
+  tGeneralNoteActionData& action = *VavData.GeneralNoteActionData;
+  FillEdit(action);
+  action.UserIdListOld = "1";
+  action.UserIdList = "1";
+  action.GroupIdListOld = std::to_string(sales);
+  action.GroupIdList = "0";
+  site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
+  RenderDeleteQueryPage();
+  EXPECT_EQ(Page("deletequery.htm"),
+            "|-268435455\r\n"
+            "<LI>Sales<BR>\r\n"
+            "Delete_Note 3 start=0 duration=0 id=41\r\n"
+            "6 March 2024 / 5 March 2024\r\n"
+            "1 0 Day 1 /diary/orvo.cgi Post\r\n");
+}
+
+TEST_F(FormsPages, DeleteQueryForATimedNoteKeepsItsStartAndEscapesNames) {
+  VavData.RequestKind = KindEditTimedNote;
+  VavData.TimedNoteActionData = std::make_unique<tTimedNoteActionData>();
+  tTimedNoteActionData& action = *VavData.TimedNoteActionData;
+  FillEdit(action);
+  action.StartOld = {"40", 40};
+  action.UserIdListOld = "1,4";
+  action.UserIdList = "1";
+  action.GroupIdListOld = "0";
+  action.GroupIdList = "0";
+  site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
+  RenderDeleteQueryPage();
+  EXPECT_EQ(Page("deletequery.htm"),
+            "4|\r\n"
+            "<LI>Eve &lt;i&gt;Evil<BR>\r\n"
+            "Delete_Note 2 start=40 duration=0 id=41\r\n"
+            "6 March 2024 / 5 March 2024\r\n"
+            "1 0 Day 1 /diary/orvo.cgi Post\r\n");
+}
+
+TEST_F(FormsPages, DeleteQueryWithoutAnEditRecordFails) {
+  VavData.RequestKind = KindEditTimedNote;
+  site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
+  EXPECT_THROW(RenderDeleteQueryPage(), DiaryError);
+}
+
+}  // namespace

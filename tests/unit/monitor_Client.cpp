@@ -1,0 +1,166 @@
+// The lock client's failure paths and the way it starts a monitor, without the real monitor.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e/monitor_Probe.h"
+#include "orvo/request/Errors.h"
+#include "orvo/request/Paths.h"
+#include "orvo/store/MonitorTransport.h"
+#include "orvo/store/WriteLock.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void WriteScript(const std::string& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body;
+  chmod(path.c_str(), 0755);
+}
+
+// A listening socket in this process that the test serves (or not) itself.
+int Listen(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0) return -1;
+  return fd;
+}
+
+class MonitorClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = MonitorSettings;
+    MonitorSettings.Socket = dir_.Path + "mon.sock";
+    MonitorSettings.Program = dir_.Path + "no-such-monitor";
+    MonitorSettings.WaitSeconds = 10;
+  }
+  void TearDown() override { MonitorSettings = saved_; }
+
+  probe::tTempDir dir_;
+  tMonitorSettings saved_;
+};
+
+TEST_F(MonitorClient, StartReportsAProgramThatCannotRun) {
+  errno = 0;
+  EXPECT_EQ(StartMonitor(dir_.Path + "missing", dir_.Path + "s"), -1);
+  EXPECT_EQ(errno, ENOENT);
+  WriteScript(dir_.Path + "noexec", "exit 0\n");
+  chmod((dir_.Path + "noexec").c_str(), 0644);
+  EXPECT_EQ(StartMonitor(dir_.Path + "noexec", dir_.Path + "s"), -1);
+  EXPECT_EQ(errno, EACCES);
+}
+
+TEST_F(MonitorClient, StartedProgramGetsNullStdioItsOwnSessionAndNoOtherDescriptors) {
+  const std::string script = dir_.Path + "fake-monitor";
+  const std::string socketPath = dir_.Path + "x.sock";
+  // The listings are taken by an inner shell that opens its own output file, so that
+  // the started shell's descriptors stay exactly as they came from StartMonitor.
+  WriteScript(script,
+              "sh -c 'echo \"$@\" > \"$0\"' \"$3.args\" \"$@\"\n"
+              "sh -c 'ls -l /proc/'$$'/fd/ > \"$0\"' \"$3.fds\"\n"
+              "sh -c 'cat /proc/'$$'/stat > \"$0\"' \"$3.stat\"\n");
+  int leaked[2];
+  ASSERT_EQ(pipe(leaked), 0);  // without close-on-exec, as a careless caller would leave it
+  const pid_t pid = StartMonitor(script, socketPath);
+  close(leaked[0]);
+  close(leaked[1]);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(probe::ExitedCleanly(probe::WaitExit(pid, 5s)));
+
+  EXPECT_EQ(ReadAll(socketPath + ".args"), "-automation --socket " + socketPath + "\n");
+
+  std::istringstream fds(ReadAll(socketPath + ".fds"));
+  std::set<int> seen;
+  for (std::string line; std::getline(fds, line);) {
+    const size_t arrow = line.find(" -> ");
+    if (arrow == std::string::npos) continue;
+    const std::string target = line.substr(arrow + 4);
+    const size_t numberStart = line.rfind(' ', arrow - 1) + 1;
+    const int number = std::stoi(line.substr(numberStart, arrow - numberStart));
+    seen.insert(number);
+    if (number <= 2) {
+      EXPECT_EQ(target, "/dev/null") << "descriptor " << number;
+    } else {
+      EXPECT_EQ(target, script) << "descriptor " << number << " was inherited";  // the shell reads its script
+    }
+  }
+  EXPECT_TRUE(seen.count(0) && seen.count(1) && seen.count(2));
+
+  std::istringstream stat(ReadAll(socketPath + ".stat"));
+  std::string ownPid, command, state, parent, group, session;
+  stat >> ownPid >> command >> state >> parent >> group >> session;
+  EXPECT_EQ(ownPid, std::to_string(pid));
+  EXPECT_EQ(session, std::to_string(pid)) << "the monitor leads its own session";
+}
+
+TEST_F(MonitorClient, AcquireGivesUpAtOnceWhenTheMonitorCannotBeStarted) {
+  WriteScript(dir_.Path + "failing-monitor", "exit 1\n");
+  for (const std::string& program : {dir_.Path + "no-such-monitor", dir_.Path + "failing-monitor"}) {
+    MonitorSettings.Program = program;
+    const auto started = probe::tClock::now();
+    EXPECT_FALSE(AcquireWriteLock()) << program;
+    EXPECT_LT(probe::tClock::now() - started, 3s) << program << ": waited although nothing can answer";
+  }
+}
+
+TEST_F(MonitorClient, AcquireFailsOnASocketPathTooLongForTheSystem) {
+  MonitorSettings.Socket = dir_.Path + std::string(120, 'a');
+  MonitorSettings.Program = "/bin/true";
+  EXPECT_FALSE(AcquireWriteLock());
+}
+
+TEST_F(MonitorClient, AcquireStopsAfterWaitSecondsWhenTheMonitorDoesNotAnswer) {
+  const int listener = Listen(MonitorSettings.Socket);  // connections queue, nobody answers
+  ASSERT_GE(listener, 0);
+  MonitorSettings.WaitSeconds = 1;
+  const auto started = probe::tClock::now();
+  EXPECT_FALSE(AcquireWriteLock());
+  const auto waited = probe::tClock::now() - started;
+  EXPECT_GE(waited, 900ms);
+  EXPECT_LT(waited, 3s);
+  close(listener);
+}
+
+TEST_F(MonitorClient, AnswersOutsideTheProtocolAreFailures) {
+  const int listener = Listen(MonitorSettings.Socket);
+  ASSERT_GE(listener, 0);
+  std::thread server([listener] {
+    for (int served = 0; served < 2; ++served) {
+      const int fd = accept(listener, nullptr, nullptr);
+      if (fd < 0) return;
+      probe::ReadLine(fd);
+      probe::SendText(fd, "hello\n");
+      close(fd);
+    }
+  });
+  EXPECT_FALSE(AcquireWriteLock());
+  EXPECT_THROW(ReleaseWriteLock(), DiaryError);
+  server.join();
+  close(listener);
+}
+
+TEST_F(MonitorClient, ReleaseWithoutAMonitorThrows) {
+  EXPECT_THROW(ReleaseWriteLock(), DiaryError);
+}
+
+TEST_F(MonitorClient, HoldThatFailedToAcquireHoldsNothing) {
+  tWriteLockHold hold;
+  EXPECT_FALSE(hold.Held());
+  EXPECT_NO_THROW(hold.Release());
+}
+
+}  // namespace

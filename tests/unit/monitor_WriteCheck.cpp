@@ -1,0 +1,132 @@
+// The monitor's lock flag and its calls, without sockets or processes.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "diarymon/Monitor.h"
+
+namespace {
+
+// Processes that have ended, as the holder check sees them; counts the questions.
+struct tFakeProcesses {
+  std::set<pid_t> Ended;
+  int Asked = 0;
+  tWriteCheck::tHolderRuns Check() {
+    return [this](const tLockHolder& holder) {
+      ++Asked;
+      return Ended.count(holder.Pid) == 0;
+    };
+  }
+};
+
+const tLockHolder kFirst{101, 5000};
+const tLockHolder kSecond{202, 6000};
+
+struct tStep {
+  std::string Method;
+  std::string Answer;
+};
+
+TEST(MonitorWriteCheck, CallSequencesGiveTheTableAnswers) {
+  struct tCase {
+    const char* Name;
+    std::vector<tStep> Steps;
+  };
+  const std::vector<tCase> cases = {
+      {"free right after start", {{"CanWrite", "0"}, {"CanWrite", "0"}}},
+      {"request takes, then refuses until finished",
+       {{"RequestWrite", "0"}, {"RequestWrite", "-1"}, {"RequestWrite", "-1"}, {"CanWrite", "-1"},
+        {"FinishedWriting", "OK"}, {"CanWrite", "0"}, {"RequestWrite", "0"}}},
+      {"finished on a free lock changes nothing",
+       {{"FinishedWriting", "OK"}, {"CanWrite", "0"}, {"RequestWrite", "0"}}},
+      {"starting on a held lock changes nothing",
+       {{"RequestWrite", "0"}, {"StartingWriting", "OK"}, {"CanWrite", "-1"}, {"FinishedWriting", "OK"},
+        {"CanWrite", "0"}}},
+      {"starting takes the lock without an answer",
+       {{"StartingWriting", "OK"}, {"RequestWrite", "-1"}, {"CanWrite", "-1"}, {"FinishedWriting", "OK"},
+        {"RequestWrite", "0"}}},
+      {"names compare without regard to case",
+       {{"requestwrite", "0"}, {"CANWRITE", "-1"}, {"finishedWriting", "OK"}, {"canwrite", "0"}}},
+      {"unknown names are errors and change nothing",
+       {{"Lock", "ERROR unknown method"}, {"", "ERROR unknown method"}, {"RequestWrite ", "ERROR unknown method"},
+        {"RequestWriteX", "ERROR unknown method"}, {"Request", "ERROR unknown method"}, {"CanWrite", "0"}}},
+  };
+  for (const tCase& testCase : cases) {
+    tFakeProcesses processes;
+    tWriteCheck check(processes.Check());
+    for (size_t index = 0; index < testCase.Steps.size(); ++index) {
+      const tStep& step = testCase.Steps[index];
+      EXPECT_EQ(check.Call(step.Method, kFirst), step.Answer)
+          << testCase.Name << ", step " << index << " (" << step.Method << ")";
+    }
+    EXPECT_FALSE(check.ShutDownAsked()) << testCase.Name;
+  }
+}
+
+TEST(MonitorWriteCheck, ShutDownAnswersOkWhateverTheFlag) {
+  for (bool held : {false, true}) {
+    tFakeProcesses processes;
+    tWriteCheck check(processes.Check());
+    if (held) check.StartingWriting(kFirst);
+    EXPECT_EQ(check.Call("ShutDown", kFirst), "OK");
+    EXPECT_TRUE(check.ShutDownAsked());
+  }
+}
+
+TEST(MonitorWriteCheck, AnyClientMayFreeAnotherClientsLock) {
+  tFakeProcesses processes;
+  tWriteCheck check(processes.Check());
+  EXPECT_EQ(check.RequestWrite(kFirst), 0);
+  EXPECT_EQ(check.RequestWrite(kSecond), -1);
+  EXPECT_EQ(check.Call("FinishedWriting", kSecond), "OK");
+  EXPECT_EQ(check.RequestWrite(kSecond), 0);
+  EXPECT_EQ(check.Holder().Pid, kSecond.Pid);
+}
+
+TEST(MonitorWriteCheck, TheHolderIsWhoeverTookTheLock) {
+  tFakeProcesses processes;
+  tWriteCheck check(processes.Check());
+  check.StartingWriting(kSecond);
+  check.StartingWriting(kFirst);  // held: changes nothing, not even the holder
+  EXPECT_EQ(check.Holder().Pid, kSecond.Pid);
+  EXPECT_EQ(check.Holder().StartTime, kSecond.StartTime);
+  check.FinishedWriting();
+  EXPECT_EQ(check.Holder().Pid, 0);
+}
+
+TEST(MonitorWriteCheck, RequestFreesTheLockOfAnEndedHolderFirst) {
+  tFakeProcesses processes;
+  tWriteCheck check(processes.Check());
+  EXPECT_EQ(check.RequestWrite(kFirst), 0);
+  EXPECT_EQ(check.RequestWrite(kSecond), -1);  // holder still runs
+  processes.Ended.insert(kFirst.Pid);
+  EXPECT_EQ(check.CanWrite(), -1);  // only a request mends the lock
+  EXPECT_EQ(check.RequestWrite(kSecond), 0);
+  EXPECT_EQ(check.Holder().Pid, kSecond.Pid);
+  EXPECT_EQ(check.RequestWrite(kFirst), -1);  // the new holder runs
+}
+
+TEST(MonitorWriteCheck, LockTakenByStartingWritingIsMendedToo) {
+  tFakeProcesses processes;
+  tWriteCheck check(processes.Check());
+  check.StartingWriting(kFirst);
+  processes.Ended.insert(kFirst.Pid);
+  EXPECT_EQ(check.RequestWrite(kSecond), 0);
+}
+
+TEST(MonitorWriteCheck, HolderIsCheckedOnlyWhenTheLockIsHeldByAKnownProcess) {
+  tFakeProcesses processes;
+  tWriteCheck check(processes.Check());
+  EXPECT_EQ(check.RequestWrite(kFirst), 0);
+  EXPECT_EQ(processes.Asked, 0);
+  check.FinishedWriting();
+  const tLockHolder unknown{};  // peer credentials were not available
+  EXPECT_EQ(check.RequestWrite(unknown), 0);
+  processes.Ended.insert(0);
+  EXPECT_EQ(check.RequestWrite(kFirst), -1);  // an unknown holder is never freed behind its back
+  EXPECT_EQ(processes.Asked, 0);
+}
+
+}  // namespace

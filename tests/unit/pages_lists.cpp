@@ -1,0 +1,283 @@
+// The option lists of users and groups: which entries are offered, which are
+// selected for each request kind, and when the None element appears.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+
+#include "Harness.h"
+#include "orvo/pages/Lists.h"
+#include "orvo/request/Context.h"
+#include "orvo/request/Errors.h"
+#include "orvo/request/Paths.h"
+#include "orvo/store/FileOps.h"
+#include "orvo/store/ListHelpers.h"
+
+namespace {
+
+const int32_t Sales = tSite::GroupId(1);  // -268435455
+const int32_t Ops = tSite::GroupId(2);
+
+enum class tNone { Absent, Plain, Selected };
+
+class ListsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    site.AddUser(5, "Berg, Anna", "anna");
+    site.AddUser(12, "Alm, Per", "per", /*mark=*/true);
+    site.AddUser(7, "Hidden, Hal", "hal", false, /*hidden=*/true);
+    site.AddUser(9, "Ek, \"<b>Bo</b>\"", "bo");
+    site.AddGroup(1, "Sales");
+    site.AddGroup(2, "Ops", /*mark=*/true);
+    AdminPath = site.Admin;
+    UsersAlphaFile = site.Admin + "users_alpha.data";
+    GroupsAlphaFile = site.Admin + "groups_alpha.data";
+    ForgetFileCache();
+    VavData = tVavData{};
+    VavData.UserIdText = "5";
+    VavData.UserId = 5;
+  }
+  void TearDown() override {
+    VavData = tVavData{};
+    ForgetFileCache();
+  }
+
+  // The users' option text with the given None state and selected ids (file order).
+  static std::string Users(tNone none, const std::set<int32_t>& selected) {
+    return Expected(none, selected, {{5, "Berg, Anna"}, {12, "Alm, Per (S)"}, {9, "Ek, &quot;&lt;b&gt;Bo&lt;/b&gt;&quot;"}});
+  }
+  static std::string Groups(tNone none, const std::set<int32_t>& selected) {
+    return Expected(none, selected, {{Sales, "Sales"}, {Ops, "Ops (S)"}});
+  }
+  static std::string Expected(tNone none, const std::set<int32_t>& selected,
+                              const std::vector<std::pair<int32_t, std::string>>& offered) {
+    std::string text;
+    if (none == tNone::Plain) text = "<OPTION VALUE = \"0\">None";
+    if (none == tNone::Selected) text = "<OPTION SELECTED VALUE = \"0\">None";
+    for (const auto& [id, label] : offered)
+      text += std::string(selected.count(id) ? "<OPTION SELECTED VALUE = \"" : "<OPTION VALUE = \"") +
+              std::to_string(id) + "\">" + label;
+    return text;
+  }
+
+  tSite site;
+};
+
+TEST_F(ListsTest, ExactOptionTextForADayView) {
+  VavData.RequestKind = KindDay;
+  VavData.DayViewData = std::make_unique<tDayViewData>();
+  VavData.DayViewData->UserIdList = "12";
+  VavData.DayViewData->GroupIdList = std::to_string(Sales);
+  EXPECT_EQ(BuildUserOptions(),
+            "<OPTION VALUE = \"0\">None<OPTION VALUE = \"5\">Berg, Anna"
+            "<OPTION SELECTED VALUE = \"12\">Alm, Per (S)"
+            "<OPTION VALUE = \"9\">Ek, &quot;&lt;b&gt;Bo&lt;/b&gt;&quot;");
+  EXPECT_EQ(BuildGroupOptions(),
+            "<OPTION VALUE = \"0\">None<OPTION SELECTED VALUE = \"-268435455\">Sales"
+            "<OPTION VALUE = \"-268435454\">Ops (S)");
+}
+
+// How a day view's useridlist selects users: texts compared exactly, the walk ends
+// at the first empty item.
+struct tSelectionCase {
+  const char* Name;
+  const char* List;
+  tNone None;
+  std::set<int32_t> Selected;
+};
+
+TEST_F(ListsTest, SelectionListWalk) {
+  const tSelectionCase cases[] = {
+      {"zero selects None only", "0", tNone::Selected, {}},
+      {"empty selects None only", "", tNone::Selected, {}},
+      {"two ids", "5,12", tNone::Plain, {5, 12}},
+      {"order does not matter", "9,5", tNone::Plain, {5, 9}},
+      {"hidden user never offered", "7,5", tNone::Plain, {5}},
+      {"leading blank is another text", " 5", tNone::Plain, {}},
+      {"leading zero is another text", "05", tNone::Plain, {}},
+      {"leading comma ends the walk", ",5", tNone::Plain, {}},
+      {"empty item ends the walk", "5,,12", tNone::Plain, {5}},
+      {"trailing comma", "12,5,", tNone::Plain, {5, 12}},
+      {"zero among ids", "0,12", tNone::Plain, {12}},
+      {"unknown id", "99", tNone::Plain, {}},
+      {"blank after id is another text", "5 ", tNone::Plain, {}},
+  };
+  for (const auto& c : cases) {
+    VavData.RequestKind = KindDay;
+    VavData.DayViewData = std::make_unique<tDayViewData>();
+    VavData.DayViewData->UserIdList = c.List;
+    VavData.DayViewData->GroupIdList = "0";
+    EXPECT_EQ(BuildUserOptions(), Users(c.None, c.Selected)) << c.Name;
+  }
+}
+
+TEST_F(ListsTest, TheCallersListCursorIsKept) {
+  VavData.RequestKind = KindDay;
+  VavData.DayViewData = std::make_unique<tDayViewData>();
+  VavData.DayViewData->UserIdList = "5,12";
+  ListCursor = "3,4";
+  BuildUserOptions();
+  EXPECT_EQ(ListCursor, "3,4");
+}
+
+// One record per kind, filled with distinct lists so the test shows which one is read.
+struct tKindCase {
+  const char* Name;
+  int32_t Kind;
+  std::string Users;   // the record's user list
+  std::string Groups;  // the record's group list
+  tNone UserNone;
+  std::set<int32_t> UsersSelected;
+  tNone GroupNone;
+  std::set<int32_t> GroupsSelected;
+};
+
+template <typename tRecord>
+void FillLists(std::unique_ptr<tRecord>& record, const std::string& users, const std::string& groups) {
+  record = std::make_unique<tRecord>();
+  record->UserIdList = users;
+  record->GroupIdList = groups;
+}
+
+void MakeRecord(int32_t kind, const std::string& users, const std::string& groups) {
+  switch (kind) {
+    case KindDay: FillLists(VavData.DayViewData, users, groups); break;
+    case KindWeek: FillLists(VavData.WeekViewData, users, groups); break;
+    case KindMonth: FillLists(VavData.MonthViewData, users, groups); break;
+    case KindSelect: FillLists(VavData.SelectViewData, users, groups); break;
+    case KindAddAppointmentForm:
+    case KindEditAppointmentForm: FillLists(VavData.AppointmentViewData, users, groups); break;
+    case KindAddNoteForm:
+    case KindEditNoteForm: FillLists(VavData.NoteViewData, users, groups); break;
+    case KindAddDailyForm:
+    case KindEditDailyForm: FillLists(VavData.DailyViewData, users, groups); break;
+    case KindPreferences:
+      VavData.PreferencesViewData = std::make_unique<tPreferencesViewData>();
+      VavData.PreferencesViewData->Users = users;
+      VavData.PreferencesViewData->Groups = groups;
+      break;
+    case KindAddAppointment:
+    case KindEditAppointment:
+    case KindDeleteAppointment: FillLists(VavData.AppointmentActionData, users, groups); break;
+    case KindAddGeneralNote:
+    case KindEditGeneralNote:
+    case KindDeleteGeneralNote: FillLists(VavData.GeneralNoteActionData, users, groups); break;
+    case KindAddTimedNote:
+    case KindEditTimedNote:
+    case KindDeleteTimedNote: FillLists(VavData.TimedNoteActionData, users, groups); break;
+    case KindAddDaily4:
+    case KindAddDaily5:
+    case KindEditDaily4:
+    case KindEditDaily5:
+    case KindDeleteDaily4:
+    case KindDeleteDaily5: FillLists(VavData.DailyActionData, users, groups); break;
+    case KindSavePreferences:
+      VavData.PreferencesActionData = std::make_unique<tPreferencesActionData>();
+      VavData.PreferencesActionData->Users = users;
+      VavData.PreferencesActionData->Groups = groups;
+      break;
+    default: break;
+  }
+}
+
+TEST_F(ListsTest, SelectionAndNoneElementPerRequestKind) {
+  const std::string sales = std::to_string(Sales);
+  const std::string ops = std::to_string(Ops);
+  const tKindCase cases[] = {
+      {"day", KindDay, "12", ops, tNone::Plain, {12}, tNone::Plain, {Ops}},
+      {"week", KindWeek, "9", "0", tNone::Plain, {9}, tNone::Selected, {}},
+      {"month", KindMonth, "", sales + "," + ops, tNone::Selected, {}, tNone::Plain, {Sales, Ops}},
+      {"view selection", KindSelect, "5,9", "", tNone::Plain, {5, 9}, tNone::Selected, {}},
+      // Add forms select the requesting user (5) and no group; the form's own
+      // lists only decide the None element.
+      {"add appointment, empty lists", KindAddAppointmentForm, "", "", tNone::Selected, {5}, tNone::Selected, {}},
+      {"add appointment, lists given", KindAddAppointmentForm, "12", sales, tNone::Plain, {5}, tNone::Plain, {}},
+      {"add note, zero lists", KindAddNoteForm, "0", "0", tNone::Selected, {5}, tNone::Selected, {}},
+      {"add daily", KindAddDailyForm, "9", ops, tNone::Plain, {5}, tNone::Plain, {}},
+      {"edit appointment", KindEditAppointmentForm, "12", sales, tNone::Plain, {12}, tNone::Plain, {Sales}},
+      {"edit note", KindEditNoteForm, "0", ops, tNone::Selected, {}, tNone::Plain, {Ops}},
+      {"edit daily", KindEditDailyForm, "9,12", "", tNone::Plain, {9, 12}, tNone::Selected, {}},
+      {"preferences", KindPreferences, "9", sales, tNone::Plain, {9}, tNone::Plain, {Sales}},
+      {"add appointment action", KindAddAppointment, "12", sales, tNone::Plain, {12}, tNone::Plain, {Sales}},
+      {"edit appointment action", KindEditAppointment, "", ops, tNone::Selected, {}, tNone::Plain, {Ops}},
+      {"add day note action", KindAddGeneralNote, "9", "", tNone::Plain, {9}, tNone::Selected, {}},
+      {"edit day note action", KindEditGeneralNote, "5", sales, tNone::Plain, {5}, tNone::Plain, {Sales}},
+      {"add timed note action", KindAddTimedNote, "12,9", "0", tNone::Plain, {9, 12}, tNone::Selected, {}},
+      {"edit timed note action", KindEditTimedNote, "0", ops, tNone::Selected, {}, tNone::Plain, {Ops}},
+      {"daily action 15", KindAddDaily4, "9", ops, tNone::Plain, {9}, tNone::Plain, {Ops}},
+      {"daily action 16", KindAddDaily5, "12", "", tNone::Plain, {12}, tNone::Selected, {}},
+      {"daily action 20", KindEditDaily4, "5", sales, tNone::Plain, {5}, tNone::Plain, {Sales}},
+      {"daily action 21", KindEditDaily5, "", "", tNone::Selected, {}, tNone::Selected, {}},
+      // After a delete, on the main page and after saving preferences: no None
+      // element and nothing selected, whatever the record holds.
+      {"main page", KindMain, "", "", tNone::Absent, {}, tNone::Absent, {}},
+      {"delete appointment", KindDeleteAppointment, "5", sales, tNone::Absent, {}, tNone::Absent, {}},
+      {"delete day note", KindDeleteGeneralNote, "5", sales, tNone::Absent, {}, tNone::Absent, {}},
+      {"delete timed note", KindDeleteTimedNote, "", "", tNone::Absent, {}, tNone::Absent, {}},
+      {"delete daily 25", KindDeleteDaily4, "5", "0", tNone::Absent, {}, tNone::Absent, {}},
+      {"delete daily 26", KindDeleteDaily5, "5", "0", tNone::Absent, {}, tNone::Absent, {}},
+      {"save preferences", KindSavePreferences, "5", sales, tNone::Absent, {}, tNone::Absent, {}},
+  };
+  for (const auto& c : cases) {
+    VavData = tVavData{};
+    VavData.UserIdText = "5";
+    VavData.RequestKind = c.Kind;
+    MakeRecord(c.Kind, c.Users, c.Groups);
+    EXPECT_EQ(BuildUserOptions(), Users(c.UserNone, c.UsersSelected)) << c.Name;
+    EXPECT_EQ(BuildGroupOptions(), Groups(c.GroupNone, c.GroupsSelected)) << c.Name;
+  }
+}
+
+TEST_F(ListsTest, AddFormSelectsTheUserTextAsIdentified) {
+  // The requesting user's text is compared as it came: "05" matches no record.
+  VavData.UserIdText = "05";
+  VavData.RequestKind = KindAddNoteForm;
+  MakeRecord(KindAddNoteForm, "", "");
+  EXPECT_EQ(BuildUserOptions(), Users(tNone::Selected, {}));
+}
+
+TEST_F(ListsTest, MissingFileGivesTheSelectedNoneElementAlone) {
+  std::remove(UsersAlphaFile.c_str());
+  std::remove(GroupsAlphaFile.c_str());
+  ForgetFileCache();
+  for (const int32_t kind : {KindMain, KindDay, KindDeleteAppointment}) {
+    VavData.RequestKind = kind;
+    MakeRecord(kind, "5", std::to_string(Sales));
+    EXPECT_EQ(BuildUserOptions(), "<OPTION SELECTED VALUE = \"0\">None") << kind;
+    EXPECT_EQ(BuildGroupOptions(), "<OPTION SELECTED VALUE = \"0\">None") << kind;
+  }
+}
+
+TEST_F(ListsTest, ShortLastRecordEndsTheRequest) {
+  site.WriteFile("admin/users_alpha.data", site.ReadFile("admin/users_alpha.data") + std::string(111, 'x'));
+  ForgetFileCache();
+  VavData.RequestKind = KindDay;
+  MakeRecord(KindDay, "5", "0");
+  EXPECT_THROW(BuildUserOptions(), DiaryError);
+  EXPECT_NO_THROW(BuildGroupOptions());
+}
+
+TEST_F(ListsTest, ManyRecordsGiveOneLine) {
+  for (int32_t id = 20; id < 220; ++id) site.AddUser(id, "User, Number " + std::to_string(id), "u" + std::to_string(id));
+  ForgetFileCache();
+  VavData.RequestKind = KindDay;
+  MakeRecord(KindDay, "219", "0");
+  const std::string options = BuildUserOptions();
+  EXPECT_EQ(options.find_first_of("\r\n"), std::string::npos);
+  EXPECT_NE(options.find("<OPTION SELECTED VALUE = \"219\">User, Number 219"), std::string::npos);
+  EXPECT_NE(options.find("<OPTION VALUE = \"20\">User, Number 20<"), std::string::npos);
+}
+
+TEST_F(ListsTest, LongNameIsCutAtItsLengthByte) {
+  // The length byte says 50 at most; nothing beyond the name field is shown.
+  std::string record = UserRecord(std::string(50, 'n'), "long", 30, false, false);
+  record[0] = static_cast<char>(200);
+  site.WriteFile("admin/users_alpha.data", record);
+  ForgetFileCache();
+  VavData.RequestKind = KindDay;
+  MakeRecord(KindDay, "30", "0");
+  EXPECT_EQ(BuildUserOptions(),
+            "<OPTION VALUE = \"0\">None<OPTION SELECTED VALUE = \"30\">" + std::string(50, 'n'));
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// In-process set-up for the parser tests: a temporary site whose folders are the
+// configured paths, user 1 identified, and request texts built from name/value pairs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "orvo/request/Answer.h"
+#include "orvo/request/Context.h"
+#include "orvo/request/Paths.h"
+#include "orvo/store/FileOps.h"
+#include "orvo/views/DatUtils.h"
+#include "support/Harness.h"
+
+namespace parsers_test {
+
+using tPairs = std::vector<std::pair<std::string, std::string>>;
+
+// name=value joined by "&", values taken as they are (already encoded).
+inline std::string Query(const tPairs& pairs) {
+  std::string text;
+  for (const auto& [name, value] : pairs) {
+    if (!text.empty()) text += "&";
+    text += name + "=" + value;
+  }
+  return text;
+}
+
+// The pairs with one name left out.
+inline tPairs Without(tPairs pairs, const std::string& name) {
+  for (auto it = pairs.begin(); it != pairs.end(); ++it) {
+    if (it->first == name) {
+      pairs.erase(it);
+      break;
+    }
+  }
+  return pairs;
+}
+
+// The pairs with one value replaced (or the pair added).
+inline tPairs With(tPairs pairs, const std::string& name, const std::string& value) {
+  for (auto& pair : pairs) {
+    if (pair.first == name) {
+      pair.second = value;
+      return pairs;
+    }
+  }
+  pairs.emplace_back(name, value);
+  return pairs;
+}
+
+struct tToday {
+  int32_t Year, Month, Day;
+};
+
+inline tToday Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+inline void ExpectDate(const tDate& date, const std::string& year, const std::string& month, const std::string& day,
+                       int32_t yearValue, int32_t monthValue, int32_t dayValue) {
+  EXPECT_EQ(date.Year.Text, year);
+  EXPECT_EQ(date.Month.Text, month);
+  EXPECT_EQ(date.Day.Text, day);
+  EXPECT_EQ(date.Year.Value, yearValue);
+  EXPECT_EQ(date.Month.Value, monthValue);
+  EXPECT_EQ(date.Day.Value, dayValue);
+}
+
+class ParserTest : public ::testing::Test {
+ protected:
+  tSite Site;
+
+  void SetUp() override {
+    OrvoIniPath = Site.Ini;
+    AdminPath = Site.Admin;
+    DiaryPath = Site.Diary;
+    Site.AddUser(1, "Berg, Anna", "anna");
+    Site.AddUser(2, "Alm, Per", "per");
+    VavData = tVavData{};
+    VavData.UserIdText = "1";
+    VavData.UserId = 1;
+    VavData.UserName = "Berg, Anna";
+    VavData.FormMethod = "Post";
+    ReturnDayViewData.reset();
+    ReturnWeekViewData.reset();
+    ResetAnswer();
+    ForgetFileCache();
+  }
+
+  void TearDown() override {
+    VavData = tVavData{};
+    ReturnDayViewData.reset();
+    ReturnWeekViewData.reset();
+    ResetAnswer();
+    ForgetFileCache();
+  }
+
+  void WritePreferences(const std::string& text) { Site.WriteFile("admin/1.ini", text); }
+
+  // Runs a parser on the request text; the answer path, or "" when none was set.
+  template <typename tParser>
+  std::string Run(tParser parser, const std::string& text, bool expected) {
+    std::string working = text;
+    const bool result = parser(working);
+    EXPECT_EQ(result, expected) << text;
+    return HasAnswer() ? AnswerPath() : std::string();
+  }
+};
+
+}  // namespace parsers_test

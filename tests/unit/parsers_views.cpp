@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "orvo/request/Context.h"
+#include "orvo/request/ViewBuild.h"
+#include "orvo/request/ViewParsers.h"
+#include "parsers_fixture.h"
+
+using namespace parsers_test;
+
+namespace {
+
+struct tKindSpec {
+  const char* Name;
+  bool (*Parser)(std::string&);
+  tPairs Valid;                       // every parameter, in table order
+  std::vector<std::string> Required;  // error005 when one is absent
+  std::function<bool()> HasRecord;
+};
+
+const tPairs FormLists = {{"entryid", "None"},    {"viewold", "Week"},        {"useridlist", "1"},
+                          {"groupidlist", "0"},   {"useridlistview", "1"},     {"groupidlistview", "0"}};
+
+tPairs Join(tPairs a, const tPairs& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<tKindSpec> Kinds() {
+  const tPairs date = {{"year", "2024"}, {"month", "March"}, {"day", "5"}};
+  const std::vector<std::string> formNames = {"entryid", "viewold", "useridlist", "groupidlist", "useridlistview",
+                                              "groupidlistview"};
+  auto names = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  return {
+      {"day", ParseDayView, Join(date, {{"useridlist", "1"}, {"groupidlist", "0"}}), {"year", "month", "day"},
+       [] { return VavData.DayViewData != nullptr; }},
+      {"week", ParseWeekView, Join(date, {{"useridlist", "1"}, {"groupidlist", "0"}}), {"year", "month", "day"},
+       [] { return VavData.WeekViewData != nullptr; }},
+      {"month", ParseMonthView, {{"year", "2024"}, {"month", "March"}, {"useridlist", "1"}}, {"year", "month"},
+       [] { return VavData.MonthViewData != nullptr; }},
+      {"select", ParseSelectView,
+       Join(date, {{"useridlist", "1"}, {"groupidlist", "0"}, {"viewold", "Day"}}),
+       {"year", "month", "day", "useridlist", "groupidlist", "viewold"},
+       [] { return VavData.SelectViewData != nullptr; }},
+      {"appointment form", ParseAppointmentView,
+       Join(Join(date, {{"timeslot", "36"}, {"duration", "4"}}), FormLists),
+       names({"year", "month", "day", "timeslot", "duration"}, formNames),
+       [] { return VavData.AppointmentViewData != nullptr; }},
+      {"note form", ParseNoteView, Join(Join(date, {{"timeslot", "36"}}), FormLists),
+       names({"year", "month", "day", "timeslot"}, formNames), [] { return VavData.NoteViewData != nullptr; }},
+      {"daily form", ParseDailyView, Join(Join(date, {{"duration", "2"}}), FormLists),
+       names({"year", "month", "day", "duration"}, formNames), [] { return VavData.DailyViewData != nullptr; }},
+  };
+}
+
+class ViewParserTest : public ParserTest {};
+
+TEST_F(ViewParserTest, EachMissingRequiredParameterGivesError005AndNoRecord) {
+  for (const tKindSpec& kind : Kinds()) {
+    for (const std::string& name : kind.Required) {
+      SCOPED_TRACE(std::string(kind.Name) + " without " + name);
+      VavData = tVavData{};
+      VavData.UserIdText = "1";
+      ResetAnswer();
+      EXPECT_EQ(Run(kind.Parser, Query(Without(kind.Valid, name)), false), "/diary/error005.htm");
+      EXPECT_FALSE(kind.HasRecord());
+    }
+  }
+}
+
+TEST_F(ViewParserTest, MissingBeatsInvalid) {
+  // The month is invalid, but the last required parameter is absent: lookups come first.
+  for (const tKindSpec& kind : Kinds()) {
+    SCOPED_TRACE(kind.Name);
+    VavData = tVavData{};
+    ResetAnswer();
+    const tPairs pairs = Without(With(kind.Valid, "month", "3"), kind.Required.back());
+    EXPECT_EQ(Run(kind.Parser, Query(pairs), false), "/diary/error005.htm");
+    EXPECT_FALSE(kind.HasRecord());
+  }
+}
+
+TEST_F(ViewParserTest, InvalidDatePartGivesError004AndNoRecord) {
+  const tPairs cases = {{"month", "3"},     {"month", "march"},  {"month", "Current "}, {"month", ""},
+                        {"year", "0"},      {"year", "10000"},   {"year", "-1"},        {"year", "20x4"},
+                        {"year", ""},       {"year", "current"}, {"day", "0"},          {"day", "32"},
+                        {"day", "-1"},      {"day", "1.5"},      {"day", ""},           {"day", "$20"}};
+  for (const tKindSpec& kind : Kinds()) {
+    for (const auto& [name, value] : cases) {
+      if (name == "day" && std::string(kind.Name) == "month") continue;
+      SCOPED_TRACE(std::string(kind.Name) + ": " + name + "=" + value);
+      VavData = tVavData{};
+      ResetAnswer();
+      EXPECT_EQ(Run(kind.Parser, Query(With(kind.Valid, name, value)), false), "/diary/error004.htm");
+      EXPECT_FALSE(kind.HasRecord());
+    }
+  }
+}
+
+TEST_F(ViewParserTest, InvalidFormNumbersGiveError004) {
+  struct tCase {
+    const char* Kind;
+    const char* Name;
+    const char* Value;
+  };
+  const tCase cases[] = {
+      {"appointment form", "entryid", "x"},   {"appointment form", "entryid", ""},
+      {"appointment form", "entryid", "none"}, {"appointment form", "timeslot", "9a"},
+      {"appointment form", "duration", "four"}, {"note form", "entryid", "12 "},
+      {"note form", "timeslot", "NONE"},      {"daily form", "duration", "x"},
+      {"daily form", "entryid", "1e3"},
+  };
+  for (const tCase& c : cases) {
+    for (const tKindSpec& kind : Kinds()) {
+      if (kind.Name != std::string(c.Kind)) continue;
+      SCOPED_TRACE(std::string(c.Kind) + ": " + c.Name + "=" + c.Value);
+      VavData = tVavData{};
+      ResetAnswer();
+      EXPECT_EQ(Run(kind.Parser, Query(With(kind.Valid, c.Name, c.Value)), false), "/diary/error004.htm");
+      EXPECT_FALSE(kind.HasRecord());
+    }
+  }
+}
+
+TEST_F(ViewParserTest, SelectViewKeepsRequestTexts) {
+  const std::string text = "year=$7E8&month=April&day=31&useridlist=1,2&groupidlist=&viewold=Day";
+  EXPECT_EQ(Run(ParseSelectView, text, true), "");
+  ASSERT_TRUE(VavData.SelectViewData);
+  const tSelectViewData& view = *VavData.SelectViewData;
+  // Day 31 of a 30-day month passes; the texts stay as they came.
+  ExpectDate(view.Date, "$7E8", "April", "31", 2024, 4, 31);
+  EXPECT_EQ(view.UserIdList, "1,2");
+  EXPECT_EQ(view.GroupIdList, "");
+  EXPECT_EQ(view.ViewOld, "Day");
+}
+
+TEST_F(ViewParserTest, DateBoundsPass) {
+  const tPairs select = {{"useridlist", "1"}, {"groupidlist", "0"}, {"viewold", "Day"}};
+  struct tCase {
+    const char* Year;
+    const char* Day;
+  };
+  for (const tCase c : {tCase{"1", "1"}, tCase{"9999", "31"}, tCase{" 2024", "07"}}) {
+    SCOPED_TRACE(std::string(c.Year) + "/" + c.Day);
+    VavData = tVavData{};
+    const tPairs pairs = Join({{"year", c.Year}, {"month", "December"}, {"day", c.Day}}, select);
+    EXPECT_EQ(Run(ParseSelectView, Query(pairs), true), "");
+    ASSERT_TRUE(VavData.SelectViewData);
+    EXPECT_EQ(VavData.SelectViewData->Date.Year.Text, c.Year);
+    EXPECT_EQ(VavData.SelectViewData->Date.Day.Text, c.Day);
+  }
+}
+
+TEST_F(ViewParserTest, CurrentIsTodayAndMixes) {
+  const tToday today = Today();
+  const std::string monthName = MonthNames[today.Month];
+  std::string working = "year=Current&month=Current&day=Current&useridlist=1&groupidlist=0&viewold=Day";
+  ASSERT_TRUE(ParseSelectView(working));
+  ExpectDate(VavData.SelectViewData->Date, std::to_string(today.Year), monthName, std::to_string(today.Day),
+             today.Year, today.Month, today.Day);
+
+  VavData = tVavData{};
+  working = "year=2001&month=Current&day=3&useridlist=1&groupidlist=0&viewold=Day";
+  ASSERT_TRUE(ParseSelectView(working));
+  ExpectDate(VavData.SelectViewData->Date, "2001", monthName, "3", 2001, today.Month, 3);
+}
+
+TEST_F(ViewParserTest, MonthViewGridAndFixedDay) {
+  struct tCase {
+    const char* Year;
+    const char* Month;
+    int32_t FirstWeekday;
+    int32_t EndCell;
+  };
+  // 1 March 2024 is a Friday; 1 February 2000 a Tuesday (leap year); 1 February 1900
+  // a Thursday (no leap year); 1 January 1980 a Tuesday.
+  const tCase cases[] = {{"2024", "March", 5, 36}, {"2000", "February", 2, 31}, {"1900", "February", 4, 32},
+                         {"1980", "January", 2, 33}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Year) + " " + c.Month);
+    VavData = tVavData{};
+    VavData.UserIdText = "1";
+    std::string working = std::string("year=") + c.Year + "&month=" + c.Month + "&day=17";
+    ASSERT_TRUE(ParseMonthView(working));
+    const tMonthViewData& view = *VavData.MonthViewData;
+    EXPECT_EQ(view.Date.Day.Text, "1");
+    EXPECT_EQ(view.Date.Day.Value, 1);
+    EXPECT_EQ(view.FirstWeekday, c.FirstWeekday);
+    EXPECT_EQ(view.EndCell, c.EndCell);
+  }
+}
+
+TEST_F(ViewParserTest, ViewListDefaults) {
+  struct tCase {
+    const char* Name;
+    const char* PreferenceFile;  // nullptr: no file
+    const char* Lists;           // request lists
+    const char* Users;
+    const char* Groups;
+  };
+  const tCase cases[] = {
+      {"no file", nullptr, "", "1", "0"},
+      {"file without keys", "[View]\nrefresh=30\n", "", "1", "0"},
+      {"file with keys", "[View]\nusers=2,1\ngroups=-268435455\n", "", "2,1", "-268435455"},
+      {"keys compare without case", "[view]\nUSERS=2\n", "", "2", "0"},
+      {"request lists win", "[View]\nusers=2\ngroups=-5\n", "&useridlist=7&groupidlist=-9", "7", "-9"},
+      {"empty request lists stay empty", "[View]\nusers=2\ngroups=-5\n", "&useridlist=&groupidlist=", "", ""},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    VavData = tVavData{};
+    VavData.UserIdText = "1";
+    ForgetFileCache();
+    if (c.PreferenceFile)
+      WritePreferences(c.PreferenceFile);
+    else
+      std::remove((Site.Admin + "1.ini").c_str());
+    std::string working = std::string("year=2024&month=March") + c.Lists;
+    ASSERT_TRUE(ParseMonthView(working));
+    EXPECT_EQ(VavData.MonthViewData->UserIdList, c.Users);
+    EXPECT_EQ(VavData.MonthViewData->GroupIdList, c.Groups);
+  }
+}
+
+TEST_F(ViewParserTest, RefreshDefaults) {
+  EXPECT_EQ(PreferredRefresh(), 60);
+  WritePreferences("[View]\nusers=1\n");
+  EXPECT_EQ(PreferredRefresh(), 60);
+  WritePreferences("[View]\nrefresh=0\n");
+  EXPECT_EQ(PreferredRefresh(), 0);
+  WritePreferences("[View]\nrefresh=abc\n");
+  EXPECT_EQ(PreferredRefresh(), 60);
+}
+
+TEST_F(ViewParserTest, PreferencesView) {
+  std::string working;
+  ASSERT_TRUE(ParsePreferencesView(working));
+  EXPECT_EQ(VavData.PreferencesViewData->Users, "1");
+  EXPECT_EQ(VavData.PreferencesViewData->Groups, "0");
+  EXPECT_EQ(VavData.PreferencesViewData->Refresh, 60);
+
+  // An existing file without "users" means nobody chosen, not the user.
+  VavData.PreferencesViewData.reset();
+  WritePreferences("[View]\nrefresh=15\n");
+  ASSERT_TRUE(ParsePreferencesView(working));
+  EXPECT_EQ(VavData.PreferencesViewData->Users, "0");
+  EXPECT_EQ(VavData.PreferencesViewData->Groups, "0");
+  EXPECT_EQ(VavData.PreferencesViewData->Refresh, 15);
+
+  VavData.PreferencesViewData.reset();
+  WritePreferences("[View]\nusers=2,1\ngroups=\nrefresh=0x1E\n");
+  ASSERT_TRUE(ParsePreferencesView(working));
+  EXPECT_EQ(VavData.PreferencesViewData->Users, "2,1");
+  EXPECT_EQ(VavData.PreferencesViewData->Groups, "");
+  EXPECT_EQ(VavData.PreferencesViewData->Refresh, 30);
+}
+
+TEST_F(ViewParserTest, FormRecordsAndNone) {
+  std::string working =
+      "year=2024&month=March&day=5&timeslot=None&duration=None&entryid=None&viewold=Day&useridlist=1,2"
+      "&groupidlist=0&useridlistview=1&groupidlistview=-3";
+  ASSERT_TRUE(ParseAppointmentView(working));
+  const tAppointmentViewData& view = *VavData.AppointmentViewData;
+  EXPECT_EQ(view.TimeSlot.Text, "None");
+  EXPECT_EQ(view.TimeSlot.Value, -1);
+  EXPECT_EQ(view.Duration.Value, -1);
+  EXPECT_EQ(view.EntryId.Text, "None");
+  EXPECT_EQ(view.EntryId.Value, -1);
+  EXPECT_EQ(view.UserIdList, "1,2");
+  EXPECT_EQ(view.GroupIdList, "0");
+  EXPECT_EQ(view.UserIdListView, "1");
+  EXPECT_EQ(view.GroupIdListView, "-3");
+  EXPECT_EQ(view.ViewOld, "Day");
+  EXPECT_EQ(view.EntryText, "");
+
+  working = "year=2024&month=March&day=5&duration=$10&entryid=None&viewold=Week&useridlist=1&groupidlist=0"
+            "&useridlistview=2&groupidlistview=0";
+  ASSERT_TRUE(ParseDailyView(working));
+  EXPECT_EQ(VavData.DailyViewData->Duration.Text, "$10");
+  EXPECT_EQ(VavData.DailyViewData->Duration.Value, 16);
+  EXPECT_EQ(VavData.DailyViewData->UserIdListView, "2");
+  EXPECT_EQ(VavData.DailyViewData->EntryText, "");
+}
+
+TEST_F(ViewParserTest, TimeSlotUnderTheBrowserMangledName) {
+  // "&timeslot=" in a link arrives as the byte 0xD7 followed by "lot=".
+  std::string working =
+      "year=2024&month=March&day=5\xD7lot=12&entryid=None&viewold=Day&useridlist=1&groupidlist=0"
+      "&useridlistview=1&groupidlistview=0";
+  ASSERT_TRUE(ParseNoteView(working));
+  EXPECT_EQ(VavData.NoteViewData->Date.Day.Text, "5");
+  EXPECT_EQ(VavData.NoteViewData->TimeSlot.Text, "12");
+  EXPECT_EQ(VavData.NoteViewData->TimeSlot.Value, 12);
+
+  // "timeslot" wins when both are present.
+  VavData.NoteViewData.reset();
+  working = "timeslot=3&year=2024&month=March&day=5\xD7lot=12&entryid=None&viewold=Day&useridlist=1"
+            "&groupidlist=0&useridlistview=1&groupidlistview=0";
+  ASSERT_TRUE(ParseNoteView(working));
+  EXPECT_EQ(VavData.NoteViewData->TimeSlot.Value, 3);
+}
+
+// --- Loading (needs the store) ---
+
+// Slot index of day slot s on a date of the 366-day layout.
+int SlotIndex(int monthFirstDay, int day, int daySlot) { return (monthFirstDay + day - 1) * 96 + daySlot; }
+
+TEST_F(ViewParserTest, AppointmentFormLoadsTextOfFirstUser) {
+  // 5 March: March starts at day index 60.
+  const int n = SlotIndex(60, 5, 36);
+  Site.WriteFile("diary/2/2024_" + std::to_string(n) + "_77.appt", "Budget meeting");
+  Site.WriteFile("diary/1/2024_" + std::to_string(n) + "_77.appt", "wrong copy");
+  std::string working =
+      "year=2024&month=March&day=5&timeslot=36&duration=4&entryid=77&viewold=Day&useridlist=2,1"
+      "&groupidlist=0&useridlistview=1&groupidlistview=0";
+  ASSERT_TRUE(ParseAppointmentView(working));
+  EXPECT_EQ(VavData.AppointmentViewData->EntryText, "Budget meeting");
+}
+
+TEST_F(ViewParserTest, FormSlotOutsideTheDayLoadsNothing) {
+  // Slot 96 of 5 March would address slot 0 of 6 March, where another entry lives.
+  Site.WriteFile("diary/1/2024_" + std::to_string(SlotIndex(60, 6, 0)) + "_5.appt", "Next day's entry");
+  Site.WriteFile("diary/1/2024_" + std::to_string(SlotIndex(60, 6, 0)) + "_5.note", "Next day's note");
+  const std::string lists = "&entryid=5&viewold=Day&useridlist=1&groupidlist=0&useridlistview=1&groupidlistview=0";
+  for (const char* slot : {"96", "2147483647", "-1"}) {
+    SCOPED_TRACE(slot);
+    VavData = tVavData{};
+    VavData.UserIdText = "1";
+    std::string working = std::string("year=2024&month=March&day=5&timeslot=") + slot + "&duration=4" + lists;
+    ASSERT_TRUE(ParseAppointmentView(working));
+    EXPECT_EQ(VavData.AppointmentViewData->EntryText, "");
+    working = std::string("year=2024&month=March&day=5&timeslot=") + slot + lists;
+    ASSERT_TRUE(ParseNoteView(working));
+    EXPECT_EQ(VavData.NoteViewData->EntryText, "");
+  }
+  // The same entry is found from its own day.
+  std::string working = "year=2024&month=March&day=6&timeslot=0&duration=4" + lists;
+  ASSERT_TRUE(ParseAppointmentView(working));
+  EXPECT_EQ(VavData.AppointmentViewData->EntryText, "Next day's entry");
+}
+
+TEST_F(ViewParserTest, NoteFormLoadsFromGroupWhenUserListEmpty) {
+  const int32_t group = Site.AddGroup(1, "Sales");
+  const std::string folder = "diary/" + std::to_string(group) + "/";
+  const int dayIndex = 60 + 4;
+  Site.WriteFile(folder + "2024_day_" + std::to_string(dayIndex) + "_31.note", "Group day note");
+  Site.WriteFile(folder + "2024_" + std::to_string(SlotIndex(60, 5, 40)) + "_32.note", "Group timed note");
+  const std::string lists = "&viewold=Week&useridlist=&groupidlist=" + std::to_string(group) + ",0" +
+                            "&useridlistview=1&groupidlistview=0";
+
+  std::string working = "year=2024&month=March&day=5&timeslot=None&entryid=31" + lists;
+  ASSERT_TRUE(ParseNoteView(working));
+  EXPECT_EQ(VavData.NoteViewData->EntryText, "Group day note");
+
+  VavData.NoteViewData.reset();
+  working = "year=2024&month=March&day=5&timeslot=40&entryid=32" + lists;
+  ASSERT_TRUE(ParseNoteView(working));
+  EXPECT_EQ(VavData.NoteViewData->EntryText, "Group timed note");
+}
+
+TEST_F(ViewParserTest, DayViewLoadsEntriesAndNeighbours) {
+  // A timed note of user 2 on 30 April 2024 at 09:00 and a day note.
+  Site.WriteFile("diary/2/year2024.bin", [] {
+    std::string bytes(17568, '\0');
+    const int n = SlotIndex(91, 30, 36);
+    bytes[static_cast<size_t>(n / 2)] = static_cast<char>(n % 2 == 0 ? 0x10 : 0x01);
+    return bytes;
+  }());
+  Site.WriteFile("diary/2/2024_" + std::to_string(SlotIndex(91, 30, 36)) + "_5.note", "Call");
+  Site.WriteFile("diary/2/2024_day_" + std::to_string(91 + 29) + "_6.note", "Holiday");
+  WritePreferences("[View]\nusers=2\nrefresh=45\n");
+
+  std::string working = "year=2024&month=April&day=30";
+  ASSERT_TRUE(ParseDayView(working));
+  const tDayViewData& view = *VavData.DayViewData;
+  EXPECT_EQ(view.UserIdList, "2");
+  EXPECT_EQ(view.GroupIdList, "0");
+  EXPECT_EQ(view.Refresh, 45);
+  ExpectDate(view.PreviousDay, "2024", "April", "29", 2024, 4, 29);
+  ExpectDate(view.NextDay, "2024", "May", "1", 2024, 5, 1);
+  ASSERT_EQ(view.Slots[36].size(), 1u);
+  EXPECT_EQ(view.Slots[36][0].Owner, 2);
+  EXPECT_EQ(view.Slots[36][0].Kind, 2);
+  EXPECT_EQ(view.Slots[36][0].EntryId.Value, 5);
+  ASSERT_EQ(view.DayList.size(), 1u);
+  EXPECT_EQ(view.DayList[0].EntryId.Value, 6);
+}
+
+TEST_F(ViewParserTest, DayThirtyOneOfThirtyDayMonthSteps) {
+  std::string working = "year=2024&month=April&day=31&useridlist=1&groupidlist=0";
+  ASSERT_TRUE(ParseDayView(working));
+  const tDayViewData& view = *VavData.DayViewData;
+  ExpectDate(view.Date, "2024", "April", "31", 2024, 4, 31);
+  ExpectDate(view.PreviousDay, "2024", "April", "30", 2024, 4, 30);
+  ExpectDate(view.NextDay, "2024", "May", "1", 2024, 5, 1);
+}
+
+TEST_F(ViewParserTest, WeekViewBoundsLoadingAndCursor) {
+  // Thursday 7 March 2024: a day note of user 1.
+  Site.WriteFile("diary/1/2024_day_" + std::to_string(60 + 6) + "_9.note", "Thursday note");
+  std::string working = "year=2024&month=March&day=06&useridlist=1&groupidlist=0";  // a Wednesday
+  ASSERT_TRUE(ParseWeekView(working));
+  const tWeekViewData& view = *VavData.WeekViewData;
+  ExpectDate(view.FirstDay, "2024", "March", "4", 2024, 3, 4);
+  ExpectDate(view.LastDay, "2024", "March", "10", 2024, 3, 10);
+  ExpectDate(view.PreviousWeek, "2024", "February", "26", 2024, 2, 26);
+  ExpectDate(view.NextWeek, "2024", "March", "11", 2024, 3, 11);
+  ExpectDate(view.Cursor, "2024", "March", "11", 2024, 3, 11);
+  EXPECT_EQ(view.Refresh, 60);
+  for (size_t day = 0; day < 7; ++day) {
+    SCOPED_TRACE(day);
+    EXPECT_EQ(view.DayLists[day].size(), day == 3 ? 1u : 0u);
+  }
+  ASSERT_EQ(view.DayLists[3].size(), 1u);
+  EXPECT_EQ(view.DayLists[3][0].EntryId.Value, 9);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// Day notes and day flags of a shown day, and the reminders block.
+#include "orvo/store/DayNotes.h"
+
+#include "orvo/request/Errors.h"
+#include "store_Fixture.h"
+
+class DayNotesTest : public StoreTest {
+ protected:
+  int32_t Sales = 0;
+  void SetUp() override {
+    StoreTest::SetUp();
+    Site.AddUser(7, "Berg, Anna", "anna");
+    Site.AddUser(12, "Alm, Per", "per");
+    Sales = Site.AddGroup(1, "Sales");
+    VavData.RequestKind = KindDay;
+    VavData.DayViewData = std::make_unique<tDayViewData>();
+    VavData.DayViewData->UserIdList = "7";
+    VavData.DayViewData->GroupIdList = "0";
+  }
+  void DayNote(const std::vector<int32_t>& participants, const tDate& date, int32_t entryId,
+               const std::string& text) {
+    const int32_t dayIndex = MonthFirstDay(date.Month.Text) + date.Day.Value - 1;
+    for (int32_t p : participants) PutText(p, DayNoteFileName(date.Year.Text, dayIndex, NumberText(entryId)), text);
+    Site.WriteFile("diary/entry_" + NumberText(entryId) + ".data", EncodeIds(participants));
+  }
+  tDayList Load(const tDate& shown, const std::string& users, const std::string& groups = "0") {
+    ForgetFileCache();
+    tDayList list;
+    ClearDayList(list);
+    LoadDayNotes(list, shown, users, groups);
+    return list;
+  }
+  static std::string Describe(const tDayList& list) {
+    std::string text;
+    for (const tDay& d : list) {
+      text += "[" + NumberText(d.Owner) + " " + d.EntryId.Text + " k" + NumberText(d.Kind);
+      if (d.Kind == 0)
+        for (uint8_t f : d.Flags) text += " " + NumberText(f);
+      text += "]";
+    }
+    return text;
+  }
+};
+
+TEST_F(DayNotesTest, FileNamesOfLeapDayAndFirstOfMarch) {
+  DayNote({7}, MakeDate(2000, 2, 29), 12, "leap");
+  DayNote({7}, MakeDate(2001, 3, 1), 13, "march");
+  EXPECT_TRUE(Site.Exists("diary/7/2000_day_59_12.note"));
+  EXPECT_TRUE(Site.Exists("diary/7/2001_day_60_13.note"));
+  EXPECT_EQ(Describe(Load(MakeDate(2000, 2, 29), "7")), "[7 12 k1]");
+  EXPECT_EQ(Describe(Load(MakeDate(2001, 3, 1), "7")), "[7 13 k1]");
+  EXPECT_EQ(ReadDayNoteText(7, MakeDate(2001, 3, 1), "13"), "march");
+  EXPECT_EQ(ReadDayNoteText(7, MakeDate(2001, 3, 1), "12"), "");
+}
+
+TEST_F(DayNotesTest, NotesInNameOrderThenFlagsAndBadNamesIgnored) {
+  const tDate day = MakeDate(2000, 2, 29);
+  DayNote({7}, day, 5, "five");
+  DayNote({7}, day, 12, "twelve");
+  PutText(7, "2000_day_59_0.note");
+  PutText(7, "2000_day_59_x.note");
+  PutText(7, "2000_day_59_-3.note");
+  PutText(7, "2000_day_58_6.note");
+  std::string flags(DayFileSize, '\0');
+  flags[59] = static_cast<char>(0xA0);
+  flags[60] = static_cast<char>(0x0F);  // another day
+  Site.WriteFile("diary/7/day2000.bin", flags);
+  EXPECT_EQ(Describe(Load(day, "7")), "[7 12 k1][7 5 k1][7  k0 1 0 1 0]");
+  EXPECT_EQ(Describe(Load(MakeDate(2000, 3, 1), "7")), "[7  k0 0 0 0 0]");  // 0Fh: a non-zero byte
+}
+
+TEST_F(DayNotesTest, MembershipAndGroupsAreLoaded) {
+  const tDate day = MakeDate(1999, 5, 4);
+  DayNote({7, Sales}, day, 20, "shared");
+  DayNote({12}, day, 21, "own");
+  Site.WriteMembership("7", {Sales});
+  EXPECT_EQ(Describe(Load(day, "7,12", NumberText(Sales))),
+            "[7 20 k1][" + NumberText(Sales) + " 20 k1][12 21 k1][" + NumberText(Sales) + " 20 k1]");
+  EXPECT_EQ(Describe(Load(day, "7,,12")), "[7 20 k1][" + NumberText(Sales) + " 20 k1]");
+}
+
+// Shared by a user and a group that are both shown: one reminder. Sorted by stored names.
+TEST_F(DayNotesTest, RemindersBlock) {
+  const tDate day = MakeDate(1999, 5, 4);
+  DayNote({7, Sales}, day, 20, "Team <b>day</b>");
+  DayNote({12}, day, 21, "Dentist");
+  const tDayList list = Load(day, "12,7", NumberText(Sales));
+  const std::string link20 =
+      "<A HREF=\"/cgi-bin/orvo?view=Edit_Note&year=1999&month=May&day=4&userid=7&useridlist=7&groupidlist=" +
+      NumberText(Sales) + "&timeslot=None&entryid=20&viewold=Day&useridlistview=7&groupidlistview=0\">";
+  const std::string link21 =
+      "<A HREF=\"/cgi-bin/orvo?view=Edit_Note&year=1999&month=May&day=4&userid=7&useridlist=12&groupidlist="
+      "&timeslot=None&entryid=21&viewold=Day&useridlistview=7&groupidlistview=0\">";
+  EXPECT_EQ(BuildReminders(list, day), "<FONT COLOR=\"RED\">Reminders:</FONT><BR>" + link21 + "Per Alm</A>: Dentist<BR>" +
+                                           "<P>" + link20 + "Anna Berg / Sales</A>: Team &lt;b&gt;day&lt;/b&gt;<BR>");
+}
+
+TEST_F(DayNotesTest, RemindersEscapeNamesAndKeepLineBreakTags) {
+  Site.AddUser(9, "O\"Neil, <Sam>", "sam");
+  const tDate day = MakeDate(1999, 5, 4);
+  DayNote({9}, day, 30, "one<BR>two");
+  const std::string block = BuildReminders(Load(day, "9"), day);
+  EXPECT_NE(block.find("\">&lt;Sam&gt; O&quot;Neil</A>: one<BR>two<BR>"), std::string::npos) << block;
+}
+
+TEST_F(DayNotesTest, FlagsAloneGiveNoBlock) {
+  std::string flags(DayFileSize, '\0');
+  flags[124] = static_cast<char>(0x80);
+  Site.WriteFile("diary/7/day1999.bin", flags);
+  const tDayList list = Load(MakeDate(1999, 5, 4), "7");
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(BuildReminders(list, MakeDate(1999, 5, 4)), "");
+  EXPECT_EQ(BuildReminders(tDayList{}, MakeDate(1999, 5, 4)), "");
+}
+
+// A note without participants file is shown without names; its text is still read.
+TEST_F(DayNotesTest, ReminderWithoutParticipantsFile) {
+  const tDate day = MakeDate(1999, 5, 4);
+  PutText(7, DayNoteFileName("1999", 124, "40"), "alone");
+  EXPECT_NE(BuildReminders(Load(day, "7"), day).find("&entryid=40&viewold=Day&useridlistview=7&groupidlistview=0\"></A>: alone<BR>"),
+            std::string::npos);
+}
+
+TEST_F(DayNotesTest, MissingParticipantFolderIsAFailure) {
+  EXPECT_THROW(Load(MakeDate(1999, 5, 4), "99"), DiaryError);
+}

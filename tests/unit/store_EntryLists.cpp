@@ -1,0 +1,107 @@
+// Slot lists, day lists and the entry table with its participants.
+#include "orvo/views/EntryLists.h"
+
+#include "store_Fixture.h"
+
+class EntryListsTest : public StoreTest {
+ protected:
+  int32_t Sales = 0;
+  void SetUp() override {
+    StoreTest::SetUp();
+    Site.AddUser(7, "Berg, Anna", "anna");
+    Site.AddUser(12, "Alm, Per", "per");
+    Sales = Site.AddGroup(1, "Sales");
+  }
+  static tEntry Candidate(int32_t entryId) {
+    tEntry entry;
+    entry.Kind = 1;
+    entry.EntryId = {NumberText(entryId), entryId};
+    entry.Text = "first seen " + NumberText(entryId);
+    return entry;
+  }
+};
+
+TEST(EntryLists, SlotNodesKeepTheirOrderAndOwnTheirExtension) {
+  tSlotLists lists;
+  ClearSlotLists(lists);
+  tExtendedAppointment extension{MakeDate(1999, 2, 28), 92, 8};
+  AddSlotNode(lists, 0, 7, 41, 4, &extension, 1);
+  AddSlotNode(lists, 0, -5, 42, 0, nullptr, 2);
+  AddSlotNode(lists, 95, 7, 43, 1, nullptr, 1);
+  AddSlotNode(lists, 96, 7, 44, 1, nullptr, 1);  // no such day slot: ignored
+  extension.Length = 99;                         // the node holds its own copy
+  ASSERT_EQ(lists[0].size(), 2u);
+  EXPECT_EQ(lists[0][0].EntryId.Text, "41");
+  EXPECT_EQ(lists[0][0].Duration, 4);
+  ASSERT_TRUE(lists[0][0].Extension);
+  EXPECT_EQ(lists[0][0].Extension->Length, 8);
+  EXPECT_EQ(lists[0][0].Extension->StartDate.Day.Text, "28");
+  EXPECT_EQ(lists[0][1].Owner, -5);
+  EXPECT_EQ(lists[0][1].Kind, 2);
+  EXPECT_FALSE(lists[0][1].Extension);
+  EXPECT_EQ(lists[95].size(), 1u);
+  FreeSlotLists(lists);
+  for (const tSlotList& list : lists) EXPECT_TRUE(list.empty());
+}
+
+TEST(EntryLists, DayListAppendsCopies) {
+  tDayList list;
+  ClearDayList(list);
+  tDay day;
+  day.Owner = 7;
+  day.EntryId = {"5", 5};
+  day.Kind = 1;
+  AppendDayNode(list, day);
+  day.Kind = 0;
+  day.Flags = {1, 0, 1, 0};
+  AppendDayNode(list, day);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].Kind, 1);
+  EXPECT_EQ(list[1].Flags[2], 1);
+  FreeDayList(list);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(EntryListsTest, ParticipantsFileFillsIdsAndNames) {
+  Site.WriteFile("diary/entry_41.data", EncodeIds({12, 7, Sales}));
+  tEntry entry = Candidate(41);
+  ReadParticipants(entry);
+  EXPECT_EQ(entry.UserIds, "12,7");
+  EXPECT_EQ(entry.GroupIds, NumberText(Sales));
+  EXPECT_EQ(entry.Names, "Per Alm / Anna Berg / Sales");
+  EXPECT_EQ(entry.SortNames, "Alm, Per / Berg, Anna / Sales");
+}
+
+TEST_F(EntryListsTest, MissingParticipantsFileLeavesNoNames) {
+  tEntry entry = Candidate(77);
+  ReadParticipants(entry);
+  EXPECT_EQ(entry.UserIds, "");
+  EXPECT_EQ(entry.GroupIds, "");
+  EXPECT_EQ(entry.Names, "");
+  EXPECT_EQ(entry.SortNames, "");
+}
+
+// The same entry seen in three diaries enters the table once, with the first one's fields.
+TEST_F(EntryListsTest, AddEntryKeepsTheFirstOfAnId) {
+  Site.WriteFile("diary/entry_41.data", EncodeIds({7, Sales}));
+  tEntryTable table;
+  ClearEntryTable(table);
+  AddEntry(table, Candidate(41));
+  tEntry again = Candidate(41);
+  again.Text = "second";
+  AddEntry(table, again);
+  AddEntry(table, Candidate(41));
+  AddEntry(table, Candidate(42));
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table[0].Text, "first seen 41");
+  EXPECT_EQ(table[0].Names, "Anna Berg / Sales");
+  EXPECT_EQ(table[1].EntryId.Value, 42);
+  FreeEntryTable(table);
+  EXPECT_TRUE(table.empty());
+}
+
+TEST_F(EntryListsTest, NoLimitOfAHundredEntries) {
+  tEntryTable table;
+  for (int32_t id = 1; id <= 250; ++id) AddEntry(table, Candidate(id));
+  EXPECT_EQ(table.size(), 250u);
+}

@@ -1,0 +1,109 @@
+// A small store of real files in a temporary site, with the program's globals pointed at it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "support/Harness.h"
+#include "orvo/request/Context.h"
+#include "orvo/request/Paths.h"
+#include "orvo/store/FileOps.h"
+#include "orvo/store/StoreLayout.h"
+#include "orvo/views/DatUtils.h"
+
+class StoreTest : public ::testing::Test {
+ protected:
+  tSite Site;
+
+  void SetUp() override {
+    DiaryPath = Site.Diary;
+    AdminPath = Site.Admin;
+    UsersFile = Site.Admin + "users.data";
+    GroupsFile = Site.Admin + "groups.data";
+    OrvoIniPath = Site.Ini;
+    DiaryScriptUrl = "/cgi-bin/orvo";
+    VavData = tVavData{};
+    VavData.UserIdText = "7";
+    VavData.UserId = 7;
+    ReturnDayViewData.reset();
+    ReturnWeekViewData.reset();
+    ForgetFileCache();
+  }
+
+  void TearDown() override {
+    VavData = tVavData{};
+    ReturnDayViewData.reset();
+    ReturnWeekViewData.reset();
+    ForgetFileCache();
+  }
+
+  static int32_t SlotIndex(const tDate& date, int32_t daySlot) {
+    return MonthFirstSlot(date.Month.Text) + DayFirstSlot(date.Day.Text) + daySlot;
+  }
+
+  std::string YearBytes(int32_t participant, int32_t year) {
+    const std::string relative = "diary/" + NumberText(participant) + "/year" + NumberText(year) + ".bin";
+    return Site.Exists(relative) ? Site.ReadFile(relative) : std::string(YearFileSize, '\0');
+  }
+
+  void PutYear(int32_t participant, int32_t year, const std::string& bytes) {
+    Site.WriteFile("diary/" + NumberText(participant) + "/year" + NumberText(year) + ".bin", bytes);
+  }
+
+  // Marks a run the way the writer does: start mark, then continuation marks over
+  // length counted slots, marking (without counting) day index 59 of a year that is not
+  // a leap year, going on into the next year's file.
+  void MarkRun(int32_t participant, int32_t year, int32_t slotIndex, int32_t length) {
+    std::map<int32_t, std::string> files;
+    files[year] = YearBytes(participant, year);
+    tPosition position = PositionOfSlot(slotIndex);
+    SetSlotMark(files[year], position, tMark::Start);
+    int32_t counted = 1;
+    while (counted < length) {
+      StepPositionForward(position);
+      if (position.Byte >= YearFileSize) {
+        ++year;
+        files[year] = YearBytes(participant, year);
+        position = tPosition{0, 0};
+      }
+      SetSlotMark(files[year], position, tMark::Continuation);
+      if (LeapYear(year) || !LeapDaySlot(position.Byte, position.Half)) ++counted;
+    }
+    for (const auto& [y, bytes] : files) PutYear(participant, y, bytes);
+  }
+
+  void MarkNote(int32_t participant, int32_t year, int32_t slotIndex) {
+    std::string bytes = YearBytes(participant, year);
+    SetSlotMark(bytes, PositionOfSlot(slotIndex), tMark::Note);
+    PutYear(participant, year, bytes);
+  }
+
+  // A text file in a participant folder.
+  void PutText(int32_t participant, const std::string& name, const std::string& text = "") {
+    Site.WriteFile("diary/" + NumberText(participant) + "/" + name, text);
+  }
+
+  // An appointment: marks, its text file and its participants file.
+  void Appointment(const std::vector<int32_t>& participants, const tDate& date, int32_t daySlot, int32_t length,
+                   int32_t entryId, const std::string& text = "") {
+    const int32_t slot = SlotIndex(date, daySlot);
+    for (int32_t p : participants) {
+      MarkRun(p, date.Year.Value, slot, length);
+      PutText(p, AppointmentFileName(date.Year.Text, slot, NumberText(entryId)), text);
+    }
+    Site.WriteFile("diary/entry_" + NumberText(entryId) + ".data", EncodeIds(participants));
+  }
+
+  void TimedNote(const std::vector<int32_t>& participants, const tDate& date, int32_t daySlot, int32_t entryId,
+                 const std::string& text = "") {
+    const int32_t slot = SlotIndex(date, daySlot);
+    for (int32_t p : participants) {
+      MarkNote(p, date.Year.Value, slot);
+      PutText(p, TimedNoteFileName(date.Year.Text, slot, NumberText(entryId)), text);
+    }
+    Site.WriteFile("diary/entry_" + NumberText(entryId) + ".data", EncodeIds(participants));
+  }
+};

@@ -1,0 +1,115 @@
+// In-process set-up for the store writing and conflict check tests: a temporary site
+// whose folders are the configured paths, action records filled directly, and readers
+// of the year files' marks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "orvo/request/Context.h"
+#include "orvo/request/Paths.h"
+#include "orvo/store/FileOps.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/views/DatUtils.h"
+#include "support/Harness.h"
+
+namespace writer_test {
+
+inline int DayIndex(int month, int day) {
+  static const int first[12] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
+  return first[month - 1] + day - 1;
+}
+inline int SlotIndex(int month, int day, int daySlot) { return DayIndex(month, day) * 96 + daySlot; }
+
+// The four bits of slot n in a year file image.
+inline int Nibble(const std::string& bytes, int n) {
+  const auto byte = static_cast<uint8_t>(bytes.at(static_cast<size_t>(n / 2)));
+  return n % 2 == 0 ? byte >> 4 : byte & 0x0F;
+}
+
+inline void SetNibble(std::string& bytes, int n, int value) {
+  auto byte = static_cast<uint8_t>(bytes.at(static_cast<size_t>(n / 2)));
+  byte = n % 2 == 0 ? static_cast<uint8_t>((byte & 0x0F) | (value << 4)) : static_cast<uint8_t>((byte & 0xF0) | value);
+  bytes[static_cast<size_t>(n / 2)] = static_cast<char>(byte);
+}
+
+inline std::string EmptyYear() { return std::string(17568, '\0'); }
+
+inline tLongintString Number(int32_t value) { return tLongintString{NumberText(value), value}; }
+
+class WriterTest : public ::testing::Test {
+ protected:
+  tSite Site;
+
+  void SetUp() override {
+    DiaryPath = Site.Diary;
+    AdminPath = Site.Admin;
+    OrvoIniPath = Site.Ini;
+    VavData = tVavData{};
+    ListCursor.clear();
+    ForgetFileCache();
+    for (int32_t user : {1, 2, 3, 4}) Site.AddUser(user, "User, " + std::to_string(user), "u" + std::to_string(user));
+  }
+
+  void TearDown() override {
+    VavData = tVavData{};
+    ForgetFileCache();
+  }
+
+  std::string Folder(int32_t id) const { return "diary/" + std::to_string(id) + "/"; }
+  std::string YearFile(int32_t id, int year) const {
+    return Site.ReadFile(Folder(id) + "year" + std::to_string(year) + ".bin");
+  }
+  bool HasFile(int32_t id, const std::string& name) const { return Site.Exists(Folder(id) + name); }
+
+  // An appointment action record of the given kind; old values as for an edit of the same entry.
+  tAppointmentActionData& Appointment(int32_t kind, tDate date, int32_t start, int32_t duration,
+                                      const std::string& users, const std::string& groups = "") {
+    VavData.RequestKind = kind;
+    VavData.AppointmentActionData = std::make_unique<tAppointmentActionData>();
+    auto& action = *VavData.AppointmentActionData;
+    action.Date = date;
+    action.OldDate = date;
+    action.Start = Number(start);
+    action.StartOld = Number(start);
+    action.Duration = Number(duration);
+    action.DurationOld = Number(duration);
+    action.EntryIdOld = Number(-1);
+    action.UserIdList = action.UserIdListOld = action.UserIdListView = users;
+    action.GroupIdList = action.GroupIdListOld = action.GroupIdListView = groups;
+    action.ViewOld = "Week";
+    action.Entry = "Meeting";
+    return action;
+  }
+
+  tTimedNoteActionData& TimedNote(int32_t kind, tDate date, int32_t start, const std::string& users) {
+    VavData.RequestKind = kind;
+    VavData.TimedNoteActionData = std::make_unique<tTimedNoteActionData>();
+    auto& action = *VavData.TimedNoteActionData;
+    action.Date = action.OldDate = date;
+    action.Start = action.StartOld = Number(start);
+    action.EntryIdOld = Number(-1);
+    action.UserIdList = action.UserIdListOld = action.UserIdListView = users;
+    action.ViewOld = "Week";
+    action.Entry = "Note";
+    return action;
+  }
+
+  tGeneralNoteActionData& DayNote(int32_t kind, tDate date, const std::string& users, const std::string& groups = "") {
+    VavData.RequestKind = kind;
+    VavData.GeneralNoteActionData = std::make_unique<tGeneralNoteActionData>();
+    auto& action = *VavData.GeneralNoteActionData;
+    action.Date = action.OldDate = date;
+    action.EntryIdOld = Number(-1);
+    action.UserIdList = action.UserIdListOld = action.UserIdListView = users;
+    action.GroupIdList = action.GroupIdListOld = action.GroupIdListView = groups;
+    action.ViewOld = "Week";
+    action.Entry = "Reminder";
+    return action;
+  }
+};
+
+}  // namespace writer_test
