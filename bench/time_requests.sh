@@ -49,21 +49,26 @@ done
 cp "$site/admin/users.data" "$site/admin/users_alpha.data"
 
 months=(January February March April May June July August September October November December)
-failures=0
+failures=$site/failures
+: >"$failures"
 
-# Runs one request; counts answers that are not a diary page.
+# Runs one request; notes answers that are not a diary page (the loops run in subshells).
 request() {
   local answer
   answer=$(env -i ORVO_INI="$site/orvo.ini" REQUEST_METHOD=GET QUERY_STRING="$1" "$orvo")
-  [[ $answer == "Location: /diary/"[0-9]* ]] || { failures=$((failures + 1)); echo "unexpected: $answer ($1)" >&2; }
+  [[ $answer == "Location: /diary/"[0-9]* ]] || echo "unexpected: $answer ($1)" | tee -a "$failures" >&2
 }
 
-now_ns() { date +%s%N; }
-
-# Prints the mean time per request of a timed loop.
-report() {
-  local label=$1 count=$2 start=$3 end=$4
-  printf '%-44s %6d requests  %8.2f ms/request\n' "$label" "$count" "$(echo "($end - $start) / $count / 1000000" | bc -l)"
+# Runs a command (a loop of requests) and prints its wall-clock and CPU time per request;
+# the CPU time (of this shell and the programs it started) does not grow with the load
+# that other work puts on the machine.
+timed() {
+  local label=$1 count=$2 times
+  shift 2
+  times=$( { TIMEFORMAT='%R %U %S'; time "$@" 2>&3; } 3>&2 2>&1 )
+  read -r real user sys <<<"$times"
+  awk -v l="$label" -v n="$count" -v r="$real" -v u="$user" -v s="$sys" \
+    'BEGIN { printf "%-36s %5d requests  %8.2f ms wall  %7.2f ms CPU per request\n", l, n, r * 1000 / n, (u + s) * 1000 / n }'
 }
 
 # Appointment k: user k mod USERS with the next user, one hour on a day spread over 2024.
@@ -73,26 +78,21 @@ add_query() {
   echo "action=Add_Appointment&entrytype=1&userid=$u&year=2024&month=$month&day=$day&yearold=2024&monthold=$month&dayold=$day&timehours=$hour&timeminutes=0&durationdays=0&durationhours=1&durationminutes=0&startold=None&durationold=None&useridlist=$u,$v&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Meeting+$k&viewold=Week&useridlistview=$u&groupidlistview=0"
 }
 
-start=$(now_ns)
-for ((k = 0; k < adds; k++)); do request "$(add_query "$k")"; done
-end=$(now_ns)
-report "add appointment (2 participants)" "$adds" "$start" "$end"
+adds_loop() { for ((k = 0; k < adds; k++)); do request "$(add_query "$k")"; done; }
+views_loop() { for ((k = 0; k < views; k++)); do request "$1"; done; }
 
-week_one="view=Week&userid=1&year=2024&month=January&day=3&useridlist=1&groupidlist=0"
-week_all="view=Week&userid=1&year=2024&month=January&day=3&useridlist=$all_users&groupidlist=0"
-day_all="view=Day&userid=1&year=2024&month=January&day=3&useridlist=$all_users&groupidlist=0"
-for label in week_one week_all day_all; do
-  query=${!label}
-  start=$(now_ns)
-  for ((k = 0; k < views; k++)); do request "$query"; done
-  end=$(now_ns)
-  case $label in
-    week_one) report "week view, 1 diary" "$views" "$start" "$end" ;;
-    week_all) report "week view, $users diaries" "$views" "$start" "$end" ;;
-    day_all) report "day view, $users diaries" "$views" "$start" "$end" ;;
-  esac
-done
+# What starting any program costs here, for comparison.
+baseline_loop() { for ((k = 0; k < views; k++)); do true_answer=$(env -i /bin/true); done; }
+timed "start of a trivial program" "$views" baseline_loop
+timed "add appointment (2 participants)" "$adds" adds_loop
+timed "week view, 1 diary" "$views" views_loop \
+  "view=Week&userid=1&year=2024&month=January&day=3&useridlist=1&groupidlist=0"
+timed "week view, $users diaries" "$views" views_loop \
+  "view=Week&userid=1&year=2024&month=January&day=3&useridlist=$all_users&groupidlist=0"
+timed "day view, $users diaries" "$views" views_loop \
+  "view=Day&userid=1&year=2024&month=January&day=3&useridlist=$all_users&groupidlist=0"
 
 entries=$(ls "$site/diary" | grep -c '^entry_.*\.data$' || true)
-echo "entries stored: $entries; unexpected answers: $failures"
-[[ $failures -eq 0 ]]
+unexpected=$(wc -l <"$failures")
+echo "entries stored: $entries; unexpected answers: $unexpected"
+[[ $unexpected -eq 0 ]]

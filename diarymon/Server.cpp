@@ -197,14 +197,17 @@ class tServer {
 
 int RunMonitor(const tServerOptions& options) {
   const std::string& path = options.Socket;
+  // The socket is bound under this name and renamed into place once it listens, so
+  // that a client never finds a socket file that refuses connections.
+  const std::string boundPath = path + ".new";
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof address.sun_path) {
+  if (path.empty() || boundPath.size() >= sizeof address.sun_path) {
     std::fprintf(stderr, "diarymon: socket path is empty or longer than %zu bytes: %s\n",
-                 sizeof address.sun_path - 1, path.c_str());
+                 sizeof address.sun_path - 1 - (boundPath.size() - path.size()), path.c_str());
     return 1;
   }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  std::memcpy(address.sun_path, boundPath.c_str(), boundPath.size() + 1);
 
   umask(077);  // the socket and its lock file are the diary user's alone
   struct sigaction ignore {}, stop {};
@@ -215,7 +218,7 @@ int RunMonitor(const tServerOptions& options) {
   for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &stop, nullptr);
 
   // One monitor per socket: whoever holds this lock owns the socket path. It is taken
-  // before a stale socket file is removed, so a second monitor never unlinks a live one.
+  // before a stale socket file is replaced, so a second monitor never touches a live one.
   const std::string lockPath = path + ".lock";
   const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lockFd < 0) {
@@ -229,24 +232,22 @@ int RunMonitor(const tServerOptions& options) {
     return otherRuns ? 0 : 1;
   }
 
-  struct stat existing {};
-  if (lstat(path.c_str(), &existing) == 0) {
-    if (!S_ISSOCK(existing.st_mode)) {
-      std::fprintf(stderr, "diarymon: %s exists and is not a socket; not touching it\n", path.c_str());
-      close(lockFd);
-      return 1;
-    }
-    if (unlink(path.c_str()) != 0) {  // left by a monitor that was killed
-      Complain("cannot remove the stale socket", path);
+  // A socket file left by a monitor that was killed is replaced; anything else is not ours.
+  for (const std::string& name : {path, boundPath}) {
+    struct stat existing {};
+    if (lstat(name.c_str(), &existing) == 0 && !S_ISSOCK(existing.st_mode)) {
+      std::fprintf(stderr, "diarymon: %s exists and is not a socket; not touching it\n", name.c_str());
       close(lockFd);
       return 1;
     }
   }
+  unlink(boundPath.c_str());
 
   const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (listener < 0 || bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, SOMAXCONN) != 0) {
+      listen(listener, SOMAXCONN) != 0 || rename(boundPath.c_str(), path.c_str()) != 0) {
     Complain("cannot listen on", path);
+    unlink(boundPath.c_str());
     if (listener >= 0) close(listener);
     close(lockFd);
     return 1;

@@ -1,6 +1,8 @@
 // diarymon: the write-lock monitor. Holds the one flag that lets a single diary
 // request at a time change the store, and serves it on a Unix-domain socket.
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -31,6 +33,11 @@ bool IsSwitch(const std::string& argument, const char* word) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Descriptors 0-2 are always open, so the socket never lands on one that messages go to.
+  int spare;
+  while ((spare = open("/dev/null", O_RDWR)) >= 0 && spare <= 2) {
+  }
+  if (spare > 2) close(spare);
   tServerOptions options;
   options.Socket = kDefaultSocket;
   for (int index = 1; index < argc; ++index) {

@@ -1,12 +1,15 @@
 #include "orvo/pages/PreferencesView.h"
 
 #include "orvo/pages/Lists.h"
+#include "orvo/pages/MainView.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
 #include "orvo/request/Identity.h"
 #include "orvo/request/IniFile.h"
+#include "orvo/request/Paths.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/views/DatUtils.h"
 
@@ -59,6 +62,10 @@ void SavePreferences() {
   IniWriteString(path, "View", "groups", preferences.Groups);
   // A rate that was not a number keeps the one saved before.
   if (preferences.Refresh >= 0) IniWriteString(path, "View", "refresh", NumberText(preferences.Refresh));
-  // The main page is not rewritten: the browser goes to the one last written.
-  SetAnswer("/diary/" + VavData.UserIdText + "/diary2.htm");
+  // The main page is not rewritten: the browser goes to the one last written. A user
+  // who never opened it would land on a missing page, so only then is it written.
+  const std::string mainPage = "diary2.htm";
+  if (!FileExists(DiaryPath + VavData.UserIdText + "/" + mainPage) && FileExists(DiaryPath + mainPage))
+    RenderMainPage();
+  SetAnswer("/diary/" + VavData.UserIdText + "/" + mainPage);
 }

@@ -104,7 +104,11 @@ bool StillListed(int32_t participantId) {
 
 std::string SlotTimeText(int32_t daySlot) {
   const int32_t minutes = daySlot * 15;
-  auto twoDigits = [](int32_t value) { return (value < 10 ? "0" : "") + NumberText(value); };
+  auto twoDigits = [](int32_t value) {
+    std::string text = value < 10 ? "0" : "";
+    text += NumberText(value);
+    return text;
+  };
   return twoDigits(minutes / 60) + ":" + twoDigits(minutes % 60);
 }
 

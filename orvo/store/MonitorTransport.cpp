@@ -20,6 +20,9 @@ namespace {
 
 constexpr std::chrono::milliseconds kFirstPause{1};
 constexpr std::chrono::milliseconds kLongestPause{50};
+// Monitors one client starts while waiting for one to answer. Each that loses the race
+// to a monitor coming up ends at once; past this the client only waits for the socket.
+constexpr int kMostStarts = 20;
 // An answer is a short word; a peer sending more without LF is not the monitor.
 constexpr size_t kLongestAnswer = 256;
 
@@ -69,11 +72,13 @@ pid_t StartMonitor(const std::string& program, const std::string& socket) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int number : {SIGPIPE, SIGCHLD, SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int number : {SIGPIPE, SIGCHLD, SIGTERM, SIGINT, SIGHUP}) sigaction(number, &standard, nullptr);
     setsid();  // out of the web server's process group and terminal
     const int reportFd = fcntl(report[1], F_DUPFD_CLOEXEC, 10);
     const int devNull = open("/dev/null", O_RDWR);
-    if (reportFd < 0 || devNull < 0 || dup2(devNull, 0) < 0 || false ||
+    if (reportFd < 0 || devNull < 0 || dup2(devNull, 0) < 0 || dup2(devNull, 1) < 0 || dup2(devNull, 2) < 0 ||
         dup3(reportFd, 3, O_CLOEXEC) < 0) {
       _exit(127);
     }
@@ -139,9 +144,10 @@ bool tMonitorConnection::Connect(tMonitorClock::time_point deadline) {
         if (ended == started_ && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return false;  // cannot serve
         if (ended == started_ || (ended < 0 && errno == ECHILD)) started_ = -1;
       }
-      if (started_ <= 0 && !startFailed_) {
+      if (started_ <= 0 && !startFailed_ && starts_ < kMostStarts) {
         started_ = StartMonitor(program_, socket_);
         if (started_ < 0) startFailed_ = true;
+        ++starts_;
       }
       if (startFailed_) return false;
     } else if (failure != EAGAIN && failure != EINTR) {

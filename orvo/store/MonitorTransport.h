@@ -38,6 +38,7 @@ class tMonitorConnection {
   std::string received_;   // bytes after the last answer line
   pid_t started_ = -1;     // the monitor this client started, while it may still run
   bool startFailed_ = false;
+  int starts_ = 0;         // monitors started by this connection
 };
 
 // Starts the monitor for a client: new session, standard input, output and error on

@@ -27,9 +27,17 @@ describe('login', () => {
       assert.equal(response.status, 401, urlPath);
       assert.match(response.headers.get('www-authenticate') ?? '', /^Basic /, urlPath);
     }
+    // A browser that has no login to give either shows the 401 page or gives up the
+    // navigation as unauthenticated; it never reaches a page of the diary.
     const { page } = await site.login(null);
-    const response = await page.goto(site.url + '/diary/orvo.cgi?view=Main');
-    assert.equal(response.status(), 401);
+    let status = null;
+    try {
+      status = (await page.goto(site.url + '/diary/orvo.cgi?view=Main')).status();
+    } catch (error) {
+      assert.match(error.message, /ERR_INVALID_AUTH_CREDENTIALS/);
+    }
+    if (status !== null) assert.equal(status, 401);
+    assert.ok(!page.url().includes('diary2.htm'), page.url());
   });
 
   test('a user logs in and sees their own main page with their links', async () => {

@@ -10,8 +10,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 export ORVO_BUILD=$(realpath "${1:-$repo/build}")
 
-if [[ $(id -u) -eq 0 ]]; then
-  bash "$repo/scripts/install-deps.sh" chromium lighttpd nodejs npm
+# Only what is really missing: a node from elsewhere brings its own npm, and Debian's
+# npm package would conflict with it.
+missing=()
+[[ -x /usr/bin/chromium ]] || missing+=(chromium)
+command -v lighttpd >/dev/null || [[ -x /usr/sbin/lighttpd ]] || missing+=(lighttpd)
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
+if [[ ${#missing[@]} -gt 0 && $(id -u) -eq 0 ]]; then
+  bash "$repo/scripts/install-deps.sh" "${missing[@]}"
 fi
 for tool in /usr/bin/chromium node npm; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing" >&2; exit 1; }
@@ -24,5 +31,10 @@ cd "$here"
 if [[ ! -d node_modules/playwright-core ]]; then
   npm ci --no-audit --no-fund
 fi
-# One file at a time: each starts its own web server and browsers on 2 cores.
-exec node --test --test-concurrency=1 ./*.test.mjs
+# One file at a time: each starts its own web server and browsers on 2 cores
+# (node 18, Debian 12's own, has no such option and runs them side by side).
+concurrency=()
+if (( $(node -p 'process.versions.node.split(".")[0]') >= 20 )); then
+  concurrency=(--test-concurrency=1)
+fi
+exec node --test "${concurrency[@]}" ./*.test.mjs

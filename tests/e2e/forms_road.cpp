@@ -352,6 +352,31 @@ TEST_F(Road, DayNoteAndTimedNote) {
   EXPECT_NE(Page("day.htm").find("Office closed"), std::string::npos);
 }
 
+TEST_F(Road, TakingAParticipantOffATimedNoteAsksWithTheNoteForm) {
+  const std::string newNote =
+      "view=Add_Note&userid=1&year=2024&month=March&day=5&timeslot=None&entryid=None&viewold=Week"
+      "&useridlist=1&groupidlist=0&useridlistview=1&groupidlistview=0";
+  auto form = OpenForm(newNote, "note.htm");
+  ASSERT_EQ(Post(Submit(form, "action", "Add_Note",
+                        {{{"entry", "Call Per"}, {"timehours", "9"}},
+                         {{"entrytype", {"2"}}, {"timeminutes", {"15"}}, {"useridlist", {"1", "2"}}}}))
+                .Out,
+            Location("/diary/1/week.htm"))
+      << Failure();
+  EXPECT_NE(WeekOf("2").find("Call Per"), std::string::npos);
+
+  form = OpenForm(LinkQuery(WeekOf("1"), "view=Edit_Note"), "note.htm");
+  ASSERT_EQ(Post(Submit(form, "action", "Edit_Note", {{}, {{"useridlist", {"1"}}}})).Out,
+            Location("/diary/1/deletequery.htm"))
+      << Failure();
+  const std::string query = Page("deletequery.htm");
+  EXPECT_NE(query.find("<LI>Anna Berg<BR>"), std::string::npos) << query;
+  EXPECT_NE(query.find("name=\"startold\" value=\"37\""), std::string::npos);
+  ASSERT_EQ(Post(Submit(FormControls(query), "action", "Delete_Note")).Out, Location("/diary/1/week.htm")) << Failure();
+  EXPECT_EQ(WeekOf("2").find("Call Per"), std::string::npos);
+  EXPECT_NE(WeekOf("1").find("Call Per"), std::string::npos);
+}
+
 TEST_F(Road, TheDailyFormChangesNothingAndReturnsToTheWeek) {
   auto form = OpenForm(
       "view=Add_Daily&userid=1&year=2024&month=March&day=5&duration=None&entryid=None&viewold=Week"

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <stdexcept>
 
 #include "e2e/monitor_Probe.h"
@@ -90,26 +91,27 @@ TEST_F(MonitorOnDemand, AcquireStartsTheMonitorWhichEndsAfterTheRelease) {
 
 TEST_F(MonitorOnDemand, SecondWriterWaitsUntilTheFirstReleases) {
   ASSERT_TRUE(AcquireWriteLock());
+  const std::string released = dir_.Path + "released";
   int report[2];
   ASSERT_EQ(pipe(report), 0);
   const pid_t waiter = Child([&] {
     close(report[0]);
-    const auto start = probe::tClock::now();
+    (void)!write(report[1], "asking\n", 7);
     const bool got = AcquireWriteLock();
-    const std::string line = std::to_string(MillisecondsSince(start)) + "\n";
-    (void)!write(report[1], line.data(), line.size());
+    // The first writer marks its release just before it gives the lock back.
+    const bool afterRelease = probe::PathExists(released);
     if (got) ReleaseWriteLock();
-    return got ? 0 : 1;
+    return !got ? 1 : afterRelease ? 0 : 2;
   });
   close(report[1]);
-  std::this_thread::sleep_for(400ms);
-  ReleaseWriteLock();
-  EXPECT_EQ(ExitCode(waiter), 0) << "the waiting writer did not get the lock";
-  const auto waited = probe::ReadLine(report[0]);
+  EXPECT_EQ(probe::ReadLine(report[0]), std::string("asking"));
   close(report[0]);
-  ASSERT_TRUE(waited);
-  EXPECT_GE(std::stoll(*waited), 350) << "the second writer got a held lock";
-  EXPECT_LT(std::stoll(*waited), 2000);
+  std::this_thread::sleep_for(300ms);  // the waiter is asking again and again by now
+  { std::ofstream(released) << "\n"; }
+  const auto releasedAt = probe::tClock::now();
+  ReleaseWriteLock();
+  EXPECT_EQ(ExitCode(waiter), 0) << "1: the waiter did not get the lock; 2: it got a held lock";
+  EXPECT_LT(MillisecondsSince(releasedAt), 2000) << "the waiter took long to notice the release";
   EXPECT_TRUE(MonitorGone());
 }
 

@@ -64,7 +64,7 @@ std::vector<std::string> Days(int from, int to) {
   return days;
 }
 
-class MonthPageTest : public ::testing::Test {
+class PagesMonthTest : public ::testing::Test {
  protected:
   void SetUp() override {
     site.AddUser(1, "Berg, Anna", "anna");
@@ -78,7 +78,7 @@ class MonthPageTest : public ::testing::Test {
   tSite site;
 };
 
-TEST_F(MonthPageTest, March1997StartsOnSaturdayAndNeedsAllSixRows) {
+TEST_F(PagesMonthTest, March1997StartsOnSaturdayAndNeedsAllSixRows) {
   // First weekday 6, end cell 37.
   const std::string expected = Head +                                   //
                                Row("1", {"", "", "", "", "", "1", "2"}) +  //
@@ -88,14 +88,14 @@ TEST_F(MonthPageTest, March1997StartsOnSaturdayAndNeedsAllSixRows) {
   EXPECT_EQ(Month("March", "1997"), expected);
 }
 
-TEST_F(MonthPageTest, February1999FillsFourRowsAndHidesTheLastTwo) {
+TEST_F(PagesMonthTest, February1999FillsFourRowsAndHidesTheLastTwo) {
   const std::string expected =
       "<h1>February 1999</h1>\r\nprev 1998 next 2000 of February 1999\r\n" + Row("1", Days(1, 7)) +
       Row("8", Days(8, 14)) + Row("15", Days(15, 21)) + Row("22", Days(22, 28)) + HiddenRow() + HiddenRow();
   EXPECT_EQ(Month("February", "1999"), expected);
 }
 
-TEST_F(MonthPageTest, December1996StartsOnSunday) {
+TEST_F(PagesMonthTest, December1996StartsOnSunday) {
   const std::string expected = "<h1>December 1996</h1>\r\nprev 1995 next 1997 of December 1996\r\n" +
                                Row("1", {"", "", "", "", "", "", "1"}) + Row("2", Days(2, 8)) +
                                Row("9", Days(9, 15)) + Row("16", Days(16, 22)) + Row("23", Days(23, 29)) +
@@ -103,14 +103,14 @@ TEST_F(MonthPageTest, December1996StartsOnSunday) {
   EXPECT_EQ(Month("December", "1996"), expected);
 }
 
-TEST_F(MonthPageTest, LeapFebruaryHas29Days) {
+TEST_F(PagesMonthTest, LeapFebruaryHas29Days) {
   // 1 February 2000 is a Tuesday.
   const std::string page = Month("February", "2000");
   EXPECT_NE(page.find(Row("28", {"28", "29", "", "", "", "", ""})), std::string::npos) << page;
   EXPECT_NE(page.find(HiddenRow()), std::string::npos);
 }
 
-TEST_F(MonthPageTest, TodaysCellIsColouredOnlyInTheCurrentMonth) {
+TEST_F(PagesMonthTest, TodaysCellIsColouredOnlyInTheCurrentMonth) {
   const std::time_t now = std::time(nullptr);
   std::tm today{};
   localtime_r(&now, &today);
@@ -131,7 +131,7 @@ TEST_F(MonthPageTest, TodaysCellIsColouredOnlyInTheCurrentMonth) {
   EXPECT_EQ(other.find("bgcolor"), std::string::npos);
 }
 
-TEST_F(MonthPageTest, PreviousYearStopsAt1990) {
+TEST_F(PagesMonthTest, PreviousYearStopsAt1990) {
   site.WriteTemplate("monthtemplate.htm", "***PREVIOUS_YEAR***|***YEAR***|***NEXT_YEAR***\r\n");
   const struct {
     const char* Year;
@@ -141,7 +141,7 @@ TEST_F(MonthPageTest, PreviousYearStopsAt1990) {
   for (const auto& c : cases) EXPECT_EQ(Month("June", c.Year), std::string(c.Line) + "\r\n") << c.Year;
 }
 
-TEST_F(MonthPageTest, PlaceholdersBesideTheDayNumberDescribeTheNextCell) {
+TEST_F(PagesMonthTest, PlaceholdersBesideTheDayNumberDescribeTheNextCell) {
   // On the number's line the colour and the start comment are evaluated after the
   // counter has moved; the end comment still describes the cell just numbered.
   // March 1997: cells 1..5 lie before the 1st, cell 6 shows 1.
@@ -157,7 +157,7 @@ TEST_F(MonthPageTest, PlaceholdersBesideTheDayNumberDescribeTheNextCell) {
             "[1]\r\n");         // cell 6
 }
 
-TEST_F(MonthPageTest, RequestTextsAndNamesArePageText) {
+TEST_F(PagesMonthTest, RequestTextsAndNamesArePageText) {
   site.AddUser(2, "O'Neil, \"<i>Ian</i>\"", "ian");
   site.WriteTemplate("monthtemplate.htm",
                      "***USER_NAME***|***USER_ID***|***USER_ID_LIST***|***GROUP_ID_LIST***|***ORVO_PATH***|***METHOD***\r\n"
@@ -170,7 +170,7 @@ TEST_F(MonthPageTest, RequestTextsAndNamesArePageText) {
             "2,&quot;&gt;&lt;b&gt; \r\n");
 }
 
-TEST_F(MonthPageTest, MissingTemplateGivesError006AndNoPage) {
+TEST_F(PagesMonthTest, MissingTemplateGivesError006AndNoPage) {
   std::remove((site.Diary + "monthtemplate.htm").c_str());
   EXPECT_EQ(site.Get("view=Month&month=March&year=1997&userid=1").Out, Location("/diary/error006.htm"));
   EXPECT_FALSE(site.Exists("diary/1/month.htm"));
@@ -204,7 +204,7 @@ std::vector<std::string> ValuesAfter(const std::string& text, const std::string&
   return values;
 }
 
-TEST(MonthSiteTemplate, ShowsEveryDayOnceAndEveryWeekRowOfTheMonth) {
+TEST(PagesMonthSiteTemplate, ShowsEveryDayOnceAndEveryWeekRowOfTheMonth) {
   tSite site;
   site.AddUser(1, "Berg, Anna", "anna");
   site.CopySiteTemplates();

@@ -16,7 +16,7 @@ const std::string PreferencesTemplate =
 const std::string NoneSelected = "<OPTION SELECTED VALUE = \"0\">None";
 const std::string NonePlain = "<OPTION VALUE = \"0\">None";
 
-class PreferencesTest : public ::testing::Test {
+class PagesPreferencesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     site.AddUser(1, "Berg, Anna", "anna");
@@ -41,24 +41,24 @@ class PreferencesTest : public ::testing::Test {
   int32_t sales = 0;
 };
 
-TEST_F(PreferencesTest, WithoutAFileTheUserAloneAndRefresh60) {
+TEST_F(PagesPreferencesTest, WithoutAFileTheUserAloneAndRefresh60) {
   EXPECT_EQ(Page(), Expected(NonePlain + "<OPTION SELECTED VALUE = \"1\">Berg, Anna<OPTION VALUE = \"2\">Alm, Per",
                              NoneSelected + "<OPTION VALUE = \"-268435455\">Sales", "60"));
 }
 
-TEST_F(PreferencesTest, AFileWithoutUsersKeySelectsNobody) {
+TEST_F(PagesPreferencesTest, AFileWithoutUsersKeySelectsNobody) {
   site.WriteFile("admin/1.ini", "[View]\r\ngroups=" + std::to_string(sales) + "\r\nrefresh=30\r\n");
   EXPECT_EQ(Page(), Expected(NoneSelected + "<OPTION VALUE = \"1\">Berg, Anna<OPTION VALUE = \"2\">Alm, Per",
                              NonePlain + "<OPTION SELECTED VALUE = \"-268435455\">Sales", "30"));
 }
 
-TEST_F(PreferencesTest, AFileWithAllKeys) {
+TEST_F(PagesPreferencesTest, AFileWithAllKeys) {
   site.WriteFile("admin/1.ini", "[View]\r\nusers=1,2\r\ngroups=0\r\nrefresh=0\r\n");
   EXPECT_EQ(Page(), Expected(NonePlain + "<OPTION SELECTED VALUE = \"1\">Berg, Anna<OPTION SELECTED VALUE = \"2\">Alm, Per",
                              NoneSelected + "<OPTION VALUE = \"-268435455\">Sales", "0"));
 }
 
-TEST_F(PreferencesTest, UserNameIsShownFirstNameFirstAsPageText) {
+TEST_F(PagesPreferencesTest, UserNameIsShownFirstNameFirstAsPageText) {
   site.AddUser(3, "Ek, <b>Bo</b>", "bo");
   site.WriteTemplate("preferencestemplate.htm", "***USER_NAME***|***METHOD***\r\n");
   site.WriteFile("diary/3/session.ini", "[Config]\r\nForm method=get\" onclick=\"x\r\n");
@@ -66,21 +66,31 @@ TEST_F(PreferencesTest, UserNameIsShownFirstNameFirstAsPageText) {
   EXPECT_EQ(site.ReadFile("diary/3/preferences.htm"), "&lt;b&gt;Bo&lt;/b&gt; Ek|get&quot; onclick=&quot;x\r\n");
 }
 
-TEST_F(PreferencesTest, SaveWritesTheKeysAndGoesToTheMainPage) {
+TEST_F(PagesPreferencesTest, SaveWritesTheKeysAndGoesToTheMainPage) {
   const tRunResult r = site.Post("action=Edit_Preferences&userid=1&useridlistview=1&useridlistview=2&groupidlistview=" +
                                  std::to_string(sales) + "&refreshrate=45");
   EXPECT_EQ(r.Out, Location("/diary/1/diary2.htm"));
   EXPECT_EQ(Preference("users"), "1,2");
   EXPECT_EQ(Preference("groups"), std::to_string(sales));
   EXPECT_EQ(Preference("refresh"), "45");
-  // The main page is not written by the save; the user never asked for one here.
-  EXPECT_FALSE(site.Exists("diary/1/diary2.htm"));
   // The page shows what was saved.
   EXPECT_EQ(Page(), Expected(NonePlain + "<OPTION SELECTED VALUE = \"1\">Berg, Anna<OPTION SELECTED VALUE = \"2\">Alm, Per",
                              NonePlain + "<OPTION SELECTED VALUE = \"-268435455\">Sales", "45"));
 }
 
-TEST_F(PreferencesTest, RefreshThatIsNoNumberKeepsTheEarlierOne) {
+TEST_F(PagesPreferencesTest, SaveKeepsAnExistingMainPageAndWritesAMissingOne) {
+  site.WriteTemplate("diary2.htm", "main of ***USER_ID***\r\n");
+  const std::string save = "action=Edit_Preferences&userid=1&useridlistview=1&groupidlistview=0&refreshrate=60";
+  // A user who never opened the main page is not sent to a missing page.
+  ASSERT_EQ(site.Get(save).Out, Location("/diary/1/diary2.htm"));
+  EXPECT_EQ(site.ReadFile("diary/1/diary2.htm"), "main of 1\r\n");
+  // An existing one is left as the last main page request wrote it.
+  site.WriteFile("diary/1/diary2.htm", "written earlier\r\n");
+  ASSERT_EQ(site.Get(save).Out, Location("/diary/1/diary2.htm"));
+  EXPECT_EQ(site.ReadFile("diary/1/diary2.htm"), "written earlier\r\n");
+}
+
+TEST_F(PagesPreferencesTest, RefreshThatIsNoNumberKeepsTheEarlierOne) {
   site.WriteFile("admin/1.ini", "[View]\r\nusers=1\r\ngroups=0\r\nrefresh=45\r\n");
   for (const char* rate : {"abc", "", "1.5"}) {
     EXPECT_EQ(site.Get(std::string("action=Edit_Preferences&userid=1&useridlistview=2&groupidlistview=") +
@@ -94,7 +104,7 @@ TEST_F(PreferencesTest, RefreshThatIsNoNumberKeepsTheEarlierOne) {
   }
 }
 
-TEST_F(PreferencesTest, NoNumberOnAFirstSaveWritesNoRefresh) {
+TEST_F(PagesPreferencesTest, NoNumberOnAFirstSaveWritesNoRefresh) {
   site.Get("action=Edit_Preferences&userid=1&useridlistview=1&groupidlistview=0&refreshrate=x");
   EXPECT_EQ(Preference("users"), "1");
   EXPECT_EQ(Preference("refresh"), "(missing)");
@@ -102,13 +112,13 @@ TEST_F(PreferencesTest, NoNumberOnAFirstSaveWritesNoRefresh) {
                              NoneSelected + "<OPTION VALUE = \"-268435455\">Sales", "60"));
 }
 
-TEST_F(PreferencesTest, RefreshZeroIsWritten) {
+TEST_F(PagesPreferencesTest, RefreshZeroIsWritten) {
   site.WriteFile("admin/1.ini", "[View]\r\nrefresh=45\r\n");
   site.Get("action=Edit_Preferences&userid=1&useridlistview=1&groupidlistview=0&refreshrate=0");
   EXPECT_EQ(Preference("refresh"), "0");
 }
 
-TEST_F(PreferencesTest, EmptyListsAreWrittenEmptyAndThenShowNobody) {
+TEST_F(PagesPreferencesTest, EmptyListsAreWrittenEmptyAndThenShowNobody) {
   EXPECT_EQ(site.Get("action=Edit_Preferences&userid=1&useridlistview=&groupidlistview=&refreshrate=60").Out,
             Location("/diary/1/diary2.htm"));
   EXPECT_EQ(Preference("users"), "");
@@ -119,7 +129,7 @@ TEST_F(PreferencesTest, EmptyListsAreWrittenEmptyAndThenShowNobody) {
   EXPECT_EQ(site.ReadFile("diary/1/month.htm"), "[|]\r\n");
 }
 
-TEST_F(PreferencesTest, LineBreakInAValueIsRefusedAndTheFileKept) {
+TEST_F(PagesPreferencesTest, LineBreakInAValueIsRefusedAndTheFileKept) {
   const std::string before = "[View]\r\nusers=1\r\ngroups=0\r\nrefresh=45\r\n";
   site.WriteFile("admin/1.ini", before);
   // The line break comes in the second key written: the first must not be written either.
@@ -133,7 +143,7 @@ TEST_F(PreferencesTest, LineBreakInAValueIsRefusedAndTheFileKept) {
   EXPECT_EQ(site.ReadFile("admin/1.ini"), before);
 }
 
-TEST_F(PreferencesTest, MissingTemplateGivesError006) {
+TEST_F(PagesPreferencesTest, MissingTemplateGivesError006) {
   std::remove((site.Diary + "preferencestemplate.htm").c_str());
   EXPECT_EQ(site.Get("view=Edit_Preferences&userid=1").Out, Location("/diary/error006.htm"));
   EXPECT_FALSE(site.Exists("diary/1/preferences.htm"));
@@ -143,7 +153,7 @@ TEST_F(PreferencesTest, MissingTemplateGivesError006) {
 
 namespace {
 
-TEST(PreferencesSiteTemplate, FormPostsTheSaveParameters) {
+TEST(PagesPreferencesSiteTemplate, FormPostsTheSaveParameters) {
   tSite site;
   site.AddUser(1, "Berg, Anna", "anna");
   site.CopySiteTemplates();

@@ -16,7 +16,7 @@ const std::string SelectTemplate =
     "***VIEW_GROUP_LIST***\r\n"
     "[***VIEW_USER_LIST***|***VIEW_GROUP_LIST***|***OLD_VIEW***]\r\n";
 
-class SelectPageTest : public ::testing::Test {
+class PagesSelectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     site.AddUser(1, "Berg, Anna", "anna");
@@ -33,7 +33,7 @@ class SelectPageTest : public ::testing::Test {
   int32_t sales = 0;
 };
 
-TEST_F(SelectPageTest, CarriesTheDateListsAndViewAndMarksTheLists) {
+TEST_F(PagesSelectTest, CarriesTheDateListsAndViewAndMarksTheLists) {
   const std::string page = Page("year=1999&month=March&day=05&useridlist=2&groupidlist=" + std::to_string(sales) +
                                 "&viewold=Week");
   EXPECT_EQ(page,
@@ -48,7 +48,7 @@ TEST_F(SelectPageTest, CarriesTheDateListsAndViewAndMarksTheLists) {
             "[2|-268435455|Week]\r\n");
 }
 
-TEST_F(SelectPageTest, EmptyListsGiveEmptyTextsAndTheSelectedNoneElement) {
+TEST_F(PagesSelectTest, EmptyListsGiveEmptyTextsAndTheSelectedNoneElement) {
   const std::string page = Page("year=1999&month=March&day=5&useridlist=&groupidlist=&viewold=Day");
   EXPECT_EQ(page,
             "<form action=\"/diary/orvo.cgi\" method=\"Post\" data-user=\"1\">\r\n"
@@ -60,7 +60,7 @@ TEST_F(SelectPageTest, EmptyListsGiveEmptyTextsAndTheSelectedNoneElement) {
             "[||Day]\r\n");
 }
 
-TEST_F(SelectPageTest, CurrentDateBecomesToday) {
+TEST_F(PagesSelectTest, CurrentDateBecomesToday) {
   site.WriteTemplate("viewtemplate.htm", "***YEAR***|***MONTH***|***DAY***\r\n");
   const std::time_t now = std::time(nullptr);
   std::tm today{};
@@ -73,14 +73,14 @@ TEST_F(SelectPageTest, CurrentDateBecomesToday) {
             "1999|" + std::string(expected).substr(std::string(expected).find('|') + 1) + "12\r\n");
 }
 
-TEST_F(SelectPageTest, RequestTextsAreEscapedViewoldIncluded) {
+TEST_F(PagesSelectTest, RequestTextsAreEscapedViewoldIncluded) {
   site.WriteTemplate("viewtemplate.htm", "***OLD_VIEW***|***VIEW_USER_LIST***|***VIEW_GROUP_LIST***|***DAY***\r\n");
   EXPECT_EQ(Page("year=1999&month=March&day=%201&useridlist=1,%22x&groupidlist=%3CBR%3E"
                  "&viewold=%3Cscript%3Ealert(1)%3C/script%3E"),
             "&lt;script&gt;alert(1)&lt;/script&gt;|1,&quot;x|<BR>| 1\r\n");
 }
 
-TEST_F(SelectPageTest, MissingTemplateGivesError006) {
+TEST_F(PagesSelectTest, MissingTemplateGivesError006) {
   std::remove((site.Diary + "viewtemplate.htm").c_str());
   EXPECT_EQ(site.Get("view=Edit_View&userid=1&year=1999&month=March&day=5&useridlist=1&groupidlist=0&viewold=Week").Out,
             Location("/diary/error006.htm"));
@@ -91,7 +91,7 @@ TEST_F(SelectPageTest, MissingTemplateGivesError006) {
 
 namespace {
 
-TEST(SelectSiteTemplate, FormAsksForTheSameViewWithTheChosenLists) {
+TEST(PagesSelectSiteTemplate, FormAsksForTheSameViewWithTheChosenLists) {
   tSite site;
   site.AddUser(1, "Berg, Anna", "anna");
   site.AddUser(2, "Alm, Per", "per");

@@ -20,7 +20,7 @@ const int32_t Ops = tSite::GroupId(2);
 
 enum class tNone { Absent, Plain, Selected };
 
-class ListsTest : public ::testing::Test {
+class PagesListsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     site.AddUser(5, "Berg, Anna", "anna");
@@ -63,7 +63,7 @@ class ListsTest : public ::testing::Test {
   tSite site;
 };
 
-TEST_F(ListsTest, ExactOptionTextForADayView) {
+TEST_F(PagesListsTest, ExactOptionTextForADayView) {
   VavData.RequestKind = KindDay;
   VavData.DayViewData = std::make_unique<tDayViewData>();
   VavData.DayViewData->UserIdList = "12";
@@ -86,7 +86,7 @@ struct tSelectionCase {
   std::set<int32_t> Selected;
 };
 
-TEST_F(ListsTest, SelectionListWalk) {
+TEST_F(PagesListsTest, SelectionListWalk) {
   const tSelectionCase cases[] = {
       {"zero selects None only", "0", tNone::Selected, {}},
       {"empty selects None only", "", tNone::Selected, {}},
@@ -111,7 +111,7 @@ TEST_F(ListsTest, SelectionListWalk) {
   }
 }
 
-TEST_F(ListsTest, TheCallersListCursorIsKept) {
+TEST_F(PagesListsTest, TheCallersListCursorIsKept) {
   VavData.RequestKind = KindDay;
   VavData.DayViewData = std::make_unique<tDayViewData>();
   VavData.DayViewData->UserIdList = "5,12";
@@ -180,7 +180,7 @@ void MakeRecord(int32_t kind, const std::string& users, const std::string& group
   }
 }
 
-TEST_F(ListsTest, SelectionAndNoneElementPerRequestKind) {
+TEST_F(PagesListsTest, SelectionAndNoneElementPerRequestKind) {
   const std::string sales = std::to_string(Sales);
   const std::string ops = std::to_string(Ops);
   const tKindCase cases[] = {
@@ -228,7 +228,7 @@ TEST_F(ListsTest, SelectionAndNoneElementPerRequestKind) {
   }
 }
 
-TEST_F(ListsTest, AddFormSelectsTheUserTextAsIdentified) {
+TEST_F(PagesListsTest, AddFormSelectsTheUserTextAsIdentified) {
   // The requesting user's text is compared as it came: "05" matches no record.
   VavData.UserIdText = "05";
   VavData.RequestKind = KindAddNoteForm;
@@ -236,7 +236,7 @@ TEST_F(ListsTest, AddFormSelectsTheUserTextAsIdentified) {
   EXPECT_EQ(BuildUserOptions(), Users(tNone::Selected, {}));
 }
 
-TEST_F(ListsTest, MissingFileGivesTheSelectedNoneElementAlone) {
+TEST_F(PagesListsTest, MissingFileGivesTheSelectedNoneElementAlone) {
   std::remove(UsersAlphaFile.c_str());
   std::remove(GroupsAlphaFile.c_str());
   ForgetFileCache();
@@ -248,7 +248,7 @@ TEST_F(ListsTest, MissingFileGivesTheSelectedNoneElementAlone) {
   }
 }
 
-TEST_F(ListsTest, ShortLastRecordEndsTheRequest) {
+TEST_F(PagesListsTest, ShortLastRecordEndsTheRequest) {
   site.WriteFile("admin/users_alpha.data", site.ReadFile("admin/users_alpha.data") + std::string(111, 'x'));
   ForgetFileCache();
   VavData.RequestKind = KindDay;
@@ -257,7 +257,7 @@ TEST_F(ListsTest, ShortLastRecordEndsTheRequest) {
   EXPECT_NO_THROW(BuildGroupOptions());
 }
 
-TEST_F(ListsTest, ManyRecordsGiveOneLine) {
+TEST_F(PagesListsTest, ManyRecordsGiveOneLine) {
   for (int32_t id = 20; id < 220; ++id) site.AddUser(id, "User, Number " + std::to_string(id), "u" + std::to_string(id));
   ForgetFileCache();
   VavData.RequestKind = KindDay;
@@ -268,7 +268,7 @@ TEST_F(ListsTest, ManyRecordsGiveOneLine) {
   EXPECT_NE(options.find("<OPTION VALUE = \"20\">User, Number 20<"), std::string::npos);
 }
 
-TEST_F(ListsTest, LongNameIsCutAtItsLengthByte) {
+TEST_F(PagesListsTest, LongNameIsCutAtItsLengthByte) {
   // The length byte says 50 at most; nothing beyond the name field is shown.
   std::string record = UserRecord(std::string(50, 'n'), "long", 30, false, false);
   record[0] = static_cast<char>(200);
