@@ -525,7 +525,10 @@ int List(const tOptions& options, std::ostream& out) {
   if (!site.PasswordFile.empty()) passwords.Load();
   auto members = [&](int32_t id) {
     std::string text;
-    for (int32_t member : store.LoadMembership(id)) text += (text.empty() ? "" : ",") + std::to_string(member);
+    for (int32_t member : store.LoadMembership(id)) {
+      if (!text.empty()) text += ',';
+      text += std::to_string(member);
+    }
     return text.empty() ? std::string("-") : text;
   };
   out << "Users (id, logon, name, state, related ids):\n";

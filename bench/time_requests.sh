@@ -5,6 +5,8 @@
 #
 #   bench/time_requests.sh [BUILD_DIR]      (default: build)
 #   ADDS=400 VIEWS=100 USERS=20 bench/time_requests.sh build
+#   RESIDENT_MONITOR=1 ...   starts the monitor by hand first, so that writers do not
+#                            start one on demand (it ends whenever it falls idle)
 set -euo pipefail
 
 build=${1:-build}
@@ -16,7 +18,12 @@ monitor=$(realpath "$build/diarymon")
 templates=$(dirname "$(realpath "$0")")/../site
 
 site=$(mktemp -d "${TMPDIR:-/tmp}/orvo-timing-XXXXXX")
-trap 'rm -rf "$site"' EXIT
+monitor_pid=""
+cleanup() {
+  [[ -n $monitor_pid ]] && kill "$monitor_pid" 2>/dev/null && wait "$monitor_pid" 2>/dev/null
+  rm -rf "$site"
+}
+trap cleanup EXIT
 mkdir -p "$site/admin" "$site/diary"
 cp "$templates"/*.htm "$templates"/*.css "$site/diary/" 2>/dev/null || true
 cat >"$site/orvo.ini" <<EOF
@@ -47,6 +54,15 @@ for ((u = 1; u <= users; u++)); do
   all_users+="${all_users:+,}$u"
 done
 cp "$site/admin/users.data" "$site/admin/users_alpha.data"
+
+if [[ ${RESIDENT_MONITOR:-0} == 1 ]]; then
+  "$monitor" --socket "$site/diarymon.sock" &
+  monitor_pid=$!
+  for ((k = 0; k < 100; k++)); do
+    [[ -S $site/diarymon.sock ]] && break
+    sleep 0.05
+  done
+fi
 
 months=(January February March April May June July August September October November December)
 failures=$site/failures

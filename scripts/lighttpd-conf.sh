@@ -59,10 +59,14 @@ server.modules = ( "mod_access", "mod_alias", "mod_auth", "mod_authn_file", "mod
 
 server.bind = "$bind"
 server.port = $port
+# orvo replaces pages by rename, often twice a second: a cached stat would serve the old page.
+server.stat-cache-engine = "disable"
 server.document-root = "$root"
 server.tag = "diary"
 index-file.names = ( "index.html" )
 server.follow-symlink = "disable"
+# Ctrl-C asks for a graceful stop: do not wait long for a browser's open connection.
+server.feature-flags = ( "server.graceful-shutdown-timeout" => 2 )
 EOF
 if [[ -n "$user" ]]; then
   echo "server.username = \"$user\""

@@ -138,6 +138,7 @@ TEST_F(WriterActions, DeleteRunsNoCheckAndWritesNoParticipantsFile) {
 
 TEST_F(WriterActions, ClashingAddIsStoredAsOneTimedNotePerDay) {
   Expect(AppointmentRequest("Add_Appointment", {2024, 3, 5, 92}, 4, "2", "0", 2), "/diary/2/week.htm");
+  site.WriteTemplate("conflicttemplate.htm", "***DAY*** ***MONTH*** ***YEAR***|***USER_CONFLICTS***\n");
   // 22:30 for three hours, into the next day.
   const tWhen late{2024, 3, 5, 90};
   Expect(AppointmentRequest("Add_Appointment", late, 12, "1,2"), "/diary/1/conflict.htm");
@@ -154,9 +155,35 @@ TEST_F(WriterActions, ClashingAddIsStoredAsOneTimedNotePerDay) {
   EXPECT_EQ(site.ReadFile("diary/entry_2.data"), EncodeIds({1, 2}));
   EXPECT_EQ(site.ReadFile("diary/entry_3.data"), EncodeIds({1, 2}));
   EXPECT_EQ(LastEntry(site), 3);
+  // The page shows the appointment's own date, not the day after the last note.
   const std::string page = site.ReadFile("diary/1/conflict.htm");
+  EXPECT_EQ(page.substr(0, page.find('|')), "5 March 2024") << page;
   EXPECT_NE(page.find("Per Alm"), std::string::npos) << page;
-  EXPECT_NE(page.find("23:00"), std::string::npos) << page;
+  EXPECT_NE(page.find("23:00 on 5 March 2024"), std::string::npos) << page;
+}
+
+TEST_F(WriterActions, ConversionStepsOverYearEndAndAbsentLeapDay) {
+  struct tCase {
+    const char* Name;
+    tWhen Blocker;   // user 2's appointment in the way
+    tWhen Start;     // the clashing appointment, 2 hours
+    tWhen Continued; // where its second note lands
+  };
+  const tCase cases[] = {
+      {"year end", {2025, 1, 1, 2}, {2024, 12, 31, 92}, {2025, 1, 1, 0}},
+      {"no 29 February", {2023, 3, 1, 2}, {2023, 2, 28, 92}, {2023, 3, 1, 0}},
+  };
+  int32_t id = 0;
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Expect(AppointmentRequest("Add_Appointment", c.Blocker, 4, "2", "0", 2), "/diary/2/week.htm");
+    Expect(AppointmentRequest("Add_Appointment", c.Start, 8, "1,2"), "/diary/1/conflict.htm");
+    id += 3;
+    EXPECT_EQ(site.ReadFile(Folder(1) + NoteName(c.Start, id - 1)), "Meeting");
+    EXPECT_EQ(site.ReadFile(Folder(1) + NoteName(c.Continued, id)), "Meeting (cont.)");
+    EXPECT_EQ(Nibble(YearFile(1, c.Continued.Year), SlotIndex(c.Continued.Month, c.Continued.Day, 0)), 0x1);
+    EXPECT_EQ(LastEntry(site), id);
+  }
 }
 
 TEST_F(WriterActions, ClashThroughMembershipFileBlocks) {

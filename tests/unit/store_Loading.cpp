@@ -1,6 +1,8 @@
 // Loading appointments and timed notes of a shown day into slot lists, from real files.
 #include "orvo/store/Loading.h"
 
+#include <filesystem>
+
 #include "store_Fixture.h"
 
 namespace {
@@ -211,4 +213,29 @@ TEST_F(LoadingTest, TextsAreReadWithLinesJoined) {
   const tDate day = MakeDate(1999, 3, 10);
   Appointment({7}, day, 40, 4, 41, "a\r\nb\nc");
   EXPECT_EQ(ReadAppointmentText(7, day, 40, nullptr, "41"), "abc");
+}
+
+// Within a request every listing and year file comes from the one read of it: a week
+// loaded again after the files went away behind the cache gives the same nodes.
+TEST_F(LoadingTest, AWeekReadsEachFolderAndYearFileOnce) {
+  const tDate monday = MakeDate(1999, 3, 8);
+  Appointment({7}, MakeDate(1999, 3, 10), 92, 12, 41);
+  TimedNote({12}, MakeDate(1999, 3, 12), 40, 42);
+  auto week = [&] {
+    tNodes all;
+    tDate day = monday;
+    for (int d = 0; d < 7; ++d) {
+      tSlotLists lists;
+      LoadDayEntries(lists, day, "7,12", "0");
+      for (const tNodeView& n : Nodes(lists)) all.push_back(n);
+      StepForward(day, 1);
+    }
+    return all;
+  };
+  ForgetFileCache();
+  const tNodes first = week();
+  ASSERT_EQ(first.size(), 3u);
+  std::filesystem::remove_all(Site.Diary + "7");
+  std::filesystem::remove_all(Site.Diary + "12");
+  EXPECT_EQ(week(), first);
 }
