@@ -49,11 +49,16 @@ std::vector<int32_t> Participants(const std::string& users, const std::string& g
   return ids;
 }
 
-// Takes the lock for the action; without it nothing may be written.
-void RequireLock(const tWriteLockHold& hold) {
+// Runs work while holding the write lock; without it nothing may be written. The lock
+// goes back on every path.
+template <typename tWork>
+void UnderWriteLock(tWork work) {
+  tWriteLockHold hold;
   if (!hold.Held()) throw DiaryError("Cannot obtain the write lock from the monitor at " + MonitorSettings.Socket);
   // Anything read before the lock may have been changed by another writer since.
   ForgetFileCache();
+  work();
+  hold.Release();
 }
 
 // The next entry id, taken from the counter at once: should the action fail or be
@@ -67,6 +72,29 @@ tLongintString TakeEntryId(int32_t previous) {
 // Written once, when the entry is created: users in list order, then groups.
 void WriteParticipantsFile(const std::string& entryIdText, const std::vector<int32_t>& participants) {
   CreateFileExclusive(ParticipantsFilePath(entryIdText), EncodeIdFile(participants));
+}
+
+// What an entry action does: add, edit (remove the old copy, add the new) or delete.
+struct tActionMode {
+  bool Adding;
+  bool Deleting;
+};
+
+tActionMode CurrentMode() { return {IsAddKind(VavData.RequestKind), IsDeleteKind(VavData.RequestKind)}; }
+
+// Sets the action's entry id and calls store for each participant. A delete only
+// reads the counter; otherwise the id is taken and the participants file written.
+template <typename tRecord, typename tStore>
+void StoreForParticipants(tRecord& action, const std::vector<int32_t>& participants, bool deleting,
+                          tStore store) {
+  action.BaseId = ReadLastEntry();
+  action.EntryId = deleting ? tLongintString{NumberText(action.BaseId + 1), action.BaseId + 1}
+                            : TakeEntryId(action.BaseId);
+  for (int32_t id : participants) store(id);
+  if (!deleting) {
+    WriteParticipantsFile(action.EntryId.Text, participants);
+    action.BaseId = action.EntryId.Value;
+  }
 }
 
 // The day page when viewold is exactly "Day", else the week page.
@@ -116,39 +144,27 @@ void StoreAsTimedNotes(tAppointmentActionData& action, const std::vector<int32_t
 
 void AppointmentAction() {
   tAppointmentActionData& action = RecordOf(VavData.AppointmentActionData, "appointment action");
-  const int32_t kind = VavData.RequestKind;
-  const bool adding = IsAddKind(kind);
-  const bool deleting = IsDeleteKind(kind);
+  const tActionMode mode = CurrentMode();
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
 
   tCheckList checkList;
   bool free = true;
-  {
-    tWriteLockHold hold;
-    RequireLock(hold);
-    if (!deleting) {
+  UnderWriteLock([&] {
+    if (!mode.Deleting) {
       checkList = BuildCheckList();
       free = AllFree(checkList);
     }
     if (free) {
-      action.BaseId = ReadLastEntry();
-      action.EntryId = deleting ? tLongintString{NumberText(action.BaseId + 1), action.BaseId + 1}
-                                : TakeEntryId(action.BaseId);
-      for (int32_t id : participants) {
-        if (!deleting) EnsureYearFiles(id, action.Date.Year.Value);
-        if (!adding) RemoveAppointment(id);
-        if (!deleting) WriteAppointment(id);
-      }
-      if (!deleting) {
-        WriteParticipantsFile(action.EntryId.Text, participants);
-        action.BaseId = action.EntryId.Value;
-      }
-    } else if (adding) {
+      StoreForParticipants(action, participants, mode.Deleting, [&](int32_t id) {
+        if (!mode.Deleting) EnsureYearFiles(id, action.Date.Year.Value);
+        if (!mode.Adding) RemoveAppointment(id);
+        if (!mode.Deleting) WriteAppointment(id);
+      });
+    } else if (mode.Adding) {
       StoreAsTimedNotes(action, participants);
     }
     // A clashing edit writes nothing.
-    hold.Release();
-  }
+  });
 
   if (free) {
     ShowNextPage(action.ViewOld);
@@ -159,51 +175,27 @@ void AppointmentAction() {
 
 void TimedNoteAction() {
   tTimedNoteActionData& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
-  const int32_t kind = VavData.RequestKind;
-  const bool adding = IsAddKind(kind);
-  const bool deleting = IsDeleteKind(kind);
+  const tActionMode mode = CurrentMode();
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
-  {
-    tWriteLockHold hold;
-    RequireLock(hold);
-    action.BaseId = ReadLastEntry();
-    action.EntryId = deleting ? tLongintString{NumberText(action.BaseId + 1), action.BaseId + 1}
-                              : TakeEntryId(action.BaseId);
-    for (int32_t id : participants) {
-      if (!deleting) WriteTimedNote(id, action.Date, action.Start.Value, action.EntryId.Text, action.Entry);
-      if (!adding) RemoveTimedNote(id);
-    }
-    if (!deleting) {
-      WriteParticipantsFile(action.EntryId.Text, participants);
-      action.BaseId = action.EntryId.Value;
-    }
-    hold.Release();
-  }
+  UnderWriteLock([&] {
+    StoreForParticipants(action, participants, mode.Deleting, [&](int32_t id) {
+      if (!mode.Deleting) WriteTimedNote(id, action.Date, action.Start.Value, action.EntryId.Text, action.Entry);
+      if (!mode.Adding) RemoveTimedNote(id);
+    });
+  });
   ShowNextPage(action.ViewOld);
 }
 
 void GeneralNoteAction() {
   tGeneralNoteActionData& action = RecordOf(VavData.GeneralNoteActionData, "day note action");
-  const int32_t kind = VavData.RequestKind;
-  const bool adding = IsAddKind(kind);
-  const bool deleting = IsDeleteKind(kind);
+  const tActionMode mode = CurrentMode();
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
-  {
-    tWriteLockHold hold;
-    RequireLock(hold);
-    action.BaseId = ReadLastEntry();
-    action.EntryId = deleting ? tLongintString{NumberText(action.BaseId + 1), action.BaseId + 1}
-                              : TakeEntryId(action.BaseId);
-    for (int32_t id : participants) {
-      if (!deleting) WriteDayNote(id);
-      if (!adding) RemoveDayNote(id);
-    }
-    if (!deleting) {
-      WriteParticipantsFile(action.EntryId.Text, participants);
-      action.BaseId = action.EntryId.Value;
-    }
-    hold.Release();
-  }
+  UnderWriteLock([&] {
+    StoreForParticipants(action, participants, mode.Deleting, [&](int32_t id) {
+      if (!mode.Deleting) WriteDayNote(id);
+      if (!mode.Adding) RemoveDayNote(id);
+    });
+  });
   ShowNextPage(action.ViewOld);
 }
 

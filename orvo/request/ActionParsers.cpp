@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
 #include "orvo/request/Params.h"
@@ -21,16 +20,6 @@ namespace {
 constexpr int64_t SlotsPerDay = 96;
 constexpr int64_t MaxStart = SlotsPerDay - 1;
 constexpr int64_t MaxDuration = 366 * SlotsPerDay;
-
-bool Missing() {
-  SetAnswer(Error005);
-  return false;
-}
-
-bool Invalid() {
-  SetAnswer(Error004);
-  return false;
-}
 
 // Minutes count only in whole quarter hours, and only when positive.
 int64_t QuarterHours(int64_t minutes) { return minutes > 0 ? minutes / 15 : 0; }
@@ -92,13 +81,7 @@ bool LookUpActionLists(std::string& workingText, tActionLists& lists) {
 
 template <typename tRecord>
 void FillLists(tRecord& record, const tActionLists& lists) {
-  record.UserIdList = lists.UserIdList;
-  record.UserIdListOld = lists.UserIdListOld;
-  record.UserIdListView = lists.UserIdListView;
-  record.GroupIdList = lists.GroupIdList;
-  record.GroupIdListOld = lists.GroupIdListOld;
-  record.GroupIdListView = lists.GroupIdListView;
-  record.ViewOld = lists.ViewOld;
+  CopyActionLists(record, lists);
   record.Entry = lists.Entry;
 }
 
@@ -152,18 +135,18 @@ bool ParseAppointmentAction(std::string& workingText) {
                         {"year", "month", "day", "yearold", "monthold", "dayold", "timehours", "timeminutes",
                          "durationdays", "durationhours", "durationminutes", "startold", "durationold"},
                         v))
-    return Missing();
+    return MissingParameter();
   tActionLists lists;
-  if (!LookUpActionLists(workingText, lists)) return Missing();
+  if (!LookUpActionLists(workingText, lists)) return MissingParameter();
 
   tDate date, oldDate;
   tLongintString start, startOld, duration, durationOld, entryIdOld;
-  if (!ConvertDates(v, date, oldDate)) return Invalid();
-  if (!ComputeStart(v[6], v[7], start)) return Invalid();
-  if (!ComputeDuration(v[8], v[9], v[10], duration)) return Invalid();
-  if (!ConvertStartOld(v[11], startOld)) return Invalid();
-  if (!ConvertNoneOrInteger(v[12], durationOld)) return Invalid();
-  if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return Invalid();
+  if (!ConvertDates(v, date, oldDate)) return InvalidParameter();
+  if (!ComputeStart(v[6], v[7], start)) return InvalidParameter();
+  if (!ComputeDuration(v[8], v[9], v[10], duration)) return InvalidParameter();
+  if (!ConvertStartOld(v[11], startOld)) return InvalidParameter();
+  if (!ConvertNoneOrInteger(v[12], durationOld)) return InvalidParameter();
+  if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return InvalidParameter();
 
   VavData.AppointmentActionData = std::make_unique<tAppointmentActionData>();
   tAppointmentActionData& record = *VavData.AppointmentActionData;
@@ -180,14 +163,14 @@ bool ParseAppointmentAction(std::string& workingText) {
 
 bool ParseGeneralNoteAction(std::string& workingText) {
   std::vector<std::string> v;
-  if (!LookUpParameters(workingText, DateNames, v)) return Missing();
+  if (!LookUpParameters(workingText, DateNames, v)) return MissingParameter();
   tActionLists lists;
-  if (!LookUpActionLists(workingText, lists)) return Missing();
+  if (!LookUpActionLists(workingText, lists)) return MissingParameter();
 
   tDate date, oldDate;
   tLongintString entryIdOld;
-  if (!ConvertDates(v, date, oldDate)) return Invalid();
-  if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return Invalid();
+  if (!ConvertDates(v, date, oldDate)) return InvalidParameter();
+  if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return InvalidParameter();
 
   VavData.GeneralNoteActionData = std::make_unique<tGeneralNoteActionData>();
   tGeneralNoteActionData& record = *VavData.GeneralNoteActionData;
@@ -204,16 +187,16 @@ bool ParseTimedNoteAction(std::string& workingText) {
                         {"year", "month", "day", "yearold", "monthold", "dayold", "timehours", "timeminutes",
                          "startold"},
                         v))
-    return Missing();
+    return MissingParameter();
   tActionLists lists;
-  if (!LookUpActionLists(workingText, lists)) return Missing();
+  if (!LookUpActionLists(workingText, lists)) return MissingParameter();
 
   tDate date, oldDate;
   tLongintString start, startOld, entryIdOld;
-  if (!ConvertDates(v, date, oldDate)) return Invalid();
-  if (!ComputeStart(v[6], v[7], start)) return Invalid();
-  if (!ConvertStartOld(v[8], startOld)) return Invalid();
-  if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return Invalid();
+  if (!ConvertDates(v, date, oldDate)) return InvalidParameter();
+  if (!ComputeStart(v[6], v[7], start)) return InvalidParameter();
+  if (!ConvertStartOld(v[8], startOld)) return InvalidParameter();
+  if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return InvalidParameter();
 
   VavData.TimedNoteActionData = std::make_unique<tTimedNoteActionData>();
   tTimedNoteActionData& record = *VavData.TimedNoteActionData;
@@ -230,16 +213,16 @@ bool ParseDailyAction(std::string& workingText) {
   std::vector<std::string> v;
   if (!LookUpParameters(workingText,
                         {"year", "month", "day", "yearold", "monthold", "dayold", "duration", "durationold"}, v))
-    return Missing();
+    return MissingParameter();
   tActionLists lists;
-  if (!LookUpActionLists(workingText, lists)) return Missing();
+  if (!LookUpActionLists(workingText, lists)) return MissingParameter();
 
   tDate date, oldDate;
   tLongintString duration, durationOld, entryIdOld;
-  if (!ConvertDates(v, date, oldDate)) return Invalid();
-  if (!ConvertInteger(v[6], duration)) return Invalid();
-  if (!ConvertNoneOrInteger(v[7], durationOld)) return Invalid();
-  if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return Invalid();
+  if (!ConvertDates(v, date, oldDate)) return InvalidParameter();
+  if (!ConvertInteger(v[6], duration)) return InvalidParameter();
+  if (!ConvertNoneOrInteger(v[7], durationOld)) return InvalidParameter();
+  if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return InvalidParameter();
 
   VavData.DailyActionData = std::make_unique<tDailyActionData>();
   tDailyActionData& record = *VavData.DailyActionData;
@@ -259,7 +242,7 @@ bool ParseDailyAction(std::string& workingText) {
 
 bool ParsePreferencesAction(std::string& workingText) {
   std::vector<std::string> v;
-  if (!LookUpParameters(workingText, {"useridlistview", "groupidlistview", "refreshrate"}, v)) return Missing();
+  if (!LookUpParameters(workingText, {"useridlistview", "groupidlistview", "refreshrate"}, v)) return MissingParameter();
 
   VavData.PreferencesActionData = std::make_unique<tPreferencesActionData>();
   tPreferencesActionData& record = *VavData.PreferencesActionData;
@@ -270,21 +253,11 @@ bool ParsePreferencesAction(std::string& workingText) {
 }
 
 void BuildReturnDayView() {
-  tReturnSource source = CurrentReturnSource();
-  ReturnDayViewData = std::make_unique<tDayViewData>();
-  tDayViewData& view = *ReturnDayViewData;
-  view.Date = source.Date;
-  view.UserIdList = source.UserIdListView;
-  view.GroupIdList = source.GroupIdListView;
-  CompleteDayView(view);
+  const tReturnSource source = CurrentReturnSource();
+  BuildDayView(ReturnDayViewData, source.Date, source.UserIdListView, source.GroupIdListView);
 }
 
 void BuildReturnWeekView() {
-  tReturnSource source = CurrentReturnSource();
-  ReturnWeekViewData = std::make_unique<tWeekViewData>();
-  tWeekViewData& view = *ReturnWeekViewData;
-  view.Cursor = source.Date;
-  view.UserIdList = source.UserIdListView;
-  view.GroupIdList = source.GroupIdListView;
-  CompleteWeekView(view);
+  const tReturnSource source = CurrentReturnSource();
+  BuildWeekView(ReturnWeekViewData, source.Date, source.UserIdListView, source.GroupIdListView);
 }

@@ -1,5 +1,6 @@
 #include "orvo/request/ViewBuild.h"
 
+#include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
 #include "orvo/request/Identity.h"
 #include "orvo/request/IniFile.h"
@@ -16,7 +17,47 @@ namespace {
 constexpr int32_t MaxDay = 31;
 constexpr int32_t MaxYear = 9999;
 
+void CompleteDayView(tDayViewData& view) {
+  view.PreviousDay = view.Date;
+  StepBack(view.PreviousDay, 1);
+  view.NextDay = view.Date;
+  StepForward(view.NextDay, 1);
+  ClearSlotLists(view.Slots);
+  LoadDayEntries(view.Slots, view.Date, view.UserIdList, view.GroupIdList);
+  ClearDayList(view.DayList);
+  LoadDayNotes(view.DayList, view.Date, view.UserIdList, view.GroupIdList);
+  view.Refresh = PreferredRefresh();
+}
+
+void CompleteWeekView(tWeekViewData& view) {
+  view.FirstDay = WeekStart(view.Cursor);
+  view.LastDay = WeekEnd(view.Cursor);
+  view.PreviousWeek = view.FirstDay;
+  StepBack(view.PreviousWeek, 7);
+  view.NextWeek = view.FirstDay;
+  StepForward(view.NextWeek, 7);
+  view.Cursor = view.FirstDay;
+  for (size_t day = 0; day < 7; ++day) {
+    ClearSlotLists(view.Slots[day]);
+    LoadDayEntries(view.Slots[day], view.Cursor, view.UserIdList, view.GroupIdList);
+    ClearDayList(view.DayLists[day]);
+    LoadDayNotes(view.DayLists[day], view.Cursor, view.UserIdList, view.GroupIdList);
+    StepForward(view.Cursor, 1);
+  }
+  view.Refresh = PreferredRefresh();
+}
+
 }  // namespace
+
+bool MissingParameter() {
+  SetAnswer(Error005);
+  return false;
+}
+
+bool InvalidParameter() {
+  SetAnswer(Error004);
+  return false;
+}
 
 bool LookUpParameters(std::string& workingText, std::initializer_list<const char*> names,
                       std::vector<std::string>& values) {
@@ -76,34 +117,22 @@ std::string PreferredGroups() { return IniReadString(PreferenceFilePath(), "View
 
 int32_t PreferredRefresh() { return IniReadInteger(PreferenceFilePath(), "View", "refresh", 60); }
 
-void CompleteDayView(tDayViewData& view) {
-  view.PreviousDay = view.Date;
-  StepBack(view.PreviousDay, 1);
-  view.NextDay = view.Date;
-  StepForward(view.NextDay, 1);
-  ClearSlotLists(view.Slots);
-  LoadDayEntries(view.Slots, view.Date, view.UserIdList, view.GroupIdList);
-  ClearDayList(view.DayList);
-  LoadDayNotes(view.DayList, view.Date, view.UserIdList, view.GroupIdList);
-  view.Refresh = PreferredRefresh();
+void BuildDayView(std::unique_ptr<tDayViewData>& target, const tDate& date, const std::string& userIdList,
+                  const std::string& groupIdList) {
+  target = std::make_unique<tDayViewData>();
+  target->Date = date;
+  target->UserIdList = userIdList;
+  target->GroupIdList = groupIdList;
+  CompleteDayView(*target);
 }
 
-void CompleteWeekView(tWeekViewData& view) {
-  view.FirstDay = WeekStart(view.Cursor);
-  view.LastDay = WeekEnd(view.Cursor);
-  view.PreviousWeek = view.FirstDay;
-  StepBack(view.PreviousWeek, 7);
-  view.NextWeek = view.FirstDay;
-  StepForward(view.NextWeek, 7);
-  view.Cursor = view.FirstDay;
-  for (size_t day = 0; day < 7; ++day) {
-    ClearSlotLists(view.Slots[day]);
-    LoadDayEntries(view.Slots[day], view.Cursor, view.UserIdList, view.GroupIdList);
-    ClearDayList(view.DayLists[day]);
-    LoadDayNotes(view.DayLists[day], view.Cursor, view.UserIdList, view.GroupIdList);
-    StepForward(view.Cursor, 1);
-  }
-  view.Refresh = PreferredRefresh();
+void BuildWeekView(std::unique_ptr<tWeekViewData>& target, const tDate& date, const std::string& userIdList,
+                   const std::string& groupIdList) {
+  target = std::make_unique<tWeekViewData>();
+  target->Cursor = date;
+  target->UserIdList = userIdList;
+  target->GroupIdList = groupIdList;
+  CompleteWeekView(*target);
 }
 
 std::string FirstOwner(const std::string& userIdList, const std::string& groupIdList) {

@@ -5,10 +5,16 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "orvo/request/Records.h"
+
+// A parser's two refusals: the answer error005 (a parameter is missing) or error004
+// (a parameter does not convert); both return false for the parser to return.
+bool MissingParameter();
+bool InvalidParameter();
 
 // Looks the names up in the given order, each consuming its text. values receives
 // one value per name found; false at the first name that is absent.
@@ -35,13 +41,34 @@ std::string PreferredUsers();   // key "users", else UserIdText
 std::string PreferredGroups();  // key "groups", else "0"
 int32_t PreferredRefresh();     // key "refresh", else 60
 
-// A day view whose date and lists are set: neighbouring days, the day's entries and
-// day notes, refresh.
-void CompleteDayView(tDayViewData& view);
-// A week view whose cursor holds the requested date and whose lists are set: the
-// week's bounds and neighbours, seven days loaded (the cursor ends on the Monday
-// after the week), refresh.
-void CompleteWeekView(tWeekViewData& view);
+// Creates target as the day view of date with the two lists: neighbouring days, the
+// day's entries and day notes, refresh.
+void BuildDayView(std::unique_ptr<tDayViewData>& target, const tDate& date, const std::string& userIdList,
+                  const std::string& groupIdList);
+// Creates target as the week view around date with the two lists: the week's bounds
+// and neighbours, seven days loaded (the cursor ends on the Monday after the week),
+// refresh.
+void BuildWeekView(std::unique_ptr<tWeekViewData>& target, const tDate& date, const std::string& userIdList,
+                   const std::string& groupIdList);
+
+// The list fields that entry forms, entry actions and the delete query share: the
+// record types differ, the field names are the same.
+template <typename tTarget, typename tSource>
+void CopyFormLists(tTarget& target, const tSource& source) {
+  target.UserIdList = source.UserIdList;
+  target.UserIdListView = source.UserIdListView;
+  target.GroupIdList = source.GroupIdList;
+  target.GroupIdListView = source.GroupIdListView;
+  target.ViewOld = source.ViewOld;
+}
+
+// The form lists plus the lists the entry had before an edit.
+template <typename tTarget, typename tSource>
+void CopyActionLists(tTarget& target, const tSource& source) {
+  CopyFormLists(target, source);
+  target.UserIdListOld = source.UserIdListOld;
+  target.GroupIdListOld = source.GroupIdListOld;
+}
 
 // The owner whose copy an entry form shows: the first item of the user list, else the
 // first item of the group list ("" when both are empty).

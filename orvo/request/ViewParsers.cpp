@@ -3,10 +3,10 @@
 // its record in VavData and fills it.
 #include "orvo/request/ViewParsers.h"
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
-#include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
 #include "orvo/request/Identity.h"
 #include "orvo/request/IniFile.h"
@@ -18,16 +18,6 @@
 #include "orvo/views/DatUtils.h"
 
 namespace {
-
-bool Missing() {
-  SetAnswer(Error005);
-  return false;
-}
-
-bool Invalid() {
-  SetAnswer(Error004);
-  return false;
-}
 
 // The optional lists of the calendar views: a list given in the request is kept as
 // it is, even empty; an absent one comes from the preference file.
@@ -46,6 +36,24 @@ struct tFormLists {
 // Entries are stored only at the 96 slots of a day; no text can exist elsewhere.
 bool IsDaySlot(int32_t slot) { return slot >= 0 && slot < 96; }
 
+// What a calendar view request gives.
+struct tCalendarRequest {
+  tDate Date;
+  std::string UserIdList, GroupIdList;
+};
+
+// The date texts in the order of names, then the optional lists; only then the date
+// converts. Without a "day" name the date is the month's first day.
+bool LookUpCalendarRequest(std::string& workingText, std::initializer_list<const char*> names,
+                           tCalendarRequest& request) {
+  std::vector<std::string> date;
+  if (!LookUpParameters(workingText, names, date)) return MissingParameter();
+  LookUpViewLists(workingText, request.UserIdList, request.GroupIdList);
+  const std::string dayText = date.size() > 2 ? date[2] : "1";
+  if (!ConvertDate(date[0], date[1], dayText, true, request.Date)) return InvalidParameter();
+  return true;
+}
+
 bool LookUpFormLists(std::string& workingText, tFormLists& form) {
   std::vector<std::string> values;
   if (!LookUpParameters(workingText,
@@ -59,52 +67,28 @@ bool LookUpFormLists(std::string& workingText, tFormLists& form) {
 }  // namespace
 
 bool ParseDayView(std::string& workingText) {
-  std::vector<std::string> date;
-  if (!LookUpParameters(workingText, {"year", "month", "day"}, date)) return Missing();
-  std::string userIdList, groupIdList;
-  LookUpViewLists(workingText, userIdList, groupIdList);
-  tDate converted;
-  if (!ConvertDate(date[0], date[1], date[2], true, converted)) return Invalid();
-
-  VavData.DayViewData = std::make_unique<tDayViewData>();
-  tDayViewData& view = *VavData.DayViewData;
-  view.Date = converted;
-  view.UserIdList = userIdList;
-  view.GroupIdList = groupIdList;
-  CompleteDayView(view);
+  tCalendarRequest request;
+  if (!LookUpCalendarRequest(workingText, {"year", "month", "day"}, request)) return false;
+  BuildDayView(VavData.DayViewData, request.Date, request.UserIdList, request.GroupIdList);
   return true;
 }
 
 bool ParseWeekView(std::string& workingText) {
-  std::vector<std::string> date;
-  if (!LookUpParameters(workingText, {"year", "month", "day"}, date)) return Missing();
-  std::string userIdList, groupIdList;
-  LookUpViewLists(workingText, userIdList, groupIdList);
-  tDate converted;
-  if (!ConvertDate(date[0], date[1], date[2], true, converted)) return Invalid();
-
-  VavData.WeekViewData = std::make_unique<tWeekViewData>();
-  tWeekViewData& view = *VavData.WeekViewData;
-  view.Cursor = converted;
-  view.UserIdList = userIdList;
-  view.GroupIdList = groupIdList;
-  CompleteWeekView(view);
+  tCalendarRequest request;
+  if (!LookUpCalendarRequest(workingText, {"year", "month", "day"}, request)) return false;
+  BuildWeekView(VavData.WeekViewData, request.Date, request.UserIdList, request.GroupIdList);
   return true;
 }
 
 bool ParseMonthView(std::string& workingText) {
-  std::vector<std::string> date;
-  if (!LookUpParameters(workingText, {"year", "month"}, date)) return Missing();
-  std::string userIdList, groupIdList;
-  LookUpViewLists(workingText, userIdList, groupIdList);
-  tDate converted;
-  if (!ConvertDate(date[0], date[1], "1", true, converted)) return Invalid();
+  tCalendarRequest request;
+  if (!LookUpCalendarRequest(workingText, {"year", "month"}, request)) return false;
 
   VavData.MonthViewData = std::make_unique<tMonthViewData>();
   tMonthViewData& view = *VavData.MonthViewData;
-  view.Date = converted;
-  view.UserIdList = userIdList;
-  view.GroupIdList = groupIdList;
+  view.Date = request.Date;
+  view.UserIdList = request.UserIdList;
+  view.GroupIdList = request.GroupIdList;
   view.FirstWeekday = WeekdayNumber(view.Date);
   view.EndCell = view.FirstWeekday + MonthLength(view.Date.Year.Value, view.Date.Month.Value);
   return true;
@@ -113,9 +97,9 @@ bool ParseMonthView(std::string& workingText) {
 bool ParseSelectView(std::string& workingText) {
   std::vector<std::string> values;
   if (!LookUpParameters(workingText, {"year", "month", "day", "useridlist", "groupidlist", "viewold"}, values))
-    return Missing();
+    return MissingParameter();
   tDate converted;
-  if (!ConvertDate(values[0], values[1], values[2], true, converted)) return Invalid();
+  if (!ConvertDate(values[0], values[1], values[2], true, converted)) return InvalidParameter();
 
   VavData.SelectViewData = std::make_unique<tSelectViewData>();
   tSelectViewData& view = *VavData.SelectViewData;
@@ -128,20 +112,20 @@ bool ParseSelectView(std::string& workingText) {
 
 bool ParseAppointmentView(std::string& workingText) {
   std::vector<std::string> date;
-  if (!LookUpParameters(workingText, {"year", "month", "day"}, date)) return Missing();
+  if (!LookUpParameters(workingText, {"year", "month", "day"}, date)) return MissingParameter();
   std::string timeSlot;
-  if (!LookUpTimeSlot(workingText, timeSlot)) return Missing();
+  if (!LookUpTimeSlot(workingText, timeSlot)) return MissingParameter();
   std::vector<std::string> duration;
-  if (!LookUpParameters(workingText, {"duration"}, duration)) return Missing();
+  if (!LookUpParameters(workingText, {"duration"}, duration)) return MissingParameter();
   tFormLists form;
-  if (!LookUpFormLists(workingText, form)) return Missing();
+  if (!LookUpFormLists(workingText, form)) return MissingParameter();
 
   tDate convertedDate;
   tLongintString slot, length, entryId;
-  if (!ConvertDate(date[0], date[1], date[2], true, convertedDate)) return Invalid();
-  if (!ConvertNoneOrInteger(timeSlot, slot)) return Invalid();
-  if (!ConvertNoneOrInteger(duration[0], length)) return Invalid();
-  if (!ConvertNoneOrInteger(form.EntryId, entryId)) return Invalid();
+  if (!ConvertDate(date[0], date[1], date[2], true, convertedDate)) return InvalidParameter();
+  if (!ConvertNoneOrInteger(timeSlot, slot)) return InvalidParameter();
+  if (!ConvertNoneOrInteger(duration[0], length)) return InvalidParameter();
+  if (!ConvertNoneOrInteger(form.EntryId, entryId)) return InvalidParameter();
 
   VavData.AppointmentViewData = std::make_unique<tAppointmentViewData>();
   tAppointmentViewData& view = *VavData.AppointmentViewData;
@@ -149,11 +133,7 @@ bool ParseAppointmentView(std::string& workingText) {
   view.TimeSlot = slot;
   view.Duration = length;
   view.EntryId = entryId;
-  view.UserIdList = form.UserIdList;
-  view.UserIdListView = form.UserIdListView;
-  view.GroupIdList = form.GroupIdList;
-  view.GroupIdListView = form.GroupIdListView;
-  view.ViewOld = form.ViewOld;
+  CopyFormLists(view, form);
 
   // A new entry ("None") has no stored text to show.
   const auto owner = TextToInteger(FirstOwner(view.UserIdList, view.GroupIdList));
@@ -164,28 +144,24 @@ bool ParseAppointmentView(std::string& workingText) {
 
 bool ParseNoteView(std::string& workingText) {
   std::vector<std::string> date;
-  if (!LookUpParameters(workingText, {"year", "month", "day"}, date)) return Missing();
+  if (!LookUpParameters(workingText, {"year", "month", "day"}, date)) return MissingParameter();
   std::string timeSlot;
-  if (!LookUpTimeSlot(workingText, timeSlot)) return Missing();
+  if (!LookUpTimeSlot(workingText, timeSlot)) return MissingParameter();
   tFormLists form;
-  if (!LookUpFormLists(workingText, form)) return Missing();
+  if (!LookUpFormLists(workingText, form)) return MissingParameter();
 
   tDate convertedDate;
   tLongintString slot, entryId;
-  if (!ConvertDate(date[0], date[1], date[2], true, convertedDate)) return Invalid();
-  if (!ConvertNoneOrInteger(timeSlot, slot)) return Invalid();
-  if (!ConvertNoneOrInteger(form.EntryId, entryId)) return Invalid();
+  if (!ConvertDate(date[0], date[1], date[2], true, convertedDate)) return InvalidParameter();
+  if (!ConvertNoneOrInteger(timeSlot, slot)) return InvalidParameter();
+  if (!ConvertNoneOrInteger(form.EntryId, entryId)) return InvalidParameter();
 
   VavData.NoteViewData = std::make_unique<tNoteViewData>();
   tNoteViewData& view = *VavData.NoteViewData;
   view.Date = convertedDate;
   view.TimeSlot = slot;
   view.EntryId = entryId;
-  view.UserIdList = form.UserIdList;
-  view.UserIdListView = form.UserIdListView;
-  view.GroupIdList = form.GroupIdList;
-  view.GroupIdListView = form.GroupIdListView;
-  view.ViewOld = form.ViewOld;
+  CopyFormLists(view, form);
 
   const auto owner = TextToInteger(FirstOwner(view.UserIdList, view.GroupIdList));
   if (owner && view.EntryId.Text != "None") {
@@ -200,26 +176,22 @@ bool ParseNoteView(std::string& workingText) {
 
 bool ParseDailyView(std::string& workingText) {
   std::vector<std::string> values;
-  if (!LookUpParameters(workingText, {"year", "month", "day", "duration"}, values)) return Missing();
+  if (!LookUpParameters(workingText, {"year", "month", "day", "duration"}, values)) return MissingParameter();
   tFormLists form;
-  if (!LookUpFormLists(workingText, form)) return Missing();
+  if (!LookUpFormLists(workingText, form)) return MissingParameter();
 
   tDate convertedDate;
   tLongintString length, entryId;
-  if (!ConvertDate(values[0], values[1], values[2], true, convertedDate)) return Invalid();
-  if (!ConvertNoneOrInteger(values[3], length)) return Invalid();
-  if (!ConvertNoneOrInteger(form.EntryId, entryId)) return Invalid();
+  if (!ConvertDate(values[0], values[1], values[2], true, convertedDate)) return InvalidParameter();
+  if (!ConvertNoneOrInteger(values[3], length)) return InvalidParameter();
+  if (!ConvertNoneOrInteger(form.EntryId, entryId)) return InvalidParameter();
 
   VavData.DailyViewData = std::make_unique<tDailyViewData>();
   tDailyViewData& view = *VavData.DailyViewData;
   view.Date = convertedDate;
   view.Duration = length;
   view.EntryId = entryId;
-  view.UserIdList = form.UserIdList;
-  view.UserIdListView = form.UserIdListView;
-  view.GroupIdList = form.GroupIdList;
-  view.GroupIdListView = form.GroupIdListView;
-  view.ViewOld = form.ViewOld;
+  CopyFormLists(view, form);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "Harness.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -254,12 +256,24 @@ std::map<std::string, std::string> tSite::Environment() const {
           {"PATH", "/usr/bin:/bin"}};
 }
 
+namespace {
+
+// orvo writes nothing to standard error; under the sanitizers a report there is a fault.
+tRunResult Checked(tRunResult result) {
+  for (const char* report : {"Sanitizer", "runtime error:"}) {
+    if (result.Err.find(report) != std::string::npos) ADD_FAILURE() << "orvo reported:\n" << result.Err;
+  }
+  return result;
+}
+
+}  // namespace
+
 tRunResult tSite::Get(const std::string& query, const std::map<std::string, std::string>& extraEnv) const {
   auto env = Environment();
   env["REQUEST_METHOD"] = "GET";
   env["QUERY_STRING"] = query;
   for (const auto& [k, v] : extraEnv) env[k] = v;
-  return RunProgram(ORVO_BINARY, {}, env, "");
+  return Checked(RunProgram(ORVO_BINARY, {}, env, ""));
 }
 
 tRunResult tSite::Post(const std::string& body, const std::map<std::string, std::string>& extraEnv) const {
@@ -268,5 +282,5 @@ tRunResult tSite::Post(const std::string& body, const std::map<std::string, std:
   env["CONTENT_LENGTH"] = std::to_string(body.size());
   env["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
   for (const auto& [k, v] : extraEnv) env[k] = v;
-  return RunProgram(ORVO_BINARY, {}, env, body);
+  return Checked(RunProgram(ORVO_BINARY, {}, env, body));
 }

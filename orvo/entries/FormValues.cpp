@@ -1,0 +1,77 @@
+#include "orvo/entries/FormValues.h"
+
+#include "orvo/pages/Lists.h"
+
+namespace {
+
+constexpr int32_t SlotsPerDay = 96;
+constexpr int32_t SlotsPerHour = 4;
+constexpr int32_t MinutesPerSlot = 15;
+
+}  // namespace
+
+std::string StartHoursText(int32_t slot) {
+  if (slot <= 0) return "00";
+  const int32_t hours = slot / SlotsPerHour;
+  return (hours < 10 ? "0" : "") + std::to_string(hours);
+}
+
+std::string StartMinutesText(int32_t slot) {
+  if (slot <= 0) return "00";
+  const int32_t minutes = (slot % SlotsPerHour) * MinutesPerSlot;
+  return (minutes == 0 ? "0" : "") + std::to_string(minutes);
+}
+
+std::string DurationDaysText(int32_t slots) {
+  if (slots <= 0) return "0";
+  return std::to_string(slots / SlotsPerDay);
+}
+
+std::string DurationHoursText(int32_t slots) {
+  if (slots <= 0) return "0";
+  return std::to_string((slots % SlotsPerDay) / SlotsPerHour);
+}
+
+std::string DurationMinutesText(int32_t slots) {
+  if (slots <= 0) return "0";
+  return std::to_string((slots % SlotsPerDay) % SlotsPerHour * MinutesPerSlot);
+}
+
+void AddStartPlaceholders(std::vector<tPlaceholder>& placeholders, const int32_t& slot) {
+  placeholders.push_back(Placeholder("***TIME_HOURS***", [&slot] { return StartHoursText(slot); }));
+  placeholders.push_back(Placeholder("***TIME_MINUTES***", [&slot] { return StartMinutesText(slot); }));
+}
+
+void AddDateAndListPlaceholders(std::vector<tPlaceholder>& placeholders, const tDate& date,
+                                const std::string& userIdList, const std::string& groupIdList) {
+  placeholders.insert(placeholders.end(),
+                      {Placeholder("***YEAR***", [&date] { return PageText(date.Year.Text); }),
+                       Placeholder("***MONTH***", [&date] { return PageText(date.Month.Text); }),
+                       Placeholder("***DAY***", [&date] { return PageText(date.Day.Text); }),
+                       Placeholder("***USER_ID***", UserIdValue),
+                       Placeholder("***USER_LIST***", BuildUserOptions),
+                       Placeholder("***GROUP_LIST***", BuildGroupOptions),
+                       Placeholder("***OLD_USER_LIST***", [&userIdList] { return PageText(userIdList); }),
+                       Placeholder("***OLD_GROUP_LIST***", [&groupIdList] { return PageText(groupIdList); })});
+}
+
+void AddViewPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& userIdListView,
+                         const std::string& groupIdListView, const std::string& viewOld) {
+  placeholders.insert(placeholders.end(),
+                      {Placeholder("***VIEW_USER_LIST***", [&userIdListView] { return PageText(userIdListView); }),
+                       Placeholder("***VIEW_GROUP_LIST***", [&groupIdListView] { return PageText(groupIdListView); }),
+                       Placeholder("***OLD_VIEW***", [&viewOld] { return PageText(viewOld); })});
+}
+
+void AddEntryPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& entryIdText,
+                          const std::string& entryText) {
+  placeholders.push_back(Placeholder("***OLD_ENTRY_ID***", [&entryIdText] { return PageText(entryIdText); }));
+  placeholders.push_back(Placeholder("***DIARY_ENTRY***", [&entryText] { return PageText(entryText); }));
+}
+
+void AddDeleteCommentPlaceholders(std::vector<tPlaceholder>& placeholders, bool editing) {
+  placeholders.push_back(
+      Placeholder("***START_DELETE_COMMENT***", [editing] { return editing ? std::string() : std::string("<!--"); }));
+  placeholders.push_back(
+      Placeholder("***END_DELETE_COMMENT***", [editing] { return editing ? std::string() : std::string("-->"); }));
+}

@@ -1,0 +1,46 @@
+// Values and placeholders the three entry forms share. Each form keeps its own
+// priority order; these give runs of it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orvo/pages/Template.h"
+#include "orvo/request/Errors.h"
+#include "orvo/views/DatUtils.h"
+
+// Form texts of a start slot and a duration in slots.
+std::string StartHoursText(int32_t slot);        // "00" when slot <= 0, else two or more digits
+std::string StartMinutesText(int32_t slot);      // "00", "15", "30" or "45"
+std::string DurationDaysText(int32_t slots);     // "0" when slots <= 0
+std::string DurationHoursText(int32_t slots);    // "0" when slots <= 0
+std::string DurationMinutesText(int32_t slots);  // "0", "15", "30" or "45"
+
+// The record a form shows; its absence is a fault of the driver.
+template <typename tRecord>
+const tRecord& FormRecord(const std::unique_ptr<tRecord>& record, const char* form) {
+  if (!record) throw DiaryError(std::string(form) + " form without its request record");
+  return *record;
+}
+
+// "***TIME_HOURS***", "***TIME_MINUTES***" of a start slot.
+void AddStartPlaceholders(std::vector<tPlaceholder>& placeholders, const int32_t& slot);
+
+// "***YEAR***" to "***GROUP_LIST***" and "***OLD_USER_LIST***", "***OLD_GROUP_LIST***":
+// the date and the entry's lists.
+void AddDateAndListPlaceholders(std::vector<tPlaceholder>& placeholders, const tDate& date,
+                                const std::string& userIdList, const std::string& groupIdList);
+
+// "***VIEW_USER_LIST***", "***VIEW_GROUP_LIST***", "***OLD_VIEW***": the view to go back to.
+void AddViewPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& userIdListView,
+                         const std::string& groupIdListView, const std::string& viewOld);
+
+// "***OLD_ENTRY_ID***", "***DIARY_ENTRY***".
+void AddEntryPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& entryIdText,
+                          const std::string& entryText);
+
+// "***START_DELETE_COMMENT***", "***END_DELETE_COMMENT***": the markers turn the delete
+// block into a comment unless an existing entry is shown.
+void AddDeleteCommentPlaceholders(std::vector<tPlaceholder>& placeholders, bool editing);
