@@ -9,14 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
+#include "orvo/store/StoreLayout.h"
 
-constexpr size_t NameOffset = 0;
-constexpr size_t LogonOffset = 51;
-constexpr size_t IdOffset = 104;
-constexpr size_t MarkOffset = 108;
-constexpr size_t HiddenOffset = 109;
-constexpr size_t RemovedOffset = 110;
+namespace {
 
 [[noreturn]] void FileFailure(const std::string& what, const std::string& path) {
   throw AdminError(what + " " + path + ": " + std::strerror(errno));
@@ -55,24 +50,6 @@ int32_t GroupNumberOf(int32_t id) {
   const uint32_t bits = static_cast<uint32_t>(id);
   if ((bits & GroupFlags) != GroupFlags) return 0;
   return static_cast<int32_t>(bits & static_cast<uint32_t>(MaxGroupNumber));
-}
-
-std::string EncodeInt32(int32_t value) {
-  const uint32_t v = static_cast<uint32_t>(value);
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  return bytes;
-}
-
-int32_t DecodeInt32(const std::string& bytes, size_t offset) {
-  uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[offset + i]);
-  return static_cast<int32_t>(v);
-}
-
-std::string DecodeShortString(const std::string& record, size_t offset, size_t limit) {
-  const size_t length = std::min<size_t>(static_cast<unsigned char>(record[offset]), limit);
-  return record.substr(offset + 1, length);
 }
 
 std::string EncodeUserRecord(const std::string& name, const std::string& logon, int32_t id, bool marked, bool hidden,
@@ -259,9 +236,7 @@ std::vector<int32_t> tAdminStore::LoadMembership(int32_t id) const {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) return {};
   if (bytes.size() % 4 != 0) throw AdminError(path + " is damaged: its size is not a multiple of 4 bytes");
-  std::vector<int32_t> ids;
-  for (size_t offset = 0; offset < bytes.size(); offset += 4) ids.push_back(DecodeInt32(bytes, offset));
-  return ids;
+  return DecodeIdFile(bytes);
 }
 
 void tAdminStore::SaveMembership(int32_t id, const std::vector<int32_t>& ids) const {
@@ -269,9 +244,7 @@ void tAdminStore::SaveMembership(int32_t id, const std::vector<int32_t>& ids) co
     DeleteFile(MembershipFile(id));
     return;
   }
-  std::string bytes;
-  for (int32_t member : ids) bytes += EncodeInt32(member);
-  ReplaceFile(MembershipFile(id), bytes, 0644);
+  ReplaceFile(MembershipFile(id), EncodeIdFile(ids), 0644);
 }
 
 std::vector<int32_t> tAdminStore::MembershipOwners() const {

@@ -9,15 +9,13 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "orvo/store/AdminRecords.h"
+
 // Bad input or a failed file operation; the message is shown to the administrator.
 struct AdminError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-constexpr size_t UserRecordSize = 112;
-constexpr size_t GroupRecordSize = 64;
-constexpr size_t MaxNameLength = 50;   // user and group names (the alpha record's name field)
-constexpr size_t MaxLogonLength = 52;  // bytes 51..103 hold the length byte and the logon
 constexpr uint32_t GroupFlags = 0xF0000000u;
 constexpr int32_t MaxGroupNumber = 0x0FFFFFFF;
 
@@ -48,11 +46,6 @@ int32_t GroupNumberOf(int32_t id);
 std::string EncodeUserRecord(const std::string& name, const std::string& logon, int32_t id, bool marked, bool hidden,
                              bool removed);
 std::string EncodeGroupRecord(const std::string& name);
-// Length-prefixed text at offset with at most limit characters; a length byte over
-// the limit is cut to it.
-std::string DecodeShortString(const std::string& record, size_t offset, size_t limit);
-int32_t DecodeInt32(const std::string& bytes, size_t offset);
-std::string EncodeInt32(int32_t value);
 
 // The order in which the lists offer names: case-insensitive (ASCII), then by id.
 bool AlphaLess(const std::string& nameA, int32_t idA, const std::string& nameB, int32_t idB);

@@ -22,14 +22,8 @@ const tAppointmentActionData& Action() {
 // The item texts of an id list up to its first empty item, with their numbers;
 // items that are no number or 0 name nobody.
 std::vector<std::pair<std::string, int32_t>> ListItems(const std::string& list) {
-  const std::string saved = ListCursor;
-  ListCursor = list;
   std::vector<std::pair<std::string, int32_t>> items;
-  for (std::string item = NextListItem(); !item.empty(); item = NextListItem()) {
-    const auto number = TextToInteger(item);
-    if (number && *number != 0) items.emplace_back(item, *number);
-  }
-  ListCursor = saved;
+  ForEachListId(list, [&items](const std::string& item, int32_t id) { items.emplace_back(item, id); });
   return items;
 }
 

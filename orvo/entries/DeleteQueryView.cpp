@@ -2,13 +2,15 @@
 // those who still carry the stored entry and offers to delete it from their diaries.
 #include "orvo/entries/DeleteQueryView.h"
 
-#include <functional>
+#include <type_traits>
 
 #include "orvo/pages/Template.h"
+#include "orvo/request/ActionParsers.h"
 #include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
 #include "orvo/request/Identity.h"
 #include "orvo/request/Params.h"
+#include "orvo/request/ViewBuild.h"
 #include "orvo/store/ListHelpers.h"
 
 namespace {
@@ -27,79 +29,63 @@ struct tEditedEntry {
   const char* EntryType = "";
 };
 
-template <typename tRecord>
-tEditedEntry Common(const tRecord& record) {
-  tEditedEntry entry;
-  entry.Date = &record.Date;
-  entry.OldDate = &record.OldDate;
-  entry.EntryIdOld = record.EntryIdOld.Text;
-  entry.UserIdList = record.UserIdList;
-  entry.UserIdListOld = record.UserIdListOld;
-  entry.UserIdListView = record.UserIdListView;
-  entry.GroupIdList = record.GroupIdList;
-  entry.GroupIdListOld = record.GroupIdListOld;
-  entry.GroupIdListView = record.GroupIdListView;
-  entry.ViewOld = record.ViewOld;
-  return entry;
+// What the page adds per kind of entry; a day note has no start and notes no duration.
+void SetKindFields(tEditedEntry& entry, const tAppointmentActionData& record) {
+  entry.StartOld = record.StartOld.Text;
+  entry.DurationOld = record.DurationOld.Text;
+  entry.Action = "Delete_Appointment";
+  entry.EntryType = "1";
 }
 
-// The record of the current kind; a day note has no start and notes no duration.
-tEditedEntry EditedEntry() {
-  const int32_t kind = VavData.RequestKind;
-  if ((kind == KindEditAppointment || kind == KindAddAppointment || kind == KindDeleteAppointment) &&
-      VavData.AppointmentActionData) {
-    const tAppointmentActionData& record = *VavData.AppointmentActionData;
-    tEditedEntry entry = Common(record);
-    entry.StartOld = record.StartOld.Text;
-    entry.DurationOld = record.DurationOld.Text;
-    entry.Action = "Delete_Appointment";
-    entry.EntryType = "1";
-    return entry;
-  }
-  if ((kind == KindEditGeneralNote || kind == KindAddGeneralNote || kind == KindDeleteGeneralNote) &&
-      VavData.GeneralNoteActionData) {
-    tEditedEntry entry = Common(*VavData.GeneralNoteActionData);
-    entry.StartOld = "0";
-    entry.DurationOld = "0";
-    entry.Action = "Delete_Note";
-    entry.EntryType = "3";
-    return entry;
-  }
-  if ((kind == KindEditTimedNote || kind == KindAddTimedNote || kind == KindDeleteTimedNote) &&
-      VavData.TimedNoteActionData) {
-    const tTimedNoteActionData& record = *VavData.TimedNoteActionData;
-    tEditedEntry entry = Common(record);
-    entry.StartOld = record.StartOld.Text;
-    entry.DurationOld = "0";
-    entry.Action = "Delete_Note";
-    entry.EntryType = "2";
-    return entry;
-  }
+void SetKindFields(tEditedEntry& entry, const tGeneralNoteActionData&) {
+  entry.StartOld = "0";
+  entry.DurationOld = "0";
+  entry.Action = "Delete_Note";
+  entry.EntryType = "3";
+}
+
+void SetKindFields(tEditedEntry& entry, const tTimedNoteActionData& record) {
+  entry.StartOld = record.StartOld.Text;
+  entry.DurationOld = "0";
+  entry.Action = "Delete_Note";
+  entry.EntryType = "2";
+}
+
+tEditedEntry NoEditedEntry() {
   throw DiaryError("delete query page without the action record of an entry edit");
 }
 
-// Calls visit for every participant item of a list: the walk stops at the first empty
-// item, and items that do not convert or are 0 name nobody.
-void ForEachParticipant(const std::string& list, const std::function<void(const std::string&, int32_t)>& visit) {
-  ListCursor = list;
-  for (std::string item = NextListItem(); !item.empty(); item = NextListItem()) {
-    const auto id = TextToInteger(item);
-    if (!id || *id == 0) continue;
-    const std::string saved = ListCursor;  // visit may walk lists of its own
-    visit(item, *id);
-    ListCursor = saved;
-  }
+// The record of the current kind. Daily entries are never stored, so nothing of theirs
+// can be deleted.
+tEditedEntry EditedEntry() {
+  return WithEntryActionRecord(
+      [](const auto* record) {
+        using tRecord = std::remove_cvref_t<decltype(*record)>;
+        if constexpr (std::is_same_v<tRecord, tDailyActionData>) {
+          return NoEditedEntry();
+        } else {
+          if (!record) return NoEditedEntry();
+          tEditedEntry entry;
+          entry.Date = &record->Date;
+          entry.OldDate = &record->OldDate;
+          entry.EntryIdOld = record->EntryIdOld.Text;
+          CopyActionLists(entry, *record);
+          SetKindFields(entry, *record);
+          return entry;
+        }
+      },
+      NoEditedEntry);
 }
 
 std::string NameList(const std::string& removedUsers, const std::string& removedGroups) {
   std::string names;
-  ForEachParticipant(removedUsers, [&](const std::string&, int32_t id) {
+  ForEachListId(removedUsers, [&](const std::string&, int32_t id) {
     std::string name = GetUserName(id);
     SwapNameOrder(name);
     names += "<LI>" + PageText(name) + "<BR>";
   });
-  ForEachParticipant(removedGroups,
-                     [&](const std::string&, int32_t id) { names += "<LI>" + PageText(GetGroupName(id)) + "<BR>"; });
+  ForEachListId(removedGroups,
+                [&](const std::string&, int32_t id) { names += "<LI>" + PageText(GetGroupName(id)) + "<BR>"; });
   return names;
 }
 
@@ -107,7 +93,7 @@ std::string NameList(const std::string& removedUsers, const std::string& removed
 
 std::string RemovedItems(const std::string& oldList, const std::string& newList) {
   std::string removed;
-  ForEachParticipant(oldList, [&](const std::string& item, int32_t id) {
+  ForEachListId(oldList, [&](const std::string& item, int32_t id) {
     if (ListContains(newList, id)) return;
     if (!removed.empty()) removed += ",";
     removed += item;

@@ -30,14 +30,8 @@ tRecord& RecordOf(const std::unique_ptr<tRecord>& record, const char* what) {
 
 // Numbers of an id list up to its first empty item; items that are no number or 0 are skipped.
 std::vector<int32_t> ListIds(const std::string& list) {
-  const std::string saved = ListCursor;
-  ListCursor = list;
   std::vector<int32_t> ids;
-  for (std::string item = NextListItem(); !item.empty(); item = NextListItem()) {
-    const auto number = TextToInteger(item);
-    if (number && *number != 0) ids.push_back(*number);
-  }
-  ListCursor = saved;
+  ForEachListId(list, [&ids](const std::string&, int32_t id) { ids.push_back(id); });
   return ids;
 }
 
@@ -116,6 +110,18 @@ void ShowNextPage(const std::string& viewOld) {
   }
 }
 
+// A note never clashes: it is stored for every participant under the lock, then the
+// next page is shown. storeFor(id, mode) writes or removes one participant's copy.
+template <typename tRecord, typename tStoreFor>
+void RunNoteAction(tRecord& action, tStoreFor storeFor) {
+  const tActionMode mode = CurrentMode();
+  const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
+  UnderWriteLock([&] {
+    StoreForParticipants(action, participants, mode.Deleting, [&](int32_t id) { storeFor(id, mode); });
+  });
+  ShowNextPage(action.ViewOld);
+}
+
 // A clashing new appointment becomes one timed note per day it touches, each its own entry.
 void StoreAsTimedNotes(tAppointmentActionData& action, const std::vector<int32_t>& participants) {
   tDate workingDate = action.Date;
@@ -175,28 +181,18 @@ void AppointmentAction() {
 
 void TimedNoteAction() {
   tTimedNoteActionData& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
-  const tActionMode mode = CurrentMode();
-  const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
-  UnderWriteLock([&] {
-    StoreForParticipants(action, participants, mode.Deleting, [&](int32_t id) {
-      if (!mode.Deleting) WriteTimedNote(id, action.Date, action.Start.Value, action.EntryId.Text, action.Entry);
-      if (!mode.Adding) RemoveTimedNote(id);
-    });
+  RunNoteAction(action, [&action](int32_t id, const tActionMode& mode) {
+    if (!mode.Deleting) WriteTimedNote(id, action.Date, action.Start.Value, action.EntryId.Text, action.Entry);
+    if (!mode.Adding) RemoveTimedNote(id);
   });
-  ShowNextPage(action.ViewOld);
 }
 
 void GeneralNoteAction() {
   tGeneralNoteActionData& action = RecordOf(VavData.GeneralNoteActionData, "day note action");
-  const tActionMode mode = CurrentMode();
-  const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
-  UnderWriteLock([&] {
-    StoreForParticipants(action, participants, mode.Deleting, [&](int32_t id) {
-      if (!mode.Deleting) WriteDayNote(id);
-      if (!mode.Adding) RemoveDayNote(id);
-    });
+  RunNoteAction(action, [](int32_t id, const tActionMode& mode) {
+    if (!mode.Deleting) WriteDayNote(id);
+    if (!mode.Adding) RemoveDayNote(id);
   });
-  ShowNextPage(action.ViewOld);
 }
 
 void DailyAction() {
@@ -212,18 +208,12 @@ bool RemovedParticipants() {
     }
     return false;
   };
-  auto test = [&removed](const auto* action) {
-    return action != nullptr && (removed(action->UserIdListOld, action->UserIdList) ||
-                                 removed(action->GroupIdListOld, action->GroupIdList));
-  };
-  switch (VavData.RequestKind) {
-    case KindEditAppointment:
-      return test(VavData.AppointmentActionData.get());
-    case KindEditGeneralNote:
-      return test(VavData.GeneralNoteActionData.get());
-    case KindEditTimedNote:
-      return test(VavData.TimedNoteActionData.get());
-    default:
-      return false;
-  }
+  // Only an edit can take participants off an entry.
+  if (!IsEditKind(VavData.RequestKind)) return false;
+  return WithEntryActionRecord(
+      [&removed](const auto* action) {
+        return action != nullptr && (removed(action->UserIdListOld, action->UserIdList) ||
+                                     removed(action->GroupIdListOld, action->GroupIdList));
+      },
+      [] { return false; });
 }

@@ -6,16 +6,11 @@
 #include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
 #include "orvo/request/Paths.h"
+#include "orvo/store/AdminRecords.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 
 namespace {
-
-constexpr size_t RecordSize = 112;
-constexpr size_t MaxNameLength = 50;
-constexpr size_t IdOffset = 104;
-constexpr size_t MarkOffset = 108;
-constexpr size_t HiddenOffset = 109;
 
 const std::string NoneOption = "<OPTION VALUE = \"0\">None";
 const std::string SelectedNoneOption = "<OPTION SELECTED VALUE = \"0\">None";
@@ -42,63 +37,47 @@ const std::string& NoGroup() {
   return None;
 }
 
-tSelection UserSelection() {
-  const int32_t kind = VavData.RequestKind;
+// The selection by the current kind's record: pick gives a record's user or group
+// list, preference the preference page's field of the same, and an add form marks
+// onAddForm instead of its list.
+template <typename tPick>
+tSelection SelectionOf(tPick pick, const std::string tPreferencesViewData::*preference,
+                       const std::string& onAddForm) {
   auto same = [](const std::string& list) { return tSelection{&list, &list}; };
-  switch (kind) {
-    case KindDay: return same(RecordOf(VavData.DayViewData).UserIdList);
-    case KindWeek: return same(RecordOf(VavData.WeekViewData).UserIdList);
-    case KindMonth: return same(RecordOf(VavData.MonthViewData).UserIdList);
-    case KindSelect: return same(RecordOf(VavData.SelectViewData).UserIdList);
-    case KindAddAppointmentForm:
-      return {&RequestingUser(), &RecordOf(VavData.AppointmentViewData).UserIdList};
-    case KindAddNoteForm: return {&RequestingUser(), &RecordOf(VavData.NoteViewData).UserIdList};
-    case KindAddDailyForm: return {&RequestingUser(), &RecordOf(VavData.DailyViewData).UserIdList};
-    case KindEditAppointmentForm: return same(RecordOf(VavData.AppointmentViewData).UserIdList);
-    case KindEditNoteForm: return same(RecordOf(VavData.NoteViewData).UserIdList);
-    case KindEditDailyForm: return same(RecordOf(VavData.DailyViewData).UserIdList);
-    case KindPreferences: return same(RecordOf(VavData.PreferencesViewData).Users);
+  switch (VavData.RequestKind) {
+    case KindDay: return same(pick(RecordOf(VavData.DayViewData)));
+    case KindWeek: return same(pick(RecordOf(VavData.WeekViewData)));
+    case KindMonth: return same(pick(RecordOf(VavData.MonthViewData)));
+    case KindSelect: return same(pick(RecordOf(VavData.SelectViewData)));
+    case KindAddAppointmentForm: return {&onAddForm, &pick(RecordOf(VavData.AppointmentViewData))};
+    case KindAddNoteForm: return {&onAddForm, &pick(RecordOf(VavData.NoteViewData))};
+    case KindAddDailyForm: return {&onAddForm, &pick(RecordOf(VavData.DailyViewData))};
+    case KindEditAppointmentForm: return same(pick(RecordOf(VavData.AppointmentViewData)));
+    case KindEditNoteForm: return same(pick(RecordOf(VavData.NoteViewData)));
+    case KindEditDailyForm: return same(pick(RecordOf(VavData.DailyViewData)));
+    case KindPreferences: return same(RecordOf(VavData.PreferencesViewData).*preference);
     case KindAddAppointment:
-    case KindEditAppointment: return same(RecordOf(VavData.AppointmentActionData).UserIdList);
+    case KindEditAppointment: return same(pick(RecordOf(VavData.AppointmentActionData)));
     case KindAddGeneralNote:
-    case KindEditGeneralNote: return same(RecordOf(VavData.GeneralNoteActionData).UserIdList);
+    case KindEditGeneralNote: return same(pick(RecordOf(VavData.GeneralNoteActionData)));
     case KindAddTimedNote:
-    case KindEditTimedNote: return same(RecordOf(VavData.TimedNoteActionData).UserIdList);
+    case KindEditTimedNote: return same(pick(RecordOf(VavData.TimedNoteActionData)));
     case KindAddDaily4:
     case KindAddDaily5:
     case KindEditDaily4:
-    case KindEditDaily5: return same(RecordOf(VavData.DailyActionData).UserIdList);
+    case KindEditDaily5: return same(pick(RecordOf(VavData.DailyActionData)));
     default: return {};
   }
 }
 
+tSelection UserSelection() {
+  return SelectionOf([](const auto& record) -> const std::string& { return record.UserIdList; },
+                     &tPreferencesViewData::Users, RequestingUser());
+}
+
 tSelection GroupSelection() {
-  const int32_t kind = VavData.RequestKind;
-  auto same = [](const std::string& list) { return tSelection{&list, &list}; };
-  switch (kind) {
-    case KindDay: return same(RecordOf(VavData.DayViewData).GroupIdList);
-    case KindWeek: return same(RecordOf(VavData.WeekViewData).GroupIdList);
-    case KindMonth: return same(RecordOf(VavData.MonthViewData).GroupIdList);
-    case KindSelect: return same(RecordOf(VavData.SelectViewData).GroupIdList);
-    case KindAddAppointmentForm: return {&NoGroup(), &RecordOf(VavData.AppointmentViewData).GroupIdList};
-    case KindAddNoteForm: return {&NoGroup(), &RecordOf(VavData.NoteViewData).GroupIdList};
-    case KindAddDailyForm: return {&NoGroup(), &RecordOf(VavData.DailyViewData).GroupIdList};
-    case KindEditAppointmentForm: return same(RecordOf(VavData.AppointmentViewData).GroupIdList);
-    case KindEditNoteForm: return same(RecordOf(VavData.NoteViewData).GroupIdList);
-    case KindEditDailyForm: return same(RecordOf(VavData.DailyViewData).GroupIdList);
-    case KindPreferences: return same(RecordOf(VavData.PreferencesViewData).Groups);
-    case KindAddAppointment:
-    case KindEditAppointment: return same(RecordOf(VavData.AppointmentActionData).GroupIdList);
-    case KindAddGeneralNote:
-    case KindEditGeneralNote: return same(RecordOf(VavData.GeneralNoteActionData).GroupIdList);
-    case KindAddTimedNote:
-    case KindEditTimedNote: return same(RecordOf(VavData.TimedNoteActionData).GroupIdList);
-    case KindAddDaily4:
-    case KindAddDaily5:
-    case KindEditDaily4:
-    case KindEditDaily5: return same(RecordOf(VavData.DailyActionData).GroupIdList);
-    default: return {};
-  }
+  return SelectionOf([](const auto& record) -> const std::string& { return record.GroupIdList; },
+                     &tPreferencesViewData::Groups, NoGroup());
 }
 
 // Items are compared as texts and the walk ends at the first empty item, so " 5",
@@ -112,23 +91,10 @@ bool Listed(const std::string& list, const std::string& id) {
   }
 }
 
-int32_t LittleEndianInt32(const std::string& record, size_t offset) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i)
-    value |= static_cast<uint32_t>(static_cast<unsigned char>(record[offset + i])) << (8 * i);
-  return static_cast<int32_t>(value);
-}
-
-std::string NameOf(const std::string& record) {
-  size_t length = static_cast<unsigned char>(record[0]);
-  if (length > MaxNameLength) length = MaxNameLength;
-  return record.substr(1, length);
-}
-
 std::string BuildOptions(const std::string& alphaFile, const tSelection& selection) {
   const auto bytes = ReadBinaryFile(alphaFile);
   if (!bytes) return SelectedNoneOption;  // the user can still choose nobody
-  if (bytes->size() % RecordSize != 0)
+  if (bytes->size() % UserRecordSize != 0)
     throw DiaryError("Short last record in " + alphaFile + " (" + std::to_string(bytes->size()) + " bytes)");
 
   std::string options;
@@ -138,12 +104,12 @@ std::string BuildOptions(const std::string& alphaFile, const tSelection& selecti
   }
   // The walk borrows the shared cursor; whoever was walking keeps their place.
   const std::string savedCursor = ListCursor;
-  for (size_t offset = 0; offset < bytes->size(); offset += RecordSize) {
-    const std::string record = bytes->substr(offset, RecordSize);
+  for (size_t offset = 0; offset < bytes->size(); offset += UserRecordSize) {
+    const std::string record = bytes->substr(offset, UserRecordSize);
     if (record[HiddenOffset] != 0) continue;
-    const std::string id = std::to_string(LittleEndianInt32(record, IdOffset));
+    const std::string id = std::to_string(DecodeInt32(record, IdOffset));
     const bool selected = selection.Marked && Listed(*selection.Marked, id);
-    std::string label = NameOf(record);
+    std::string label = DecodeShortString(record, NameOffset, MaxNameLength);
     if (record[MarkOffset] != 0) label += " (S)";
     options += selected ? "<OPTION SELECTED VALUE = \"" : "<OPTION VALUE = \"";
     options += id + "\">" + PageText(label);

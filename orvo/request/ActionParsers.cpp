@@ -4,6 +4,7 @@
 // quarter-hour slots.
 #include "orvo/request/ActionParsers.h"
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -79,13 +80,35 @@ bool LookUpActionLists(std::string& workingText, tActionLists& lists) {
   return true;
 }
 
+const std::initializer_list<const char*> DateNames = {"year", "month", "day", "yearold", "monthold", "dayold"};
+
+// The six date texts, then the kind's own names (their values follow the dates in
+// values), then the lists.
+bool LookUpAction(std::string& workingText, std::initializer_list<const char*> kindNames,
+                  std::vector<std::string>& values, tActionLists& lists) {
+  return LookUpParameters(workingText, DateNames, values) && LookUpParameters(workingText, kindNames, values) &&
+         LookUpActionLists(workingText, lists);
+}
+
+// What every entry action converts: the two dates and the old entry id.
+struct tActionCommon {
+  tDate Date, OldDate;
+  tLongintString EntryIdOld;
+};
+
+bool ConvertCommon(const std::vector<std::string>& values, const tActionLists& lists, tActionCommon& common) {
+  return ConvertDates(values, common.Date, common.OldDate) &&
+         ConvertNoneOrInteger(lists.EntryIdOld, common.EntryIdOld);
+}
+
 template <typename tRecord>
-void FillLists(tRecord& record, const tActionLists& lists) {
+void FillCommon(tRecord& record, const tActionCommon& common, const tActionLists& lists) {
+  record.Date = common.Date;
+  record.OldDate = common.OldDate;
+  record.EntryIdOld = common.EntryIdOld;
   CopyActionLists(record, lists);
   record.Entry = lists.Entry;
 }
-
-const std::initializer_list<const char*> DateNames = {"year", "month", "day", "yearold", "monthold", "dayold"};
 
 // What a return view takes from the action record of the current kind.
 struct tReturnSource {
@@ -94,155 +117,107 @@ struct tReturnSource {
   std::string GroupIdListView;
 };
 
-template <typename tRecord>
-tReturnSource SourceOf(const std::unique_ptr<tRecord>& record) {
-  if (!record) throw DiaryError("No action record for the return view of request kind " +
-                                NumberText(VavData.RequestKind));
-  return {record->Date, record->UserIdListView, record->GroupIdListView};
-}
-
 tReturnSource CurrentReturnSource() {
-  switch (VavData.RequestKind) {
-    case KindAddAppointment:
-    case KindEditAppointment:
-    case KindDeleteAppointment:
-      return SourceOf(VavData.AppointmentActionData);
-    case KindAddGeneralNote:
-    case KindEditGeneralNote:
-    case KindDeleteGeneralNote:
-      return SourceOf(VavData.GeneralNoteActionData);
-    case KindAddTimedNote:
-    case KindEditTimedNote:
-    case KindDeleteTimedNote:
-      return SourceOf(VavData.TimedNoteActionData);
-    case KindAddDaily4:
-    case KindAddDaily5:
-    case KindEditDaily4:
-    case KindEditDaily5:
-    case KindDeleteDaily4:
-    case KindDeleteDaily5:
-      return SourceOf(VavData.DailyActionData);
-    default:
-      throw DiaryError("No return view for request kind " + NumberText(VavData.RequestKind));
-  }
+  return WithEntryActionRecord(
+      [](const auto* record) -> tReturnSource {
+        if (!record)
+          throw DiaryError("No action record for the return view of request kind " + NumberText(VavData.RequestKind));
+        return {record->Date, record->UserIdListView, record->GroupIdListView};
+      },
+      []() -> tReturnSource {
+        throw DiaryError("No return view for request kind " + NumberText(VavData.RequestKind));
+      });
 }
 
 }  // namespace
 
 bool ParseAppointmentAction(std::string& workingText) {
   std::vector<std::string> v;
-  if (!LookUpParameters(workingText,
-                        {"year", "month", "day", "yearold", "monthold", "dayold", "timehours", "timeminutes",
-                         "durationdays", "durationhours", "durationminutes", "startold", "durationold"},
-                        v))
-    return MissingParameter();
   tActionLists lists;
-  if (!LookUpActionLists(workingText, lists)) return MissingParameter();
+  if (!LookUpAction(workingText,
+                    {"timehours", "timeminutes", "durationdays", "durationhours", "durationminutes", "startold",
+                     "durationold"},
+                    v, lists))
+    return MissingParameter();
 
-  tDate date, oldDate;
-  tLongintString start, startOld, duration, durationOld, entryIdOld;
-  if (!ConvertDates(v, date, oldDate)) return InvalidParameter();
+  tActionCommon common;
+  tLongintString start, startOld, duration, durationOld;
+  if (!ConvertCommon(v, lists, common)) return InvalidParameter();
   if (!ComputeStart(v[6], v[7], start)) return InvalidParameter();
   if (!ComputeDuration(v[8], v[9], v[10], duration)) return InvalidParameter();
   if (!ConvertStartOld(v[11], startOld)) return InvalidParameter();
   if (!ConvertNoneOrInteger(v[12], durationOld)) return InvalidParameter();
-  if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return InvalidParameter();
 
   VavData.AppointmentActionData = std::make_unique<tAppointmentActionData>();
   tAppointmentActionData& record = *VavData.AppointmentActionData;
-  record.Date = date;
-  record.OldDate = oldDate;
+  FillCommon(record, common, lists);
   record.Start = start;
   record.StartOld = startOld;
   record.Duration = duration;
   record.DurationOld = durationOld;
-  record.EntryIdOld = entryIdOld;
-  FillLists(record, lists);
   return true;
 }
 
 bool ParseGeneralNoteAction(std::string& workingText) {
   std::vector<std::string> v;
-  if (!LookUpParameters(workingText, DateNames, v)) return MissingParameter();
   tActionLists lists;
-  if (!LookUpActionLists(workingText, lists)) return MissingParameter();
+  if (!LookUpAction(workingText, {}, v, lists)) return MissingParameter();
 
-  tDate date, oldDate;
-  tLongintString entryIdOld;
-  if (!ConvertDates(v, date, oldDate)) return InvalidParameter();
-  if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return InvalidParameter();
+  tActionCommon common;
+  if (!ConvertCommon(v, lists, common)) return InvalidParameter();
 
   VavData.GeneralNoteActionData = std::make_unique<tGeneralNoteActionData>();
-  tGeneralNoteActionData& record = *VavData.GeneralNoteActionData;
-  record.Date = date;
-  record.OldDate = oldDate;
-  record.EntryIdOld = entryIdOld;
-  FillLists(record, lists);
+  FillCommon(*VavData.GeneralNoteActionData, common, lists);
   return true;
 }
 
 bool ParseTimedNoteAction(std::string& workingText) {
   std::vector<std::string> v;
-  if (!LookUpParameters(workingText,
-                        {"year", "month", "day", "yearold", "monthold", "dayold", "timehours", "timeminutes",
-                         "startold"},
-                        v))
-    return MissingParameter();
   tActionLists lists;
-  if (!LookUpActionLists(workingText, lists)) return MissingParameter();
+  if (!LookUpAction(workingText, {"timehours", "timeminutes", "startold"}, v, lists)) return MissingParameter();
 
-  tDate date, oldDate;
-  tLongintString start, startOld, entryIdOld;
-  if (!ConvertDates(v, date, oldDate)) return InvalidParameter();
+  tActionCommon common;
+  tLongintString start, startOld;
+  if (!ConvertCommon(v, lists, common)) return InvalidParameter();
   if (!ComputeStart(v[6], v[7], start)) return InvalidParameter();
   if (!ConvertStartOld(v[8], startOld)) return InvalidParameter();
-  if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return InvalidParameter();
 
   VavData.TimedNoteActionData = std::make_unique<tTimedNoteActionData>();
   tTimedNoteActionData& record = *VavData.TimedNoteActionData;
-  record.Date = date;
-  record.OldDate = oldDate;
+  FillCommon(record, common, lists);
   record.Start = start;
   record.StartOld = startOld;
-  record.EntryIdOld = entryIdOld;
-  FillLists(record, lists);
   return true;
 }
 
 bool ParseDailyAction(std::string& workingText) {
   std::vector<std::string> v;
-  if (!LookUpParameters(workingText,
-                        {"year", "month", "day", "yearold", "monthold", "dayold", "duration", "durationold"}, v))
-    return MissingParameter();
   tActionLists lists;
-  if (!LookUpActionLists(workingText, lists)) return MissingParameter();
+  if (!LookUpAction(workingText, {"duration", "durationold"}, v, lists)) return MissingParameter();
 
-  tDate date, oldDate;
-  tLongintString duration, durationOld, entryIdOld;
-  if (!ConvertDates(v, date, oldDate)) return InvalidParameter();
+  tActionCommon common;
+  tLongintString duration, durationOld;
+  if (!ConvertCommon(v, lists, common)) return InvalidParameter();
   if (!ConvertInteger(v[6], duration)) return InvalidParameter();
   if (!ConvertNoneOrInteger(v[7], durationOld)) return InvalidParameter();
-  if (!ConvertNoneOrInteger(lists.EntryIdOld, entryIdOld)) return InvalidParameter();
 
   VavData.DailyActionData = std::make_unique<tDailyActionData>();
   tDailyActionData& record = *VavData.DailyActionData;
   // Daily entries are never stored, so the counter is only read, not advanced.
   record.BaseId = ReadLastEntry();
-  record.Date = date;
-  record.OldDate = oldDate;
+  FillCommon(record, common, lists);
   record.Duration = duration;
   record.DurationOld = durationOld;
   const int64_t entryId = int64_t{record.BaseId} + 1;
   record.EntryId.Value = static_cast<int32_t>(static_cast<uint32_t>(entryId));
   record.EntryId.Text = NumberText(record.EntryId.Value);
-  record.EntryIdOld = entryIdOld;
-  FillLists(record, lists);
   return true;
 }
 
 bool ParsePreferencesAction(std::string& workingText) {
   std::vector<std::string> v;
-  if (!LookUpParameters(workingText, {"useridlistview", "groupidlistview", "refreshrate"}, v)) return MissingParameter();
+  if (!LookUpParameters(workingText, {"useridlistview", "groupidlistview", "refreshrate"}, v))
+    return MissingParameter();
 
   VavData.PreferencesActionData = std::make_unique<tPreferencesActionData>();
   tPreferencesActionData& record = *VavData.PreferencesActionData;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "orvo/request/Context.h"
+
 bool ParseAppointmentAction(std::string& workingText);  // 12, 17, 22
 bool ParseGeneralNoteAction(std::string& workingText);  // 13, 18, 23
 bool ParseTimedNoteAction(std::string& workingText);    // 14, 19, 24
@@ -12,3 +14,32 @@ bool ParsePreferencesAction(std::string& workingText);  // 27
 // Build ReturnDayViewData / ReturnWeekViewData from the current action record.
 void BuildReturnDayView();
 void BuildReturnWeekView();
+
+// Calls visit with the entry action record that the current request kind fills (null
+// when it was not created) and returns its result; none() for any other kind.
+template <typename tVisit, typename tNone>
+auto WithEntryActionRecord(tVisit visit, tNone none) {
+  switch (VavData.RequestKind) {
+    case KindAddAppointment:
+    case KindEditAppointment:
+    case KindDeleteAppointment:
+      return visit(VavData.AppointmentActionData.get());
+    case KindAddGeneralNote:
+    case KindEditGeneralNote:
+    case KindDeleteGeneralNote:
+      return visit(VavData.GeneralNoteActionData.get());
+    case KindAddTimedNote:
+    case KindEditTimedNote:
+    case KindDeleteTimedNote:
+      return visit(VavData.TimedNoteActionData.get());
+    case KindAddDaily4:
+    case KindAddDaily5:
+    case KindEditDaily4:
+    case KindEditDaily5:
+    case KindDeleteDaily4:
+    case KindDeleteDaily5:
+      return visit(VavData.DailyActionData.get());
+    default:
+      return none();
+  }
+}

@@ -5,28 +5,10 @@
 #include "orvo/request/IniFile.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/Paths.h"
+#include "orvo/store/AdminRecords.h"
 #include "orvo/store/FileOps.h"
 
 namespace {
-
-constexpr size_t UserRecordSize = 112;
-constexpr size_t GroupRecordSize = 64;
-constexpr size_t LogonOffset = 51;
-constexpr size_t HiddenOffset = 109;
-constexpr size_t MaxNameLength = 50;
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-// A length-prefixed text at offset, at most maxLength characters.
-std::string ShortString(const std::string& record, size_t offset, size_t maxLength) {
-  size_t length = static_cast<unsigned char>(record[offset]);
-  if (length > maxLength) length = maxLength;
-  return record.substr(offset + 1, length);
-}
 
 // Record n (counting from 1) of a file of fixed-size records; throws past the end.
 std::string RecordOf(const std::string& path, const std::string& bytes, size_t n, size_t size) {
@@ -83,7 +65,7 @@ int32_t FindUserByLogon(const std::string& logon) {
   for (size_t n = 1; n <= count; ++n) {
     const std::string record = bytes->substr((n - 1) * UserRecordSize, UserRecordSize);
     if (record[HiddenOffset] != 0) continue;
-    if (UpperAscii(ShortString(record, LogonOffset, HiddenOffset - LogonOffset - 1)) == wanted)
+    if (UpperAscii(DecodeShortString(record, LogonOffset, HiddenOffset - LogonOffset - 1)) == wanted)
       return static_cast<int32_t>(n);
   }
   return 0;
@@ -93,7 +75,8 @@ std::string GetUserName(int32_t id) {
   if (id <= 0) return "";
   const auto bytes = ReadBinaryFile(UsersFile);
   if (!bytes) return "";
-  return ShortString(RecordOf(UsersFile, *bytes, static_cast<size_t>(id), UserRecordSize), 0, MaxNameLength);
+  const std::string record = RecordOf(UsersFile, *bytes, static_cast<size_t>(id), UserRecordSize);
+  return DecodeShortString(record, NameOffset, MaxNameLength);
 }
 
 std::string GetGroupName(int32_t id) {
@@ -102,7 +85,7 @@ std::string GetGroupName(int32_t id) {
   if (!bytes) return "";
   size_t n = static_cast<uint32_t>(id) & 0x0FFFFFFFu;
   if (n == 0) n = 1;
-  return ShortString(RecordOf(GroupsFile, *bytes, n, GroupRecordSize), 0, GroupRecordSize - 1);
+  return DecodeShortString(RecordOf(GroupsFile, *bytes, n, GroupRecordSize), 0, GroupRecordSize - 1);
 }
 
 bool EstablishIdentity(std::string& workingText) {

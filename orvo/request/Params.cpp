@@ -10,12 +10,6 @@ namespace {
 constexpr size_t QueryBufferSize = 4000;  // includes the terminating zero
 constexpr unsigned char TimesSign = 0xD7;  // "&times" as a browser reads it
 
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 bool EndsValue(char c) { return c == '&' || static_cast<unsigned char>(c) == TimesSign; }
 
 int HexDigit(char c) {
@@ -55,6 +49,12 @@ std::string ReadRequestText() {
   const auto length = TextToInteger(*lengthText);
   if (!length || *length <= 0) return "";
   return ReadBody(*length);
+}
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
 }
 
 std::optional<int32_t> TextToInteger(const std::string& text) {

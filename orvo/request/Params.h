@@ -24,5 +24,9 @@ void DecodeCharacter(std::string& escapeState, char c, std::string& value);
 // Leading blanks, then [+-]digits or "$" and up to eight hex digits; nothing after.
 std::optional<int32_t> TextToInteger(const std::string& text);
 
+// ASCII letters in upper case, every other byte kept: names and logons compare
+// without regard to case.
+std::string UpperAscii(std::string text);
+
 // A CGI variable of the process environment; nullopt when unset.
 std::optional<std::string> CgiVariable(const char* name);

@@ -64,6 +64,24 @@ bool LookUpFormLists(std::string& workingText, tFormLists& form) {
   return true;
 }
 
+// What every entry form converts: the date (from its three texts) and the entry id.
+struct tFormCommon {
+  tDate Date;
+  tLongintString EntryId;
+};
+
+bool ConvertFormCommon(const std::vector<std::string>& date, const tFormLists& form, tFormCommon& common) {
+  return ConvertDate(date[0], date[1], date[2], true, common.Date) &&
+         ConvertNoneOrInteger(form.EntryId, common.EntryId);
+}
+
+template <typename tView>
+void FillFormCommon(tView& view, const tFormCommon& common, const tFormLists& form) {
+  view.Date = common.Date;
+  view.EntryId = common.EntryId;
+  CopyFormLists(view, form);
+}
+
 }  // namespace
 
 bool ParseDayView(std::string& workingText) {
@@ -120,20 +138,17 @@ bool ParseAppointmentView(std::string& workingText) {
   tFormLists form;
   if (!LookUpFormLists(workingText, form)) return MissingParameter();
 
-  tDate convertedDate;
-  tLongintString slot, length, entryId;
-  if (!ConvertDate(date[0], date[1], date[2], true, convertedDate)) return InvalidParameter();
+  tFormCommon common;
+  tLongintString slot, length;
+  if (!ConvertFormCommon(date, form, common)) return InvalidParameter();
   if (!ConvertNoneOrInteger(timeSlot, slot)) return InvalidParameter();
   if (!ConvertNoneOrInteger(duration[0], length)) return InvalidParameter();
-  if (!ConvertNoneOrInteger(form.EntryId, entryId)) return InvalidParameter();
 
   VavData.AppointmentViewData = std::make_unique<tAppointmentViewData>();
   tAppointmentViewData& view = *VavData.AppointmentViewData;
-  view.Date = convertedDate;
+  FillFormCommon(view, common, form);
   view.TimeSlot = slot;
   view.Duration = length;
-  view.EntryId = entryId;
-  CopyFormLists(view, form);
 
   // A new entry ("None") has no stored text to show.
   const auto owner = TextToInteger(FirstOwner(view.UserIdList, view.GroupIdList));
@@ -150,18 +165,15 @@ bool ParseNoteView(std::string& workingText) {
   tFormLists form;
   if (!LookUpFormLists(workingText, form)) return MissingParameter();
 
-  tDate convertedDate;
-  tLongintString slot, entryId;
-  if (!ConvertDate(date[0], date[1], date[2], true, convertedDate)) return InvalidParameter();
+  tFormCommon common;
+  tLongintString slot;
+  if (!ConvertFormCommon(date, form, common)) return InvalidParameter();
   if (!ConvertNoneOrInteger(timeSlot, slot)) return InvalidParameter();
-  if (!ConvertNoneOrInteger(form.EntryId, entryId)) return InvalidParameter();
 
   VavData.NoteViewData = std::make_unique<tNoteViewData>();
   tNoteViewData& view = *VavData.NoteViewData;
-  view.Date = convertedDate;
+  FillFormCommon(view, common, form);
   view.TimeSlot = slot;
-  view.EntryId = entryId;
-  CopyFormLists(view, form);
 
   const auto owner = TextToInteger(FirstOwner(view.UserIdList, view.GroupIdList));
   if (owner && view.EntryId.Text != "None") {
@@ -180,18 +192,15 @@ bool ParseDailyView(std::string& workingText) {
   tFormLists form;
   if (!LookUpFormLists(workingText, form)) return MissingParameter();
 
-  tDate convertedDate;
-  tLongintString length, entryId;
-  if (!ConvertDate(values[0], values[1], values[2], true, convertedDate)) return InvalidParameter();
+  tFormCommon common;
+  tLongintString length;
+  if (!ConvertFormCommon(values, form, common)) return InvalidParameter();
   if (!ConvertNoneOrInteger(values[3], length)) return InvalidParameter();
-  if (!ConvertNoneOrInteger(form.EntryId, entryId)) return InvalidParameter();
 
   VavData.DailyViewData = std::make_unique<tDailyViewData>();
   tDailyViewData& view = *VavData.DailyViewData;
-  view.Date = convertedDate;
+  FillFormCommon(view, common, form);
   view.Duration = length;
-  view.EntryId = entryId;
-  CopyFormLists(view, form);
   return true;
 }
 

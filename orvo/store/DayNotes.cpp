@@ -4,6 +4,7 @@
 #include "orvo/store/EntryLinks.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
+#include "orvo/store/Loading.h"
 #include "orvo/store/Sort.h"
 #include "orvo/store/StoreLayout.h"
 
@@ -49,12 +50,7 @@ void LoadParticipantDayNotes(int32_t participantId, const tDate& shown, tDayList
 
 void LoadDayNotes(tDayList& list, const tDate& shown, const std::string& userIdList,
                   const std::string& groupIdList) {
-  ForEachListId(userIdList, [&](const std::string& item, int32_t id) {
-    LoadParticipantDayNotes(id, shown, list);
-    for (int32_t member : ReadIdFile(MembershipFilePath(item)))
-      if (member != 0) LoadParticipantDayNotes(member, shown, list);  // 0 names nobody
-  });
-  ForEachListId(groupIdList, [&](const std::string&, int32_t id) { LoadParticipantDayNotes(id, shown, list); });
+  ForEachShownDiary(userIdList, groupIdList, [&](int32_t id) { LoadParticipantDayNotes(id, shown, list); });
 }
 
 std::string ReadDayNoteText(int32_t participantId, const tDate& shown, const std::string& entryIdText) {

@@ -137,15 +137,20 @@ void LoadParticipantDay(int32_t participantId, const tDate& shown, tSlotLists& l
   }
 }
 
-void LoadDayEntries(tSlotLists& lists, const tDate& shown, const std::string& userIdList,
-                    const std::string& groupIdList) {
+void ForEachShownDiary(const std::string& userIdList, const std::string& groupIdList,
+                       const std::function<void(int32_t participantId)>& visit) {
   ForEachListId(userIdList, [&](const std::string& item, int32_t id) {
-    LoadParticipantDay(id, shown, lists);
+    visit(id);
     // The membership file is named by the item exactly as the list gives it.
     for (int32_t member : ReadIdFile(MembershipFilePath(item)))
-      if (member != 0) LoadParticipantDay(member, shown, lists);  // 0 names nobody
+      if (member != 0) visit(member);  // 0 names nobody
   });
-  ForEachListId(groupIdList, [&](const std::string&, int32_t id) { LoadParticipantDay(id, shown, lists); });
+  ForEachListId(groupIdList, [&](const std::string&, int32_t id) { visit(id); });
+}
+
+void LoadDayEntries(tSlotLists& lists, const tDate& shown, const std::string& userIdList,
+                    const std::string& groupIdList) {
+  ForEachShownDiary(userIdList, groupIdList, [&](int32_t id) { LoadParticipantDay(id, shown, lists); });
 }
 
 std::string ReadAppointmentText(int32_t participantId, const tDate& shown, int32_t daySlot,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,10 @@ int32_t CountRun(int32_t participantId, const tDate& shown, std::optional<tExten
 bool FindRunStart(int32_t participantId, tExtendedAppointment& extension, std::string& buffer,
                   tPosition& position);
 void LoadParticipantDay(int32_t participantId, const tDate& shown, tSlotLists& lists);
+// Visits every diary a view of the two lists shows: each listed user followed by the
+// members its membership file names, then each listed group.
+void ForEachShownDiary(const std::string& userIdList, const std::string& groupIdList,
+                       const std::function<void(int32_t participantId)>& visit);
 // All participants of the lists (users with their membership files, then groups).
 void LoadDayEntries(tSlotLists& lists, const tDate& shown, const std::string& userIdList,
                     const std::string& groupIdList);

@@ -2,6 +2,7 @@
 
 #include "orvo/request/Params.h"
 #include "orvo/request/Paths.h"
+#include "orvo/store/AdminRecords.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/views/DatUtils.h"
 
@@ -124,21 +125,14 @@ std::optional<int32_t> EntryIdFromFileName(const std::string& name) {
 std::vector<int32_t> DecodeIdFile(const std::string& bytes) {
   std::vector<int32_t> ids;
   // A trailing partial integer is no id.
-  for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
-    uint32_t value = 0;
-    for (size_t k = 0; k < 4; ++k) value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + k])) << (8 * k);
-    ids.push_back(static_cast<int32_t>(value));
-  }
+  for (size_t at = 0; at + 4 <= bytes.size(); at += 4) ids.push_back(DecodeInt32(bytes, at));
   return ids;
 }
 
 std::string EncodeIdFile(const std::vector<int32_t>& ids) {
   std::string bytes;
   bytes.reserve(ids.size() * 4);
-  for (int32_t id : ids) {
-    const auto value = static_cast<uint32_t>(id);
-    for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
-  }
+  for (int32_t id : ids) bytes += EncodeInt32(id);
   return bytes;
 }
 

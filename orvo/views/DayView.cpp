@@ -35,17 +35,6 @@ void AppendName(std::string& result, const std::string& name) {
   result += name;
 }
 
-// The ids of a list that name somebody: items stop at the first empty one; items
-// that are not numbers and 0 are skipped.
-template <typename tVisit>
-void WalkIds(const std::string& list, tVisit visit) {
-  ListCursor = list;
-  for (std::string item = NextListItem(); !item.empty(); item = NextListItem()) {
-    const auto id = TextToInteger(item);
-    if (id && *id != 0) visit(*id);
-  }
-}
-
 std::string FullDate(const tDate& date) {
   const int32_t weekday = WeekdayNumber(date);
   const std::string dayName = weekday >= 1 && weekday <= 7 ? DayNames[weekday] : "";
@@ -83,12 +72,12 @@ std::string EntryBlock(const tEntry& entry, int32_t daySlot) {
 
 std::string BuildNames(const std::string& userIdList, const std::string& groupIdList) {
   std::string names;
-  WalkIds(userIdList, [&](int32_t id) {
+  ForEachListId(userIdList, [&](const std::string&, int32_t id) {
     std::string name = GetUserName(id);
     SwapNameOrder(name);
     AppendName(names, name);
   });
-  WalkIds(groupIdList, [&](int32_t id) { AppendName(names, GetGroupName(id)); });
+  ForEachListId(groupIdList, [&](const std::string&, int32_t id) { AppendName(names, GetGroupName(id)); });
   return PageText(names);
 }
 
@@ -142,41 +131,52 @@ std::string ReturnViewQuery(const tDate& date, const std::string& view, const st
          "&userid=" + VavData.UserIdText + "&useridlist=" + userIdList + "&groupidlist=" + groupIdList;
 }
 
+void AddDatePartPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& name, const tDate& date) {
+  placeholders.insert(placeholders.end(),
+                      {Placeholder("***" + name + "(DAY)***", [&date] { return PageText(date.Day.Text); }),
+                       Placeholder("***" + name + "(MONTH)***", [&date] { return PageText(date.Month.Text); }),
+                       Placeholder("***" + name + "(YEAR)***", [&date] { return PageText(date.Year.Text); })});
+}
+
+void AddPathPlaceholders(std::vector<tPlaceholder>& placeholders, std::function<std::string()> reloadLine) {
+  placeholders.insert(placeholders.end(), {Placeholder("***ORVO_PATH***", OrvoPathValue),
+                                           Placeholder("***METHOD***", MethodValue),
+                                           Placeholder("***ORVO_PATH_AND_DATA***", std::move(reloadLine))});
+}
+
+void AddViewerPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& userIdList,
+                           const std::string& groupIdList) {
+  placeholders.insert(placeholders.end(),
+                      {Placeholder("***USER_NAME***", [] { return PageText(VavData.UserName); }),
+                       Placeholder("***USER_ID***", UserIdValue),
+                       Placeholder("***USER_LIST***", BuildUserOptions),
+                       Placeholder("***GROUP_LIST***", BuildGroupOptions),
+                       Placeholder("***USER_ID_LIST***", [&userIdList] { return PageText(userIdList); }),
+                       Placeholder("***GROUP_ID_LIST***", [&groupIdList] { return PageText(groupIdList); })});
+}
+
 void RenderDayPage() {
   tDayViewData& record = DayRecord();
   const bool returnView = VavData.RequestKind != KindDay;
-  const std::vector<tPlaceholder> placeholders = {
-      Placeholder("***FULL_DATE***", [&] { return FullDate(record.Date); }),
-      Placeholder("***PREVIOUS_DAY(DAY)***", [&] { return PageText(record.PreviousDay.Day.Text); }),
-      Placeholder("***PREVIOUS_DAY(MONTH)***", [&] { return PageText(record.PreviousDay.Month.Text); }),
-      Placeholder("***PREVIOUS_DAY(YEAR)***", [&] { return PageText(record.PreviousDay.Year.Text); }),
-      Placeholder("***NEXT_DAY(DAY)***", [&] { return PageText(record.NextDay.Day.Text); }),
-      Placeholder("***NEXT_DAY(MONTH)***", [&] { return PageText(record.NextDay.Month.Text); }),
-      Placeholder("***NEXT_DAY(YEAR)***", [&] { return PageText(record.NextDay.Year.Text); }),
-      Placeholder("***NAMES***", [&] { return BuildNames(record.UserIdList, record.GroupIdList); }),
-      Placeholder("***YEAR***", [&] { return PageText(record.Date.Year.Text); }),
-      Placeholder("***MONTH***", [&] { return PageText(record.Date.Month.Text); }),
-      Placeholder("***DAY***", [&] { return PageText(record.Date.Day.Text); }),
-      Placeholder("***ORVO_PATH***", OrvoPathValue),
-      Placeholder("***METHOD***", MethodValue),
-      Placeholder("***ORVO_PATH_AND_DATA***",
-                  [&] {
-                    // A day request reloads itself; a return view reloads its day.
-                    const std::string query =
-                        returnView ? ReturnViewQuery(record.Date, "Day", record.UserIdList, record.GroupIdList)
-                                   : RequestText;
-                    return ReloadLine(record.Refresh, query);
-                  }),
-      Placeholder("***USER_NAME***", [] { return PageText(VavData.UserName); }),
-      Placeholder("***USER_ID***", UserIdValue),
-      Placeholder("***USER_LIST***", BuildUserOptions),
-      Placeholder("***GROUP_LIST***", BuildGroupOptions),
-      Placeholder("***USER_ID_LIST***", [&] { return PageText(record.UserIdList); }),
-      Placeholder("***GROUP_ID_LIST***", [&] { return PageText(record.GroupIdList); }),
-      Placeholder("***DAY_DATA***", [&] { return BuildReminders(record.DayList, record.Date); }),
-      Placeholder("***TIME_DATA***", [&] { return BuildTimeList(record.Slots, record.Date); }),
-      Placeholder("***COLOUR***", [&] { return DayColour(record.Date); }),
-  };
+  std::vector<tPlaceholder> placeholders = {Placeholder("***FULL_DATE***", [&] { return FullDate(record.Date); })};
+  AddDatePartPlaceholders(placeholders, "PREVIOUS_DAY", record.PreviousDay);
+  AddDatePartPlaceholders(placeholders, "NEXT_DAY", record.NextDay);
+  placeholders.insert(placeholders.end(),
+                      {Placeholder("***NAMES***", [&] { return BuildNames(record.UserIdList, record.GroupIdList); }),
+                       Placeholder("***YEAR***", [&] { return PageText(record.Date.Year.Text); }),
+                       Placeholder("***MONTH***", [&] { return PageText(record.Date.Month.Text); }),
+                       Placeholder("***DAY***", [&] { return PageText(record.Date.Day.Text); })});
+  AddPathPlaceholders(placeholders, [&] {
+    // A day request reloads itself; a return view reloads its day.
+    const std::string query =
+        returnView ? ReturnViewQuery(record.Date, "Day", record.UserIdList, record.GroupIdList) : RequestText;
+    return ReloadLine(record.Refresh, query);
+  });
+  AddViewerPlaceholders(placeholders, record.UserIdList, record.GroupIdList);
+  placeholders.insert(placeholders.end(),
+                      {Placeholder("***DAY_DATA***", [&] { return BuildReminders(record.DayList, record.Date); }),
+                       Placeholder("***TIME_DATA***", [&] { return BuildTimeList(record.Slots, record.Date); }),
+                       Placeholder("***COLOUR***", [&] { return DayColour(record.Date); })});
   WritePage("daytemplate.htm", "day.htm", placeholders);
   if (returnView && ReturnDayViewData) {
     FreeSlotLists(ReturnDayViewData->Slots);

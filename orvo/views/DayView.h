@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "orvo/pages/Template.h"
 #include "orvo/views/EntryLists.h"
 
 void RenderDayPage();
@@ -18,3 +21,13 @@ std::string ReloadLine(int32_t refresh, const std::string& query);
 // The query that reloads a return view: day, month, year, view, user and the two lists.
 std::string ReturnViewQuery(const tDate& date, const std::string& view, const std::string& userIdList,
                             const std::string& groupIdList);
+
+// Placeholders the day and week pages share, appended in the pages' priority order.
+// "***<name>(DAY)***", "***<name>(MONTH)***", "***<name>(YEAR)***" of date.
+void AddDatePartPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& name, const tDate& date);
+// "***ORVO_PATH***", "***METHOD***" and "***ORVO_PATH_AND_DATA***" (the page's reload line).
+void AddPathPlaceholders(std::vector<tPlaceholder>& placeholders, std::function<std::string()> reloadLine);
+// "***USER_NAME***" to "***GROUP_LIST***", then the shown lists as "***USER_ID_LIST***"
+// and "***GROUP_ID_LIST***".
+void AddViewerPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& userIdList,
+                           const std::string& groupIdList);

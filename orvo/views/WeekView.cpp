@@ -2,7 +2,6 @@
 // the record's cursor, and "***WHOLE_YEAR***"/"***WHOLE_MONTH***" read it where it stands.
 #include "orvo/views/WeekView.h"
 
-#include "orvo/pages/Lists.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
@@ -76,45 +75,35 @@ void RenderWeekPage() {
       return PageText(TodayInWeek(record, today) ? today.*part : (record.FirstDay.*firstPart).Text);
     };
   };
-  const std::vector<tPlaceholder> placeholders = {
-      Placeholder("***DAY+MONTH+YEAR***", [&] { return WeekSpan(record); }),
-      Placeholder("***PREVIOUS_WEEK(DAY)***", [&] { return PageText(record.PreviousWeek.Day.Text); }),
-      Placeholder("***PREVIOUS_WEEK(MONTH)***", [&] { return PageText(record.PreviousWeek.Month.Text); }),
-      Placeholder("***PREVIOUS_WEEK(YEAR)***", [&] { return PageText(record.PreviousWeek.Year.Text); }),
-      Placeholder("***NEXT_WEEK(DAY)***", [&] { return PageText(record.NextWeek.Day.Text); }),
-      Placeholder("***NEXT_WEEK(MONTH)***", [&] { return PageText(record.NextWeek.Month.Text); }),
-      Placeholder("***NEXT_WEEK(YEAR)***", [&] { return PageText(record.NextWeek.Year.Text); }),
-      Placeholder("***WHOLE_YEAR***", [&] { return PageText(record.Cursor.Year.Text); }),
-      Placeholder("***WHOLE_MONTH***", [&] { return PageText(record.Cursor.Month.Text); }),
-      Placeholder("***CURRENT_DAY***", current(&tToday::Day, &tDate::Day)),
-      Placeholder("***CURRENT_MONTH***", current(&tToday::Month, &tDate::Month)),
-      Placeholder("***CURRENT_YEAR***", current(&tToday::Year, &tDate::Year)),
-      NumberedPlaceholders("***YEAR", "***", [&](int n) { return DayOfWeek(record, n).Year.Text; }),
-      NumberedPlaceholders("***MONTH", "***", [&](int n) { return DayOfWeek(record, n).Month.Text; }),
-      NumberedPlaceholders("***DAY", "***", [&](int n) { return DayOfWeek(record, n).Day.Text; }),
-      Placeholder("***ORVO_PATH***", OrvoPathValue),
-      Placeholder("***METHOD***", MethodValue),
-      Placeholder("***ORVO_PATH_AND_DATA***",
-                  [&] {
-                    // A week request reloads itself; a return view reloads its week.
-                    const std::string query =
-                        returnView ? ReturnViewQuery(record.FirstDay, "Week", record.UserIdList, record.GroupIdList)
-                                   : RequestText;
-                    return ReloadLine(record.Refresh, query);
-                  }),
-      Placeholder("***NAMES***", [&] { return BuildNames(record.UserIdList, record.GroupIdList); }),
-      Placeholder("***USER_NAME***", [] { return PageText(VavData.UserName); }),
-      Placeholder("***USER_ID***", UserIdValue),
-      Placeholder("***USER_LIST***", BuildUserOptions),
-      Placeholder("***GROUP_LIST***", BuildGroupOptions),
-      Placeholder("***USER_ID_LIST***", [&] { return PageText(record.UserIdList); }),
-      Placeholder("***GROUP_ID_LIST***", [&] { return PageText(record.GroupIdList); }),
-      NumberedPlaceholders("***DAY_DATA", "***",
-                           [&](int n) { return BuildReminders(record.DayLists[n - 1], MoveCursor(record, n)); }),
-      NumberedPlaceholders("***TIME_DATA", "***",
-                           [&](int n) { return BuildTimeList(record.Slots[n - 1], MoveCursor(record, n)); }),
-      NumberedPlaceholders("***COLOUR", "***", [&](int n) { return DayColour(MoveCursor(record, n)); }),
-  };
+  std::vector<tPlaceholder> placeholders = {Placeholder("***DAY+MONTH+YEAR***", [&] { return WeekSpan(record); })};
+  AddDatePartPlaceholders(placeholders, "PREVIOUS_WEEK", record.PreviousWeek);
+  AddDatePartPlaceholders(placeholders, "NEXT_WEEK", record.NextWeek);
+  placeholders.insert(
+      placeholders.end(),
+      {Placeholder("***WHOLE_YEAR***", [&] { return PageText(record.Cursor.Year.Text); }),
+       Placeholder("***WHOLE_MONTH***", [&] { return PageText(record.Cursor.Month.Text); }),
+       Placeholder("***CURRENT_DAY***", current(&tToday::Day, &tDate::Day)),
+       Placeholder("***CURRENT_MONTH***", current(&tToday::Month, &tDate::Month)),
+       Placeholder("***CURRENT_YEAR***", current(&tToday::Year, &tDate::Year)),
+       NumberedPlaceholders("***YEAR", "***", [&](int n) { return DayOfWeek(record, n).Year.Text; }),
+       NumberedPlaceholders("***MONTH", "***", [&](int n) { return DayOfWeek(record, n).Month.Text; }),
+       NumberedPlaceholders("***DAY", "***", [&](int n) { return DayOfWeek(record, n).Day.Text; })});
+  AddPathPlaceholders(placeholders, [&] {
+    // A week request reloads itself; a return view reloads its week.
+    const std::string query =
+        returnView ? ReturnViewQuery(record.FirstDay, "Week", record.UserIdList, record.GroupIdList) : RequestText;
+    return ReloadLine(record.Refresh, query);
+  });
+  placeholders.push_back(
+      Placeholder("***NAMES***", [&] { return BuildNames(record.UserIdList, record.GroupIdList); }));
+  AddViewerPlaceholders(placeholders, record.UserIdList, record.GroupIdList);
+  placeholders.insert(
+      placeholders.end(),
+      {NumberedPlaceholders("***DAY_DATA", "***",
+                            [&](int n) { return BuildReminders(record.DayLists[n - 1], MoveCursor(record, n)); }),
+       NumberedPlaceholders("***TIME_DATA", "***",
+                            [&](int n) { return BuildTimeList(record.Slots[n - 1], MoveCursor(record, n)); }),
+       NumberedPlaceholders("***COLOUR", "***", [&](int n) { return DayColour(MoveCursor(record, n)); })});
   WritePage("weektemplate.htm", "week.htm", placeholders);
   if (returnView && ReturnWeekViewData) {
     for (int day = 0; day < 7; ++day) {

@@ -27,14 +27,7 @@ class DayPage : public ::testing::Test {
   }
 
   // Requests the day page as user 7 and answers the page written.
-  std::string Day(const std::string& query) {
-    const tRunResult result = site.Get("view=Day&userid=7&" + query);
-    EXPECT_EQ(result.Out, Location("/diary/7/day.htm")) << "query: " << query << "\nerrorcode: "
-                                                        << (site.Exists("diary/errorcode.txt")
-                                                                ? site.ReadFile("diary/errorcode.txt")
-                                                                : "");
-    return site.Exists("diary/7/day.htm") ? site.ReadFile("diary/7/day.htm") : "";
-  }
+  std::string Day(const std::string& query) { return RequestView(site, "Day", "day.htm", query); }
 };
 
 std::string EditLink(const std::string& tail) { return "<A HREF=\"" + Script + "?" + tail + "\">"; }

@@ -10,9 +10,23 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "support/Harness.h"
 
 namespace views_test {
+
+// Requests a calendar view ("Day" or "Week") as user 7 and answers the page written
+// (page: "day.htm" or "week.htm"); any other answer fails the test with the error code.
+inline std::string RequestView(tSite& site, const std::string& view, const std::string& page,
+                               const std::string& query) {
+  const tRunResult result = site.Get("view=" + view + "&userid=7&" + query);
+  const std::string path = "diary/7/" + page;
+  EXPECT_EQ(result.Out, Location("/" + path))
+      << "query: " << query << "\nerrorcode: "
+      << (site.Exists("diary/errorcode.txt") ? site.ReadFile("diary/errorcode.txt") : "");
+  return site.Exists(path) ? site.ReadFile(path) : "";
+}
 
 inline const std::array<int, 12> MonthFirstDay = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
 inline const std::array<const char*, 12> MonthName = {"January", "February", "March",     "April",

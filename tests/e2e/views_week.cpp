@@ -26,14 +26,7 @@ class WeekPage : public ::testing::Test {
     site.AddUser(12, "Alm, Per", "per");
   }
 
-  std::string Week(const std::string& query) {
-    const tRunResult result = site.Get("view=Week&userid=7&" + query);
-    EXPECT_EQ(result.Out, Location("/diary/7/week.htm")) << "query: " << query << "\nerrorcode: "
-                                                         << (site.Exists("diary/errorcode.txt")
-                                                                 ? site.ReadFile("diary/errorcode.txt")
-                                                                 : "");
-    return site.Exists("diary/7/week.htm") ? site.ReadFile("diary/7/week.htm") : "";
-  }
+  std::string Week(const std::string& query) { return RequestView(site, "Week", "week.htm", query); }
 };
 
 std::string Date(int year, int month, int day) {

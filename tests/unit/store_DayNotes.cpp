@@ -4,14 +4,10 @@
 #include "orvo/request/Errors.h"
 #include "store_Fixture.h"
 
-class DayNotesTest : public StoreTest {
+class DayNotesTest : public StoreWithPeopleTest {
  protected:
-  int32_t Sales = 0;
   void SetUp() override {
-    StoreTest::SetUp();
-    Site.AddUser(7, "Berg, Anna", "anna");
-    Site.AddUser(12, "Alm, Per", "per");
-    Sales = Site.AddGroup(1, "Sales");
+    StoreWithPeopleTest::SetUp();
     VavData.RequestKind = KindDay;
     VavData.DayViewData = std::make_unique<tDayViewData>();
     VavData.DayViewData->UserIdList = "7";

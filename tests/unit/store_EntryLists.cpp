@@ -3,15 +3,8 @@
 
 #include "store_Fixture.h"
 
-class EntryListsTest : public StoreTest {
+class EntryListsTest : public StoreWithPeopleTest {
  protected:
-  int32_t Sales = 0;
-  void SetUp() override {
-    StoreTest::SetUp();
-    Site.AddUser(7, "Berg, Anna", "anna");
-    Site.AddUser(12, "Alm, Per", "per");
-    Sales = Site.AddGroup(1, "Sales");
-  }
   static tEntry Candidate(int32_t entryId) {
     tEntry entry;
     entry.Kind = 1;

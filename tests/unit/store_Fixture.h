@@ -107,3 +107,15 @@ class StoreTest : public ::testing::Test {
     Site.WriteFile("diary/entry_" + NumberText(entryId) + ".data", EncodeIds(participants));
   }
 };
+
+// The people most store tests show: users 7 (Anna) and 12 (Per), and the group Sales.
+class StoreWithPeopleTest : public StoreTest {
+ protected:
+  int32_t Sales = 0;
+  void SetUp() override {
+    StoreTest::SetUp();
+    Site.AddUser(7, "Berg, Anna", "anna");
+    Site.AddUser(12, "Alm, Per", "per");
+    Sales = Site.AddGroup(1, "Sales");
+  }
+};

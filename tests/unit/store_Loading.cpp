@@ -40,15 +40,8 @@ using tNodes = std::vector<tNodeView>;
 
 }  // namespace
 
-class LoadingTest : public StoreTest {
+class LoadingTest : public StoreWithPeopleTest {
  protected:
-  int32_t Sales = 0;
-  void SetUp() override {
-    StoreTest::SetUp();
-    Site.AddUser(7, "Berg, Anna", "anna");
-    Site.AddUser(12, "Alm, Per", "per");
-    Sales = Site.AddGroup(1, "Sales");
-  }
   tNodes Load(const tDate& shown, const std::string& users, const std::string& groups = "0") {
     ForgetFileCache();
     tSlotLists lists;
