@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Harness.h"
+#include "support/YearFileBytes.h"
 
 namespace views_test {
 
@@ -28,14 +29,11 @@ inline std::string RequestView(tSite& site, const std::string& view, const std::
   return site.Exists(path) ? site.ReadFile(path) : "";
 }
 
-inline const std::array<int, 12> MonthFirstDay = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
 inline const std::array<const char*, 12> MonthName = {"January", "February", "March",     "April",
                                                        "May",     "June",     "July",      "August",
                                                        "September", "October", "November", "December"};
 
 inline bool Leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-inline int DayIndex(int month, int day) { return MonthFirstDay[month - 1] + day - 1; }
-inline int SlotIndex(int month, int day, int daySlot) { return DayIndex(month, day) * 96 + daySlot; }
 
 constexpr uint8_t StartMark = 0xC;
 constexpr uint8_t ContinuationMark = 0x4;

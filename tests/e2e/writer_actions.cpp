@@ -29,8 +29,8 @@ class WriterActions : public ::testing::Test {
   }
 
   void Expect(const tPairs& request, const std::string& page) {
-    const tRunResult result = site.Post(Body(request));
-    ASSERT_EQ(result.Out, Location(page)) << Body(request) << "\n" << ErrorCode() << result.Err;
+    const tRunResult result = site.Post(Query(request));
+    ASSERT_EQ(result.Out, Location(page)) << Query(request) << "\n" << ErrorCode() << result.Err;
   }
 
   std::string Folder(int32_t id) const { return "diary/" + std::to_string(id) + "/"; }
@@ -291,7 +291,7 @@ TEST_F(WriterActions, WithoutLockEveryEntryActionWritesNothing) {
                              TimedNoteRequest("Add_Note", March5At10, "1"),
                              DayNoteRequest("Add_Note", March5At10, "1")};
   for (const tPairs& request : requests) {
-    SCOPED_TRACE(Body(request));
+    SCOPED_TRACE(Query(request));
     site.WriteFile("diary/errorcode.txt", "");
     Expect(request, "/exception.html");
     EXPECT_NE(ErrorCode().find("lock"), std::string::npos) << ErrorCode();

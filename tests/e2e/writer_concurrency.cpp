@@ -56,7 +56,7 @@ TEST_F(WriterConcurrency, EveryAddOfManyClientsIsStoredUnderItsOwnId) {
                                             std::to_string(sales), user);
         request = With(request, "entry", "c" + std::to_string(c) + "k" + std::to_string(k));
         request = With(request, "useridlistview", std::to_string(user));
-        const tRunResult result = site.Post(Body(request));
+        const tRunResult result = site.Post(Query(request));
         if (result.Out != Location("/diary/" + std::to_string(user) + "/week.htm"))
           failures[c] += "request " + std::to_string(k) + ": " + result.Out + "\n";
       }
@@ -116,7 +116,7 @@ TEST_F(WriterConcurrency, OfTwoClashingAddsOneBecomesTimedNotes) {
         const tPairs request =
             With(AppointmentRequest("Add_Appointment", when, 4, "1"), "entry", side == 0 ? "first" : "second");
         start.arrive_and_wait();
-        answers[side] = site.Post(Body(request)).Out;
+        answers[side] = site.Post(Query(request)).Out;
       });
     }
     for (std::thread& thread : threads) thread.join();

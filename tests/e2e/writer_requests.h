@@ -7,45 +7,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/FormPairs.h"
 #include "support/Harness.h"
+#include "support/YearFileBytes.h"
 
 namespace writer_e2e {
 
-using tPairs = std::vector<std::pair<std::string, std::string>>;
-
 inline const char* const Months[] = {"",     "January", "February",  "March",   "April",    "May",     "June",
                                      "July", "August",  "September", "October", "November", "December"};
-
-inline int DayIndex(int month, int day) {
-  static const int first[12] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
-  return first[month - 1] + day - 1;
-}
-inline int SlotIndex(int month, int day, int daySlot) { return DayIndex(month, day) * 96 + daySlot; }
-
-inline int Nibble(const std::string& bytes, int n) {
-  const auto byte = static_cast<uint8_t>(bytes.at(static_cast<size_t>(n / 2)));
-  return n % 2 == 0 ? byte >> 4 : byte & 0x0F;
-}
-
-inline std::string Body(const tPairs& pairs) {
-  std::string text;
-  for (const auto& [name, value] : pairs) {
-    if (!text.empty()) text += "&";
-    text += name + "=" + value;
-  }
-  return text;
-}
-
-inline tPairs With(tPairs pairs, const std::string& name, const std::string& value) {
-  for (auto& pair : pairs) {
-    if (pair.first == name) {
-      pair.second = value;
-      return pairs;
-    }
-  }
-  pairs.emplace_back(name, value);
-  return pairs;
-}
 
 struct tWhen {
   int Year, Month, Day;

@@ -14,44 +14,10 @@
 #include "orvo/request/Paths.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/views/DatUtils.h"
+#include "support/FormPairs.h"
 #include "support/Harness.h"
 
 namespace parsers_test {
-
-using tPairs = std::vector<std::pair<std::string, std::string>>;
-
-// name=value joined by "&", values taken as they are (already encoded).
-inline std::string Query(const tPairs& pairs) {
-  std::string text;
-  for (const auto& [name, value] : pairs) {
-    if (!text.empty()) text += "&";
-    text += name + "=" + value;
-  }
-  return text;
-}
-
-// The pairs with one name left out.
-inline tPairs Without(tPairs pairs, const std::string& name) {
-  for (auto it = pairs.begin(); it != pairs.end(); ++it) {
-    if (it->first == name) {
-      pairs.erase(it);
-      break;
-    }
-  }
-  return pairs;
-}
-
-// The pairs with one value replaced (or the pair added).
-inline tPairs With(tPairs pairs, const std::string& name, const std::string& value) {
-  for (auto& pair : pairs) {
-    if (pair.first == name) {
-      pair.second = value;
-      return pairs;
-    }
-  }
-  pairs.emplace_back(name, value);
-  return pairs;
-}
 
 struct tToday {
   int32_t Year, Month, Day;
