@@ -17,6 +17,7 @@ constexpr const char* kDefaultSocket = "/run/orvo/diarymon.sock";
 void Usage() {
   std::fprintf(stderr,
                "usage: diarymon [--socket PATH] [-automation | /automation | -embedding | /embedding]\n"
+               "       diarymon --version\n"
                "  --socket PATH  the socket to serve (default %s)\n"
                "  -automation, -embedding  started for a client: end once no client is connected\n"
                "                           and the write lock is free\n"
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
       options.Socket = argument.substr(9);
     } else if (IsSwitch(argument, "automation") || IsSwitch(argument, "embedding")) {
       options.OnDemand = true;
+    } else if (argument == "--version") {
+      std::printf("diarymon %s\n", ORVO_VERSION);
+      return 0;
     } else if (argument == "--help" || argument == "-h") {
       Usage();
       return 0;

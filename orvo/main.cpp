@@ -1,12 +1,21 @@
 // orvo: the diary's CGI program. One process serves one request and answers with
 // a single "Location:" line that sends the browser to the page it wrote.
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "orvo/request/Answer.h"
 #include "orvo/request/Driver.h"
+#include "orvo/request/Params.h"
 #include "orvo/request/Paths.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // Some web servers hand a query without "=" to a CGI as arguments: only a program
+  // started outside a web server answers --version.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0 && !CgiVariable("GATEWAY_INTERFACE")) {
+    std::printf("orvo %s\n", ORVO_VERSION);
+    return 0;
+  }
   try {
     LoadConfiguration();
     RunRequest();

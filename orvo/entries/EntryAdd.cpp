@@ -48,7 +48,10 @@ std::vector<int32_t> Participants(const std::string& users, const std::string& g
 template <typename tWork>
 void UnderWriteLock(tWork work) {
   tWriteLockHold hold;
-  if (!hold.Held()) throw DiaryError("Cannot obtain the write lock from the monitor at " + MonitorSettings.Socket);
+  if (!hold.Held())
+    throw DiaryError("Cannot obtain the write lock within " + std::to_string(MonitorSettings.WaitSeconds) +
+                     " seconds from the monitor " + MonitorSettings.Program + " on the socket " +
+                     MonitorSettings.Socket);
   // Anything read before the lock may have been changed by another writer since.
   ForgetFileCache();
   work();

@@ -107,12 +107,12 @@ void WritePage(const std::string& templateName, const std::string& pageName,
                const std::vector<tPlaceholder>& placeholders, const std::function<void()>& beforeFirstLine) {
   const std::string templatePath = DiaryPath + templateName;
   if (!FileExists(templatePath)) {
-    SetAnswer(Error006);
+    SetAnswer(Error006, "the template " + templatePath + " is missing");
     return;
   }
   const auto lines = OpenForReading(templatePath);
   if (!lines) {
-    SetAnswer(Error006);
+    SetAnswer(Error006, "the template " + templatePath + " cannot be read");
     return;
   }
   if (beforeFirstLine) beforeFirstLine();

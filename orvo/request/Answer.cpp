@@ -2,13 +2,17 @@
 
 #include <cstdio>
 
+#include "orvo/request/Diagnostics.h"
+
 namespace {
 std::string PendingPath;
+std::string PendingCause;
 bool Pending = false;
 }  // namespace
 
-void SetAnswer(const std::string& path) {
+void SetAnswer(const std::string& path, const std::string& cause) {
   PendingPath = path;
+  PendingCause = cause;
   Pending = true;
 }
 
@@ -21,10 +25,13 @@ void SendAnswer() {
   const std::string line = "Location: " + PendingPath + "\r\n\r\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
+  const std::string logLine = FailureLogLine(PendingPath, PendingCause);
+  if (!logLine.empty()) WriteFailureLog(logLine);
   Pending = false;
 }
 
 void ResetAnswer() {
   PendingPath.clear();
+  PendingCause.clear();
   Pending = false;
 }

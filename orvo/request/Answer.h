@@ -5,10 +5,13 @@
 
 #include <string>
 
-void SetAnswer(const std::string& path);
+// cause: why the request ends on an error page or the exception page, for the log
+// line SendAnswer writes (empty: the page's general cause).
+void SetAnswer(const std::string& path, const std::string& cause = "");
 bool HasAnswer();
 std::string AnswerPath();
-// Writes the pending answer to standard output; called once when the request ends.
+// Writes the pending answer to standard output, and for a failure one line naming its
+// cause to standard error; called once when the request ends.
 void SendAnswer();
 // Forgets the pending answer (tests).
 void ResetAnswer();

@@ -127,11 +127,21 @@ bool DecideFromAction(const std::string& action, std::string& workingText) {
 }
 
 void WriteErrorCode(const std::string& message) {
+  // Without a diary folder the report would land in whatever folder orvo runs in.
+  if (DiaryPath.empty()) return;
   try {
     WriteFileAtomic(DiaryPath + "errorcode.txt", "In ORVO.EXE\r\nError: " + message + "\r\n");
   } catch (...) {
     // The report is lost, but the request still ends with the exception page.
   }
+}
+
+std::string IdentityFailureCause() {
+  const auto login = CgiVariable("REMOTE_USER");
+  if (login && !login->empty())
+    return "the web server's login \"" + *login + "\" is no diary user, or the request names another user";
+  if (RequireLogin) return "the request has no web server login, and orvo.ini requires one";
+  return "the request names no diary user (userid or logon)";
 }
 
 }  // namespace
@@ -148,7 +158,7 @@ bool ParseRequest() {
   RequestText = ReadRequestText();
   WorkingText = RequestText;
   if (!EstablishIdentity(WorkingText)) {
-    SetAnswer(Error002);
+    SetAnswer(Error002, IdentityFailureCause());
     return false;
   }
   if (!DecideRequestKind(WorkingText)) {
@@ -162,7 +172,7 @@ bool ParseRequest() {
 
 void AppException(const std::string& message) {
   WriteErrorCode(message);
-  SetAnswer(ExceptionPage);
+  SetAnswer(ExceptionPage, message);
 }
 
 void RunRequest() {

@@ -1,9 +1,13 @@
 #include "orvo/request/Paths.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
+#include "orvo/request/Diagnostics.h"
 #include "orvo/request/IniFile.h"
 #include "orvo/request/Params.h"
 
@@ -41,6 +45,16 @@ std::string MonitorBesideProgram() {
   return self.substr(0, self.rfind('/') + 1) + "diarymon";
 }
 
+// A missing file reads as all defaults, which serves no request: say so in the log.
+std::string ProblemOfConfiguration() {
+  const int fd = open(OrvoIniPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "cannot read " + OrvoIniPath + ": " + std::strerror(errno);
+  close(fd);
+  if (DiaryPath.empty()) return OrvoIniPath + " names no diary folder ([paths] Orvo)";
+  if (AdminPath.empty()) return OrvoIniPath + " names no admin folder ([paths] Admin)";
+  return "";
+}
+
 }  // namespace
 
 void LoadConfiguration() {
@@ -59,4 +73,5 @@ void LoadConfiguration() {
   MonitorSettings.Program = IniReadString(OrvoIniPath, "monitor", "Program", "");
   if (MonitorSettings.Program.empty()) MonitorSettings.Program = MonitorBesideProgram();
   MonitorSettings.WaitSeconds = IniReadInteger(OrvoIniPath, "monitor", "WaitSeconds", 30);
+  ConfigurationProblem = ProblemOfConfiguration();
 }

@@ -258,7 +258,7 @@ std::map<std::string, std::string> tSite::Environment() const {
 
 namespace {
 
-// orvo writes nothing to standard error; under the sanitizers a report there is a fault.
+// orvo writes only its one failure line to standard error; a sanitizer report there is a fault.
 tRunResult Checked(tRunResult result) {
   for (const char* report : {"Sanitizer", "runtime error:"}) {
     if (result.Err.find(report) != std::string::npos) ADD_FAILURE() << "orvo reported:\n" << result.Err;
