@@ -51,6 +51,8 @@ void AddDateAndListPlaceholders(std::vector<tPlaceholder>& placeholders, const t
                        Placeholder("***USER_ID***", UserIdValue),
                        Placeholder("***USER_LIST***", BuildUserOptions),
                        Placeholder("***GROUP_LIST***", BuildGroupOptions),
+                       Placeholder("***USER_CHECKBOXES***", BuildUserCheckboxes),
+                       Placeholder("***GROUP_CHECKBOXES***", BuildGroupCheckboxes),
                        Placeholder("***OLD_USER_LIST***", [&userIdList] { return PageText(userIdList); }),
                        Placeholder("***OLD_GROUP_LIST***", [&groupIdList] { return PageText(groupIdList); })});
 }

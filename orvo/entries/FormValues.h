@@ -28,7 +28,7 @@ const tRecord& FormRecord(const std::unique_ptr<tRecord>& record, const char* fo
 // "***TIME_HOURS***", "***TIME_MINUTES***" of a start slot.
 void AddStartPlaceholders(std::vector<tPlaceholder>& placeholders, const int32_t& slot);
 
-// "***YEAR***" to "***GROUP_LIST***" and "***OLD_USER_LIST***", "***OLD_GROUP_LIST***":
+// "***YEAR***" to "***GROUP_CHECKBOXES***" and "***OLD_USER_LIST***", "***OLD_GROUP_LIST***":
 // the date and the entry's lists.
 void AddDateAndListPlaceholders(std::vector<tPlaceholder>& placeholders, const tDate& date,
                                 const std::string& userIdList, const std::string& groupIdList);

@@ -1,6 +1,8 @@
 #include "orvo/pages/Lists.h"
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
@@ -91,31 +93,65 @@ bool Listed(const std::string& list, const std::string& id) {
   }
 }
 
-std::string BuildOptions(const std::string& alphaFile, const tSelection& selection) {
+// One offered user or group of an administration file.
+struct tChoice {
+  std::string Id;
+  std::string Name;  // as stored
+  bool Marked;       // the record's mark byte: shown as " (S)"
+  bool Selected;
+};
+
+// The visible records of alphaFile in file order; nullopt when the file is missing.
+std::optional<std::vector<tChoice>> ReadChoices(const std::string& alphaFile, const tSelection& selection) {
   const auto bytes = ReadBinaryFile(alphaFile);
-  if (!bytes) return SelectedNoneOption;  // the user can still choose nobody
+  if (!bytes) return std::nullopt;
   if (bytes->size() % UserRecordSize != 0)
     throw DiaryError("Short last record in " + alphaFile + " (" + std::to_string(bytes->size()) + " bytes)");
 
-  std::string options;
-  if (selection.NoneDecider) {
-    const std::string& decider = *selection.NoneDecider;
-    options = decider.empty() || decider == "0" ? SelectedNoneOption : NoneOption;
-  }
+  std::vector<tChoice> choices;
   // The walk borrows the shared cursor; whoever was walking keeps their place.
   const std::string savedCursor = ListCursor;
   for (size_t offset = 0; offset < bytes->size(); offset += UserRecordSize) {
     const std::string record = bytes->substr(offset, UserRecordSize);
     if (record[HiddenOffset] != 0) continue;
     const std::string id = std::to_string(DecodeInt32(record, IdOffset));
-    const bool selected = selection.Marked && Listed(*selection.Marked, id);
-    std::string label = DecodeShortString(record, NameOffset, MaxNameLength);
-    if (record[MarkOffset] != 0) label += " (S)";
-    options += selected ? "<OPTION SELECTED VALUE = \"" : "<OPTION VALUE = \"";
-    options += id + "\">" + PageText(label);
+    choices.push_back({id, DecodeShortString(record, NameOffset, MaxNameLength), record[MarkOffset] != 0,
+                       selection.Marked && Listed(*selection.Marked, id)});
   }
   ListCursor = savedCursor;
+  return choices;
+}
+
+std::string BuildOptions(const std::string& alphaFile, const tSelection& selection) {
+  const auto choices = ReadChoices(alphaFile, selection);
+  if (!choices) return SelectedNoneOption;  // the user can still choose nobody
+
+  std::string options;
+  if (selection.NoneDecider) {
+    const std::string& decider = *selection.NoneDecider;
+    options = decider.empty() || decider == "0" ? SelectedNoneOption : NoneOption;
+  }
+  for (const tChoice& choice : *choices) {
+    options += choice.Selected ? "<OPTION SELECTED VALUE = \"" : "<OPTION VALUE = \"";
+    options += choice.Id + "\">" + PageText(choice.Name + (choice.Marked ? " (S)" : ""));
+  }
   return options;
+}
+
+// Each choice ticked on its own; nobody ticked sends only the form's hidden "0".
+std::string BuildCheckboxes(const std::string& alphaFile, const tSelection& selection, const std::string& name) {
+  const auto choices = ReadChoices(alphaFile, selection);
+  if (!choices) return {};
+  std::string boxes;
+  for (const tChoice& choice : *choices) {
+    std::string shown = choice.Name;
+    SwapNameOrder(shown);
+    if (choice.Marked) shown += " (S)";
+    boxes += "<label class=\"choice\"><input type=\"checkbox\" name=\"" + name + "\" value=\"" + choice.Id + "\"";
+    boxes += choice.Selected ? " checked> " : "> ";
+    boxes += PageText(shown) + "</label>";
+  }
+  return boxes;
 }
 
 }  // namespace
@@ -123,3 +159,7 @@ std::string BuildOptions(const std::string& alphaFile, const tSelection& selecti
 std::string BuildUserOptions() { return BuildOptions(UsersAlphaFile, UserSelection()); }
 
 std::string BuildGroupOptions() { return BuildOptions(GroupsAlphaFile, GroupSelection()); }
+
+std::string BuildUserCheckboxes() { return BuildCheckboxes(UsersAlphaFile, UserSelection(), "useridlist"); }
+
+std::string BuildGroupCheckboxes() { return BuildCheckboxes(GroupsAlphaFile, GroupSelection(), "groupidlist"); }

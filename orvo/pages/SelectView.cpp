@@ -34,6 +34,8 @@ void RenderSelectPage() {
                 Placeholder("***USER_ID***", UserIdValue),
                 Placeholder("***USER_LIST***", BuildUserOptions),
                 Placeholder("***GROUP_LIST***", BuildGroupOptions),
+                Placeholder("***USER_CHECKBOXES***", BuildUserCheckboxes),
+                Placeholder("***GROUP_CHECKBOXES***", BuildGroupCheckboxes),
                 Placeholder("***VIEW_USER_LIST***", ViewUserListValue),
                 Placeholder("***VIEW_GROUP_LIST***", ViewGroupListValue),
                 Placeholder("***OLD_VIEW***", OldViewValue),

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
 #include "orvo/request/Params.h"
@@ -101,6 +102,22 @@ bool ConvertCommon(const std::vector<std::string>& values, const tActionLists& l
          ConvertNoneOrInteger(lists.EntryIdOld, common.EntryIdOld);
 }
 
+// An added or changed entry must belong to somebody: an entry of nobody would be
+// stored nowhere without a word. A delete carries the lists it had.
+bool NobodyChosen(const tActionLists& lists) {
+  if (IsDeleteKind(VavData.RequestKind)) return false;
+  bool anybody = false;
+  auto found = [&anybody](const std::string&, int32_t) { anybody = true; };
+  ForEachListId(lists.UserIdList, found);
+  ForEachListId(lists.GroupIdList, found);
+  return !anybody;
+}
+
+bool RefuseNobodyChosen() {
+  SetAnswer(Error008);
+  return false;
+}
+
 template <typename tRecord>
 void FillCommon(tRecord& record, const tActionCommon& common, const tActionLists& lists) {
   record.Date = common.Date;
@@ -147,6 +164,7 @@ bool ParseAppointmentAction(std::string& workingText) {
   if (!ComputeDuration(v[8], v[9], v[10], duration)) return InvalidParameter();
   if (!ConvertStartOld(v[11], startOld)) return InvalidParameter();
   if (!ConvertNoneOrInteger(v[12], durationOld)) return InvalidParameter();
+  if (NobodyChosen(lists)) return RefuseNobodyChosen();
 
   VavData.AppointmentActionData = std::make_unique<tAppointmentActionData>();
   tAppointmentActionData& record = *VavData.AppointmentActionData;
@@ -165,6 +183,7 @@ bool ParseGeneralNoteAction(std::string& workingText) {
 
   tActionCommon common;
   if (!ConvertCommon(v, lists, common)) return InvalidParameter();
+  if (NobodyChosen(lists)) return RefuseNobodyChosen();
 
   VavData.GeneralNoteActionData = std::make_unique<tGeneralNoteActionData>();
   FillCommon(*VavData.GeneralNoteActionData, common, lists);
@@ -181,6 +200,7 @@ bool ParseTimedNoteAction(std::string& workingText) {
   if (!ConvertCommon(v, lists, common)) return InvalidParameter();
   if (!ComputeStart(v[6], v[7], start)) return InvalidParameter();
   if (!ConvertStartOld(v[8], startOld)) return InvalidParameter();
+  if (NobodyChosen(lists)) return RefuseNobodyChosen();
 
   VavData.TimedNoteActionData = std::make_unique<tTimedNoteActionData>();
   tTimedNoteActionData& record = *VavData.TimedNoteActionData;

@@ -22,4 +22,6 @@ inline constexpr const char* Error002 = "/diary/error002.htm";
 inline constexpr const char* Error004 = "/diary/error004.htm";
 inline constexpr const char* Error005 = "/diary/error005.htm";
 inline constexpr const char* Error006 = "/diary/error006.htm";
+// An entry added or changed with nobody chosen.
+inline constexpr const char* Error008 = "/diary/error008.htm";
 inline constexpr const char* ExceptionPage = "/exception.html";

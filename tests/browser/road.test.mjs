@@ -26,6 +26,13 @@ describe('the road of an entry', () => {
     return { year: params.get('year'), month: params.get('month'), day: params.get('day') };
   }
 
+  // Ticks a colleague on an entry form; the person filling it in is ticked already.
+  async function tick(userId) {
+    assert.ok(await page.isChecked(`input[name="useridlist"][value="${alice}"]`));
+    await page.check(`input[name="useridlist"][value="${userId}"]`);
+    assert.ok(await page.isChecked(`input[name="useridlist"][value="${alice}"]`), 'ticking a colleague keeps oneself');
+  }
+
   async function save(button, pageName) {
     await Promise.all([page.waitForURL(new RegExp(`/${pageName}\\.htm$`)), page.click(button)]);
   }
@@ -111,6 +118,17 @@ describe('the road of an entry', () => {
     assert.doesNotMatch(await page.locator('.week-grid').innerText(), /Budget/);
   });
 
+  test('an appointment with nobody ticked is refused with a clear message', async () => {
+    await openWeek();
+    await Promise.all([page.waitForURL(/\/appointment\.htm$/), day(0).locator('a', { hasText: '+ Appointment' }).click()]);
+    await page.uncheck(`input[name="useridlist"][value="${alice}"]`);
+    await page.fill('textarea[name="entry"]', 'For nobody');
+    await save('button[value="Add_Appointment"]', 'error008');
+    assert.equal(await page.locator('h1').innerText(), 'Nobody was chosen');
+    await openWeek();
+    assert.doesNotMatch(await page.locator('.week-grid').innerText(), /For nobody/);
+  });
+
   test("a clash with a colleague's appointment is explained and stored as notes", async () => {
     const wednesday = await dateOf(2);
     const answer = await site.request('bob', {
@@ -127,7 +145,7 @@ describe('the road of an entry', () => {
     await page.fill('input[name="timehours"]', '10');
     await page.selectOption('select[name="timeminutes"]', '30');
     await page.selectOption('select[name="durationhours"]', '2');
-    await page.selectOption('select[name="useridlist"]', [String(alice), String(bob)]);
+    await tick(bob);
     await page.fill('textarea[name="entry"]', 'Planning');
     await save('button[value="Add_Appointment"]', 'conflict');
 
@@ -155,7 +173,7 @@ describe('the road of an entry', () => {
     await Promise.all([page.waitForURL(/\/appointment\.htm$/), day(3).locator('a', { hasText: '+ Appointment' }).click()]);
     await page.fill('input[name="timehours"]', '14');
     await page.selectOption('select[name="durationhours"]', '1');
-    await page.selectOption('select[name="useridlist"]', [String(alice), String(bob)]);
+    await tick(bob);
     await page.fill('textarea[name="entry"]', 'Review');
     await save('button[value="Add_Appointment"]', 'week');
     assert.match(await weekText(bob, thursday), /Review/);
@@ -165,7 +183,7 @@ describe('the road of an entry', () => {
       page.waitForURL(/\/appointment\.htm$/),
       day(3).locator('a[href*="view=Edit_Appointment"]').click(),
     ]);
-    await page.selectOption('select[name="useridlist"]', [String(alice)]);
+    await page.uncheck(`input[name="useridlist"][value="${bob}"]`);
     await save('button[value="Edit_Appointment"]', 'deletequery');
     assert.match(await page.locator('ul.names').innerText(), /Bob Brown/);
     assert.match(await weekText(bob, thursday), /Review/, 'Bob keeps it until the question is answered');

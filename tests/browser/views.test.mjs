@@ -157,8 +157,14 @@ describe('calendar views', () => {
 
     await follow(page, page.locator('.shown a.choose'));
     assert.match(page.url(), new RegExp(`/diary/${ids.alice}/view\\.htm$`));
-    await page.locator('select[name="useridlist"]').selectOption([String(ids.bob), String(ids.carol)]);
-    await page.locator('select[name="groupidlist"]').selectOption(['0']);
+    // Each diary is ticked on its own: ticking others keeps Alice until she is unticked.
+    const person = (id) => page.locator(`input[type="checkbox"][name="useridlist"][value="${id}"]`);
+    assert.ok(await person(ids.alice).isChecked());
+    await person(ids.bob).check();
+    await person(ids.carol).check();
+    assert.ok(await person(ids.alice).isChecked());
+    await person(ids.alice).uncheck();
+    assert.equal(await page.locator('input[name="groupidlist"]:checked').count(), 0);
     await follow(page, page.locator('input[type="submit"]'));
 
     assert.match(page.url(), new RegExp(`/diary/${ids.alice}/day\\.htm$`));

@@ -44,6 +44,8 @@ struct tControl {
   std::string Value;  // input, textarea and button
   std::vector<std::pair<std::string, bool>> Options;  // select: value, selected
   bool Multiple = false;
+  bool Checkbox = false;
+  bool Checked = false;
 };
 
 // What a browser makes of the page's first form: comments are no markup, so controls
@@ -66,6 +68,8 @@ std::vector<tControl> FormControls(std::string page) {
     const size_t after = static_cast<size_t>(it->position(0) + it->length(0));
     if (c.Kind == "input" || c.Kind == "button") {
       c.Value = attributes.count("value") ? attributes.at("value") : "";
+      c.Checkbox = attributes.count("type") && Lower(attributes.at("type")) == "checkbox";
+      c.Checked = attributes.count("checked") > 0;
     } else if (c.Kind == "textarea") {
       c.Value = DecodeEntities(form.substr(after, Lower(form).find("</textarea>", after) - after));
     } else {
@@ -103,7 +107,8 @@ std::string UrlEncode(const std::string& text) {
   return out;
 }
 
-// The person's choices: the new value of a field, the chosen options of a select.
+// The person's choices: the new value of a field, the chosen options of a select or
+// the ticked values of a set of checkboxes.
 struct tChoices {
   std::map<std::string, std::string> Values;
   std::map<std::string, std::vector<std::string>> Selections;
@@ -137,6 +142,14 @@ std::string Submit(const std::vector<tControl>& controls, const std::string& but
         if (!c.Multiple && chosen.size() > 1) chosen.resize(1);
       }
       for (const std::string& value : chosen) add(c.Name, value);
+      continue;
+    }
+    if (c.Checkbox) {
+      const auto chosen = choices.Selections.find(c.Name);
+      const bool ticked = chosen == choices.Selections.end()
+                              ? c.Checked
+                              : std::find(chosen->second.begin(), chosen->second.end(), c.Value) != chosen->second.end();
+      if (ticked) add(c.Name, c.Value);
       continue;
     }
     const bool hidden = c.Kind == "input" && choices.Selections.count(c.Name) > 0;
@@ -210,6 +223,11 @@ const std::string NewAppointment =
 
 TEST_F(Road, AddMoveAndDeleteAnAppointment) {
   auto form = OpenForm(NewAppointment, "appointment.htm");
+  // A new entry is for oneself until others are ticked.
+  const std::string fresh = Page("appointment.htm");
+  for (const char* box : {"name=\"useridlist\" value=\"1\" checked> Ola Ek<", "name=\"useridlist\" value=\"2\"> Anna Berg<",
+                          "name=\"groupidlist\" value=\"-268435455\"> Sales<"})
+    EXPECT_NE(fresh.find(box), std::string::npos) << box;
   tChoices choices;
   choices.Values = {{"entry", "Budget <review>"}, {"durationdays", "0"}};
   choices.Selections = {{"durationhours", {"1"}}, {"durationminutes", {"30"}}};

@@ -105,9 +105,13 @@ TEST(PagesSelectSiteTemplate, FormAsksForTheSameViewWithTheChosenLists) {
        {"<form class=\"panel choose-form\" method=\"get\" action=\"/diary/orvo.cgi\">",
         "<input type=\"hidden\" name=\"view\" value=\"Day\">", "<input type=\"hidden\" name=\"year\" value=\"1999\">",
         "<input type=\"hidden\" name=\"month\" value=\"March\">", "<input type=\"hidden\" name=\"day\" value=\"5\">",
-        "<input type=\"hidden\" name=\"userid\" value=\"1\">", "<select name=\"useridlist\" multiple",
-        "<OPTION SELECTED VALUE = \"2\">Alm, Per", "<select name=\"groupidlist\" multiple",
-        "<OPTION SELECTED VALUE = \"0\">None<OPTION VALUE = \"-268435455\">Sales",
+        "<input type=\"hidden\" name=\"userid\" value=\"1\">",
+        // Nobody ticked still sends each list, as "0".
+        "<input type=\"hidden\" name=\"useridlist\" value=\"0\">",
+        "<input type=\"hidden\" name=\"groupidlist\" value=\"0\">",
+        "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"2\" checked> Per Alm</label>",
+        "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"1\"> Anna Berg</label>",
+        "<label class=\"choice\"><input type=\"checkbox\" name=\"groupidlist\" value=\"-268435455\"> Sales</label>",
         // Going back keeps the lists the view had.
         "view=Day&amp;year=1999&amp;month=March&amp;day=5&amp;userid=1&amp;useridlist=2&amp;groupidlist=0\">Cancel"})
     EXPECT_NE(page.find(part), std::string::npos) << part;

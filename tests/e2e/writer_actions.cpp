@@ -301,6 +301,22 @@ TEST_F(WriterActions, WithoutLockEveryEntryActionWritesNothing) {
   EXPECT_FALSE(site.Exists("diary/entry_1.data"));
 }
 
+TEST_F(WriterActions, AnEntryForNobodyIsRefusedAndStoresNothing) {
+  const tPairs requests[] = {AppointmentRequest("Add_Appointment", March5At10, 4, "0"),
+                             AppointmentRequest("Add_Appointment", March5At10, 4, "0", "0,0"),
+                             WithOld(AppointmentRequest("Edit_Appointment", March5At10, 4, ""), March5At10, 4, 1, "1"),
+                             TimedNoteRequest("Add_Note", March5At10, "0"),
+                             DayNoteRequest("Add_Note", March5At10, "0", "")};
+  for (const tPairs& request : requests) {
+    SCOPED_TRACE(Query(request));
+    Expect(request, "/diary/error008.htm");
+  }
+  EXPECT_EQ(StoreFiles(site, 1), std::vector<std::string>{});
+  EXPECT_EQ(LastEntry(site), -1);
+  // A group alone is somebody.
+  Expect(DayNoteRequest("Add_Note", March5At10, "0", std::to_string(sales)), "/diary/1/week.htm");
+}
+
 TEST_F(WriterActions, FailedWriteEndsRequestAndItsIdIsNotReused) {
   // User 7 has no folder: the note is written for user 1, then the request fails.
   Expect(TimedNoteRequest("Add_Note", March5At10, "1,7"), "/exception.html");
