@@ -12,9 +12,10 @@
 #   --user/--group  the system user lighttpd switches to (when started as root)
 #
 # What the server does: every URL needs HTTP basic authentication, so REMOTE_USER
-# always names the person; only pages, stylesheets, images and the CGI are served,
-# never the store files, ini files, errorcode.txt or dot-files; pages under /diary/
-# are not cacheable, because orvo rewrites them on every request.
+# always names the person; only pages, stylesheets, images, calendar files (.ics) and
+# the CGI are served, never the store files, ini files, errorcode.txt or dot-files;
+# pages and calendar files under /diary/ are not cacheable, because orvo rewrites them
+# on every request.
 set -euo pipefail
 
 port="" ini="" diary="" root="" passwd="" cgi="" bind="127.0.0.1" user="" group=""
@@ -84,7 +85,8 @@ mimetype.assign = (
   ".jpeg" => "image/jpeg",
   ".svg"  => "image/svg+xml",
   ".ico"  => "image/x-icon",
-  ".webp" => "image/webp"
+  ".webp" => "image/webp",
+  ".ics"  => "text/calendar; charset=utf-8"
 )
 
 # The longer alias first: the CGI lives outside the diary folder.
@@ -105,7 +107,7 @@ setenv.add-environment = ( "ORVO_INI" => "$ini" )
 
 # Serve only what a browser needs; everything else (year and day files, entry
 # texts, participants files, session.ini, errorcode.txt, folders) is refused.
-\$HTTP["url"] !~ "^/(diary/orvo\\.cgi|([^?]*/)?[^/]+\\.(htm|html|css|png|gif|jpg|jpeg|svg|ico|webp))?\$" {
+\$HTTP["url"] !~ "^/(diary/orvo\\.cgi|([^?]*/)?[^/]+\\.(htm|html|css|png|gif|jpg|jpeg|svg|ico|webp|ics))?\$" {
   url.access-deny = ( "" )
 }
 \$HTTP["url"] =~ "/\\." {
@@ -113,7 +115,7 @@ setenv.add-environment = ( "ORVO_INI" => "$ini" )
 }
 
 # orvo rewrites a user's pages on every request: the browser must fetch them anew.
-\$HTTP["url"] =~ "^/diary/.*\\.html?\$" {
+\$HTTP["url"] =~ "^/diary/.*\\.(html?|ics)\$" {
   setenv.set-response-header = ( "Cache-Control" => "no-store" )
 }
 EOF

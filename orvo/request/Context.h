@@ -7,6 +7,7 @@
 #include <string>
 
 #include "orvo/request/Records.h"
+#include "orvo/views/FeedView.h"
 
 // Request kinds, decided from "view", "action" and "entrytype".
 enum : int32_t {
@@ -39,6 +40,7 @@ enum : int32_t {
   KindDeleteDaily4 = 25,
   KindDeleteDaily5 = 26,
   KindSavePreferences = 27,
+  KindFeed = 28,
 };
 
 struct tVavData {
@@ -60,6 +62,7 @@ struct tVavData {
   std::unique_ptr<tTimedNoteActionData> TimedNoteActionData;      // kinds 14, 19, 24
   std::unique_ptr<tDailyActionData> DailyActionData;              // kinds 15, 16, 20, 21, 25, 26
   std::unique_ptr<tPreferencesActionData> PreferencesActionData;  // kind 27
+  std::unique_ptr<tFeedViewData> FeedViewData;                    // kind 28
 };
 
 extern tVavData VavData;

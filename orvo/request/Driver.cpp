@@ -12,6 +12,7 @@
 #include "orvo/request/ActionParsers.h"
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
+#include "orvo/request/FeedParser.h"
 #include "orvo/request/Identity.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/Paths.h"
@@ -32,8 +33,8 @@ struct tKindEntry {
   tHandler Handler;  // the page or action of the kind
 };
 
-// Indexed by RequestKind 0..27.
-const std::array<tKindEntry, 28> KindTable = {{
+// Indexed by RequestKind 0..28.
+const std::array<tKindEntry, 29> KindTable = {{
     {nullptr, RenderMainPage},                          // 0
     {ParseDayView, RenderDayPage},                      // 1
     {ParseWeekView, RenderWeekPage},                    // 2
@@ -62,6 +63,7 @@ const std::array<tKindEntry, 28> KindTable = {{
     {ParseDailyAction, DailyAction},                    // 25
     {ParseDailyAction, DailyAction},                    // 26
     {ParsePreferencesAction, SavePreferences},          // 27
+    {ParseFeedView, FeedRequest},                       // 28
 }};
 
 struct tViewWord {
@@ -82,6 +84,7 @@ const tViewWord ViewWords[] = {
     {"Edit_Daily", KindEditDailyForm},
     {"Edit_View", KindSelect},
     {"Edit_Preferences", KindPreferences},
+    {"Feed", KindFeed},
 };
 
 enum class tVerb { None, Add, Edit, Delete };

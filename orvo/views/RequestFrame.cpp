@@ -19,5 +19,6 @@ void CleanUpRequest() {
   VavData.TimedNoteActionData.reset();
   VavData.DailyActionData.reset();
   VavData.PreferencesActionData.reset();
+  VavData.FeedViewData.reset();
   VavData.RequestKind = KindNone;
 }

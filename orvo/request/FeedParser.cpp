@@ -1,0 +1,54 @@
+#include "orvo/request/FeedParser.h"
+
+#include <memory>
+
+#include "orvo/request/Context.h"
+#include "orvo/request/Errors.h"
+#include "orvo/request/Params.h"
+#include "orvo/request/ViewBuild.h"
+#include "orvo/views/FeedView.h"
+
+namespace {
+
+// An optional count of days: absent keeps the default; otherwise 0..FeedMaxDays.
+bool LookUpDays(std::string& workingText, const char* name, int32_t& days) {
+  const tParameter parameter = GetParameter(name, workingText);
+  if (!parameter.Found) return true;
+  const auto number = TextToInteger(parameter.Value);
+  if (!number || *number < 0 || *number > FeedMaxDays) return false;
+  days = *number;
+  return true;
+}
+
+}  // namespace
+
+bool ParseFeedView(std::string& workingText) {
+  const tParameter users = GetParameter("useridlist", workingText);
+  const tParameter groups = GetParameter("groupidlist", workingText);
+  const tParameter entry = GetParameter("entryid", workingText);
+  int32_t back = FeedDaysBackDefault, ahead = FeedDaysAheadDefault;
+  if (!LookUpDays(workingText, "daysback", back) || !LookUpDays(workingText, "daysahead", ahead))
+    return InvalidParameter();
+  if (back + ahead > FeedMaxDays) return InvalidParameter();
+  int32_t entryId = -1;
+  if (entry.Found) {
+    const auto number = TextToInteger(entry.Value);
+    if (!number || *number <= 0) return InvalidParameter();
+    entryId = *number;
+  }
+
+  VavData.FeedViewData = std::make_unique<tFeedViewData>();
+  tFeedViewData& feed = *VavData.FeedViewData;
+  // Like the calendar views: the preferences unless the request names the diaries.
+  feed.UserIdList = users.Found ? users.Value : PreferredUsers();
+  feed.GroupIdList = groups.Found ? groups.Value : PreferredGroups();
+  feed.DaysBack = back;
+  feed.DaysAhead = ahead;
+  feed.EntryId = entryId;
+  return true;
+}
+
+void FeedRequest() {
+  if (!VavData.FeedViewData) throw DiaryError("No feed record for this request");
+  WriteFeed(*VavData.FeedViewData);
+}

@@ -1,0 +1,326 @@
+#include "orvo/views/FeedView.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "orvo/pages/ICalendar.h"
+#include "orvo/request/Answer.h"
+#include "orvo/request/Context.h"
+#include "orvo/request/Identity.h"
+#include "orvo/request/IniFile.h"
+#include "orvo/request/Paths.h"
+#include "orvo/store/FileOps.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/store/Loading.h"
+#include "orvo/store/StoreLayout.h"
+#include "orvo/views/DatUtils.h"
+
+namespace {
+
+using std::chrono::days;
+using std::chrono::sys_days;
+
+constexpr int32_t MonthFirstDays[13] = {0, 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
+
+enum class tFeedKind { Appointment, TimedNote, DayNote };
+
+// One text file of a participant folder, as its name describes it.
+struct tStoredName {
+  tFeedKind Kind = tFeedKind::Appointment;
+  int32_t Year = 0;
+  int32_t Index = 0;  // slot index, or day index of a day note
+  int32_t EntryId = 0;
+};
+
+// A time as quarter hours since 1 January 1970 00:00 of the site's wall clock.
+using tQuarter = int64_t;
+
+struct tFeedEntry {
+  tFeedKind Kind = tFeedKind::Appointment;
+  int32_t EntryId = 0;
+  int32_t Owner = 0;
+  std::string TextPath;
+  tQuarter Start = 0;
+  tQuarter End = 0;  // appointments: the quarter after the last; day notes: the next midnight
+};
+
+std::optional<int32_t> Number(const std::string& text) {
+  if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stoi(text);
+}
+
+std::vector<std::string> SplitAt(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + 1)
+    parts.push_back(text.substr(from, at - from));
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
+// "<YYYY>_<n>_<id>.appt", "<YYYY>_<n>_<id>.note" or "<YYYY>_day_<d>_<id>.note".
+std::optional<tStoredName> ParseStoredName(const std::string& name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string::npos) return std::nullopt;
+  const std::string suffix = name.substr(dot);
+  if (suffix != AppointmentSuffix && suffix != NoteSuffix) return std::nullopt;
+  const std::vector<std::string> parts = SplitAt(name.substr(0, dot), '_');
+  tStoredName stored;
+  std::optional<int32_t> year, index, entry;
+  if (parts.size() == 3) {
+    stored.Kind = suffix == AppointmentSuffix ? tFeedKind::Appointment : tFeedKind::TimedNote;
+    year = Number(parts[0]), index = Number(parts[1]), entry = Number(parts[2]);
+    if (index && *index >= SlotsPerYear) return std::nullopt;
+  } else if (parts.size() == 4 && parts[1] == "day" && suffix == NoteSuffix) {
+    stored.Kind = tFeedKind::DayNote;
+    year = Number(parts[0]), index = Number(parts[2]), entry = Number(parts[3]);
+    if (index && *index >= DayFileSize) return std::nullopt;
+  }
+  if (!year || !index || !entry || *year < 1 || *year > 9999) return std::nullopt;
+  stored.Year = *year, stored.Index = *index, stored.EntryId = *entry;
+  return stored;
+}
+
+// The day of a day index of the 366-day layout; none for 29 February of a common year.
+std::optional<sys_days> DayOfIndex(int32_t year, int32_t dayIndex) {
+  int32_t month = 12;
+  while (MonthFirstDays[month] > dayIndex) --month;
+  const int32_t day = dayIndex - MonthFirstDays[month] + 1;
+  if (day > MonthLength(year, month)) return std::nullopt;
+  return sys_days(std::chrono::year(year) / month / day);
+}
+
+tQuarter QuarterOf(sys_days day, int32_t daySlot) {
+  return static_cast<tQuarter>(day.time_since_epoch().count()) * SlotsPerDay + daySlot;
+}
+
+tLocalTime LocalTimeOf(tQuarter quarter) {
+  const int64_t dayNumber = quarter >= 0 ? quarter / SlotsPerDay : (quarter - SlotsPerDay + 1) / SlotsPerDay;
+  const int32_t slot = static_cast<int32_t>(quarter - dayNumber * SlotsPerDay);
+  const std::chrono::year_month_day date{sys_days(days(dayNumber))};
+  return {static_cast<int32_t>(date.year()), static_cast<int32_t>(static_cast<unsigned>(date.month())),
+          static_cast<int32_t>(static_cast<unsigned>(date.day())), slot / 4, slot % 4 * 15};
+}
+
+std::optional<std::string> YearBuffer(int32_t owner, int32_t year) {
+  auto bytes = ReadBinaryFile(YearFilePath(owner, NumberText(year)));
+  if (bytes && bytes->size() != static_cast<size_t>(YearFileSize)) return std::nullopt;
+  return bytes;
+}
+
+// The counted length of the run that starts at the slot, following it into later
+// year files; 0 when no start mark stands there (a text without its mark).
+int32_t RunLength(int32_t owner, int32_t year, int32_t slotIndex) {
+  auto buffer = YearBuffer(owner, year);
+  tPosition position = PositionOfSlot(slotIndex);
+  if (!buffer || !DecodeSlot(*buffer, position).Start) return 0;
+  int32_t length = 0;
+  for (;;) {
+    const bool skipped = !LeapYear(year) && LeapDaySlot(position.Byte, position.Half);
+    if (!skipped) ++length;
+    StepPositionForward(position);
+    if (position.Byte >= YearFileSize) {
+      buffer = YearBuffer(owner, ++year);
+      if (!buffer) return length;
+      position = tPosition{0, 0};
+    }
+    if (!DecodeSlot(*buffer, position).Continues) return length;
+  }
+}
+
+bool NoteMarked(int32_t owner, int32_t year, int32_t slotIndex) {
+  const auto buffer = YearBuffer(owner, year);
+  return buffer && DecodeSlot(*buffer, PositionOfSlot(slotIndex)).Note;
+}
+
+// The entry a stored name stands for, when its marks agree with it.
+std::optional<tFeedEntry> EntryOf(int32_t owner, const std::string& name, const tStoredName& stored) {
+  tFeedEntry entry;
+  entry.Kind = stored.Kind;
+  entry.EntryId = stored.EntryId;
+  entry.Owner = owner;
+  entry.TextPath = ParticipantFolder(owner) + name;
+  const int32_t dayIndex = stored.Kind == tFeedKind::DayNote ? stored.Index : stored.Index / SlotsPerDay;
+  const auto day = DayOfIndex(stored.Year, dayIndex);
+  if (!day) return std::nullopt;
+  if (stored.Kind == tFeedKind::DayNote) {
+    entry.Start = QuarterOf(*day, 0);
+    entry.End = entry.Start + SlotsPerDay;
+    return entry;
+  }
+  entry.Start = QuarterOf(*day, stored.Index % SlotsPerDay);
+  if (stored.Kind == tFeedKind::TimedNote) {
+    if (!NoteMarked(owner, stored.Year, stored.Index)) return std::nullopt;
+    entry.End = entry.Start;
+    return entry;
+  }
+  const int32_t length = RunLength(owner, stored.Year, stored.Index);
+  if (length == 0) return std::nullopt;
+  entry.End = entry.Start + length;
+  return entry;
+}
+
+// The quarters [First, End) the feed covers, or every entry of one id.
+struct tFeedScope {
+  tQuarter First = 0;
+  tQuarter End = 0;
+  int32_t EntryId = -1;
+
+  bool Holds(const tFeedEntry& entry) const {
+    if (EntryId >= 0) return entry.EntryId == EntryId;
+    if (entry.Start == entry.End) return entry.Start >= First && entry.Start < End;
+    return entry.Start < End && entry.End > First;
+  }
+  // Runs are at most a year long: an entry of this year may come from the one before.
+  bool MayHold(const tStoredName& stored) const {
+    if (EntryId >= 0) return stored.EntryId == EntryId;
+    return stored.Year >= LocalTimeOf(First).Year - 1 && stored.Year <= LocalTimeOf(End).Year;
+  }
+};
+
+// Every entry the shown diaries hold in the scope, once each, keyed by entry id.
+std::map<int32_t, tFeedEntry> CollectEntries(const tFeedViewData& feed, const tFeedScope& scope) {
+  std::map<int32_t, tFeedEntry> entries;
+  ForEachShownDiary(feed.UserIdList, feed.GroupIdList, [&](int32_t owner) {
+    if (!FolderExists(ParticipantFolder(owner))) return;
+    for (const std::string& name : FolderNames(ParticipantFolder(owner))) {
+      const auto stored = ParseStoredName(name);
+      if (!stored || !scope.MayHold(*stored) || entries.count(stored->EntryId) != 0) continue;
+      const auto entry = EntryOf(owner, name, *stored);
+      if (entry && scope.Holds(*entry)) entries.emplace(entry->EntryId, *entry);
+    }
+  });
+  return entries;
+}
+
+std::string ParticipantName(int32_t id) {
+  if (id <= 0) return GetGroupName(id);
+  std::string name = GetUserName(id);
+  SwapNameOrder(name);
+  return name;
+}
+
+std::string JoinedNames(const std::vector<int32_t>& ids) {
+  std::string names;
+  for (int32_t id : ids) {
+    const std::string name = ParticipantName(id);
+    if (name.empty()) continue;
+    if (!names.empty()) names += ", ";
+    names += name;
+  }
+  return names;
+}
+
+std::vector<int32_t> ListedIds(const std::string& userIdList, const std::string& groupIdList) {
+  std::vector<int32_t> ids;
+  for (const std::string* list : {&userIdList, &groupIdList})
+    ForEachListId(*list, [&ids](const std::string&, int32_t id) {
+      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    });
+  return ids;
+}
+
+// The stored text with its line breaks.
+std::string EntryText(const std::string& path) {
+  const auto lines = OpenForReading(path);
+  if (!lines) return "";
+  std::string text;
+  for (size_t i = 0; i < lines->size(); ++i) text += (i == 0 ? "" : "\n") + (*lines)[i];
+  return text;
+}
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+std::string SiteName() {
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::snprintf(host, sizeof host, "localhost");
+  return IniReadString(OrvoIniPath, "site", "Name", host);
+}
+
+std::string EventBlock(const tFeedEntry& entry, const std::string& zone, const std::string& site,
+                       const std::string& stamp) {
+  const std::string text = ValidUtf8(EntryText(entry.TextPath));
+  std::vector<int32_t> participants = ReadIdFile(ParticipantsFilePath(NumberText(entry.EntryId)));
+  if (participants.empty()) participants.push_back(entry.Owner);
+  const std::string names = ValidUtf8(JoinedNames(participants));
+  std::string summary = FirstLine(text);
+  if (summary.empty()) summary = entry.Kind == tFeedKind::Appointment ? "Appointment" : "Note";
+  std::string description = text;
+  if (!names.empty()) description += (text.empty() ? "" : "\n\n") + std::string("Participants: ") + names;
+
+  std::string block = ContentLine("BEGIN", "VEVENT");
+  block += ContentLine("UID", ICalText(NumberText(entry.EntryId) + "@" + ValidUtf8(site)));
+  block += ContentLine("DTSTAMP", stamp);
+  if (entry.Kind == tFeedKind::DayNote) {
+    const tLocalTime day = LocalTimeOf(entry.Start), next = LocalTimeOf(entry.End);
+    block += ContentLine("DTSTART;VALUE=DATE", DateValue(day.Year, day.Month, day.Day));
+    block += ContentLine("DTEND;VALUE=DATE", DateValue(next.Year, next.Month, next.Day));
+  } else {
+    const std::string zoneParameter = ";TZID=" + zone;
+    block += ContentLine("DTSTART" + zoneParameter, DateTimeValue(LocalTimeOf(entry.Start)));
+    // A note without an end is an event of no length.
+    if (entry.Kind == tFeedKind::Appointment)
+      block += ContentLine("DTEND" + zoneParameter, DateTimeValue(LocalTimeOf(entry.End)));
+  }
+  block += ContentLine("SUMMARY", ICalText(summary));
+  block += ContentLine("DESCRIPTION", ICalText(description));
+  if (entry.Kind != tFeedKind::Appointment) block += ContentLine("TRANSP", "TRANSPARENT");
+  return block + ContentLine("END", "VEVENT");
+}
+
+std::string SiteZone() {
+  const std::string zone = IniReadString(OrvoIniPath, "site", "TimeZone", "");
+  return zone.empty() ? ServerZoneName() : zone;
+}
+
+}  // namespace
+
+std::string BuildFeed(const tFeedViewData& feed, int32_t todayYear, int32_t todayMonth, int32_t todayDay) {
+  const tQuarter today = QuarterOf(sys_days(std::chrono::year(todayYear) / todayMonth / todayDay), 0);
+  tFeedScope scope;
+  scope.First = today - static_cast<tQuarter>(feed.DaysBack) * SlotsPerDay;
+  scope.End = today + (static_cast<tQuarter>(feed.DaysAhead) + 1) * SlotsPerDay;
+  scope.EntryId = feed.EntryId;
+  const std::map<int32_t, tFeedEntry> entries = CollectEntries(feed, scope);
+
+  std::vector<const tFeedEntry*> ordered;
+  for (const auto& [id, entry] : entries) ordered.push_back(&entry);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const tFeedEntry* a, const tFeedEntry* b) { return a->Start < b->Start; });
+
+  // The zone must describe every time written, also of runs that reach out of the range.
+  tQuarter first = feed.EntryId >= 0 ? today : scope.First, last = feed.EntryId >= 0 ? today : scope.End;
+  for (const tFeedEntry* entry : ordered) first = std::min(first, entry->Start), last = std::max(last, entry->End);
+
+  const std::string zone = SiteZone();
+  const std::string site = SiteName();
+  const std::string stamp = UtcDateTimeValue(std::time(nullptr));
+  std::string calendar = ContentLine("BEGIN", "VCALENDAR");
+  calendar += ContentLine("VERSION", "2.0");
+  calendar += ContentLine("PRODID", "-//orvo//Group diary//EN");
+  calendar += ContentLine("CALSCALE", "GREGORIAN");
+  calendar += ContentLine("METHOD", "PUBLISH");
+  const std::string shown = ValidUtf8(JoinedNames(ListedIds(feed.UserIdList, feed.GroupIdList)));
+  calendar += ContentLine("X-WR-CALNAME", ICalText(shown.empty() ? std::string("Diary") : "Diary: " + shown));
+  calendar += ContentLine("X-WR-TIMEZONE", ICalText(zone));
+  calendar += ZoneComponent(zone, LocalTimeOf(first), LocalTimeOf(last));
+  for (const tFeedEntry* entry : ordered) calendar += EventBlock(*entry, zone, site, stamp);
+  return calendar + ContentLine("END", "VCALENDAR");
+}
+
+void WriteFeed(const tFeedViewData& feed) {
+  std::string year = "Current", month = "Current", day = "Current";
+  ResolveCurrent(year, month, day);
+  const std::string fileName = feed.EntryId >= 0 ? SingleEntryFileName : FeedFileName;
+  WriteFileAtomic(DiaryPath + VavData.UserIdText + "/" + fileName,
+                  BuildFeed(feed, TextToNumber(year), MonthNumber(month), TextToNumber(day)));
+  SetAnswer("/diary/" + VavData.UserIdText + "/" + fileName);
+}
