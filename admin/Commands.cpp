@@ -18,7 +18,9 @@
 #include <set>
 
 #include "admin/AdminFiles.h"
+#include "admin/Maintenance.h"
 #include "admin/Passwords.h"
+#include "admin/Site.h"
 #include "orvo/request/IniFile.h"
 
 namespace fs = std::filesystem;
@@ -139,14 +141,6 @@ std::optional<int32_t> ParseId(const std::string& text) {
 
 // ---- the site an ini file describes ----
 
-struct tSite {
-  std::string Ini;
-  std::string AdminPath;  // ends with "/"
-  std::string DiaryPath;  // ends with "/"
-  std::string PasswordFile;
-  std::string WebRoot;  // may be empty
-};
-
 std::string IniPathFrom(const tOptions& options) {
   if (auto ini = options.Get("ini")) return *ini;
   const char* fromEnvironment = std::getenv("ORVO_INI");
@@ -168,36 +162,6 @@ tSite OpenSite(const tOptions& options) {
   if (site.DiaryPath.empty() || !IsFolder(site.DiaryPath))
     throw AdminError(site.Ini + ": [paths] Orvo does not name a folder");
   return site;
-}
-
-// One administrator at a time: every command reads, changes and rewrites whole files.
-class tAdminLock {
- public:
-  explicit tAdminLock(const std::string& adminPath) {
-    const std::string path = adminPath + "diaryadmin.lock";
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) throw AdminError("Cannot open " + path + ": " + std::strerror(errno));
-    while (flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) throw AdminError("Cannot lock " + path + ": " + std::strerror(errno));
-    }
-  }
-  ~tAdminLock() { close(fd_); }
-  tAdminLock(const tAdminLock&) = delete;
-  tAdminLock& operator=(const tAdminLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
-
-// Folders and files made for the web server belong to whoever owns the diary folder
-// (only root can hand them over; others keep them as their own).
-void HandOver(const std::string& path, const std::string& diaryPath, bool groupOnly) {
-  if (geteuid() != 0) return;
-  struct stat owner{};
-  if (stat(diaryPath.c_str(), &owner) != 0) return;
-  const uid_t uid = groupOnly ? static_cast<uid_t>(-1) : owner.st_uid;
-  if (chown(path.c_str(), uid, owner.st_gid) != 0)
-    throw AdminError("Cannot hand " + path + " to the web server's user: " + std::strerror(errno));
 }
 
 void MakeParticipantFolder(const tSite& site, int32_t id) {
@@ -729,6 +693,19 @@ Memberships (files ADMIN/<id>.data):
   list [--all]
       Users and groups with their state and related ids (--all: removed ones too).
 
+Looking after a site in use (each under the diary's write lock):
+  backup --to FILE.tar.gz
+      orvo.ini with the entry counter, the password file, the admin folder and the
+      diary folder, in one archive (mode 0600: it holds the password hashes).
+  restore --from FILE.tar.gz [--force]
+      Puts a backup back and removes store files made after it. Refused when the
+      site has handed out entry ids the backup does not know, unless --force.
+  check [--repair]
+      Prints the configuration, then every inconsistency of the store (marks
+      without texts and texts without marks, participants files naming someone
+      without a copy, an entry counter below an id in use, files the web server
+      would serve that it must not). --repair mends what is safe to mend.
+
 Exit status: 0 done; 1 refused or failed, with the reason on standard error;
 2 wrong command line.
 )USAGE";
@@ -777,6 +754,18 @@ int RunAdmin(const std::vector<std::string>& arguments, std::istream& in, std::o
       if (verb == "add" || verb == "remove")
         return Member(verb, tOptions(arguments, 2, {"ini", "of", "id", "user", "group"}, NoFlags), out);
       throw tUsageError("unknown member command \"" + verb + "\"");
+    }
+    if (command == "backup") {
+      const tOptions options(arguments, 1, {"ini", "to"}, NoFlags);
+      return BackupSite(OpenSite(options), Absolute(options.Require("to")), out);
+    }
+    if (command == "restore") {
+      const tOptions options(arguments, 1, {"ini", "from"}, {"force"});
+      return RestoreSite(OpenSite(options), Absolute(options.Require("from")), options.Has("force"), out);
+    }
+    if (command == "check") {
+      const tOptions options(arguments, 1, {"ini"}, {"repair"});
+      return CheckSite(OpenSite(options), options.Has("repair"), out);
     }
     throw tUsageError("unknown command \"" + command + "\"");
   } catch (const tUsageError& e) {

@@ -1,0 +1,105 @@
+#include "admin/Site.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "admin/AdminFiles.h"
+#include "orvo/request/IniFile.h"
+#include "orvo/request/Paths.h"
+#include "orvo/store/MonitorTransport.h"
+#include "orvo/store/WriteLock.h"
+
+tAdminLock::tAdminLock(const std::string& adminPath) {
+  const std::string path = adminPath + "diaryadmin.lock";
+  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0) throw AdminError("Cannot open " + path + ": " + std::strerror(errno));
+  while (flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) throw AdminError("Cannot lock " + path + ": " + std::strerror(errno));
+  }
+}
+
+tAdminLock::~tAdminLock() { close(fd_); }
+
+void HandOver(const std::string& path, const std::string& diaryPath, bool groupOnly) {
+  if (geteuid() != 0) return;
+  struct stat owner{};
+  if (stat(diaryPath.c_str(), &owner) != 0) return;
+  const uid_t uid = groupOnly ? static_cast<uid_t>(-1) : owner.st_uid;
+  if (chown(path.c_str(), uid, owner.st_gid) != 0)
+    throw AdminError("Cannot hand " + path + " to the web server's user: " + std::strerror(errno));
+}
+
+namespace {
+
+bool MonitorAnswers(const std::string& socketPath) {
+  sockaddr_un address{};
+  if (socketPath.size() >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return connected;
+}
+
+// root would start a monitor whose socket the web server's user may not use: start it
+// as the admin folder's owner instead, the way orvo would have.
+void StartMonitorAsSiteOwner(const tSite& site) {
+  if (geteuid() != 0 || MonitorAnswers(MonitorSettings.Socket)) return;
+  struct stat owner{};
+  if (stat(site.AdminPath.c_str(), &owner) != 0 || owner.st_uid == 0) return;
+  const pid_t child = fork();
+  if (child < 0) throw AdminError(std::string("Cannot start the monitor: ") + std::strerror(errno));
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(owner.st_gid) != 0 || setuid(owner.st_uid) != 0) _exit(127);
+    // StartMonitor detaches the monitor into its own session; this child only waits for it.
+    _exit(StartMonitor(MonitorSettings.Program, MonitorSettings.Socket) < 0 ? 127 : 0);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  for (int tries = 0; tries < 200 && !MonitorAnswers(MonitorSettings.Socket); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+std::unique_ptr<tWriteLockHold> Hold;
+
+}  // namespace
+
+tStoreWriteLock::tStoreWriteLock(const tSite& site) {
+  MonitorSettings.Socket = IniReadString(site.Ini, "monitor", "Socket", site.AdminPath + "diarymon.sock");
+  MonitorSettings.Program = IniReadString(site.Ini, "monitor", "Program", "");
+  if (MonitorSettings.Program.empty()) MonitorSettings.Program = "diarymon";
+  MonitorSettings.WaitSeconds = IniReadInteger(site.Ini, "monitor", "WaitSeconds", 30);
+  StartMonitorAsSiteOwner(site);
+  Hold = std::make_unique<tWriteLockHold>();
+  if (!Hold->Held()) {
+    Hold.reset();
+    throw AdminError("Cannot obtain the write lock within " + std::to_string(MonitorSettings.WaitSeconds) +
+                     " seconds from the monitor " + MonitorSettings.Program + " on the socket " +
+                     MonitorSettings.Socket);
+  }
+}
+
+tStoreWriteLock::~tStoreWriteLock() {
+  try {
+    if (Hold) Hold->Release();
+  } catch (...) {
+    // The monitor frees a lock whose holder has ended; this process ends soon.
+  }
+  Hold.reset();
+}
