@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# The speed of whole requests, side by side with two floors, in one run:
+#   floor     a minimal C CGI program that writes one page file and answers its
+#             Location line (what any request costs at least);
+#   store IO  a minimal C program that does the folder listings and file reads of the
+#             20-diary week view and nothing else.
+# It builds its own sites: 20 diaries with about 1,000 entries a year each, with 1, 5
+# and 10 years of history, and prints the median of ROUNDS rounds of RUNS requests each.
+#
+#   bench/speed.sh [BUILD_DIR]                (default: build; configured with
+#                                              -DORVO_BENCHMARKS=ON, Release)
+#   ROUNDS=7 RUNS=30 bench/speed.sh build
+set -euo pipefail
+
+build=$(realpath "${1:-build}")
+source_dir=$(dirname "$(realpath "$0")")/..
+rounds=${ROUNDS:-5}
+runs=${RUNS:-20}
+users=20
+entries=1000
+year=2026
+
+cmake --build "$build" --target orvo diarymon diaryadmin make_store run_requests floor_cgi floor_store_io >/dev/null
+orvo=$build/orvo
+monitor=$build/diarymon
+runner=$build/bench/run_requests
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvo-speed-XXXXXX")
+monitor_pid=""
+cleanup() {
+  if [[ -n $monitor_pid ]]; then kill "$monitor_pid" 2>/dev/null || true; wait "$monitor_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A site with USERS diaries and YEARS years of entries, the last one $year.
+make_site() {
+  local name=$1 years=$2 site=$work/$1 last
+  "$build/diaryadmin" init --site "$site" --site-files "$source_dir/site" --socket "$site/diarymon.sock" \
+    --monitor-program "$monitor" >/dev/null
+  for ((u = 1; u <= users; u++)); do
+    ORVO_INI=$site/admin/orvo.ini "$build/diaryadmin" user add --logon "user$u" --name "User, Number $u" \
+      --no-password >/dev/null
+  done
+  last=$("$build/bench/make_store" "$site/diary" "$users" "$year" "$years" "$entries")
+  printf '[ids]\nLastEntry=%s\n' "$last" >>"$site/admin/orvo.ini"
+}
+
+echo "Building the sites (20 diaries, $entries entries a year; 1, 5 and 10 years)..."
+make_site year1 1
+make_site year5 5
+make_site year10 10
+make_site adds 1
+
+all_users=$(seq -s, 1 "$users")
+echo "view=Day&year=$year&month=March&day=4&useridlist=1&groupidlist=0" >"$work/day.q"
+echo "view=Week&year=$year&month=March&day=4&useridlist=$all_users&groupidlist=0" >"$work/week.q"
+# Add k: three diaries, one hour on an evening (the stored entries end by 16:00), a
+# different day or hour for every k, so that no add clashes; the day page follows.
+months=(January February March April May June July August September October November December)
+month_days=(31 28 31 30 31 30 31 31 30 31 30 31)
+for ((k = 0; k < 1460; k++)); do
+  d=$((k % 365)) m=0
+  while ((d >= month_days[m])); do d=$((d - month_days[m])); m=$((m + 1)); done
+  a=$((k % users + 1)) b=$(((k + 1) % users + 1)) c=$(((k + 2) % users + 1))
+  echo "action=Add_Appointment&entrytype=1&year=$year&month=${months[m]}&day=$((d + 1))&yearold=$year&monthold=${months[m]}&dayold=$((d + 1))&timehours=$((19 + k / 365 % 4))&timeminutes=0&durationdays=0&durationhours=1&durationminutes=0&startold=None&durationold=None&useridlist=$a,$b,$c&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Meeting+$k&viewold=Day&useridlistview=$a&groupidlistview=0"
+done >"$work/add.q"
+# The same site without a lingering monitor: every add starts one.
+sed 's/^\[monitor\]$/[monitor]\nLingerSeconds=0/' "$work/adds/admin/orvo.ini" >"$work/adds/admin/orvo-nolinger.ini"
+
+# Day index 61 is 2 March: the shown week is 2 to 8 March.
+week_slots="$((61 * 96)) $((68 * 96 - 1))"
+
+# run CASE COUNT FIRST QUERIES [VAR=VALUE...] PROGRAM [ARG...]: appends "cpu_ms wall_ms peak_kb"
+# to the case's file.
+run() {
+  local case=$1
+  shift
+  "$runner" "$@" >>"$work/$case.times"
+}
+wait_for_socket() {
+  for ((k = 0; k < 200; k++)); do [[ -S $1 ]] && return 0; sleep 0.01; done
+  return 1
+}
+
+added=0
+for ((round = 1; round <= rounds; round++)); do
+  printf 'Round %d of %d\r' "$round" "$rounds"
+  run floor "$runs" 0 - "$build/bench/floor_cgi" "$work/year1/diary" 1
+  # shellcheck disable=SC2086
+  run store_io "$runs" 0 - "$build/bench/floor_store_io" "$work/year1/diary" "$year" $week_slots $(seq 1 "$users")
+  run day1 "$runs" 0 "$work/day.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
+    ORVO_INI="$work/year1/admin/orvo.ini" "$orvo"
+  for years in 1 5 10; do
+    run "week$years" "$runs" 0 "$work/week.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
+      ORVO_INI="$work/year$years/admin/orvo.ini" "$orvo"
+  done
+  # Adds with a monitor started by hand and running throughout.
+  "$monitor" --socket "$work/adds/diarymon.sock" &
+  monitor_pid=$!
+  wait_for_socket "$work/adds/diarymon.sock"
+  run add_running "$runs" "$added" "$work/add.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
+    ORVO_INI="$work/adds/admin/orvo.ini" "$orvo"
+  added=$((added + runs))
+  kill "$monitor_pid"
+  wait "$monitor_pid" 2>/dev/null || true
+  monitor_pid=""
+  # Adds that each start the monitor on demand (it ends as soon as it falls idle).
+  run add_started "$runs" "$added" "$work/add.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
+    ORVO_INI="$work/adds/admin/orvo-nolinger.ini" "$orvo"
+  added=$((added + runs))
+done
+echo
+
+# median CASE FIELD: the median over the rounds of field 1 (CPU ms), 2 (wall ms) or 3 (peak kB).
+median() { cut -d' ' -f"$2" "$work/$1.times" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+for case in floor store_io day1 week1 week5 week10 add_running add_started; do
+  declare "$case=$(median $case 1)" "${case}_wall=$(median $case 2)"
+done
+peak1=$(median week1 3)
+peak5=$(median week5 3)
+peak10=$(median week10 3)
+
+echo "Ratios of CPU time (user + system of the request's process); wall time for reference."
+printf '%-50s %7s %8s  %-31s %s\n' request "CPU ms" "wall ms" "measured" "goal"
+row() { printf '%-50s %7.2f %8.2f  %-31s %s\n' "$@"; }
+row "floor: C CGI writing one page" "$floor" "$floor_wall" "" ""
+row "store IO: C reads of the 20-diary week (1 year)" "$store_io" "$store_io_wall" "" ""
+row "day view, 1 diary" "$day1" "$day1_wall" "$(ratio "$day1" "$floor") x floor" "<= 1.3 x floor"
+row "week view, 20 diaries, 1 year" "$week1" "$week1_wall" \
+  "$(ratio "$week1" "$floor") x floor, $(ratio "$week1" "$store_io") x store IO" "<= 3 x floor, <= 1.3 x store IO"
+row "week view, 20 diaries, 5 years" "$week5" "$week5_wall" "$(ratio "$week5" "$week1") x 1 year" "<= 1.2 x 1 year"
+row "week view, 20 diaries, 10 years" "$week10" "$week10_wall" "$(ratio "$week10" "$week1") x 1 year" \
+  "<= 1.2 x 1 year"
+row "add, 3 diaries + conflict check, monitor running" "$add_running" "$add_running_wall" \
+  "$(ratio "$add_running" "$floor") x floor" "<= 2 x floor"
+row "add, 3 diaries + conflict check, monitor per add" "$add_started" "$add_started_wall" \
+  "$(ratio "$add_started" "$floor") x floor" "<= 2 x floor"
+printf '%-50s %17s  %-31s %s\n' "peak memory, 20-diary week (1 / 5 / 10 years)" "" \
+  "$peak1 / $peak5 / $peak10 kB" "no growth with history"
