@@ -1,0 +1,75 @@
+#!/bin/bash
+# The Debian package on this machine, as an administrator uses it: install it, create
+# a site with diaryadmin, serve it with lighttpd and the installed configuration, log in,
+# add an appointment, then remove the package. Run as root; the exit status is the result.
+#
+#   tests/package/install_test.sh PACKAGE.deb
+set -euo pipefail
+deb=$(realpath "$1")
+site=/var/lib/orvo
+port=18089
+[[ $(id -u) -eq 0 ]] || { echo "install_test: needs root" >&2; exit 1; }
+if [[ -e $site ]] || dpkg-query -W orvo >/dev/null 2>&1; then
+  echo "install_test: $site or an installed orvo package is in the way; not touching it" >&2
+  exit 1
+fi
+
+work=$(mktemp -d)
+server_pid=""
+cleanup() {
+  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+  dpkg --purge orvo >/dev/null 2>&1 || true
+  rm -rf "$site" /run/orvo "$work"
+}
+trap cleanup EXIT
+fail() { echo "install_test: $*" >&2; exit 1; }
+# The Location header of an answer, as the server sent it.
+location_of() { curl -s -o /dev/null -D - "$@" | sed -n 's/^Location: *//Ip' | tr -d '\r'; }
+
+echo "== installing $deb"
+apt-get install -y -qq "$deb" >/dev/null
+for program in /usr/sbin/diaryadmin /usr/sbin/diarymon /usr/libexec/orvo/orvo; do
+  "$program" --version | grep -q "^$(basename "$program") " || fail "$program --version"
+done
+[[ -d /run/orvo ]] || fail "no runtime folder /run/orvo"
+[[ $(stat -c %U /run/orvo) == www-data ]] || fail "/run/orvo does not belong to www-data"
+man -w diaryadmin >/dev/null 2>&1 || [[ -f /usr/share/man/man8/diaryadmin.8.gz ]] || fail "no diaryadmin(8)"
+
+echo "== creating a site in $site"
+diaryadmin init --site "$site" --site-files /usr/share/orvo/site --owner www-data \
+  --socket /run/orvo/diarymon.sock --monitor-program /usr/sbin/diarymon >/dev/null
+printf 'correct horse battery\n' | diaryadmin user add --ini "$site/admin/orvo.ini" --logon maja \
+  --name "Andersson, Maja" --password-stdin >/dev/null
+
+echo "== serving it with /etc/orvo/lighttpd.conf"
+# The installed configuration as it is, on a port of the test's own.
+sed "s/^server.port = .*/server.port = $port/" /etc/orvo/lighttpd.conf >"$work/lighttpd.conf"
+lighttpd -tt -f "$work/lighttpd.conf" >/dev/null
+lighttpd -D -f "$work/lighttpd.conf" &
+server_pid=$!
+base="http://127.0.0.1:$port"
+for _ in $(seq 50); do curl -s -o /dev/null "$base/" && break; sleep 0.1; done
+
+status=$(curl -s -o /dev/null -w '%{http_code}' "$base/diary/orvo.cgi?view=Main")
+[[ $status == 401 ]] || fail "without a login the diary answered $status, not 401"
+location=$(location_of -u 'maja:correct horse battery' "$base/diary/orvo.cgi?view=Main")
+[[ $location == /diary/1/diary2.htm ]] || fail "the main page led to '$location'"
+curl -sf -u 'maja:correct horse battery' "$base/diary/1/diary2.htm" >/dev/null || fail "the main page is not served"
+
+body="action=Add_Appointment&entrytype=1&year=2026&month=March&day=4&yearold=2026&monthold=March&dayold=4"
+body+="&timehours=9&timeminutes=0&durationdays=0&durationhours=1&durationminutes=0&startold=None&durationold=None"
+body+="&useridlist=1&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Package+test"
+body+="&viewold=Week&useridlistview=1&groupidlistview=0"
+location=$(location_of -u 'maja:correct horse battery' -H "Origin: $base" --data "$body" "$base/diary/orvo.cgi")
+[[ $location == /diary/1/week.htm ]] || fail "adding an appointment led to '$location'"
+# 4 March 2026 09:00: day index 60 + 3, slot 63 * 96 + 36.
+[[ $(cat "$site/diary/1/2026_6084_1.appt") == "Package test" ]] || fail "the appointment is not in the store"
+curl -sf -u 'maja:correct horse battery' "$base/diary/1/week.htm" | grep -q "Package test" ||
+  fail "the week page does not show the appointment"
+diaryadmin check --ini "$site/admin/orvo.ini" >/dev/null || fail "diaryadmin check finds the site inconsistent"
+
+echo "== removing the package"
+kill "$server_pid"; wait "$server_pid" 2>/dev/null || true; server_pid=""
+dpkg --purge orvo >/dev/null
+[[ ! -e /usr/sbin/diaryadmin && ! -e /etc/orvo/lighttpd.conf ]] || fail "files of the package are left"
+echo "Package test passed."
