@@ -21,6 +21,7 @@
 #include "admin/Maintenance.h"
 #include "admin/Passwords.h"
 #include "admin/Site.h"
+#include "admin/WebFolders.h"
 #include "orvo/request/IniFile.h"
 
 namespace fs = std::filesystem;
@@ -260,6 +261,7 @@ int UserAdd(const tOptions& options, std::istream& in, std::ostream& out) {
   MakeParticipantFolder(site, user.Id);
   users.push_back(user);
   store.SaveUsers(users);
+  WriteFolderRules(site.AdminPath, users);
   // The password comes last, so nobody logs in before the user is complete.
   passwords.Remove(logon);
   if (!hash.empty()) passwords.Set(logon, hash);
@@ -283,6 +285,7 @@ int UserChange(const std::string& verb, const tOptions& options, std::istream& i
     tPasswordFile passwords = LoadPasswords(site);
     const std::string hash = HashPassword(ObtainPassword(options, user.Logon, in, out, false));
     passwords.Set(user.Logon, hash);
+    if (user.Hidden) passwords.Lock(user.Logon);
     SavePasswords(site, passwords);
     out << "Changed the password of " << label << "\n";
     return AdminExitOk;
@@ -305,6 +308,7 @@ int UserChange(const std::string& verb, const tOptions& options, std::istream& i
     if (newName) user.Name = *newName;
     if (newLogon) user.Logon = *newLogon;
     store.SaveUsers(users);
+    WriteFolderRules(site.AdminPath, users);
     if (passwords) {
       passwords->Rename(oldLogon, *newLogon);
       SavePasswords(site, *passwords);
@@ -323,6 +327,7 @@ int UserChange(const std::string& verb, const tOptions& options, std::istream& i
     user.Hidden = true;
     user.Removed = true;
     store.SaveUsers(users);
+    WriteFolderRules(site.AdminPath, users);
     for (int32_t owner : store.MembershipOwners()) {
       std::vector<int32_t> ids = store.LoadMembership(owner);
       const size_t before = ids.size();
@@ -339,6 +344,14 @@ int UserChange(const std::string& verb, const tOptions& options, std::istream& i
   if (verb == "mark") user.Marked = true;
   if (verb == "unmark") user.Marked = false;
   if (verb == "show") CheckLogonFree(users, user.Logon, user.Id);
+  // A hidden user no longer logs in at the web server either; showing lets them in again.
+  if ((verb == "hide" || verb == "show") && !site.PasswordFile.empty()) {
+    tPasswordFile passwords = LoadPasswords(site);
+    const bool wasLocked = passwords.IsLocked(user.Logon);
+    if (user.Hidden) passwords.Lock(user.Logon);
+    else passwords.Unlock(user.Logon);
+    if (passwords.IsLocked(user.Logon) != wasLocked) SavePasswords(site, passwords);
+  }
   store.SaveUsers(users);
   out << "User " << user.Id << " (" << user.Logon << ") is now " << (user.Hidden ? "hidden" : "visible")
       << (user.Marked ? " and marked" : "") << "\n";
@@ -623,6 +636,7 @@ int Init(const tOptions& options, std::ostream& out) {
     ReplaceFile(site.PasswordFile, "", 0640);
     HandOver(site.PasswordFile, site.DiaryPath, true);
   }
+  WriteFolderRules(site.AdminPath, {});
   out << "Created the site: orvo.ini " << site.Ini << ", admin folder " << site.AdminPath << ", diary folder "
       << site.DiaryPath << ", password file " << site.PasswordFile << "\n";
   if (auto files = options.Get("site-files")) CopySiteFiles(Absolute(WithSlash(*files)), site.DiaryPath, site.WebRoot, out);
@@ -632,6 +646,9 @@ int Init(const tOptions& options, std::ostream& out) {
 int SiteUpdate(const tOptions& options, std::ostream& out) {
   const tSite site = OpenSite(options);
   CopySiteFiles(Absolute(WithSlash(options.Require("from"))), site.DiaryPath, site.WebRoot, out);
+  // A site made before the folder rules existed gets them here.
+  tAdminLock lock(site.AdminPath);
+  WriteFolderRules(site.AdminPath, tAdminStore(site.AdminPath).LoadUsers());
   return AdminExitOk;
 }
 
@@ -658,8 +675,11 @@ Site:
       --site-files copies the templates and pages of a site folder (its root/
       subfolder into the web root). --owner hands the admin and diary folders to the
       web server's system user (root only). Refuses a site whose orvo.ini exists.
+      Every command that changes users rewrites ADMIN/lighttpd-folders.conf and
+      ADMIN/apache-folders.conf, which serve each user's folder to that user alone.
   site update --from DIR
-      Copies the site files again (after an update of the templates).
+      Copies the site files again (after an update of the templates) and rewrites
+      the folder rules.
 
 Users (name one with --id N or --logon L):
   user add --logon L --name "Last, First"
@@ -670,8 +690,8 @@ Users (name one with --id N or --logon L):
   user passwd (--id N | --logon L) [--password-stdin | --generate-password]
   user rename (--id N | --logon L) [--name "Last, First"] [--new-logon L]
   user hide | show | mark | unmark (--id N | --logon L)
-      hide: left out of every list and no longer logs on to the diary; show: the
-      opposite; mark: the lists show the name followed by " (S)".
+      hide: left out of every list and locked out of the password file (the hash is
+      kept behind "!"), so the web server refuses the logon; show: the opposite; mark: the lists show the name followed by " (S)".
   user remove (--id N | --logon L)
       Ends the user for good: drops the login, hides the record, takes the id out
       of every membership file. The record and folder stay, so the id is never

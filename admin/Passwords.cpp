@@ -202,3 +202,22 @@ bool tPasswordFile::Rename(const std::string& from, const std::string& to) {
   }
   return found;
 }
+
+namespace {
+constexpr char LockMark = '!';
+}  // namespace
+
+void tPasswordFile::Lock(const std::string& logon) {
+  const std::string hash = HashOf(logon);
+  if (!hash.empty() && hash.front() != LockMark) Set(logon, LockMark + hash);
+}
+
+void tPasswordFile::Unlock(const std::string& logon) {
+  const std::string hash = HashOf(logon);
+  if (!hash.empty() && hash.front() == LockMark) Set(logon, hash.substr(1));
+}
+
+bool tPasswordFile::IsLocked(const std::string& logon) const {
+  const std::string hash = HashOf(logon);
+  return !hash.empty() && hash.front() == LockMark;
+}

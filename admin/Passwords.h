@@ -40,6 +40,11 @@ class tPasswordFile {
   void Set(const std::string& logon, const std::string& hash);
   bool Remove(const std::string& logon);
   bool Rename(const std::string& from, const std::string& to);
+  // A locked logon keeps its hash behind "!", which no password matches, so the web
+  // server refuses it until it is unlocked.
+  void Lock(const std::string& logon);
+  void Unlock(const std::string& logon);
+  bool IsLocked(const std::string& logon) const;
   const std::string& Path() const { return path_; }
 
  private:

@@ -2,23 +2,26 @@
 # Writes a lighttpd configuration for one diary site to standard output.
 #
 #   scripts/lighttpd-conf.sh --port N --ini FILE --diary DIR --root DIR \
-#       --passwd FILE --cgi FILE [--bind ADDR] [--user USER --group GROUP]
+#       --passwd FILE --cgi FILE [--folders FILE] [--bind ADDR] [--user USER --group GROUP]
 #
 #   --ini     orvo.ini of the site (handed to orvo as ORVO_INI)
 #   --diary   the diary folder, served as /diary/
 #   --root    the web root (index.html, exception.html)
 #   --passwd  the password file diaryadmin keeps ("logon:$6$..." lines)
 #   --cgi     the orvo binary, run as /diary/orvo.cgi
+#   --folders the rules diaryadmin writes that serve each user's folder to that user
+#             alone (default: lighttpd-folders.conf beside the --ini file)
 #   --user/--group  the system user lighttpd switches to (when started as root)
 #
 # What the server does: every URL needs HTTP basic authentication, so REMOTE_USER
 # always names the person; only pages, stylesheets, images, calendar files (.ics) and
-# the CGI are served, never the store files, ini files, errorcode.txt or dot-files;
-# pages and calendar files under /diary/ are not cacheable, because orvo rewrites them
-# on every request.
+# the CGI are served, never the store files, ini files, errorcode.txt or dot-files,
+# whatever path follows them; a user's folder only to that user; request bodies up to
+# 1 MB; pages and calendar files under /diary/ are not cacheable, because orvo
+# rewrites them on every request.
 set -euo pipefail
 
-port="" ini="" diary="" root="" passwd="" cgi="" bind="127.0.0.1" user="" group=""
+port="" ini="" diary="" root="" passwd="" cgi="" folders="" bind="127.0.0.1" user="" group=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --port) port="$2"; shift 2 ;;
@@ -27,6 +30,7 @@ while [[ $# -gt 0 ]]; do
     --root) root="$2"; shift 2 ;;
     --passwd) passwd="$2"; shift 2 ;;
     --cgi) cgi="$2"; shift 2 ;;
+    --folders) folders="$2"; shift 2 ;;
     --bind) bind="$2"; shift 2 ;;
     --user) user="$2"; shift 2 ;;
     --group) group="$2"; shift 2 ;;
@@ -45,7 +49,8 @@ if ! [[ "$port" =~ ^[0-9]+$ ]] || (( port < 1 || port > 65535 )); then
   exit 2
 fi
 # Values go between double quotes in the configuration: refuse what would break out.
-for name in ini diary root passwd cgi bind user group; do
+[[ -n "$folders" ]] || folders="$(dirname "$ini")/lighttpd-folders.conf"
+for name in ini diary root passwd cgi folders bind user group; do
   if [[ "${!name}" == *[\"\\$'\n']* ]]; then
     echo "lighttpd-conf.sh: --$name holds a quote, backslash or line break" >&2
     exit 2
@@ -68,6 +73,10 @@ index-file.names = ( "index.html" )
 server.follow-symlink = "disable"
 # Ctrl-C asks for a graceful stop: do not wait long for a browser's open connection.
 server.feature-flags = ( "server.graceful-shutdown-timeout" => 2 )
+# Bodies beyond 1 MB (the value is in kilobytes) are refused with 413; orvo has the same limit.
+server.max-request-size = 1024
+# A static file is served only under its own name: "/file/anything" is not the file.
+static-file.disable-pathinfo = "enable"
 EOF
 if [[ -n "$user" ]]; then
   echo "server.username = \"$user\""
@@ -113,6 +122,15 @@ setenv.add-environment = ( "ORVO_INI" => "$ini" )
 \$HTTP["url"] =~ "/\\." {
   url.access-deny = ( "" )
 }
+# A name with a dot is a file, never a folder: nothing may follow it in the path
+# (no path info after a store file, an ini file or the CGI).
+\$HTTP["url"] =~ "\\.[^/]*/" {
+  url.access-deny = ( "" )
+}
+
+# Each user's folder (/diary/ID/) to that user alone, every other folder to nobody:
+# the rules diaryadmin rewrites whenever users change.
+include "$folders"
 
 # orvo rewrites a user's pages on every request: the browser must fetch them anew.
 \$HTTP["url"] =~ "^/diary/.*\\.(html?|ics)\$" {

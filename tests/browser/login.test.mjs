@@ -98,7 +98,8 @@ describe('login', () => {
   test('a hidden user can no longer use the diary', async () => {
     site.adminCommand('user', 'hide', '--logon', 'bob');
     const answer = await site.request('bob', { view: 'Main' }, { method: 'GET' });
-    assert.equal(answer.location, '/diary/error002.htm');
+    assert.equal(answer.status, 401);
+    assert.equal(answer.location, '');
     site.adminCommand('user', 'show', '--logon', 'bob');
   });
 

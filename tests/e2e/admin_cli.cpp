@@ -259,6 +259,56 @@ TEST_F(AdminCli, RemovalKeepsTheIdAndEndsTheLogin) {
   EXPECT_EQ(Run({"member", "add", "--user", "bob", "--group", "-268435455"}).Status, 1);
 }
 
+TEST_F(AdminCli, HidingLocksTheLogonOutOfThePasswordFile) {
+  Init();
+  AddUser("alice", "Smith, Alice", "alice-secret");
+  const std::string open = Read(Passwd);
+  const std::string hash = open.substr(6, open.size() - 7);
+  MustRun({"user", "hide", "--logon", "alice"});
+  EXPECT_EQ(Read(Passwd), "alice:!" + hash + "\n");
+  EXPECT_FALSE(CheckPassword("alice-secret", "!" + hash));
+  MustRun({"user", "hide", "--logon", "alice"});
+  EXPECT_EQ(Read(Passwd), "alice:!" + hash + "\n");
+  // A new password keeps a hidden logon locked.
+  MustRun({"user", "passwd", "--logon", "alice", "--password-stdin"}, "alice-secret2\n");
+  const std::string changed = Read(Passwd);
+  ASSERT_EQ(changed.rfind("alice:!$6$", 0), 0u) << changed;
+  MustRun({"user", "show", "--logon", "alice"});
+  const std::string shown = Read(Passwd);
+  ASSERT_EQ(shown.rfind("alice:$6$", 0), 0u) << shown;
+  EXPECT_TRUE(CheckPassword("alice-secret2", shown.substr(6, shown.size() - 7)));
+}
+
+TEST_F(AdminCli, FolderRulesFollowTheUsers) {
+  Init();
+  const std::string lighttpd = Admin + "lighttpd-folders.conf";
+  const std::string apache = Admin + "apache-folders.conf";
+  const std::string denyOthers = "$HTTP[\"url\"] =~ \"^/diary/[^/]+/\" {\n  url.access-deny = ( \"\" )\n}\n";
+  auto rule = [](const std::string& id, const std::string& logon) {
+    return "$HTTP[\"url\"] =~ \"^/diary/" + id +
+           "/\" {\n  auth.require = ( \"\" => ( \"method\" => \"basic\", \"realm\" => \"Diary\", \"require\" => \"user=" +
+           logon + "\" ) )\n}\nelse ";
+  };
+  auto body = [&](const std::string& text) { return text.substr(text.find("$HTTP")); };
+  EXPECT_EQ(body(Read(lighttpd)), denyOthers);
+  AddUser("alice", "Smith, Alice", "alice-secret");
+  AddUser("bob", "Brown, Bob", "bob-secret1");
+  EXPECT_EQ(body(Read(lighttpd)), rule("1", "alice") + rule("2", "bob") + denyOthers);
+  MustRun({"user", "rename", "--logon", "alice", "--new-logon", "asmith"});
+  MustRun({"user", "remove", "--logon", "bob"});
+  EXPECT_EQ(body(Read(lighttpd)), rule("1", "asmith") + denyOthers);
+  const std::string apacheRules = Read(apache);
+  EXPECT_NE(apacheRules.find("<Location \"/diary/1/\">\n    <RequireAll>\n        Require user asmith\n"),
+            std::string::npos)
+      << apacheRules;
+  EXPECT_EQ(apacheRules.find("/diary/2/"), std::string::npos) << apacheRules;
+
+  // A site from before the rules gets them with the next update.
+  fs::remove(lighttpd);
+  MustRun({"site", "update", "--from", SITE_SOURCE_DIR});
+  EXPECT_EQ(body(Read(lighttpd)), rule("1", "asmith") + denyOthers);
+}
+
 TEST_F(AdminCli, HelpDescribesEveryCommand) {
   const tRunResult help = Run({"--help"});
   EXPECT_EQ(help.Status, 0);

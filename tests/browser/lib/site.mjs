@@ -21,6 +21,8 @@
 //                              logon and password; { password: 'x' } logs in with another
 //                              password, site.login(null) sends no credentials at all
 //   site.adminCommand('user', 'hide', '--logon', 'alice')   runs diaryadmin on this site
+//   await site.restartServer() stops lighttpd and starts it anew (it reads the folder
+//                              rules diaryadmin rewrote); site.url may change
 //   await site.stop()          closes every browser, stops lighttpd, deletes the folder
 //
 // MainPage (below) is the page object of a user's main page.
@@ -209,16 +211,25 @@ class Site {
     throw new Error(`lighttpd did not start; its log:\n${fs.readFileSync(this.log, 'utf8')}`);
   }
 
-  async stop() {
-    for (const context of this.sessions.splice(0)) {
-      await context.close().catch(() => {});
-    }
+  async stopServer() {
     if (this.server && this.server.exitCode === null) {
       const ended = new Promise((resolve) => this.server.once('exit', resolve));
       this.server.kill('SIGTERM');
       await Promise.race([ended, sleep(5000)]);
     }
     this.server = null;
+  }
+
+  async restartServer() {
+    await this.stopServer();
+    await this.startServer();
+  }
+
+  async stop() {
+    for (const context of this.sessions.splice(0)) {
+      await context.close().catch(() => {});
+    }
+    await this.stopServer();
     // A monitor started on demand ends by itself when idle; ask it to go now.
     const socket = this.admin + 'diarymon.sock';
     if (fs.existsSync(socket)) {

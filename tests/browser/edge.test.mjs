@@ -1,0 +1,145 @@
+// What the web server gives out, and to whom: only pages, style sheets and images,
+// whatever follows in the path; a user's folder to that user alone; no login for
+// hidden and removed users.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { after, before, describe, test } from 'node:test';
+import { startSite } from './lib/site.mjs';
+
+const date = { year: '1998', month: 'March', day: '3', yearold: '1998', monthold: 'March', dayold: '3' };
+
+function appointment(users, text) {
+  return {
+    action: 'Add_Appointment', entrytype: '1', ...date,
+    timehours: '10', timeminutes: '0', durationdays: '0', durationhours: '1', durationminutes: '0',
+    startold: 'None', durationold: 'None', entryidold: 'None',
+    useridlist: users, groupidlist: '0', useridlistold: '0', groupidlistold: '0',
+    entry: text, viewold: 'Day', useridlistview: users, groupidlistview: '0',
+  };
+}
+
+function dayNote(users, text) {
+  return {
+    action: 'Add_Note', entrytype: '3', ...date,
+    entryidold: 'None', useridlist: users, groupidlist: '0', useridlistold: '0', groupidlistold: '0',
+    entry: text, viewold: 'Day', useridlistview: users, groupidlistview: '0',
+  };
+}
+
+const refused = (status) => status === 403 || status === 404;
+
+describe('the edge of the web server', () => {
+  let site;
+  let alice;
+
+  before(async () => {
+    site = await startSite({
+      users: [
+        { logon: 'alice', name: 'Smith, Alice', password: 'alice-pass-1' },
+        { logon: 'bob', name: 'Brown, Bob', password: 'bob-pass-22' },
+      ],
+      groups: [{ name: 'Sales', members: ['alice'] }],
+      entries: [
+        { as: 'alice', params: appointment('1', 'Private review') },
+        { as: 'alice', params: dayNote('1', 'Private note') },
+      ],
+    });
+    alice = site.userId('alice');
+    // session.ini and errorcode.txt come from requests too.
+    await site.request('alice', { view: 'Main', methodtouse: 'Post' }, { method: 'GET' });
+    const failing = await site.fetch('/diary/orvo.cgi', { as: 'alice', method: 'POST', body: 'view=Main&userid=%ZZ' });
+    assert.equal(failing.headers.get('location'), '/exception.html');
+  });
+
+  after(async () => {
+    await site?.stop();
+  });
+
+  test('store, settings and admin files are refused whatever follows in the path', async () => {
+    const files = [
+      ...fs.readdirSync(site.diary + alice).map((name) => `${alice}/${name}`),
+      ...fs.readdirSync(site.diary).filter((name) => /\.(data|txt)$/.test(name)),
+    ].filter((name) => !/\.(htm|html|css)$/.test(name));
+    // Every kind of store file is there to be tried.
+    for (const kind of [/session\.ini$/, /year1998\.bin$/, /day1998\.bin$/, /\.appt$/, /\.note$/, /^entry_\d+\.data$/, /^errorcode\.txt$/]) {
+      assert.ok(files.some((name) => kind.test(name)), `no file like ${kind} in ${files}`);
+    }
+    const urls = [
+      ...files.map((name) => `/diary/${name}`),
+      '/diary/orvo.cgi',
+      `/diary/${alice}/week.htm`,
+      '/diary/style.css',
+      '/index.html',
+      '/diary/../admin/orvo.ini',
+      '/diary/../admin/users.data',
+      '/diary/../htpasswd',
+    ];
+    const suffixes = ['/x.htm', '/x.html', '/x.css', '/a/b.png', '/', '%2Fx.htm', '/.htm'];
+    for (const url of urls) {
+      for (const suffix of suffixes) {
+        const response = await site.fetch(url + suffix, { as: 'alice' });
+        const body = await response.text();
+        assert.ok(refused(response.status), `${url + suffix} answered ${response.status}`);
+        assert.ok(!body.includes('Private'), `${url + suffix} showed a private text`);
+      }
+    }
+    for (const url of files.map((name) => `/diary/${name}`)) {
+      assert.ok(refused((await site.fetch(url, { as: 'alice' })).status), url);
+    }
+    // The pages themselves are still served.
+    for (const url of [`/diary/${alice}/day.htm`, '/diary/style.css', '/diary/error002.htm', '/index.html']) {
+      assert.equal((await site.fetch(url, { as: 'alice' })).status, 200, url);
+    }
+  });
+
+  test("a user's folder is served to that user alone", async () => {
+    const page = `/diary/${alice}/day.htm`;
+    const own = await site.fetch(page, { as: 'alice' });
+    assert.equal(own.status, 200);
+    assert.match(await own.text(), /Private review/);
+    // Bob is asked for the folder owner's login instead.
+    const other = await site.fetch(page, { as: 'bob' });
+    assert.equal(other.status, 401);
+    assert.doesNotMatch(await other.text(), /Private/);
+
+    // A group's folder and a folder no user owns are nobody's.
+    const probes = [`${site.groupId('Sales')}/probe.htm`, '99/probe.htm'];
+    for (const probe of probes) {
+      fs.mkdirSync(site.diary + probe.split('/')[0], { recursive: true });
+      fs.writeFileSync(site.diary + probe, '<p>probe</p>');
+      for (const as of ['alice', 'bob']) {
+        assert.equal((await site.fetch(`/diary/${probe}`, { as })).status, 403, `${probe} as ${as}`);
+      }
+    }
+
+    // A new user's folder opens to them once the server has read the rules again.
+    site.runAdmin(['user', 'add', '--logon', 'carol', '--name', 'Jones, Carol', '--password-stdin'], 'carol-pass-3\n');
+    site.passwords.set('carol', 'carol-pass-3');
+    await site.restartServer();
+    const answer = await site.request('carol', { view: 'Main' }, { method: 'GET' });
+    assert.equal(answer.location, '/diary/3/diary2.htm');
+    assert.equal((await site.fetch(answer.location, { as: 'carol' })).status, 200);
+    assert.equal((await site.fetch(answer.location, { as: 'alice' })).status, 401);
+    assert.equal((await site.fetch(page, { as: 'carol' })).status, 401);
+  });
+
+  test('hidden and removed users cannot log in at the web server; shown ones can again', async () => {
+    const main = async () => (await site.request('bob', { view: 'Main' }, { method: 'GET' })).status;
+    const ownPage = async () => (await site.fetch(`/diary/${site.userId('bob')}/diary2.htm`, { as: 'bob' })).status;
+    assert.equal(await main(), 302);
+    assert.equal(await ownPage(), 200);
+    site.adminCommand('user', 'hide', '--logon', 'bob');
+    assert.equal(await main(), 401);
+    assert.equal(await ownPage(), 401);
+    // A new password for a hidden user does not let them in either.
+    site.runAdmin(['user', 'passwd', '--logon', 'bob', '--password-stdin'], 'bob-pass-33\n');
+    site.passwords.set('bob', 'bob-pass-33');
+    assert.equal(await main(), 401);
+    site.adminCommand('user', 'show', '--logon', 'bob');
+    assert.equal(await main(), 302);
+    assert.equal(await ownPage(), 200);
+    site.adminCommand('user', 'remove', '--logon', 'bob');
+    assert.equal(await main(), 401);
+    assert.equal(await ownPage(), 401);
+  });
+});
