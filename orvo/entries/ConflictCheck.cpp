@@ -114,6 +114,14 @@ tCheckList BuildCheckList() {
   return list;
 }
 
+std::string CheckedYearBuffer(int32_t id, int32_t year) {
+  auto bytes = ReadBinaryFile(YearFilePath(id, NumberText(year)));
+  std::string buffer = bytes.value_or(std::string());
+  buffer.resize(static_cast<size_t>(YearFileSize), '\0');
+  DiscountOwnRun(id, FindOwnRun(id, Action()), year, buffer);
+  return buffer;
+}
+
 bool AllFree(const tCheckList& list) {
   return std::all_of(list.begin(), list.end(), [](const tCheckEntry& entry) { return entry.Free; });
 }

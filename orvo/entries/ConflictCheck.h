@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "orvo/views/EntryLists.h"
@@ -20,3 +21,6 @@ tCheckList BuildCheckList();
 bool AllFree(const tCheckList& list);
 // Free (nullopt) or the clash, for one id.
 std::optional<tExtendedAppointment> CheckConflict(int32_t id);
+// The id's year file as the check reads it: all zero when missing, and without the
+// appointment that an edit replaces.
+std::string CheckedYearBuffer(int32_t id, int32_t year);

@@ -1,6 +1,7 @@
 // The conflict page: a new or changed appointment clashes with participants' diaries.
 #include "orvo/entries/ConflictView.h"
 
+#include "orvo/entries/FreeTimes.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
 #include "orvo/request/Errors.h"
@@ -67,6 +68,7 @@ void RenderConflictPage(const tCheckList& list) {
              Placeholder("***VIEW_USER_LIST***", [&] { return PageText(action.UserIdListView); }),
              Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(action.GroupIdListView); }),
              Placeholder("***USER_CONFLICTS***", [&] { return ConflictItems(list); }),
+             Placeholder("***FREE_TIMES***", [&] { return FreeTimeItems(list); }),
              Placeholder("***START_ADD_COMMENT***", [] { return MarkerUnless(KindAddAppointment, "<!--"); }),
              Placeholder("***END_ADD_COMMENT***", [] { return MarkerUnless(KindAddAppointment, "-->"); }),
              Placeholder("***START_EDIT_COMMENT***", [] { return MarkerUnless(KindEditAppointment, "<!--"); }),

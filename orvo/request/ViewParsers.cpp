@@ -150,6 +150,11 @@ bool ParseAppointmentView(std::string& workingText) {
   view.TimeSlot = slot;
   view.Duration = length;
 
+  // A new entry may come with its text (a free time offered for a clash).
+  if (view.EntryId.Text == "None") {
+    const tParameter text = GetParameter("entry", workingText);
+    if (text.Found) view.EntryText = text.Value;
+  }
   // A new entry ("None") has no stored text to show.
   const auto owner = TextToInteger(FirstOwner(view.UserIdList, view.GroupIdList));
   if (owner && view.EntryId.Text != "None" && IsDaySlot(view.TimeSlot.Value))

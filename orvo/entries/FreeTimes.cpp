@@ -1,0 +1,183 @@
+#include "orvo/entries/FreeTimes.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "orvo/pages/Template.h"
+#include "orvo/request/Context.h"
+#include "orvo/request/Errors.h"
+#include "orvo/request/IniFile.h"
+#include "orvo/request/Paths.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/store/StoreLayout.h"
+#include "orvo/store/Writing.h"
+
+namespace {
+
+using std::chrono::days;
+using std::chrono::sys_days;
+
+std::optional<int32_t> ClockSlot(const std::string& text) {
+  if (text.size() != 5 || text[2] != ':') return std::nullopt;
+  for (size_t i : {0, 1, 3, 4})
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+  const int32_t hours = std::stoi(text.substr(0, 2)), minutes = std::stoi(text.substr(3, 2));
+  if (minutes % 15 != 0 || minutes > 45 || hours > 24 || (hours == 24 && minutes != 0)) return std::nullopt;
+  return hours * 4 + minutes / 15;
+}
+
+sys_days DayOf(const tDate& date) {
+  return sys_days(std::chrono::year(date.Year.Value) / MonthNumber(date.Month.Text) / date.Day.Value);
+}
+
+tDate DateOf(sys_days day) {
+  const std::chrono::year_month_day date{day};
+  return MakeDate(static_cast<int32_t>(date.year()), static_cast<int32_t>(static_cast<unsigned>(date.month())),
+                  static_cast<int32_t>(static_cast<unsigned>(date.day())));
+}
+
+// Marks busy[k] for every counted quarter k from the first slot on that the id's
+// diary holds an appointment in, reading each of its year files once.
+void MarkBusy(int32_t id, int32_t year, int32_t slotIndex, std::vector<bool>& busy) {
+  tPosition position = PositionOfSlot(slotIndex);
+  size_t k = 0;
+  while (k < busy.size()) {
+    const std::string buffer = CheckedYearBuffer(id, year);
+    for (; k < busy.size() && position.Byte < YearFileSize; StepPositionForward(position)) {
+      // The absent 29 February of a common year is no time.
+      if (IsLeapDaySkip(year, position)) continue;
+      const tSlotFlags flags = DecodeSlot(buffer, position);
+      if (flags.Start || flags.Continues) busy[k] = true;
+      ++k;
+    }
+    position = tPosition{0, 0};
+    ++year;
+  }
+}
+
+std::string PercentEncoded(const std::string& text) {
+  static const char* const Hex = "0123456789ABCDEF";
+  std::string encoded;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+        byte == '-' || byte == '_' || byte == '.' || byte == ',') {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += Hex[byte >> 4];
+      encoded += Hex[byte & 0xF];
+    }
+  }
+  return encoded;
+}
+
+// The appointment form for a new appointment at the free time, filled with the action's values.
+std::string FormLink(const tAppointmentActionData& action, const tFreeTime& free) {
+  const std::string pairs[][2] = {
+      {"view", "Add_Appointment"},
+      {"userid", VavData.UserIdText},
+      {"year", free.Date.Year.Text},
+      {"month", free.Date.Month.Text},
+      {"day", free.Date.Day.Text},
+      {"timeslot", NumberText(free.Slot)},
+      {"duration", NumberText(action.Duration.Value)},
+      {"entryid", "None"},
+      {"viewold", action.ViewOld},
+      {"useridlist", action.UserIdList},
+      {"groupidlist", action.GroupIdList},
+      {"useridlistview", action.UserIdListView},
+      {"groupidlistview", action.GroupIdListView},
+      {"entry", action.Entry},
+  };
+  std::string query;
+  for (const auto& pair : pairs) query += (query.empty() ? "" : "&amp;") + pair[0] + "=" + PercentEncoded(pair[1]);
+  return OrvoPathValue() + "?" + query;
+}
+
+std::string FreeTimeText(const tFreeTime& free, int32_t duration) {
+  const int32_t end = free.Slot + duration;
+  // The last quarter's day; an end at midnight shows as 24:00 of the day before.
+  const int32_t endDay = (end - 1) / SlotsPerDay;
+  std::string text = std::string(DayNames[WeekdayNumber(free.Date)]) + " " + free.Date.Day.Text + " " +
+                     free.Date.Month.Text + " " + free.Date.Year.Text + ", " + SlotTimeText(free.Slot) + " - ";
+  if (endDay > 0) {
+    tDate endDate = free.Date;
+    StepForward(endDate, endDay);
+    text += std::string(DayNames[WeekdayNumber(endDate)]) + " " + endDate.Day.Text + " " + endDate.Month.Text + " " +
+            endDate.Year.Text + ", ";
+  }
+  return text + SlotTimeText(end - endDay * SlotsPerDay);
+}
+
+}  // namespace
+
+tWorkingHours ReadWorkingHours() {
+  tWorkingHours hours;
+  const std::string dayList = IniReadString(OrvoIniPath, "site", "WorkingDays", "1,2,3,4,5");
+  hours.Days.fill(false);
+  bool any = false;
+  ForEachListId(dayList, [&](const std::string&, int32_t day) {
+    if (day < 1 || day > 7) throw DiaryError("[site] WorkingDays holds " + NumberText(day) + ", not 1..7");
+    hours.Days[static_cast<size_t>(day)] = any = true;
+  });
+  if (!any) throw DiaryError("[site] WorkingDays names no day");
+  const std::string range = IniReadString(OrvoIniPath, "site", "WorkingHours", "08:00-18:00");
+  const auto first = ClockSlot(range.substr(0, 5));
+  const auto end = range.size() == 11 && range[5] == '-' ? ClockSlot(range.substr(6)) : std::nullopt;
+  if (!first || !end || *first >= *end) throw DiaryError("[site] WorkingHours is not of the form 08:00-18:00");
+  hours.First = *first;
+  hours.End = *end;
+  return hours;
+}
+
+std::vector<tFreeTime> FindFreeTimes(const std::vector<int32_t>& ids, const tDate& from, int32_t startSlot,
+                                     int32_t duration, const tWorkingHours& hours) {
+  std::vector<tFreeTime> found;
+  const auto slotIndex = SlotIndexOf(from, startSlot);
+  if (duration <= 0 || !slotIndex) return found;
+  const size_t starts = static_cast<size_t>(FreeTimesDays) * SlotsPerDay;
+  const size_t window = starts + static_cast<size_t>(duration);
+
+  // blocked[k]: quarter k from the start is taken for someone or outside working hours.
+  std::vector<bool> blocked(window, false);
+  for (int32_t id : ids) MarkBusy(id, from.Year.Value, *slotIndex, blocked);
+  const sys_days firstDay = DayOf(from);
+  for (size_t k = 0; k < window; ++k) {
+    const int64_t quarter = startSlot + static_cast<int64_t>(k);
+    const sys_days day = firstDay + days(quarter / SlotsPerDay);
+    const int32_t slot = static_cast<int32_t>(quarter % SlotsPerDay);
+    const auto weekday = std::chrono::weekday(day).iso_encoding();
+    if (!hours.Days[weekday] || slot < hours.First || slot >= hours.End) blocked[k] = true;
+  }
+
+  // A start is free when no blocked quarter lies in [k, k + duration).
+  size_t blockedInRun = 0;
+  for (size_t k = 0; k < static_cast<size_t>(duration); ++k) blockedInRun += blocked[k] ? 1 : 0;
+  for (size_t k = 0; k < starts && found.size() < static_cast<size_t>(FreeTimesWanted); ++k) {
+    if (blockedInRun == 0) {
+      const int64_t quarter = startSlot + static_cast<int64_t>(k);
+      found.push_back({DateOf(firstDay + days(quarter / SlotsPerDay)), static_cast<int32_t>(quarter % SlotsPerDay)});
+    }
+    blockedInRun -= blocked[k] ? 1 : 0;
+    blockedInRun += blocked[k + static_cast<size_t>(duration)] ? 1 : 0;
+  }
+  return found;
+}
+
+std::string FreeTimeItems(const tCheckList& list) {
+  if (!VavData.AppointmentActionData) throw DiaryError("free times without an appointment action record");
+  const tAppointmentActionData& action = *VavData.AppointmentActionData;
+  std::vector<int32_t> ids;
+  for (const tCheckEntry& entry : list)
+    if (std::find(ids.begin(), ids.end(), entry.Id) == ids.end()) ids.push_back(entry.Id);
+  const std::vector<tFreeTime> found =
+      FindFreeTimes(ids, action.Date, action.Start.Value, action.Duration.Value, ReadWorkingHours());
+  if (found.empty())
+    return "<LI>No time in the next " + NumberText(FreeTimesDays) +
+           " days is free for everyone for the whole appointment within working hours.";
+  std::string items;
+  for (const tFreeTime& free : found)
+    items += "<LI><A HREF = \"" + FormLink(action, free) + "\">" + FreeTimeText(free, action.Duration.Value) + "</A>";
+  return items;
+}

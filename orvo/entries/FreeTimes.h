@@ -1,0 +1,40 @@
+// Free times for a clashing appointment: the next starts at which every participant
+// of the check list is free for the whole duration, within working hours.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "orvo/entries/ConflictCheck.h"
+#include "orvo/views/DatUtils.h"
+
+inline constexpr int32_t FreeTimesWanted = 5;
+inline constexpr int32_t FreeTimesDays = 60;
+
+// Working days (index 1 = Monday .. 7 = Sunday) and the day slots [First, End).
+struct tWorkingHours {
+  std::array<bool, 8> Days{false, true, true, true, true, true, false, false};
+  int32_t First = 8 * 4;
+  int32_t End = 18 * 4;
+};
+
+// [site] WorkingDays ("1,2,3,4,5") and WorkingHours ("08:00-18:00") of orvo.ini;
+// a value that is not of that form ends the request with an exception.
+tWorkingHours ReadWorkingHours();
+
+struct tFreeTime {
+  tDate Date;
+  int32_t Slot = 0;
+};
+
+// Up to FreeTimesWanted starts, from the given start on and within FreeTimesDays, at
+// which every id's year files (as the conflict check reads them) are free for
+// duration slots that all lie in working hours. Each id's files are read once.
+std::vector<tFreeTime> FindFreeTimes(const std::vector<int32_t>& ids, const tDate& from, int32_t startSlot,
+                                     int32_t duration, const tWorkingHours& hours);
+
+// The page text for the appointment action of the current request: one list item
+// with a link to the filled appointment form per free time, or one saying none was found.
+std::string FreeTimeItems(const tCheckList& list);

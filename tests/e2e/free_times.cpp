@@ -1,0 +1,159 @@
+// Free times on the conflict page, through the built program: a clashing add lists
+// the next starts at which every participant is free, each opening the filled form.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/views_store.h"
+#include "e2e/writer_requests.h"
+#include "support/Harness.h"
+
+using namespace writer_e2e;
+
+namespace {
+
+struct tBusy {
+  int32_t Owner;
+  tWhen Start;
+  int Length;
+};
+
+struct tCase {
+  const char* Name;
+  std::string Days, Hours;  // orvo.ini [site] WorkingDays, WorkingHours; "" for the default
+  std::vector<tBusy> Busy;
+  tWhen Start;
+  int Duration;
+  std::string Users, Groups;
+  std::vector<std::string> Expected;
+};
+
+const int32_t Sales = tSite::GroupId(1);
+
+// Three users and the group Sales, whose membership file names user 3.
+struct tClashSite {
+  tSite site;
+  views_test::tStore store{site};
+
+  tClashSite() {
+    site.AddUser(1, "Berg, Anna", "anna");
+    site.AddUser(2, "Alm, Per", "per");
+    site.AddUser(3, "Lund, Eva", "eva");
+    site.AddGroup(1, "Sales");
+    site.WriteMembership(std::to_string(Sales), {3});
+    site.WriteTemplate("conflicttemplate.htm", "***FREE_TIMES***\n");
+  }
+
+  // Adds the appointment as user 1; answers the conflict page.
+  std::string Clash(const tCase& c) {
+    if (!c.Days.empty()) site.SetIni("site", "WorkingDays", c.Days);
+    if (!c.Hours.empty()) site.SetIni("site", "WorkingHours", c.Hours);
+    int32_t id = 500;
+    for (const tBusy& busy : c.Busy)
+      store.Appointment(busy.Owner, busy.Start.Year, busy.Start.Month, busy.Start.Day, busy.Start.Slot, busy.Length,
+                        ++id, "Busy");
+    const tRunResult result = site.Post(Query(AppointmentRequest("Add_Appointment", c.Start, c.Duration, c.Users, c.Groups)));
+    EXPECT_EQ(result.Out, Location("/diary/1/conflict.htm"))
+        << (site.Exists("diary/errorcode.txt") ? site.ReadFile("diary/errorcode.txt") : "");
+    return site.Exists("diary/1/conflict.htm") ? site.ReadFile("diary/1/conflict.htm") : "";
+  }
+};
+
+// The link texts of the page's items, or the whole item when it has no link.
+std::vector<std::string> ItemTexts(const std::string& page) {
+  std::vector<std::string> texts;
+  for (size_t at = page.find("<LI>"); at != std::string::npos; at = page.find("<LI>", at + 4)) {
+    const size_t end = std::min(page.find("<LI>", at + 4), page.find("\r\n", at));
+    std::string item = page.substr(at + 4, end - at - 4);
+    const size_t open = item.find("\">");
+    if (item.rfind("<A HREF", 0) == 0 && open != std::string::npos)
+      item = item.substr(open + 2, item.find("</A>") - open - 2);
+    texts.push_back(item);
+  }
+  return texts;
+}
+
+TEST(FreeTimes, NextFiveStartsFreeForEveryone) {
+  const std::string allWeek = "1,2,3,4,5,6,7";
+  const tCase cases[] = {
+      {"a gap exactly as long as the appointment, and the end of working hours",
+       "", "",
+       {{2, {2024, 3, 5, 40}, 4}, {1, {2024, 3, 5, 48}, 20}},
+       {2024, 3, 5, 40}, 4, "1,2", "0",
+       {"Tuesday 5 March 2024, 11:00 - 12:00", "Tuesday 5 March 2024, 17:00 - 18:00",
+        "Wednesday 6 March 2024, 08:00 - 09:00", "Wednesday 6 March 2024, 08:15 - 09:15",
+        "Wednesday 6 March 2024, 08:30 - 09:30"}},
+      {"busy through a group's membership file, and the group itself",
+       "", "",
+       {{3, {2024, 3, 5, 40}, 24}, {Sales, {2024, 3, 5, 68}, 2}},
+       {2024, 3, 5, 40}, 4, "1", std::to_string(Sales),
+       {"Tuesday 5 March 2024, 16:00 - 17:00", "Wednesday 6 March 2024, 08:00 - 09:00",
+        "Wednesday 6 March 2024, 08:15 - 09:15", "Wednesday 6 March 2024, 08:30 - 09:30",
+        "Wednesday 6 March 2024, 08:45 - 09:45"}},
+      {"across midnight and 31 December into the next year's file",
+       allWeek, "00:00-24:00",
+       {{2, {2024, 12, 31, 72}, 16}, {1, {2025, 1, 1, 10}, 2}},
+       {2024, 12, 31, 72}, 16, "1,2", "0",
+       {"Tuesday 31 December 2024, 22:00 - Wednesday 1 January 2025, 02:00",
+        "Tuesday 31 December 2024, 22:15 - Wednesday 1 January 2025, 02:15",
+        "Tuesday 31 December 2024, 22:30 - Wednesday 1 January 2025, 02:30",
+        "Wednesday 1 January 2025, 03:00 - 07:00", "Wednesday 1 January 2025, 03:15 - 07:15"}},
+      {"over the absent 29 February of a common year",
+       allWeek, "00:00-24:00",
+       {{2, {2023, 2, 28, 88}, 16}},
+       {2023, 2, 28, 88}, 4, "1,2", "0",
+       {"Wednesday 1 March 2023, 02:00 - 03:00", "Wednesday 1 March 2023, 02:15 - 03:15",
+        "Wednesday 1 March 2023, 02:30 - 03:30", "Wednesday 1 March 2023, 02:45 - 03:45",
+        "Wednesday 1 March 2023, 03:00 - 04:00"}},
+      {"a Friday evening goes on to Monday morning",
+       "", "",
+       {{2, {2024, 3, 8, 68}, 1}},
+       {2024, 3, 8, 68}, 8, "1,2", "0",
+       {"Monday 11 March 2024, 08:00 - 10:00", "Monday 11 March 2024, 08:15 - 10:15",
+        "Monday 11 March 2024, 08:30 - 10:30", "Monday 11 March 2024, 08:45 - 10:45",
+        "Monday 11 March 2024, 09:00 - 11:00"}},
+      {"working days and hours from orvo.ini",
+       "2,4", "09:30-12:00",
+       {{2, {2024, 3, 5, 38}, 1}},
+       {2024, 3, 5, 38}, 8, "1,2", "0",
+       {"Tuesday 5 March 2024, 09:45 - 11:45", "Tuesday 5 March 2024, 10:00 - 12:00",
+        "Thursday 7 March 2024, 09:30 - 11:30", "Thursday 7 March 2024, 09:45 - 11:45",
+        "Thursday 7 March 2024, 10:00 - 12:00"}},
+      {"longer than a working day: none",
+       "", "",
+       {{2, {2024, 3, 5, 40}, 1}},
+       {2024, 3, 5, 40}, 41, "1,2", "0",
+       {"No time in the next 60 days is free for everyone for the whole appointment within working hours."}},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    tClashSite clash;
+    EXPECT_EQ(ItemTexts(clash.Clash(c)), c.Expected);
+  }
+}
+
+TEST(FreeTimes, EachLinksToTheFilledAppointmentForm) {
+  tClashSite clash;
+  tSite& site = clash.site;
+  site.CopySiteTemplates();
+  site.WriteTemplate("conflicttemplate.htm", "***FREE_TIMES***\n");
+  tCase c{"", "", "", {{2, {2024, 3, 5, 40}, 4}}, {2024, 3, 5, 40}, 6, "1,2", "0", {}};
+  const std::string page = clash.Clash(c);
+  const std::string href = "<LI><A HREF = \"/diary/orvo.cgi?view=Add_Appointment&amp;userid=1&amp;year=2024&amp;"
+                           "month=March&amp;day=5&amp;timeslot=44&amp;duration=6&amp;entryid=None&amp;viewold=Week&amp;"
+                           "useridlist=1,2&amp;groupidlist=0&amp;useridlistview=1,2&amp;groupidlistview=0&amp;"
+                           "entry=Meeting\">Tuesday 5 March 2024, 11:00 - 12:30</A>";
+  ASSERT_EQ(page.substr(0, href.size()), href) << page;
+
+  std::string query = href.substr(href.find('?') + 1, href.find("\">") - href.find('?') - 1);
+  for (size_t at; (at = query.find("&amp;")) != std::string::npos;) query.replace(at, 5, "&");
+  ASSERT_EQ(site.Get(query).Out, Location("/diary/1/appointment.htm"));
+  const std::string form = site.ReadFile("diary/1/appointment.htm");
+  for (const std::string shown : {"name=\"timehours\" min=\"0\" max=\"23\" required value=\"11\"",
+                                  "<option selected>00</option>", ">Meeting</textarea>",
+                                  "name=\"year\" min=\"1\" max=\"9999\" required value=\"2024\""})
+    EXPECT_NE(form.find(shown), std::string::npos) << shown;
+}
+
+}  // namespace
