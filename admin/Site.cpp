@@ -11,13 +11,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
 
 #include "admin/AdminFiles.h"
-#include "orvo/request/IniFile.h"
 #include "orvo/request/Paths.h"
 #include "orvo/store/MonitorTransport.h"
 #include "orvo/store/WriteLock.h"
@@ -81,10 +81,9 @@ std::unique_ptr<tWriteLockHold> Hold;
 }  // namespace
 
 tStoreWriteLock::tStoreWriteLock(const tSite& site) {
-  MonitorSettings.Socket = IniReadString(site.Ini, "monitor", "Socket", site.AdminPath + "diarymon.sock");
-  MonitorSettings.Program = IniReadString(site.Ini, "monitor", "Program", "");
-  if (MonitorSettings.Program.empty()) MonitorSettings.Program = "diarymon";
-  MonitorSettings.WaitSeconds = IniReadInteger(site.Ini, "monitor", "WaitSeconds", 30);
+  // The lock settings exactly as orvo reads them from the same orvo.ini.
+  setenv("ORVO_INI", site.Ini.c_str(), 1);
+  LoadConfiguration();
   StartMonitorAsSiteOwner(site);
   Hold = std::make_unique<tWriteLockHold>();
   if (!Hold->Held()) {

@@ -68,6 +68,22 @@ curl -sf -u 'maja:correct horse battery' "$base/diary/1/week.htm" | grep -q "Pac
   fail "the week page does not show the appointment"
 diaryadmin check --ini "$site/admin/orvo.ini" >/dev/null || fail "diaryadmin check finds the site inconsistent"
 
+echo "== backup and restore by root, then the web server writes on"
+ini="$site/admin/orvo.ini"
+diaryadmin backup --ini "$ini" --to "$work/site.tar.gz" >/dev/null
+location=$(location_of -u 'maja:correct horse battery' -H "Origin: $base" --data "${body//day=4/day=5}" \
+  "$base/diary/orvo.cgi")
+[[ $location == /diary/1/week.htm ]] || fail "the second appointment led to '$location'"
+diaryadmin restore --ini "$ini" --from "$work/site.tar.gz" >/dev/null 2>&1 && fail "restore went back past entry 2"
+diaryadmin restore --ini "$ini" --from "$work/site.tar.gz" --force >/dev/null
+[[ ! -e $site/diary/entry_2.data ]] || fail "restore kept the entry made after the backup"
+# The restored files still belong to the web server's user: the next entry is written.
+location=$(location_of -u 'maja:correct horse battery' -H "Origin: $base" --data "${body//day=4/day=6}" \
+  "$base/diary/orvo.cgi")
+[[ $location == /diary/1/week.htm ]] || fail "after the restore an appointment led to '$location'"
+[[ -e $site/diary/entry_3.data ]] || fail "after the restore the entry is not stored as entry 3"
+diaryadmin check --ini "$ini" >/dev/null || fail "diaryadmin check finds the restored site inconsistent"
+
 echo "== removing the package"
 kill "$server_pid"; wait "$server_pid" 2>/dev/null || true; server_pid=""
 dpkg --purge orvo >/dev/null
