@@ -19,6 +19,7 @@
 
 #include "admin/AdminFiles.h"
 #include "admin/Maintenance.h"
+#include "admin/Names.h"
 #include "admin/Passwords.h"
 #include "admin/Site.h"
 #include "admin/WebFolders.h"
@@ -104,8 +105,7 @@ void CheckDisplayName(const std::string& name, const std::string& what) {
   if (name.empty()) throw AdminError("The " + what + " is empty");
   if (name.size() > MaxNameLength)
     throw AdminError("The " + what + " \"" + name + "\" is longer than " + std::to_string(MaxNameLength) + " bytes");
-  for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7F) throw AdminError("The " + what + " holds a control character");
+  CheckNameCharacters(name, what);
   if (name.front() == ' ' || name.back() == ' ')
     throw AdminError("The " + what + " \"" + name + "\" begins or ends with a blank");
 }
@@ -248,6 +248,7 @@ int UserAdd(const tOptions& options, std::istream& in, std::ostream& out) {
   tAdminStore store(site.AdminPath);
   std::vector<tUserEntry> users = store.LoadUsers();
   CheckLogonFree(users, logon, 0);
+  CheckUserNameFree(users, name, 0);
   if (users.size() >= static_cast<size_t>(INT32_MAX)) throw AdminError("No user id is left");
   tPasswordFile passwords = LoadPasswords(site);
   // Hash before anything is written: a refused password leaves no half-made user.
@@ -296,6 +297,7 @@ int UserChange(const std::string& verb, const tOptions& options, std::istream& i
     const auto newLogon = options.Get("new-logon");
     if (!newName && !newLogon) throw tUsageError("give --name NEW or --new-logon NEW");
     if (newName) CheckDisplayName(*newName, "name");
+    if (newName) CheckUserNameFree(users, *newName, user.Id);
     std::optional<tPasswordFile> passwords;
     if (newLogon) {
       CheckLogon(*newLogon);
@@ -361,10 +363,10 @@ int UserChange(const std::string& verb, const tOptions& options, std::istream& i
 // ---- groups ----
 
 tGroupEntry& FindGroup(std::vector<tGroupEntry>& groups, const std::string& idText) {
-  const auto id = ParseId(idText);
+  const auto id = GroupIdFromText(groups, idText);
   const int32_t number = id ? GroupNumberOf(*id) : 0;
   if (number < 1 || static_cast<size_t>(number) > groups.size())
-    throw AdminError("There is no group " + idText + " (group ids are negative; see \"diaryadmin list\")");
+    throw AdminError("There is no group " + idText + " (name a group by its name or its negative id; see \"diaryadmin list\")");
   return groups[static_cast<size_t>(number - 1)];
 }
 
@@ -375,6 +377,7 @@ int GroupAdd(const tOptions& options, std::ostream& out) {
   tAdminLock lock(site.AdminPath);
   tAdminStore store(site.AdminPath);
   std::vector<tGroupEntry> groups = store.LoadGroups();
+  CheckGroupNameFree(groups, name, 0);
   if (groups.size() >= static_cast<size_t>(MaxGroupNumber)) throw AdminError("No group number is left");
   tGroupEntry group;
   group.Number = static_cast<int32_t>(groups.size() + 1);
@@ -398,6 +401,7 @@ int GroupChange(const std::string& verb, const tOptions& options, std::ostream& 
   if (verb == "rename") {
     const std::string name = options.Require("name");
     CheckDisplayName(name, "group name");
+    CheckGroupNameFree(groups, name, group.Number);
     group.Name = name;
   } else if (verb == "remove") {
     group.Hidden = true;
@@ -469,7 +473,10 @@ int Member(const std::string& verb, const tOptions& options, std::ostream& out) 
     changes.push_back({of, id});
   } else {
     const int32_t user = CheckParticipant(users, groups, std::to_string(UserIdFromText(users, options.Require("user"))));
-    const int32_t group = CheckParticipant(users, groups, options.Require("group"));
+    const std::string groupText = options.Require("group");
+    const auto groupId = GroupIdFromText(groups, groupText);
+    if (!groupId) throw AdminError("There is no group \"" + groupText + "\"");
+    const int32_t group = CheckParticipant(users, groups, std::to_string(*groupId));
     if (user < 0) throw AdminError("--user names a group");
     if (group > 0) throw AdminError("--group names a user");
     // The user sees the group's entries; the group's appointments check the user's diary.
@@ -697,14 +704,15 @@ Users (name one with --id N or --logon L):
       of every membership file. The record and folder stay, so the id is never
       given again and old entries keep their participants; the logon is free again.
 
-Groups (group ids are negative, e.g. -268435455 for the first group):
+Groups (G: the group's name, or its id; group ids are negative, e.g. -268435455
+for the first group):
   group add --name NAME
   group rename --id G --name NAME
   group hide | show | mark | unmark | remove --id G
 
 Memberships (files ADMIN/<id>.data):
   member add | remove --user U --group G
-      U (user id or logon) belongs to group G: the user's file lists G (the user's
+      U (user id or logon) belongs to group G (name or id): the user's file lists G (the user's
       views show the group's entries) and the group's file lists U (appointments of
       the group are checked against the user's diary).
   member add | remove --of ID --id ID

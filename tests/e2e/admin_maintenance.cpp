@@ -214,4 +214,26 @@ TEST_F(Maintenance, CheckReportsAdminFilesInsideTheDiaryFolder) {
     EXPECT_NE(r.Out.find(finding), std::string::npos) << finding << "\n" << r.Out;
 }
 
+// Groups by name on the command line, and names the tool refuses.
+TEST_F(Maintenance, GroupsByNameAndNamesThatClash) {
+  MustRun({"group", "add", "--name", "Team North"});
+  MustRun({"member", "add", "--user", "per", "--group", "team north"});
+  EXPECT_EQ(Read(Admin + "2.data"), EncodeIds({-268435455}));
+  MustRun({"group", "mark", "--id", "Team North"});
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+      {{"group", "add", "--name", "TEAM NORTH"}, "is already called \"Team North\""},
+      {{"user", "add", "--logon", "anna2", "--name", "berg, anna", "--no-password"}, "is already called \"Berg, Anna\""},
+      {{"user", "rename", "--logon", "per", "--name", "Ek, Eva"}, "is already called \"Ek, Eva\""},
+      {{"group", "add", "--name", "Team\xE2\x80\x8BSouth"}, "shows nothing"},
+      {{"member", "add", "--user", "per", "--group", "Team East"}, "There is no group \"Team East\""},
+  };
+  for (const auto& [arguments, message] : refused) {
+    const auto before = Snapshot();
+    const tRunResult r = Run(arguments);
+    EXPECT_EQ(r.Status, 1) << message;
+    EXPECT_NE(r.Err.find(message), std::string::npos) << r.Err;
+    EXPECT_EQ(Snapshot(), before) << message;
+  }
+}
+
 }  // namespace
