@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "Monitor.h"
@@ -26,6 +28,8 @@ constexpr size_t kLongestLine = 256;
 constexpr size_t kMostUnread = 64 * 1024;
 // Started on demand for a client that never connects (it died first): end after this.
 constexpr std::chrono::seconds kFirstClientGrace{10};
+// A lingering monitor looks this often whether its socket is still at the path.
+constexpr std::chrono::milliseconds kPathCheckEvery{1000};
 
 volatile sig_atomic_t StopSignal = 0;
 void OnStopSignal(int) { StopSignal = 1; }
@@ -45,8 +49,15 @@ struct tConnection {
 
 class tServer {
  public:
-  tServer(std::string path, int listener, bool onDemand)
-      : path_(std::move(path)), listener_(listener), onDemand_(onDemand), check_(ProcessRuns) {}
+  tServer(std::string path, int listener, const tServerOptions& options)
+      : path_(std::move(path)),
+        listener_(listener),
+        onDemand_(options.OnDemand),
+        linger_(std::max(options.LingerSeconds, 0)),
+        check_(ProcessRuns) {
+    struct stat own {};
+    if (stat(path_.c_str(), &own) == 0) socketInode_ = own.st_ino;
+  }
   ~tServer() {
     for (tConnection& connection : connections_) close(connection.Fd);
   }
@@ -73,12 +84,14 @@ class tServer {
       }
       timespec grace{};
       timespec* timeout = nullptr;
-      if (onDemand_ && !everConnected_) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            started + kFirstClientGrace - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        grace.tv_sec = left.count() / 1000;
-        grace.tv_nsec = (left.count() % 1000) * 1000000;
+      if (const auto until = EndTime(started)) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || (idleSince_ && !StillAtPath())) break;
+        // While lingering, wake now and then to see whether the socket is still ours.
+        const auto wait = idleSince_ ? std::min(left, kPathCheckEvery) : left;
+        grace.tv_sec = wait.count() / 1000;
+        grace.tv_nsec = (wait.count() % 1000) * 1000000;
         timeout = &grace;
       }
       const int ready = ppoll(waits.data(), waits.size(), timeout, &waitMask);
@@ -99,8 +112,6 @@ class tServer {
         return connection.Dead;
       });
       if (waits[0].revents & POLLIN) AcceptAll();
-      // Pending connections were accepted just above, so "no connection" is the truth.
-      if (onDemand_ && everConnected_ && connections_.empty() && check_.WriteLockFree()) break;
     }
     // Gone from the path first (the lock file is still ours), so that a client told "OK"
     // to ShutDown finds no monitor; then the last answers go out.
@@ -110,6 +121,26 @@ class tServer {
   }
 
  private:
+  // When an on-demand monitor ends unless a client comes: the grace for its first
+  // client, or the linger after it fell idle (no connection, lock free). Pending
+  // connections were accepted in the last round, so "no connection" is the truth.
+  std::optional<std::chrono::steady_clock::time_point> EndTime(std::chrono::steady_clock::time_point started) {
+    if (!onDemand_) return std::nullopt;
+    if (!everConnected_) return started + kFirstClientGrace;
+    if (!connections_.empty() || !check_.WriteLockFree()) {
+      idleSince_.reset();
+      return std::nullopt;
+    }
+    if (!idleSince_) idleSince_ = std::chrono::steady_clock::now();
+    return *idleSince_ + linger_;
+  }
+
+  // A socket removed or replaced at the path reaches no client: nothing to linger for.
+  bool StillAtPath() const {
+    struct stat now {};
+    return stat(path_.c_str(), &now) == 0 && S_ISSOCK(now.st_mode) && now.st_ino == socketInode_;
+  }
+
   void AcceptAll() {
     for (;;) {
       const int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -188,7 +219,10 @@ class tServer {
   std::string path_;
   int listener_;
   bool onDemand_;
+  std::chrono::seconds linger_;
   bool everConnected_ = false;
+  std::optional<std::chrono::steady_clock::time_point> idleSince_;
+  ino_t socketInode_ = 0;
   tWriteCheck check_;
   std::vector<tConnection> connections_;
 };
@@ -255,7 +289,7 @@ int RunMonitor(const tServerOptions& options) {
 
   int status;
   {
-    tServer server(path, listener, options.OnDemand);
+    tServer server(path, listener, options);
     status = server.Run();
   }
   close(listener);

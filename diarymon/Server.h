@@ -6,8 +6,9 @@
 struct tServerOptions {
   std::string Socket;     // path of the Unix-domain socket
   bool OnDemand = false;  // started for a client: ends when idle and the lock is free
+  int LingerSeconds = 0;  // on demand: stays this long after falling idle
 };
 
-// Serves until ShutDown, a signal, or (on demand) the last connection closes with the
-// lock free. Returns the exit status: 0 also when another monitor already serves the socket.
+// Serves until ShutDown, a signal, or (on demand) LingerSeconds after the last
+// connection closed with the lock free, or as soon as its socket is gone from the path. Returns the exit status: 0 also when another monitor already serves the socket.
 int RunMonitor(const tServerOptions& options);

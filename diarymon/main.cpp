@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Server.h"
@@ -16,11 +17,13 @@ constexpr const char* kDefaultSocket = "/run/orvo/diarymon.sock";
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: diarymon [--socket PATH] [-automation | /automation | -embedding | /embedding]\n"
+               "usage: diarymon [--socket PATH] [--linger SECONDS]\n"
+               "                [-automation | /automation | -embedding | /embedding]\n"
                "       diarymon --version\n"
                "  --socket PATH  the socket to serve (default %s)\n"
                "  -automation, -embedding  started for a client: end once no client is connected\n"
-               "                           and the write lock is free\n"
+               "                           and the write lock is free, after the linger\n"
+               "  --linger SECONDS  how long a monitor started for a client stays idle (default 0)\n"
                "Started without a switch it runs until ShutDown, SIGTERM or SIGINT.\n",
                kDefaultSocket);
 }
@@ -47,6 +50,10 @@ int main(int argc, char** argv) {
       options.Socket = argv[++index];
     } else if (argument.rfind("--socket=", 0) == 0) {
       options.Socket = argument.substr(9);
+    } else if (argument == "--linger" && index + 1 < argc) {
+      options.LingerSeconds = std::atoi(argv[++index]);
+    } else if (argument.rfind("--linger=", 0) == 0) {
+      options.LingerSeconds = std::atoi(argument.c_str() + 9);
     } else if (IsSwitch(argument, "automation") || IsSwitch(argument, "embedding")) {
       options.OnDemand = true;
     } else if (argument == "--version") {

@@ -73,5 +73,6 @@ void LoadConfiguration() {
   MonitorSettings.Program = IniReadString(OrvoIniPath, "monitor", "Program", "");
   if (MonitorSettings.Program.empty()) MonitorSettings.Program = MonitorBesideProgram();
   MonitorSettings.WaitSeconds = IniReadInteger(OrvoIniPath, "monitor", "WaitSeconds", 30);
+  MonitorSettings.LingerSeconds = IniReadInteger(OrvoIniPath, "monitor", "LingerSeconds", DefaultLingerSeconds);
   ConfigurationProblem = ProblemOfConfiguration();
 }

@@ -19,7 +19,11 @@ struct tMonitorSettings {
   std::string Socket;       // [monitor] Socket; default AdminPath + "diarymon.sock"
   std::string Program;      // [monitor] Program; default diarymon beside orvo
   int32_t WaitSeconds = 30; // [monitor] WaitSeconds
+  // [monitor] LingerSeconds (default DefaultLingerSeconds): how long a monitor started
+  // on demand stays after falling idle, so that a burst of writes finds it running.
+  int32_t LingerSeconds = 0;
 };
+inline constexpr int32_t DefaultLingerSeconds = 180;
 extern tMonitorSettings MonitorSettings;
 
 void LoadConfiguration();

@@ -50,9 +50,10 @@ bool WaitFor(int fd, short events, tMonitorClock::time_point deadline) {
 
 }  // namespace
 
-pid_t StartMonitor(const std::string& program, const std::string& socket) {
+pid_t StartMonitor(const std::string& program, const std::string& socket, int lingerSeconds) {
   // Everything the child needs is prepared before fork: after it only plain system calls.
   std::vector<std::string> words = {program, "-automation", "--socket", socket};
+  if (lingerSeconds > 0) words.insert(words.end(), {"--linger", std::to_string(lingerSeconds)});
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -145,7 +146,7 @@ bool tMonitorConnection::Connect(tMonitorClock::time_point deadline) {
         if (ended == started_ || (ended < 0 && errno == ECHILD)) started_ = -1;
       }
       if (started_ <= 0 && !startFailed_ && starts_ < kMostStarts) {
-        started_ = StartMonitor(program_, socket_);
+        started_ = StartMonitor(program_, socket_, MonitorSettings.LingerSeconds);
         if (started_ < 0) startFailed_ = true;
         ++starts_;
       }

@@ -43,9 +43,9 @@ class tMonitorConnection {
 
 // Starts the monitor for a client: new session, standard input, output and error on
 // /dev/null (the web server waits for the CGI's output to close), no other inherited
-// descriptors, "-automation --socket socket". The pid, or -1 with errno set when the
-// program could not be started.
-pid_t StartMonitor(const std::string& program, const std::string& socket);
+// descriptors, "-automation --socket socket", and "--linger N" for a linger above 0.
+// The pid, or -1 with errno set when the program could not be started.
+pid_t StartMonitor(const std::string& program, const std::string& socket, int lingerSeconds = 0);
 
 // One call on a fresh connection, using MonitorSettings; gives up after WaitSeconds.
 std::optional<std::string> CallMonitor(const std::string& method);

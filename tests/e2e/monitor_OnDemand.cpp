@@ -230,4 +230,25 @@ TEST_F(MonitorOnDemand, WaitingWriterFailsWhenTheMonitorEnds) {
   EXPECT_TRUE(probe::ExitedCleanly(probe::WaitExit(monitor, 3s)));
 }
 
+TEST_F(MonitorOnDemand, StartedMonitorLingersAfterFallingIdleThenEnds) {
+  MonitorSettings.LingerSeconds = 2;
+  ASSERT_TRUE(AcquireWriteLock());
+  ReleaseWriteLock();
+  std::this_thread::sleep_for(1s);
+  // A burst of writes a moment later finds it running; this call starts its idle time again.
+  EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "0") << "ended before its linger was over";
+  const auto lastCall = probe::tClock::now();
+  EXPECT_TRUE(probe::Eventually([&] { return !probe::PathExists(socket_); }, 6s));
+  EXPECT_GE(MillisecondsSince(lastCall), 1500) << "ended too soon after its last client";
+}
+
+TEST_F(MonitorOnDemand, LingeringMonitorEndsWhenItsSocketIsRemoved) {
+  const pid_t monitor = probe::Spawn({DIARYMON_BINARY, "-automation", "--linger", "600", "--socket", socket_});
+  cleanup_.Children.push_back(monitor);
+  ASSERT_TRUE(probe::Eventually([&] { return probe::AskOnce(socket_, "CanWrite") == "0"; }, 3s));
+  // As when the site's folder is removed: no client can reach it any more.
+  ASSERT_EQ(unlink(socket_.c_str()), 0);
+  EXPECT_TRUE(probe::ExitedCleanly(probe::WaitExit(monitor, 5s)));
+}
+
 }  // namespace
