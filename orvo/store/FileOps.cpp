@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "orvo/request/Errors.h"
+#include "orvo/store/NameIndex.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ std::string FolderKey(std::string folder) {
 }
 
 void NoteCreated(const std::string& path) {
+  NoteTextNameCreated(path);
   auto it = FolderCache.find(FolderOf(path));
   if (it == FolderCache.end()) return;
   auto& names = it->second;
@@ -40,6 +42,7 @@ void NoteCreated(const std::string& path) {
 
 void NoteRemoved(const std::string& path) {
   BinaryCache[path] = std::nullopt;
+  NoteTextNameRemoved(path);
   auto it = FolderCache.find(FolderOf(path));
   if (it == FolderCache.end()) return;
   auto& names = it->second;
@@ -229,7 +232,10 @@ const std::vector<std::string>& FolderNames(const std::string& folder) {
 
 std::vector<std::string> NamesMatching(const std::string& folder, const std::string& prefix,
                                        const std::string& suffix) {
-  const auto& names = FolderNames(folder);
+  // Text files are looked up among their year's names alone, not the whole folder.
+  const size_t yearEnd = prefix.find('_');
+  const bool textFiles = (suffix == ".appt" || suffix == ".note") && yearEnd != std::string::npos && yearEnd > 0;
+  const auto& names = textFiles ? TextNamesOfYear(folder, prefix.substr(0, yearEnd)) : FolderNames(folder);
   std::vector<std::string> result;
   for (auto it = std::lower_bound(names.begin(), names.end(), prefix); it != names.end(); ++it) {
     if (it->compare(0, prefix.size(), prefix) != 0) break;
@@ -243,4 +249,5 @@ std::vector<std::string> NamesMatching(const std::string& folder, const std::str
 void ForgetFileCache() {
   BinaryCache.clear();
   FolderCache.clear();
+  ForgetTextNames();
 }

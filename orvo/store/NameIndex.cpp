@@ -1,0 +1,273 @@
+#include "orvo/store/NameIndex.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string_view>
+
+#include "orvo/request/Errors.h"
+
+namespace {
+
+constexpr std::string_view IndexMagic = "orvo-names 1";
+// The header (magic, stamp, one line per year) is read in one piece of this size.
+constexpr size_t HeaderMost = 8192;
+// A folder's stamp is trusted only when it is older than this at the time it is taken:
+// file times move in clock ticks, and a change within the tick of the stamp would not
+// alter it.
+constexpr int64_t SettledNanoseconds = 100'000'000;
+
+struct tStamp {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  int64_t ModifiedSeconds = 0, ModifiedNanoseconds = 0;
+  int64_t ChangedSeconds = 0, ChangedNanoseconds = 0;
+  int64_t Size = 0;
+  bool operator==(const tStamp&) const = default;
+};
+
+struct tYearNames {
+  std::vector<std::string> Names;
+  bool Sorted = true;
+};
+
+// What the request knows of one folder: the years looked up, or all years once listed.
+struct tFolderNames {
+  std::map<std::string, tYearNames, std::less<>> Years;
+  bool Listed = false;
+};
+
+std::map<std::string, tFolderNames, std::less<>> Known;
+
+int64_t Nanoseconds(int64_t seconds, int64_t nanoseconds) { return seconds * 1'000'000'000 + nanoseconds; }
+
+int64_t NowNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(now.tv_sec, now.tv_nsec);
+}
+
+std::optional<tStamp> StampOf(const std::string& folder) {
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  return tStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec,
+                static_cast<int64_t>(info.st_size)};
+}
+
+bool Settled(const tStamp& stamp, int64_t takenAfter) {
+  const int64_t latest = std::max(Nanoseconds(stamp.ModifiedSeconds, stamp.ModifiedNanoseconds),
+                                  Nanoseconds(stamp.ChangedSeconds, stamp.ChangedNanoseconds));
+  return latest < takenAfter - SettledNanoseconds;
+}
+
+std::string StampLine(const tStamp& stamp) {
+  char line[256];
+  std::snprintf(line, sizeof line, "stamp %" PRIu64 " %" PRIu64 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64
+                " %" PRId64,
+                stamp.Device, stamp.Inode, stamp.ModifiedSeconds, stamp.ModifiedNanoseconds, stamp.ChangedSeconds,
+                stamp.ChangedNanoseconds, stamp.Size);
+  return line;
+}
+
+uint64_t Checksum(std::string_view bytes) {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const char c : bytes) hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  return hash;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The year text of a store text file name; empty for any other name.
+std::string_view YearOfTextName(std::string_view name) {
+  if (!EndsWith(name, ".appt") && !EndsWith(name, ".note")) return {};
+  const size_t underscore = name.find('_');
+  if (underscore == std::string_view::npos || underscore == 0) return {};
+  return name.substr(0, underscore);
+}
+
+std::string FolderKey(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    if (end == std::string_view::npos) break;  // a line without its end is not whole
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// The names of one year from the folder's index, when the index is whole and was
+// taken of the folder as it is now (stamp).
+std::optional<std::vector<std::string>> ReadIndexedYear(const std::string& folder, const tStamp& stamp,
+                                                        std::string_view year) {
+  const int fd = open(NameIndexPath(folder).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::vector<std::string>> result;
+  std::string head(HeaderMost, '\0');
+  const ssize_t got = pread(fd, head.data(), head.size(), 0);
+  const size_t headerEnd = got > 0 ? std::string_view(head.data(), static_cast<size_t>(got)).find("\n\n") : 0;
+  if (got > 0 && headerEnd != std::string_view::npos) {
+    const std::vector<std::string_view> lines = Lines(std::string_view(head.data(), headerEnd + 1));
+    if (lines.size() >= 2 && lines[0] == IndexMagic && lines[1] == StampLine(stamp)) {
+      result.emplace();  // a year without a line has no names
+      for (size_t i = 2; i < lines.size(); ++i) {
+        char yearText[32];
+        unsigned long long offset = 0, length = 0, sum = 0;
+        if (std::sscanf(std::string(lines[i]).c_str(), "year %31s %llu %llu %llx", yearText, &offset, &length,
+                        &sum) != 4) {
+          result.reset();
+          break;
+        }
+        if (year != yearText) continue;
+        std::string section(length, '\0');
+        if (pread(fd, section.data(), length, static_cast<off_t>(headerEnd + 2 + offset)) !=
+                static_cast<ssize_t>(length) ||
+            Checksum(section) != sum) {
+          result.reset();
+          break;
+        }
+        for (std::string_view name : Lines(section)) {
+          if (YearOfTextName(name) != year) {
+            result.reset();
+            break;
+          }
+          result->emplace_back(name);
+        }
+        break;
+      }
+    }
+  }
+  close(fd);
+  return result;
+}
+
+// Replaces the folder's index with what the request listed; a failure only means
+// that the next request lists the folder again.
+void WriteIndex(const std::string& folder, const tStamp& stamp, tFolderNames& known) {
+  std::string header = std::string(IndexMagic) + "\n" + StampLine(stamp) + "\n";
+  std::string sections;
+  for (auto& [year, names] : known.Years) {
+    if (names.Names.empty()) continue;
+    if (!names.Sorted) std::sort(names.Names.begin(), names.Names.end());
+    names.Sorted = true;
+    std::string section;
+    for (const std::string& name : names.Names) section += name + "\n";
+    char line[128];
+    std::snprintf(line, sizeof line, "year %s %zu %zu %llx\n", year.c_str(), sections.size(), section.size(),
+                  static_cast<unsigned long long>(Checksum(section)));
+    header += line;
+    sections += section;
+  }
+  header += "\n";
+  if (header.size() > HeaderMost) return;
+  const std::string path = NameIndexPath(folder);
+  const std::string directory = path.substr(0, path.rfind('/'));
+  if (mkdir(directory.c_str(), 0755) != 0 && errno != EEXIST) return;
+  const std::string temporary =
+      directory + "/." + path.substr(path.rfind('/') + 1) + "." + std::to_string(getpid()) + ".tmp";
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return;
+  const std::string bytes = header + sections;
+  const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) unlink(temporary.c_str());
+}
+
+// Lists the folder once: every text name, by year.
+void ListFolder(const std::string& folder, tFolderNames& known) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) ThrowFileError("Cannot search folder", folder);
+  known.Years.clear();
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    const std::string_view year = YearOfTextName(name);
+    if (year.empty()) continue;
+    auto at = known.Years.find(year);
+    if (at == known.Years.end()) at = known.Years.emplace(std::string(year), tYearNames{}).first;
+    at->second.Names.emplace_back(name);
+    at->second.Sorted = false;
+  }
+  closedir(dir);
+  known.Listed = true;
+}
+
+}  // namespace
+
+std::string NameIndexPath(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".names/" + path;
+  return path.substr(0, slash) + "/.names/" + path.substr(slash + 1);
+}
+
+const std::vector<std::string>& TextNamesOfYear(const std::string& folder, const std::string& yearText) {
+  const std::string key = FolderKey(folder);
+  tFolderNames& known = Known[key];
+  auto found = known.Years.find(yearText);
+  if (found == known.Years.end() && !known.Listed) {
+    const int64_t before = NowNanoseconds();
+    const std::optional<tStamp> stamp = StampOf(key);
+    if (!stamp) ThrowFileError("Cannot search folder", key);
+    if (auto names = ReadIndexedYear(key, *stamp, yearText)) {
+      found = known.Years.emplace(yearText, tYearNames{std::move(*names), true}).first;
+    } else {
+      ListFolder(key, known);
+      // Saved only when nothing changed while listing and no change can hide in the stamp.
+      if (Settled(*stamp, before) && StampOf(key) == stamp) WriteIndex(key, *stamp, known);
+      found = known.Years.find(yearText);
+    }
+  }
+  if (found == known.Years.end()) found = known.Years.emplace(yearText, tYearNames{}).first;
+  tYearNames& names = found->second;
+  if (!names.Sorted) std::sort(names.Names.begin(), names.Names.end());
+  names.Sorted = true;
+  return names.Names;
+}
+
+void NoteTextNameCreated(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string_view name = std::string_view(path).substr(slash + 1);
+  const std::string_view year = YearOfTextName(name);
+  auto folder = Known.find(std::string_view(path).substr(0, slash + 1));
+  if (year.empty() || folder == Known.end()) return;
+  auto names = folder->second.Years.find(year);
+  if (names == folder->second.Years.end()) {
+    // Years not yet looked up are read from the store when they are.
+    if (!folder->second.Listed) return;
+    names = folder->second.Years.emplace(std::string(year), tYearNames{}).first;
+  }
+  auto& list = names->second.Names;
+  if (std::find(list.begin(), list.end(), name) == list.end()) {
+    list.emplace_back(name);
+    names->second.Sorted = false;
+  }
+}
+
+void NoteTextNameRemoved(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string_view name = std::string_view(path).substr(slash + 1);
+  auto folder = Known.find(std::string_view(path).substr(0, slash + 1));
+  if (folder == Known.end()) return;
+  auto names = folder->second.Years.find(YearOfTextName(name));
+  if (names == folder->second.Years.end()) return;
+  std::erase(names->second.Names, name);
+}
+
+void ForgetTextNames() { Known.clear(); }

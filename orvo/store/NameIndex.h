@@ -1,0 +1,25 @@
+// The names of a participant folder's text files (*.appt, *.note) by year, found
+// without listing the whole folder. The folder's listing is kept, year by year, in a
+// derived index file <parent>/.names/<folder name> that records the folder's identity,
+// change time, modification time and size as they were when it was listed. The index is
+// trusted only while the folder still shows exactly that stamp and the stamp was
+// already old when it was taken (a change within the same clock tick could not show);
+// anything else, or a damaged index, means listing the folder again. Only readers write
+// the index, replacing it whole; no writer depends on it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The names in folder that begin with yearText + "_" and end with ".appt" or ".note",
+// in byte order. Cached for the request. Throws DiaryError when the folder cannot be read.
+const std::vector<std::string>& TextNamesOfYear(const std::string& folder, const std::string& yearText);
+
+// Keeps the request's cache in step with its own writes (path: folder + name).
+void NoteTextNameCreated(const std::string& path);
+void NoteTextNameRemoved(const std::string& path);
+// Forgets what the request has looked up (tests; after taking the write lock).
+void ForgetTextNames();
+
+// The index file of a folder ("<parent>/.names/<folder name>").
+std::string NameIndexPath(const std::string& folder);
