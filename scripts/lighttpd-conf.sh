@@ -17,8 +17,9 @@
 # always names the person; only pages, stylesheets, images, calendar files (.ics) and
 # the CGI are served, never the store files, ini files, errorcode.txt or dot-files,
 # whatever path follows them; a user's folder only to that user; request bodies up to
-# 1 MB; pages and calendar files under /diary/ are not cacheable, because orvo
-# rewrites them on every request.
+# 1 MB; pages under /diary/ are asked for anew on every visit (orvo rewrites them) but
+# kept for Back and Forward, calendar files are not cacheable; the server's own 401
+# answer is the short page root/status-401.html.
 set -euo pipefail
 
 port="" ini="" diary="" root="" passwd="" cgi="" folders="" bind="127.0.0.1" user="" group=""
@@ -71,6 +72,8 @@ server.document-root = "$root"
 server.tag = "diary"
 index-file.names = ( "index.html" )
 server.follow-symlink = "disable"
+# Error answers of the server itself (401 Please log in) come from root/status-NNN.html.
+server.errorfile-prefix = "${root}status-"
 # Ctrl-C asks for a graceful stop: do not wait long for a browser's open connection.
 server.feature-flags = ( "server.graceful-shutdown-timeout" => 2 )
 # Bodies beyond 1 MB (the value is in kilobytes) are refused with 413; orvo has the same limit.
@@ -132,8 +135,12 @@ setenv.add-environment = ( "ORVO_INI" => "$ini" )
 # the rules diaryadmin rewrites whenever users change.
 include "$folders"
 
-# orvo rewrites a user's pages on every request: the browser must fetch them anew.
-\$HTTP["url"] =~ "^/diary/.*\\.(html?|ics)\$" {
+# orvo rewrites a user's pages on every request: every new visit asks the server again
+# (no-cache), while Back and Forward may show the copy the browser was shown (no no-store).
+\$HTTP["url"] =~ "^/diary/.*\.html?\$" {
+  setenv.set-response-header = ( "Cache-Control" => "private, no-cache" )
+}
+\$HTTP["url"] =~ "^/diary/.*\.ics\$" {
   setenv.set-response-header = ( "Cache-Control" => "no-store" )
 }
 EOF

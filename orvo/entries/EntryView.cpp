@@ -24,6 +24,7 @@ void RenderAppointmentForm() {
   placeholders.push_back(Placeholder("***ORVO_PATH***", OrvoPathValue));
   placeholders.push_back(Placeholder("***METHOD***", MethodValue));
   AddDeleteCommentPlaceholders(placeholders, editing);
+  AddFormTokenPlaceholder(placeholders, editing);
   placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::string("96"); }));
   placeholders.push_back(
       Placeholder("***ACTION***", [editing] { return std::string(editing ? "Edit_Appointment" : "Add_Appointment"); }));

@@ -1,5 +1,6 @@
 #include "orvo/entries/FormValues.h"
 
+#include "orvo/entries/FormTokens.h"
 #include "orvo/pages/Lists.h"
 
 namespace {
@@ -76,4 +77,9 @@ void AddDeleteCommentPlaceholders(std::vector<tPlaceholder>& placeholders, bool 
       Placeholder("***START_DELETE_COMMENT***", [editing] { return editing ? std::string() : std::string("<!--"); }));
   placeholders.push_back(
       Placeholder("***END_DELETE_COMMENT***", [editing] { return editing ? std::string() : std::string("-->"); }));
+}
+
+void AddFormTokenPlaceholder(std::vector<tPlaceholder>& placeholders, bool editing) {
+  placeholders.push_back(
+      Placeholder("***FORM_TOKEN***", [editing] { return editing ? std::string() : NewFormToken(); }));
 }

@@ -44,3 +44,6 @@ void AddEntryPlaceholders(std::vector<tPlaceholder>& placeholders, const std::st
 // "***START_DELETE_COMMENT***", "***END_DELETE_COMMENT***": the markers turn the delete
 // block into a comment unless an existing entry is shown.
 void AddDeleteCommentPlaceholders(std::vector<tPlaceholder>& placeholders, bool editing);
+
+// "***FORM_TOKEN***": a new one-time token on a new-entry form, empty on an edit form.
+void AddFormTokenPlaceholder(std::vector<tPlaceholder>& placeholders, bool editing);

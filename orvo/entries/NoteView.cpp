@@ -32,6 +32,7 @@ void RenderNoteForm() {
   AddEntryPlaceholders(placeholders, form.EntryId.Text, form.EntryText);
   placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::string("96"); }));
   AddDeleteCommentPlaceholders(placeholders, editing);
+  AddFormTokenPlaceholder(placeholders, editing);
   placeholders.push_back(Placeholder("***ORVO_PATH***", OrvoPathValue));
   placeholders.push_back(Placeholder("***METHOD***", MethodValue));
   placeholders.push_back(

@@ -5,6 +5,7 @@
 #include "orvo/entries/DailyView.h"
 #include "orvo/entries/EntryAdd.h"
 #include "orvo/entries/EntryView.h"
+#include "orvo/entries/FormTokens.h"
 #include "orvo/entries/NoteView.h"
 #include "orvo/pages/MainView.h"
 #include "orvo/pages/PreferencesView.h"
@@ -147,6 +148,18 @@ std::string IdentityFailureCause() {
   return "the request names no diary user (userid or logon)";
 }
 
+// An add sent with the one-time token of its form runs once per token.
+void RunHandler() {
+  const tHandler handler = KindTable[static_cast<size_t>(VavData.RequestKind)].Handler;
+  if (!IsAddKind(VavData.RequestKind)) return handler();
+  std::string text = RequestText;
+  const tParameter token = GetParameter("formtoken", text);
+  if (!token.Found || token.Value.empty()) return handler();
+  if (!IsFormToken(token.Value)) return SetAnswer(Error004);
+  RunOncePerFormToken(DiaryPath + VavData.UserIdText + "/", "/diary/" + VavData.UserIdText + "/", token.Value,
+                      handler);
+}
+
 }  // namespace
 
 bool DecideRequestKind(std::string& workingText) {
@@ -181,7 +194,7 @@ void AppException(const std::string& message) {
 void RunRequest() {
   try {
     BeginRequest();
-    if (ParseRequest()) KindTable[static_cast<size_t>(VavData.RequestKind)].Handler();
+    if (ParseRequest()) RunHandler();
     CleanUpRequest();
   } catch (const std::exception& error) {
     AppException(error.what());

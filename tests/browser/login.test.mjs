@@ -62,10 +62,10 @@ describe('login', () => {
     const html = await page.content();
     assert.ok(!html.includes('***'), 'a placeholder was left in the page');
 
-    // The pages are the user's own and never cached.
+    // The pages are the user's own, asked for anew on each visit and kept for Back.
     const again = await site.fetch(`/diary/${id}/diary2.htm`, { as: 'alice' });
     assert.equal(again.status, 200);
-    assert.equal(again.headers.get('cache-control'), 'no-store');
+    assert.equal(again.headers.get('cache-control'), 'private, no-cache');
 
     // Following a link reaches the day page in the user's folder.
     await main.link('day').click();
@@ -78,6 +78,9 @@ describe('login', () => {
     const response = await page.goto(site.url + '/diary/orvo.cgi?view=Main');
     assert.equal(response.status(), 401);
     assert.ok(!page.url().includes('diary2.htm'));
+    // The refusal says what to do, in a page of its own (no style sheet behind the login).
+    assert.equal(await page.locator('h1').innerText(), 'Please log in');
+    assert.match(await page.locator('main').innerText(), /administrator/);
     const answer = await site.request('bob', { view: 'Main' }, { method: 'GET', password: 'alice-pass-1' });
     assert.equal(answer.status, 401);
   });
@@ -115,6 +118,8 @@ describe('login', () => {
       `/diary/${id}/2026_day_3_2.note`,
       '/diary/entry_1.data',
       '/diary/entry_1.temp',
+      `/diary/${id}/formtokens.txt`,
+      `/diary/${id}/formtokens.lock`,
       '/diary/',
       `/diary/${id}/`,
       '/diary/.hidden.htm',

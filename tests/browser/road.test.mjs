@@ -118,6 +118,18 @@ describe('the road of an entry', () => {
     assert.doesNotMatch(await page.locator('.week-grid').innerText(), /Budget/);
   });
 
+  test('saving a new appointment, going back and saving again stores it once', async () => {
+    await openWeek();
+    await Promise.all([page.waitForURL(/\/appointment\.htm$/), day(6).locator('a', { hasText: '+ Appointment' }).click()]);
+    await page.fill('textarea[name="entry"]', 'Sent twice');
+    await save('button[value="Add_Appointment"]', 'week');
+    await page.goBack();
+    await page.waitForURL(/\/appointment\.htm$/);
+    await save('button[value="Add_Appointment"]', 'week');
+    const sunday = await day(6).innerText();
+    assert.equal(sunday.split('Sent twice').length - 1, 1, sunday);
+  });
+
   test('an appointment with nobody ticked is refused with a clear message', async () => {
     await openWeek();
     await Promise.all([page.waitForURL(/\/appointment\.htm$/), day(0).locator('a', { hasText: '+ Appointment' }).click()]);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/Harness.h"
+#include "writer_requests.h"
 
 namespace {
 
@@ -220,6 +221,9 @@ class Road : public ::testing::Test {
 const std::string NewAppointment =
     "view=Add_Appointment&userid=1&year=2024&month=March&day=5&timeslot=40&duration=None&entryid=None"
     "&viewold=Week&useridlist=1&groupidlist=0&useridlistview=1&groupidlistview=0";
+const std::string NewWeekNote =
+    "view=Add_Note&userid=1&year=2024&month=March&day=5&timeslot=None&entryid=None&viewold=Week"
+    "&useridlist=1&groupidlist=0&useridlistview=1&groupidlistview=0";
 
 TEST_F(Road, AddMoveAndDeleteAnAppointment) {
   auto form = OpenForm(NewAppointment, "appointment.htm");
@@ -290,6 +294,53 @@ TEST_F(Road, AClashingAppointmentIsStoredAsNotesAndExplained) {
   ASSERT_EQ(annasDay.Out, Location("/diary/1/day.htm")) << Failure();
   EXPECT_NE(Page("day.htm").find("Annas slot"), std::string::npos);
   EXPECT_NE(Page("day.htm").find("Planning"), std::string::npos);
+}
+
+// Save, Back, Save again: the second sending of a new-entry form adds nothing and
+// leads where the first led, also when the first became timed notes.
+TEST_F(Road, ANewEntryFormSentTwiceAddsOnce) {
+  auto form = OpenForm(NewAppointment, "appointment.htm");
+  const std::string annas = Submit(form, "action", "Add_Appointment",
+                                   {{{"entry", "Annas slot"}}, {{"useridlist", {"2"}}, {"durationhours", {"1"}}}});
+  form = OpenForm(NewAppointment, "appointment.htm");
+  const std::string clashing = Submit(form, "action", "Add_Appointment",
+                                      {{{"entry", "Planning"}}, {{"useridlist", {"1", "2"}}, {"durationhours", {"2"}}}});
+  form = OpenForm(NewWeekNote, "note.htm");
+  const std::string note = Submit(form, "action", "Add_Note", {{{"entry", "Call"}}, {{"entrytype", {"2"}}}});
+  EXPECT_NE(annas.find("formtoken="), std::string::npos) << annas;
+  const struct {
+    const std::string& Body;
+    const char* Page;
+    int LastEntry;
+  } cases[] = {{annas, "week.htm", 1}, {clashing, "conflict.htm", 2}, {note, "week.htm", 3}};
+  for (const auto& sent : cases) {
+    SCOPED_TRACE(sent.Page);
+    for (int time = 0; time < 2; ++time) {
+      ASSERT_EQ(Post(sent.Body).Out, Location(std::string("/diary/1/") + sent.Page)) << Failure();
+      EXPECT_EQ(writer_e2e::LastEntry(site), sent.LastEntry);
+    }
+  }
+  // Tokens of the forms are their own: a form opened anew adds again.
+  form = OpenForm(NewWeekNote, "note.htm");
+  ASSERT_EQ(Post(Submit(form, "action", "Add_Note", {{{"entry", "Call"}}, {{"entrytype", {"2"}}}})).Out,
+            Location("/diary/1/week.htm"));
+  EXPECT_EQ(writer_e2e::LastEntry(site), 4);
+}
+
+TEST_F(Road, AFormTokenIsUsedOnlyBySavedEntries) {
+  const auto form = OpenForm(NewAppointment, "appointment.htm");
+  // A refused sending leaves the token unused, so the corrected form saves.
+  ASSERT_EQ(Post(Submit(form, "action", "Add_Appointment", {{}, {{"useridlist", {}}}})).Out,
+            Location("/diary/error008.htm"));
+  ASSERT_EQ(Post(Submit(form, "action", "Add_Appointment")).Out, Location("/diary/1/week.htm")) << Failure();
+  EXPECT_EQ(writer_e2e::LastEntry(site), 1);
+  // A token the program did not make is refused.
+  for (const char* token : {"abc", "0123456789ABCDEF0123456789abcdef", "0123456789abcdef0123456789abcdef0"}) {
+    SCOPED_TRACE(token);
+    EXPECT_EQ(Post(Submit(form, "action", "Add_Appointment", {{{"formtoken", token}}, {}})).Out,
+              Location("/diary/error004.htm"));
+  }
+  EXPECT_EQ(writer_e2e::LastEntry(site), 1);
 }
 
 TEST_F(Road, AClashingEditChangesNothing) {
@@ -371,10 +422,7 @@ TEST_F(Road, DayNoteAndTimedNote) {
 }
 
 TEST_F(Road, TakingAParticipantOffATimedNoteAsksWithTheNoteForm) {
-  const std::string newNote =
-      "view=Add_Note&userid=1&year=2024&month=March&day=5&timeslot=None&entryid=None&viewold=Week"
-      "&useridlist=1&groupidlist=0&useridlistview=1&groupidlistview=0";
-  auto form = OpenForm(newNote, "note.htm");
+  auto form = OpenForm(NewWeekNote, "note.htm");
   ASSERT_EQ(Post(Submit(form, "action", "Add_Note",
                         {{{"entry", "Call Per"}, {"timehours", "9"}},
                          {{"entrytype", {"2"}}, {"timeminutes", {"15"}}, {"useridlist", {"1", "2"}}}}))
