@@ -137,10 +137,10 @@ include "$folders"
 
 # orvo rewrites a user's pages on every request: every new visit asks the server again
 # (no-cache), while Back and Forward may show the copy the browser was shown (no no-store).
-\$HTTP["url"] =~ "^/diary/.*\.html?\$" {
+\$HTTP["url"] =~ "^/diary/.*\\.html?\$" {
   setenv.set-response-header = ( "Cache-Control" => "private, no-cache" )
 }
-\$HTTP["url"] =~ "^/diary/.*\.ics\$" {
+\$HTTP["url"] =~ "^/diary/.*\\.ics\$" {
   setenv.set-response-header = ( "Cache-Control" => "no-store" )
 }
 EOF
