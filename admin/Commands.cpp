@@ -18,6 +18,7 @@
 #include <set>
 
 #include "admin/AdminFiles.h"
+#include "admin/Help.h"
 #include "admin/Maintenance.h"
 #include "admin/Names.h"
 #include "admin/Passwords.h"
@@ -398,6 +399,7 @@ int GroupChange(const std::string& verb, const tOptions& options, std::ostream& 
   tGroupEntry& group = FindGroup(groups, idText);
   const std::string label = "group " + std::to_string(group.Id()) + " (" + group.Name + ")";
   if (group.Removed) throw AdminError(label + " was removed; removed groups stay removed");
+  const std::string oldName = group.Name;
   if (verb == "rename") {
     const std::string name = options.Require("name");
     CheckDisplayName(name, "group name");
@@ -422,6 +424,10 @@ int GroupChange(const std::string& verb, const tOptions& options, std::ostream& 
       if (ids.size() != before) store.SaveMembership(owner, ids);
     }
     out << "Removed " << label << ": hidden, no memberships; the id stays used\n";
+    return AdminExitOk;
+  }
+  if (verb == "rename") {
+    out << "Renamed group " << group.Id() << " from \"" << oldName << "\" to \"" << group.Name << "\"\n";
     return AdminExitOk;
   }
   out << "Group " << group.Id() << " (" << group.Name << ") is now " << (group.Hidden ? "hidden" : "visible")
@@ -486,6 +492,11 @@ int Member(const std::string& verb, const tOptions& options, std::ostream& out) 
   for (const auto& [owner, id] : changes) {
     std::vector<int32_t> ids = store.LoadMembership(owner);
     const bool present = std::find(ids.begin(), ids.end(), id) != ids.end();
+    if (present == (verb == "add")) {
+      out << "Membership file of " << owner << (present ? " already lists " : " does not list ") << id
+          << ": nothing changed\n";
+      continue;
+    }
     if (verb == "add" && !present) ids.push_back(id);
     if (verb == "remove") std::erase(ids, id);
     store.SaveMembership(owner, ids);
@@ -744,7 +755,7 @@ int RunAdmin(const std::vector<std::string>& arguments, std::istream& in, std::o
     if (arguments.empty()) throw tUsageError("no command given");
     if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end() || arguments[0] == "help" ||
         arguments[0] == "-h") {
-      out << AdminUsage();
+      out << CommandHelp(AdminUsage(), arguments);
       return AdminExitOk;
     }
     const std::string command = arguments[0];

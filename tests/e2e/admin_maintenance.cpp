@@ -220,6 +220,21 @@ TEST_F(Maintenance, GroupsByNameAndNamesThatClash) {
   MustRun({"member", "add", "--user", "per", "--group", "team north"});
   EXPECT_EQ(Read(Admin + "2.data"), EncodeIds({-268435455}));
   MustRun({"group", "mark", "--id", "Team North"});
+  // The reply says what really happened.
+  const std::vector<std::pair<std::vector<std::string>, std::string>> replies = {
+      {{"member", "add", "--user", "per", "--group", "Team North"},
+       "Membership file of 2 already lists -268435455: nothing changed\n"},
+      {{"member", "remove", "--user", "eva", "--group", "Team North"},
+       "Membership file of 3 does not list -268435455: nothing changed\n"},
+      {{"group", "rename", "--id", "Team North", "--name", "Team West"},
+       "Renamed group -268435455 from \"Team North\" to \"Team West\"\n"},
+  };
+  for (const auto& [arguments, reply] : replies) {
+    const tRunResult r = Run(arguments);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Out.find(reply), std::string::npos) << r.Out;
+  }
+  MustRun({"group", "rename", "--id", "Team West", "--name", "Team North"});
   const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
       {{"group", "add", "--name", "TEAM NORTH"}, "is already called \"Team North\""},
       {{"user", "add", "--logon", "anna2", "--name", "berg, anna", "--no-password"}, "is already called \"Berg, Anna\""},
