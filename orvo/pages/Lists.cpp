@@ -85,12 +85,12 @@ tSelection GroupSelection() {
 // Items are compared as texts and the walk ends at the first empty item, so " 5",
 // "05" and a list starting with "," select nobody.
 bool Listed(const std::string& list, const std::string& id) {
-  ListCursor = list;
-  for (;;) {
-    const std::string item = NextListItem();
-    if (item.empty()) return false;
-    if (item == id) return true;
-  }
+  bool found = false;
+  WalkListItems(list, [&](const std::string& item) {
+    found = item == id;
+    return !found;
+  });
+  return found;
 }
 
 // One offered user or group of an administration file.
@@ -109,8 +109,6 @@ std::optional<std::vector<tChoice>> ReadChoices(const std::string& alphaFile, co
     throw DiaryError("Short last record in " + alphaFile + " (" + std::to_string(bytes->size()) + " bytes)");
 
   std::vector<tChoice> choices;
-  // The walk borrows the shared cursor; whoever was walking keeps their place.
-  const std::string savedCursor = ListCursor;
   for (size_t offset = 0; offset < bytes->size(); offset += UserRecordSize) {
     const std::string record = bytes->substr(offset, UserRecordSize);
     if (record[HiddenOffset] != 0) continue;
@@ -118,7 +116,6 @@ std::optional<std::vector<tChoice>> ReadChoices(const std::string& alphaFile, co
     choices.push_back({id, DecodeShortString(record, NameOffset, MaxNameLength), record[MarkOffset] != 0,
                        selection.Marked && Listed(*selection.Marked, id)});
   }
-  ListCursor = savedCursor;
   return choices;
 }
 

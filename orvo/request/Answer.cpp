@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "orvo/request/Diagnostics.h"
+#include "orvo/request/Paths.h"
 
 namespace {
 std::string PendingPath;
@@ -22,7 +23,8 @@ std::string AnswerPath() { return PendingPath; }
 
 void SendAnswer() {
   if (!Pending) return;
-  const std::string line = "Location: " + PendingPath + "\r\n\r\n";
+  const std::string status = SeeOtherStatus ? "Status: 303 See Other\r\n" : "";
+  const std::string line = status + "Location: " + PendingPath + "\r\n\r\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
   const std::string logLine = FailureLogLine(PendingPath, PendingCause);

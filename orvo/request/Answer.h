@@ -11,7 +11,9 @@ void SetAnswer(const std::string& path, const std::string& cause = "");
 bool HasAnswer();
 std::string AnswerPath();
 // Writes the pending answer to standard output, and for a failure one line naming its
-// cause to standard error; called once when the request ends.
+// cause to standard error; called once when the request ends. With [server] SeeOther=1
+// a "Status: 303 See Other" line goes before it, so that a web server that takes a
+// local Location as an internal redirect sends the browser there instead.
 void SendAnswer();
 // Forgets the pending answer (tests).
 void ResetAnswer();
@@ -24,4 +26,6 @@ inline constexpr const char* Error005 = "/diary/error005.htm";
 inline constexpr const char* Error006 = "/diary/error006.htm";
 // An entry added or changed with nobody chosen.
 inline constexpr const char* Error008 = "/diary/error008.htm";
+inline constexpr const char* Error009 = "/diary/error009.htm";  // an action sent from another site
+inline constexpr const char* Error010 = "/diary/error010.htm";  // a request body over the limit
 inline constexpr const char* ExceptionPage = "/exception.html";

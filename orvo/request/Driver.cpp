@@ -15,6 +15,7 @@
 #include "orvo/request/Context.h"
 #include "orvo/request/FeedParser.h"
 #include "orvo/request/Identity.h"
+#include "orvo/request/Origin.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/Paths.h"
 #include "orvo/request/ViewParsers.h"
@@ -171,6 +172,10 @@ bool DecideRequestKind(std::string& workingText) {
 }
 
 bool ParseRequest() {
+  if (RequestBodyTooLarge()) {
+    SetAnswer(Error010);
+    return false;
+  }
   RequestText = ReadRequestText();
   WorkingText = RequestText;
   if (!EstablishIdentity(WorkingText)) {
@@ -179,6 +184,11 @@ bool ParseRequest() {
   }
   if (!DecideRequestKind(WorkingText)) {
     SetAnswer(Error001);
+    return false;
+  }
+  // Actions change the diary: only the diary's own pages may ask for them.
+  if (VavData.RequestKind >= KindAddAppointment && RequestFromAnotherSite()) {
+    SetAnswer(Error009);
     return false;
   }
   const tKindEntry& entry = KindTable[static_cast<size_t>(VavData.RequestKind)];

@@ -38,17 +38,34 @@ std::optional<std::string> CgiVariable(const char* name) {
   return std::string(value);
 }
 
-std::string ReadRequestText() {
+namespace {
+
+bool HasQuery() {
   const auto query = CgiVariable("QUERY_STRING");
-  if (query && !query->empty()) {
-    if (query->size() >= QueryBufferSize) return "TOO LONG!";
-    return *query;
-  }
+  return query && !query->empty();
+}
+
+// CONTENT_LENGTH when it is a positive number; 0 otherwise.
+int32_t AnnouncedBodyLength() {
   const auto lengthText = CgiVariable("CONTENT_LENGTH");
-  if (!lengthText) return "";
+  if (!lengthText) return 0;
   const auto length = TextToInteger(*lengthText);
-  if (!length || *length <= 0) return "";
-  return ReadBody(*length);
+  return length && *length > 0 ? *length : 0;
+}
+
+}  // namespace
+
+bool RequestBodyTooLarge() { return !HasQuery() && AnnouncedBodyLength() > MaxBodyLength; }
+
+std::string ReadRequestText() {
+  if (HasQuery()) {
+    const std::string query = *CgiVariable("QUERY_STRING");
+    if (query.size() >= QueryBufferSize) return "TOO LONG!";
+    return query;
+  }
+  const int32_t length = AnnouncedBodyLength();
+  if (length <= 0 || length > MaxBodyLength) return "";
+  return ReadBody(length);
 }
 
 std::string UpperAscii(std::string text) {
@@ -112,19 +129,34 @@ void DecodeCharacter(std::string& escapeState, char c, std::string& value) {
 tParameter GetParameter(const std::string& name, std::string& workingText) {
   tParameter result;
   const std::string key = UpperAscii(name) + "=";
-  size_t p = UpperAscii(workingText).find(key);
+  const std::string upper = UpperAscii(workingText);
+  size_t p = upper.find(key);
   if (p == std::string::npos) return result;
-  bool counts = p == 0 || workingText[p - 1] == '&' || static_cast<unsigned char>(workingText[p]) == TimesSign;
-  while (counts) {
+  if (!(p == 0 || workingText[p - 1] == '&' || static_cast<unsigned char>(workingText[p]) == TimesSign))
+    return result;
+  // Cutting an occurrence out never makes a new one before the cut (a key holds no
+  // "&" and 0xD7 only as its first byte), so the search goes on from each cut, and
+  // the shortened text is built once: what lies between the cuts.
+  std::string kept = workingText.substr(0, p);
+  size_t end = p;
+  for (;;) {
     if (result.Found) result.Value += ",";
     result.Found = true;
     std::string escapeState;
-    size_t end = p + key.size();
+    end = p + key.size();
     for (; end < workingText.size() && !EndsValue(workingText[end]); ++end)
       DecodeCharacter(escapeState, workingText[end], result.Value);
-    workingText.erase(p, end - p);
-    p = UpperAscii(workingText).find(key);
-    counts = p != std::string::npos && (p == 0 || workingText[p - 1] == '&');
+    const size_t next = upper.find(key, end);
+    if (next == std::string::npos) break;
+    // In the shortened text the byte before the next occurrence is the one before it
+    // here or, when it follows the cut directly, the last byte kept.
+    const bool atStart = next == end && kept.empty();
+    const char before = next > end ? workingText[next - 1] : kept.empty() ? '\0' : kept.back();
+    if (!atStart && before != '&') break;
+    kept.append(workingText, end, next - end);
+    p = next;
   }
+  kept.append(workingText, end, std::string::npos);
+  workingText.swap(kept);
   return result;
 }

@@ -6,8 +6,14 @@
 #include <optional>
 #include <string>
 
-// QUERY_STRING (when non-empty), else CONTENT_LENGTH bytes of standard input.
+// The largest request body read (1 MB); the web server has the same limit.
+constexpr int32_t MaxBodyLength = 1024 * 1024;
+
+// QUERY_STRING (when non-empty), else CONTENT_LENGTH bytes of standard input; a body
+// over MaxBodyLength is not read at all (empty text).
 std::string ReadRequestText();
+// True when the request announces a body over MaxBodyLength (and has no query).
+bool RequestBodyTooLarge();
 
 struct tParameter {
   bool Found = false;
@@ -15,7 +21,7 @@ struct tParameter {
 };
 
 // Looks "name" up in the working text, cuts out every occurrence used and joins
-// repeated values with ",".
+// repeated values with ",". One pass over the text, however often the name repeats.
 tParameter GetParameter(const std::string& name, std::string& workingText);
 
 // One step of URL decoding. Throws DiaryError for a "%" escape that is not hexadecimal.

@@ -21,6 +21,7 @@ std::string UsersAlphaFile;
 std::string GroupsFile;
 std::string GroupsAlphaFile;
 bool RequireLogin = false;
+bool SeeOtherStatus = false;
 tMonitorSettings MonitorSettings;
 
 namespace {
@@ -69,6 +70,7 @@ void LoadConfiguration() {
   GroupsAlphaFile = AdminPath + "groups_alpha.data";
   DiaryScriptUrl = ScriptUrlFor(ServerType);
   RequireLogin = IniReadInteger(OrvoIniPath, "security", "RequireLogin", 0) == 1;
+  SeeOtherStatus = IniReadInteger(OrvoIniPath, "server", "SeeOther", 0) == 1;
   MonitorSettings.Socket = IniReadString(OrvoIniPath, "monitor", "Socket", AdminPath + "diarymon.sock");
   MonitorSettings.Program = IniReadString(OrvoIniPath, "monitor", "Program", "");
   if (MonitorSettings.Program.empty()) MonitorSettings.Program = MonitorBesideProgram();

@@ -14,6 +14,7 @@ extern std::string UsersAlphaFile;  // AdminPath + "users_alpha.data"
 extern std::string GroupsFile;      // AdminPath + "groups.data"
 extern std::string GroupsAlphaFile; // AdminPath + "groups_alpha.data"
 extern bool RequireLogin;           // [security] RequireLogin=1
+extern bool SeeOtherStatus;         // [server] SeeOther=1
 
 struct tMonitorSettings {
   std::string Socket;       // [monitor] Socket; default AdminPath + "diarymon.sock"

@@ -1,5 +1,7 @@
 #include "orvo/store/ListHelpers.h"
 
+#include <algorithm>
+
 #include "orvo/request/Context.h"
 #include "orvo/request/IniFile.h"
 #include "orvo/request/Params.h"
@@ -10,13 +12,13 @@ std::string ListCursor;
 
 namespace {
 
-// Walks list with NextListItem (stopping at the first empty item); true when an item is number.
+// Walks list as NextListItem does (stopping at the first empty item); true when an item is number.
 bool WalkFinds(const std::string& list, int32_t number) {
-  ListCursor = list;
   bool found = false;
-  for (std::string item = NextListItem(); !item.empty(); item = NextListItem()) {
-    if (TextToInteger(item) == number) found = true;
-  }
+  WalkListItems(list, [&](const std::string& item) {
+    found = found || TextToInteger(item) == number;
+    return true;
+  });
   return found;
 }
 
@@ -50,16 +52,23 @@ std::string NextListItem() {
   return item;
 }
 
+void WalkListItems(const std::string& list, const std::function<bool(const std::string& item)>& visit) {
+  size_t start = 0;
+  while (start < list.size()) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    const std::string item = list.substr(start, comma - start);
+    if (item.empty() || !visit(item)) return;
+    start = comma + 1;
+  }
+}
+
 void ForEachListId(const std::string& list, const std::function<void(const std::string& item, int32_t id)>& visit) {
   const std::string saved = ListCursor;
-  ListCursor = list;
-  for (std::string item = NextListItem(); !item.empty(); item = NextListItem()) {
+  WalkListItems(list, [&visit](const std::string& item) {
     const auto id = TextToInteger(item);
-    if (!id || *id == 0) continue;
-    const std::string rest = ListCursor;
-    visit(item, *id);
-    ListCursor = rest;
-  }
+    if (id && *id != 0) visit(item, *id);
+    return true;
+  });
   ListCursor = saved;
 }
 

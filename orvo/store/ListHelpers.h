@@ -13,6 +13,9 @@ void WriteLastEntry(int32_t value);
 // The one list text that walkers consume.
 extern std::string ListCursor;
 std::string NextListItem();
+// Visits the items of list as NextListItem walks them (stopping at the first empty
+// item) in one pass over the text, until visit answers false; ListCursor is not used.
+void WalkListItems(const std::string& list, const std::function<bool(const std::string& item)>& visit);
 // Visits every item of list that is a non-zero integer, walked as NextListItem walks
 // (stopping at the first empty item); the caller's ListCursor is kept.
 void ForEachListId(const std::string& list, const std::function<void(const std::string& item, int32_t id)>& visit);

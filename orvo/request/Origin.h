@@ -1,0 +1,9 @@
+// Whether a request says it was sent by a page of another site: a browser sends a
+// logged-in user's credentials along with a form or link of any page, so an action
+// is taken only from the diary's own pages (or from clients that send neither header).
+#pragma once
+
+// True when Sec-Fetch-Site is "cross-site", or an Origin header names another host
+// and port than the one the request was sent to (Host, else SERVER_NAME and
+// SERVER_PORT); "null" and unreadable origins count as another site.
+bool RequestFromAnotherSite();
