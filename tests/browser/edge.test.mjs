@@ -1,6 +1,6 @@
 // What the web server gives out, and to whom: only pages, style sheets and images,
 // whatever follows in the path; a user's folder to that user alone; no login for
-// hidden and removed users.
+// hidden and removed users; no change asked for by another site; no huge bodies.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { after, before, describe, test } from 'node:test';
@@ -121,6 +121,55 @@ describe('the edge of the web server', () => {
     assert.equal((await site.fetch(answer.location, { as: 'carol' })).status, 200);
     assert.equal((await site.fetch(answer.location, { as: 'alice' })).status, 401);
     assert.equal((await site.fetch(page, { as: 'carol' })).status, 401);
+  });
+
+  test('a form sent from another site changes nothing', async () => {
+    const { page } = await site.login('alice');
+    const folder = site.diary + alice;
+    // Posts an appointment form from a page of origin to the diary at site.url.
+    async function postFrom(origin, text) {
+      await page.goto(`${origin}/diary/error002.htm`);
+      await Promise.all([
+        page.waitForNavigation(),
+        page.evaluate(({ action, fields }) => {
+          const form = document.createElement('form');
+          form.method = 'POST';
+          form.action = action;
+          for (const [name, value] of Object.entries(fields)) {
+            const input = document.createElement('input');
+            input.name = name;
+            input.value = value;
+            form.appendChild(input);
+          }
+          document.body.appendChild(form);
+          form.submit();
+        }, { action: `${site.url}/diary/orvo.cgi`, fields: { ...appointment(String(alice), text), year: '1999' } }),
+      ]);
+      return page.url();
+    }
+    // localhost and 127.0.0.1 are different sites to the browser.
+    const foreign = site.url.replace('127.0.0.1', 'localhost');
+    assert.equal(await postFrom(foreign, 'Forged'), `${site.url}/diary/error009.htm`);
+    assert.match(await page.locator('h1').innerText(), /another site/);
+    assert.ok(!fs.readdirSync(folder).some((name) => name.startsWith('1999') || name.includes('1999.bin')));
+
+    assert.equal(await postFrom(site.url, 'Own'), `${site.url}/diary/${alice}/day.htm`);
+    assert.ok(fs.readdirSync(folder).includes('year1999.bin'));
+
+    // The same for a plain request that names a foreign origin.
+    const answer = await site.fetch('/diary/orvo.cgi', {
+      as: 'alice', method: 'POST', body: new URLSearchParams(dayNote(String(alice), 'Forged')).toString(),
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded', Origin: 'http://evil.example' },
+    });
+    assert.equal(answer.headers.get('location'), '/diary/error009.htm');
+  });
+
+  test('a body over 1 MB is refused by the server', async () => {
+    const body = new URLSearchParams({ ...dayNote(String(alice), 'Big'), padding: 'x'.repeat(1024 * 1024) }).toString();
+    const response = await site.fetch('/diary/orvo.cgi', {
+      as: 'alice', method: 'POST', body, headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+    });
+    assert.equal(response.status, 413);
   });
 
   test('hidden and removed users cannot log in at the web server; shown ones can again', async () => {
