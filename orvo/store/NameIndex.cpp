@@ -189,22 +189,25 @@ void WriteIndex(const std::string& folder, const tStamp& stamp, tFolderNames& kn
   if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) unlink(temporary.c_str());
 }
 
-// Lists the folder once: every text name, by year.
-void ListFolder(const std::string& folder, tFolderNames& known) {
+// Lists the folder: the text names of one year, or with an empty onlyYear of every
+// year (for an index), by year.
+void ListFolder(const std::string& folder, std::string_view onlyYear, tFolderNames& known) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) ThrowFileError("Cannot search folder", folder);
-  known.Years.clear();
+  known.Years.erase(std::string(onlyYear));
+  if (onlyYear.empty()) known.Years.clear();
+  if (!onlyYear.empty()) known.Years.emplace(std::string(onlyYear), tYearNames{});
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
     const std::string_view year = YearOfTextName(name);
-    if (year.empty()) continue;
+    if (year.empty() || (!onlyYear.empty() && year != onlyYear)) continue;
     auto at = known.Years.find(year);
     if (at == known.Years.end()) at = known.Years.emplace(std::string(year), tYearNames{}).first;
     at->second.Names.emplace_back(name);
     at->second.Sorted = false;
   }
   closedir(dir);
-  known.Listed = true;
+  known.Listed = onlyYear.empty();
 }
 
 }  // namespace
@@ -227,10 +230,15 @@ const std::vector<std::string>& TextNamesOfYear(const std::string& folder, const
     if (!stamp) ThrowFileError("Cannot search folder", key);
     if (auto names = ReadIndexedYear(key, *stamp, yearText)) {
       found = known.Years.emplace(yearText, tYearNames{std::move(*names), true}).first;
+    } else if (Settled(*stamp, before)) {
+      ListFolder(key, "", known);
+      // Saved only when nothing changed while listing either.
+      if (StampOf(key) == stamp) WriteIndex(key, *stamp, known);
+      found = known.Years.find(yearText);
     } else {
-      ListFolder(key, known);
-      // Saved only when nothing changed while listing and no change can hide in the stamp.
-      if (Settled(*stamp, before) && StampOf(key) == stamp) WriteIndex(key, *stamp, known);
+      // Changed a moment ago (often by this user's own last page): an index could not
+      // be trusted, so only the year in hand is kept.
+      ListFolder(key, yearText, known);
       found = known.Years.find(yearText);
     }
   }
