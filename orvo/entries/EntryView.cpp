@@ -25,6 +25,7 @@ void RenderAppointmentForm() {
   placeholders.push_back(Placeholder("***METHOD***", MethodValue));
   AddDeleteCommentPlaceholders(placeholders, editing);
   AddFormTokenPlaceholder(placeholders, editing);
+  AddFormTitlePlaceholder(placeholders, editing, "appointment", form.Date);
   placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::string("96"); }));
   placeholders.push_back(
       Placeholder("***ACTION***", [editing] { return std::string(editing ? "Edit_Appointment" : "Add_Appointment"); }));

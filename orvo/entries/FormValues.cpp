@@ -83,3 +83,11 @@ void AddFormTokenPlaceholder(std::vector<tPlaceholder>& placeholders, bool editi
   placeholders.push_back(
       Placeholder("***FORM_TOKEN***", [editing] { return editing ? std::string() : NewFormToken(); }));
 }
+
+void AddFormTitlePlaceholder(std::vector<tPlaceholder>& placeholders, bool editing, const std::string& entry,
+                             const tDate& date) {
+  placeholders.push_back(Placeholder("***FORM_TITLE***", [editing, entry, &date] {
+    return std::string(editing ? "Change " : "New ") + entry + " on " +
+           PageText(date.Day.Text + " " + date.Month.Text + " " + date.Year.Text);
+  }));
+}

@@ -47,3 +47,7 @@ void AddDeleteCommentPlaceholders(std::vector<tPlaceholder>& placeholders, bool 
 
 // "***FORM_TOKEN***": a new one-time token on a new-entry form, empty on an edit form.
 void AddFormTokenPlaceholder(std::vector<tPlaceholder>& placeholders, bool editing);
+
+// "***FORM_TITLE***": "New appointment on 5 March 2024", "Change reminder on ...".
+void AddFormTitlePlaceholder(std::vector<tPlaceholder>& placeholders, bool editing, const std::string& entry,
+                             const tDate& date);

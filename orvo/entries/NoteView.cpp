@@ -14,10 +14,10 @@ bool Editing() { return VavData.RequestKind == KindEditNoteForm; }
 }  // namespace
 
 std::string NoteTypeOptions() {
-  if (!Editing()) return "<OPTION SELECTED VALUE=\"3\">Daily<OPTION VALUE=\"2\">Timed";
+  if (!Editing()) return "<OPTION SELECTED VALUE=\"3\">Reminder<OPTION VALUE=\"2\">Timed";
   // A stored note keeps its type: only its own is offered.
   if (Record().TimeSlot.Text != "None") return "<OPTION SELECTED VALUE=\"2\">Timed";
-  return "<OPTION SELECTED VALUE=\"3\">Daily";
+  return "<OPTION SELECTED VALUE=\"3\">Reminder";
 }
 
 void RenderNoteForm() {
@@ -33,6 +33,8 @@ void RenderNoteForm() {
   placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::string("96"); }));
   AddDeleteCommentPlaceholders(placeholders, editing);
   AddFormTokenPlaceholder(placeholders, editing);
+  AddFormTitlePlaceholder(placeholders, editing,
+                          !editing ? "note" : form.TimeSlot.Text != "None" ? "timed note" : "reminder", form.Date);
   placeholders.push_back(Placeholder("***ORVO_PATH***", OrvoPathValue));
   placeholders.push_back(Placeholder("***METHOD***", MethodValue));
   placeholders.push_back(

@@ -2,9 +2,23 @@
 #include "orvo/pages/MainView.h"
 
 #include "orvo/pages/Template.h"
+#include "orvo/views/DatUtils.h"
+
+namespace {
+
+// The "Go to a date" form starts on today.
+struct tToday {
+  std::string Year = "Current", Month = "Current", Day = "Current";
+  tToday() { ResolveCurrent(Year, Month, Day); }
+};
+
+}  // namespace
 
 void RenderMainPage() {
+  const tToday today;
   WritePage("diary2.htm", "diary2.htm",
             {Placeholder("***ORVO_PATH***", OrvoPathValue), Placeholder("***METHOD***", MethodValue),
-             Placeholder("***USER_ID***", UserIdValue)});
+             Placeholder("***USER_ID***", UserIdValue), Placeholder("***TODAY_DAY***", [&] { return today.Day; }),
+             Placeholder("***TODAY_MONTH***", [&] { return today.Month; }),
+             Placeholder("***TODAY_YEAR***", [&] { return today.Year; })});
 }

@@ -144,10 +144,30 @@ void AddPathPlaceholders(std::vector<tPlaceholder>& placeholders, std::function<
                                            Placeholder("***ORVO_PATH_AND_DATA***", std::move(reloadLine))});
 }
 
+// The one line that says what the action before this page did; daily entries are
+// not stored, so they say nothing.
+std::string DoneLine() {
+  static const struct {
+    int32_t Kind;
+    const char* Text;
+  } lines[] = {
+      {KindAddAppointment, "The appointment was added."},   {KindEditAppointment, "The appointment was changed."},
+      {KindDeleteAppointment, "The appointment was deleted."}, {KindAddTimedNote, "The timed note was added."},
+      {KindEditTimedNote, "The timed note was changed."},    {KindDeleteTimedNote, "The timed note was deleted."},
+      {KindAddGeneralNote, "The reminder was added."},       {KindEditGeneralNote, "The reminder was changed."},
+      {KindDeleteGeneralNote, "The reminder was deleted."},
+  };
+  for (const auto& line : lines) {
+    if (line.Kind == VavData.RequestKind) return std::string("<p class=\"done\" role=\"status\">") + line.Text + "</p>";
+  }
+  return {};
+}
+
 void AddViewerPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& userIdList,
                            const std::string& groupIdList) {
   placeholders.insert(placeholders.end(),
-                      {Placeholder("***USER_NAME***", [] { return PageText(VavData.UserName); }),
+                      {Placeholder("***DONE***", DoneLine),
+                       Placeholder("***USER_NAME***", [] { return PageText(VavData.UserName); }),
                        Placeholder("***USER_ID***", UserIdValue),
                        Placeholder("***USER_LIST***", BuildUserOptions),
                        Placeholder("***GROUP_LIST***", BuildGroupOptions),

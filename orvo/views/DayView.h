@@ -27,6 +27,7 @@ std::string ReturnViewQuery(const tDate& date, const std::string& view, const st
 void AddDatePartPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& name, const tDate& date);
 // "***ORVO_PATH***", "***METHOD***" and "***ORVO_PATH_AND_DATA***" (the page's reload line).
 void AddPathPlaceholders(std::vector<tPlaceholder>& placeholders, std::function<std::string()> reloadLine);
+// "***DONE***" (one line saying what the action before the page did, or nothing),
 // "***USER_NAME***" to "***GROUP_LIST***", then the shown lists as "***USER_ID_LIST***"
 // and "***GROUP_ID_LIST***".
 void AddViewerPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& userIdList,

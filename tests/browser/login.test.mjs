@@ -61,6 +61,11 @@ describe('login', () => {
     assert.equal(await page.locator('form').getAttribute('method'), 'Post');
     const html = await page.content();
     assert.ok(!html.includes('***'), 'a placeholder was left in the page');
+    // "Go to a date" starts on today.
+    const today = new Date();
+    assert.equal(await page.inputValue('input[name="day"]'), String(today.getDate()));
+    assert.equal(await page.inputValue('select[name="month"]'), today.toLocaleString('en', { month: 'long' }));
+    assert.equal(await page.inputValue('input[name="year"]'), String(today.getFullYear()));
 
     // The pages are the user's own, asked for anew on each visit and kept for Back.
     const again = await site.fetch(`/diary/${id}/diary2.htm`, { as: 'alice' });

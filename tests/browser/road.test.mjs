@@ -76,8 +76,9 @@ describe('the road of an entry', () => {
 
   test('an appointment added through the form shows in the week', async () => {
     await openWeek();
+    const monday = await dateOf(0);
     await Promise.all([page.waitForURL(/\/appointment\.htm$/), day(0).locator('a', { hasText: '+ Appointment' }).click()]);
-    assert.equal(await page.locator('h1').innerText(), 'Appointment');
+    assert.equal(await page.locator('h1').innerText(), `New appointment on ${monday.day} ${monday.month} ${monday.year}`);
     assert.equal(await page.locator('button[value="Delete_Appointment"]').count(), 0, 'a new entry has no delete');
     await page.fill('input[name="timehours"]', '10');
     await page.selectOption('select[name="timeminutes"]', '00');
@@ -85,9 +86,10 @@ describe('the road of an entry', () => {
     await page.selectOption('select[name="durationminutes"]', '30');
     await page.fill('textarea[name="entry"]', 'Budget <review>');
     await save('button[value="Add_Appointment"]', 'week');
-    const monday = await day(0).innerText();
-    assert.match(monday, /10:00 - 11:30/);
-    assert.match(monday, /Budget <review>/);
+    assert.equal(await page.locator('[role="status"]').innerText(), 'The appointment was added.');
+    const column = await day(0).innerText();
+    assert.match(column, /10:00 - 11:30/);
+    assert.match(column, /Budget <review>/);
   });
 
   test('opened from its link it moves to the next day', async () => {
@@ -114,8 +116,13 @@ describe('the road of an entry', () => {
       page.waitForURL(/\/appointment\.htm$/),
       day(1).locator('a[href*="view=Edit_Appointment"]').click(),
     ]);
+    // Delete asks once: its button shows only after "Delete..." is opened.
+    const remove = page.locator('button[value="Delete_Appointment"]');
+    assert.ok(!(await remove.isVisible()));
+    await page.locator('summary', { hasText: 'Delete' }).click();
     await save('button[value="Delete_Appointment"]', 'week');
     assert.doesNotMatch(await page.locator('.week-grid').innerText(), /Budget/);
+    assert.equal(await page.locator('[role="status"]').innerText(), 'The appointment was deleted.');
   });
 
   test('saving a new appointment, going back and saving again stores it once', async () => {
@@ -209,12 +216,15 @@ describe('the road of an entry', () => {
     await openWeek();
     await Promise.all([page.waitForURL(/\/note\.htm$/), day(4).locator('a', { hasText: '+ Note' }).click()]);
     assert.equal(await page.inputValue('select[name="entrytype"]'), '3');
+    // A reminder has no time: the time fields show only for a timed note.
+    assert.ok(!(await page.locator('input[name="timehours"]').isVisible()));
     await page.fill('textarea[name="entry"]', 'Office closed');
     await save('button[value="Add_Note"]', 'week');
     assert.match(await day(4).locator('.reminders').innerText(), /Office closed/);
 
     await Promise.all([page.waitForURL(/\/note\.htm$/), day(4).locator('a', { hasText: '+ Note' }).click()]);
     await page.selectOption('select[name="entrytype"]', '2');
+    assert.ok(await page.locator('input[name="timehours"]').isVisible());
     await page.fill('input[name="timehours"]', '16');
     await page.selectOption('select[name="timeminutes"]', '45');
     await page.fill('textarea[name="entry"]', 'Call Per');

@@ -111,14 +111,14 @@ TEST_F(EntryForms, NoteTypesOfANewNoteATimedNoteAndADayNote) {
   site.WriteTemplate("notetemplate.htm", "<select name=\"entrytype\">***NOTE_TYPES***</select>\n***ACTION***\n");
   ASSERT_EQ(Open("Add_Note", "&timeslot=None").Out, Location("/diary/1/note.htm"));
   EXPECT_EQ(Page("note.htm"),
-            "<select name=\"entrytype\"><OPTION SELECTED VALUE=\"3\">Daily<OPTION VALUE=\"2\">Timed</select>\r\n"
+            "<select name=\"entrytype\"><OPTION SELECTED VALUE=\"3\">Reminder<OPTION VALUE=\"2\">Timed</select>\r\n"
             "Add_Note\r\n");
 
   ASSERT_EQ(Open("Edit_Note", "&timeslot=0").Out, Location("/diary/1/note.htm"));
   EXPECT_EQ(Page("note.htm"), "<select name=\"entrytype\"><OPTION SELECTED VALUE=\"2\">Timed</select>\r\nEdit_Note\r\n");
 
   ASSERT_EQ(Open("Edit_Note", "&timeslot=None").Out, Location("/diary/1/note.htm"));
-  EXPECT_EQ(Page("note.htm"), "<select name=\"entrytype\"><OPTION SELECTED VALUE=\"3\">Daily</select>\r\nEdit_Note\r\n");
+  EXPECT_EQ(Page("note.htm"), "<select name=\"entrytype\"><OPTION SELECTED VALUE=\"3\">Reminder</select>\r\nEdit_Note\r\n");
 }
 
 TEST_F(EntryForms, NoteTimeAndOldStart) {

@@ -232,6 +232,7 @@ TEST_F(Road, AddMoveAndDeleteAnAppointment) {
   for (const char* box : {"name=\"useridlist\" value=\"1\" checked> Ola Ek<", "name=\"useridlist\" value=\"2\"> Anna Berg<",
                           "name=\"groupidlist\" value=\"-268435455\"> Sales<"})
     EXPECT_NE(fresh.find(box), std::string::npos) << box;
+  EXPECT_NE(fresh.find("<h1>New appointment on 5 March 2024</h1>"), std::string::npos);
   tChoices choices;
   choices.Values = {{"entry", "Budget <review>"}, {"durationdays", "0"}};
   choices.Selections = {{"durationhours", {"1"}}, {"durationminutes", {"30"}}};
@@ -239,14 +240,18 @@ TEST_F(Road, AddMoveAndDeleteAnAppointment) {
   std::string week = Page("week.htm");
   EXPECT_NE(week.find("Budget &lt;review&gt;"), std::string::npos) << week;
   EXPECT_NE(week.find("10:00 - 11:30"), std::string::npos);
+  const std::string done = "<p class=\"done\" role=\"status\">The appointment was ";
+  EXPECT_NE(week.find(done + "added.</p>"), std::string::npos);
 
   // Opened from its link, the form shows the stored appointment; it moves to the 7th.
   form = OpenForm(LinkQuery(week, "view=Edit_Appointment"), "appointment.htm");
   const std::string edit = Page("appointment.htm");
   EXPECT_NE(edit.find(">Budget &lt;review&gt;</textarea>"), std::string::npos) << edit;
   EXPECT_NE(edit.find("value=\"Delete_Appointment\""), std::string::npos);
+  EXPECT_NE(edit.find("<h1>Change appointment on 5 March 2024</h1>"), std::string::npos);
   ASSERT_EQ(Post(Submit(form, "action", "Edit_Appointment", {{{"day", "7"}}, {}})).Out, Location("/diary/1/week.htm"))
       << Failure();
+  EXPECT_NE(Page("week.htm").find(done + "changed.</p>"), std::string::npos);
   EXPECT_EQ(DayOf("5", "1").find("Budget"), std::string::npos);
   EXPECT_NE(DayOf("7", "1").find("Budget &lt;review&gt;"), std::string::npos);
 
@@ -255,14 +260,16 @@ TEST_F(Road, AddMoveAndDeleteAnAppointment) {
   form = OpenForm(LinkQuery(week, "view=Edit_Appointment"), "appointment.htm");
   ASSERT_EQ(Post(Submit(form, "action", "Delete_Appointment")).Out, Location("/diary/1/week.htm")) << Failure();
   EXPECT_EQ(Page("week.htm").find("Budget"), std::string::npos);
+  EXPECT_NE(Page("week.htm").find(done + "deleted.</p>"), std::string::npos);
+  // A page asked for directly says nothing of the sort.
+  EXPECT_EQ(WeekOf("1").find("class=\"done\""), std::string::npos);
 }
 
 TEST_F(Road, TheAddFormOffersNoDelete) {
   const std::vector<tControl> form = OpenForm(NewAppointment, "appointment.htm");
   ASSERT_FALSE(form.empty());
   for (const tControl& c : form) EXPECT_NE(c.Value, "Delete_Appointment");
-  EXPECT_NE(Page("appointment.htm").find("<!--\r\n<button type=\"submit\" name=\"action\" value=\"Delete_Appointment\""),
-            std::string::npos);
+  EXPECT_NE(Page("appointment.htm").find("<!--\r\n<details class=\"confirm-delete\">"), std::string::npos);
 }
 
 TEST_F(Road, AClashingAppointmentIsStoredAsNotesAndExplained) {
