@@ -51,7 +51,12 @@ tSelection SelectionOf(tPick pick, const std::string tPreferencesViewData::*pref
     case KindWeek: return same(pick(RecordOf(VavData.WeekViewData)));
     case KindMonth: return same(pick(RecordOf(VavData.MonthViewData)));
     case KindSelect: return same(pick(RecordOf(VavData.SelectViewData)));
-    case KindAddAppointmentForm: return {&onAddForm, &pick(RecordOf(VavData.AppointmentViewData))};
+    case KindAddAppointmentForm: {
+      // A proposed appointment keeps the participants it was proposed for.
+      const tAppointmentViewData& form = RecordOf(VavData.AppointmentViewData);
+      if (form.Filled) return same(pick(form));
+      return {&onAddForm, &pick(form)};
+    }
     case KindAddNoteForm: return {&onAddForm, &pick(RecordOf(VavData.NoteViewData))};
     case KindAddDailyForm: return {&onAddForm, &pick(RecordOf(VavData.DailyViewData))};
     case KindEditAppointmentForm: return same(pick(RecordOf(VavData.AppointmentViewData)));

@@ -59,6 +59,7 @@ struct tAppointmentViewData {
   std::string GroupIdListView;
   std::string ViewOld;
   std::string EntryText;
+  bool Filled = false;  // a new appointment proposed with its text and participants (a free time)
 };
 
 struct tNoteViewData {

@@ -153,7 +153,10 @@ bool ParseAppointmentView(std::string& workingText) {
   // A new entry may come with its text (a free time offered for a clash).
   if (view.EntryId.Text == "None") {
     const tParameter text = GetParameter("entry", workingText);
-    if (text.Found) view.EntryText = text.Value;
+    if (text.Found) {
+      view.EntryText = text.Value;
+      view.Filled = true;
+    }
   }
   // A new entry ("None") has no stored text to show.
   const auto owner = TextToInteger(FirstOwner(view.UserIdList, view.GroupIdList));

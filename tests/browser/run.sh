@@ -17,10 +17,13 @@ missing=()
 command -v lighttpd >/dev/null || [[ -x /usr/sbin/lighttpd ]] || missing+=(lighttpd)
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
+# The calendar client that subscribes to the feed.
+command -v vdirsyncer >/dev/null || missing+=(vdirsyncer)
+command -v khal >/dev/null || missing+=(khal)
 if [[ ${#missing[@]} -gt 0 && $(id -u) -eq 0 ]]; then
   bash "$repo/scripts/install-deps.sh" "${missing[@]}"
 fi
-for tool in /usr/bin/chromium node npm; do
+for tool in /usr/bin/chromium node npm vdirsyncer khal; do
   command -v "$tool" >/dev/null || { echo "run.sh: $tool is missing" >&2; exit 1; }
 done
 for binary in orvo diarymon diaryadmin; do

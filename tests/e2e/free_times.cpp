@@ -152,7 +152,10 @@ TEST(FreeTimes, EachLinksToTheFilledAppointmentForm) {
   const std::string form = site.ReadFile("diary/1/appointment.htm");
   for (const std::string shown : {"name=\"timehours\" min=\"0\" max=\"23\" required value=\"11\"",
                                   "<option selected>00</option>", ">Meeting</textarea>",
-                                  "name=\"year\" min=\"1\" max=\"9999\" required value=\"2024\""})
+                                  "name=\"year\" min=\"1\" max=\"9999\" required value=\"2024\"",
+                                  // Both participants stay ticked.
+                                  "name=\"useridlist\" value=\"1\" checked>",
+                                  "name=\"useridlist\" value=\"2\" checked>"})
     EXPECT_NE(form.find(shown), std::string::npos) << shown;
 }
 
