@@ -19,6 +19,7 @@
 
 #include "admin/AdminFiles.h"
 #include "admin/Help.h"
+#include "admin/ListJson.h"
 #include "admin/Maintenance.h"
 #include "admin/Names.h"
 #include "admin/Passwords.h"
@@ -518,6 +519,12 @@ int List(const tOptions& options, std::ostream& out) {
   const auto groups = store.LoadGroups();
   tPasswordFile passwords(site.PasswordFile);
   if (!site.PasswordFile.empty()) passwords.Load();
+  if (options.Has("json")) {
+    const tListSources sources{[&](int32_t id) { return store.LoadMembership(id); },
+                               [&](const std::string& logon) { return passwords.Has(logon); }};
+    WriteListJson(users, groups, sources, all, out);
+    return AdminExitOk;
+  }
   auto members = [&](int32_t id) {
     std::string text;
     for (int32_t member : store.LoadMembership(id)) {
@@ -729,8 +736,9 @@ Memberships (files ADMIN/<id>.data):
   member add | remove --of ID --id ID
       Puts ID into (or takes it out of) the membership file of ID --of alone.
 
-  list [--all]
-      Users and groups with their state and related ids (--all: removed ones too).
+  list [--all] [--json]
+      Users and groups with their state and related ids (--all: removed ones too;
+      --json: one JSON object {"users":[...],"groups":[...]} for scripts).
 
 Looking after a site in use (each under the diary's write lock):
   backup --to FILE.tar.gz
@@ -771,7 +779,7 @@ int RunAdmin(const std::vector<std::string>& arguments, std::istream& in, std::o
                   out);
     }
     if (command == "site" && verb == "update") return SiteUpdate(tOptions(arguments, 2, {"ini", "from"}, NoFlags), out);
-    if (command == "list") return List(tOptions(arguments, 1, {"ini"}, {"all"}), out);
+    if (command == "list") return List(tOptions(arguments, 1, {"ini"}, {"all", "json"}), out);
     if (command == "user") {
       if (verb == "add") return UserAdd(tOptions(arguments, 2, {"ini", "logon", "name"}, passwordWays), in, out);
       if (verb == "passwd")

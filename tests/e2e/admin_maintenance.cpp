@@ -251,4 +251,27 @@ TEST_F(Maintenance, GroupsByNameAndNamesThatClash) {
   }
 }
 
+TEST_F(Maintenance, ListAsJson) {
+  MustRun({"group", "add", "--name", "Team \"North\""});
+  MustRun({"member", "add", "--user", "per", "--group", "-268435455"});
+  MustRun({"user", "remove", "--logon", "eva"});
+  const std::string shown =
+      "{\"users\":[\n"
+      "  {\"id\":1,\"logon\":\"anna\",\"name\":\"Berg, Anna\",\"hidden\":false,\"marked\":false,\"removed\":false,"
+      "\"password\":false,\"related\":[]},\n"
+      "  {\"id\":2,\"logon\":\"per\",\"name\":\"Alm, Per\",\"hidden\":false,\"marked\":false,\"removed\":false,"
+      "\"password\":false,\"related\":[-268435455]}],\n"
+      "\"groups\":[\n"
+      "  {\"id\":-268435455,\"name\":\"Team \\\"North\\\"\",\"hidden\":false,\"marked\":false,\"removed\":false,"
+      "\"related\":[2]}]}\n";
+  const tRunResult r = Run({"list", "--json"});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, shown);
+  const tRunResult all = Run({"list", "--json", "--all"});
+  EXPECT_NE(all.Out.find("{\"id\":3,\"logon\":\"eva\",\"name\":\"Ek, Eva\",\"hidden\":true,\"marked\":false,"
+                         "\"removed\":true,\"password\":false,\"related\":[]}"),
+            std::string::npos)
+      << all.Out;
+}
+
 }  // namespace

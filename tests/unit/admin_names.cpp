@@ -64,3 +64,16 @@ TEST(AdminNames, UserNamesAreUniqueWithoutRegardToCase) {
 }
 
 }  // namespace
+
+#include "admin/ListJson.h"
+
+namespace {
+
+TEST(AdminListJson, StringsAreEscaped) {
+  EXPECT_EQ(JsonString("Berg, Anna"), "\"Berg, Anna\"");
+  EXPECT_EQ(JsonString("a\"b\\c"), "\"a\\\"b\\\\c\"");
+  EXPECT_EQ(JsonString(std::string("x\x01y\x7F", 4)), "\"x\\u0001y\\u007f\"");
+  EXPECT_EQ(JsonString("Zoë"), "\"Zoë\"");
+}
+
+}  // namespace
