@@ -31,6 +31,24 @@ std::string PreviousYearValue() {
   return NumberText(year > FirstYear ? year - 1 : year);
 }
 
+// The month before or after the shown one: its name and its year.
+tDate MonthStep(int32_t step) {
+  const tDate& shown = Record().Date;
+  int32_t month = MonthNumber(shown.Month.Text) + step;
+  int64_t year = shown.Year.Value;
+  if (month < 1) {
+    month = 12;
+    --year;
+  } else if (month > 12) {
+    month = 1;
+    ++year;
+  }
+  tDate date;
+  MonthName(month, date.Month.Text);
+  date.Year.Text = NumberText(year);
+  return date;
+}
+
 std::string NextYearValue() { return NumberText(static_cast<int64_t>(Record().Date.Year.Value) + 1); }
 
 std::string DayOfMonthValue() {
@@ -90,6 +108,10 @@ void RenderMonthPage() {
   WeekHidden = false;
   WritePage("monthtemplate.htm", "month.htm",
             {
+                Placeholder("***PREVIOUS_MONTH(MONTH)***", [] { return MonthStep(-1).Month.Text; }),
+                Placeholder("***PREVIOUS_MONTH(YEAR)***", [] { return MonthStep(-1).Year.Text; }),
+                Placeholder("***NEXT_MONTH(MONTH)***", [] { return MonthStep(1).Month.Text; }),
+                Placeholder("***NEXT_MONTH(YEAR)***", [] { return MonthStep(1).Year.Text; }),
                 Placeholder("***MONTH+YEAR***", MonthYearValue),
                 Placeholder("***YEAR***", YearValue),
                 Placeholder("***PREVIOUS_YEAR***", PreviousYearValue),

@@ -148,6 +148,31 @@ describe('calendar views', () => {
     assert.match(page.url(), new RegExp(`/diary/${ids.alice}/month\\.htm$`));
     assert.match(await page.content(), /March/);
     assert.match(await page.content(), /1998/);
+
+    // Beside the year arrows, the month before and after, across the year's end.
+    await follow(page, page.locator('.month-steps a', { hasText: 'February 1998' }));
+    assert.equal(await text(page, 'h1'), 'February 1998');
+    await follow(page, page.locator('.month-steps a', { hasText: 'January 1998' }));
+    await follow(page, page.locator('.month-steps a', { hasText: 'December 1997' }));
+    assert.equal(await text(page, 'h1'), 'December 1997');
+    await follow(page, page.locator('.month-steps a', { hasText: 'January 1998' }));
+    assert.equal(await text(page, 'h1'), 'January 1998');
+  });
+
+  test('the keyboard reaches the diary at once, with a ring that stands out', async () => {
+    const { page } = await site.login('alice');
+    for (const view of ['Day', 'Week', 'Month']) {
+      await open(page, `view=${view}&userid=${ids.alice}&year=1998&month=March&day=3`);
+      await page.keyboard.press('Tab');
+      const skip = page.locator('a.skip-link');
+      assert.equal(await skip.evaluate((link) => link === document.activeElement), true, view);
+      assert.equal(await skip.innerText(), 'Skip to the diary');
+      const ring = await skip.evaluate((link) => getComputedStyle(link));
+      assert.equal(ring.outlineStyle, 'solid');
+      assert.equal(ring.outlineWidth, '3px');
+      await page.keyboard.press('Enter');
+      assert.match(page.url(), /#diary$/);
+    }
   });
 
   test('choosing other diaries changes what the day and week pages show', async () => {
