@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "orvo/store/StoreLayout.h"
+#include "base/Ascii.h"
 
 namespace {
 
@@ -21,27 +21,6 @@ void PutShortString(std::string& record, size_t offset, const std::string& text,
   const size_t length = std::min(text.size(), limit);
   record[offset] = static_cast<char>(length);
   record.replace(offset + 1, length, text.substr(0, length));
-}
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-void WriteAll(int fd, const std::string& bytes, const std::string& path) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      FileFailure("Cannot write", path);
-    }
-    done += static_cast<size_t>(put);
-  }
 }
 
 }  // namespace
@@ -71,70 +50,19 @@ std::string EncodeGroupRecord(const std::string& name) {
 }
 
 bool AlphaLess(const std::string& nameA, int32_t idA, const std::string& nameB, int32_t idB) {
-  const size_t common = std::min(nameA.size(), nameB.size());
-  for (size_t i = 0; i < common; ++i) {
-    const unsigned char a = static_cast<unsigned char>(Upper(nameA[i]));
-    const unsigned char b = static_cast<unsigned char>(Upper(nameB[i]));
-    if (a != b) return a < b;
-  }
-  if (nameA.size() != nameB.size()) return nameA.size() < nameB.size();
+  if (const int order = CompareIgnoringAsciiCase(nameA, nameB); order != 0) return order < 0;
   // Groups have negative ids; order ties by the number the administrator sees grow.
   return static_cast<uint32_t>(idA) < static_cast<uint32_t>(idB);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return false;
-    FileFailure("Cannot open", path);
-  }
-  bytes.clear();
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      close(fd);
-      errno = saved;
-      FileFailure("Cannot read", path);
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-  close(fd);
-  return true;
+  auto file = ReadWholeFile(path);
+  if (file) bytes = std::move(*file);
+  return file.has_value();
 }
 
 void ReplaceFile(const std::string& path, const std::string& bytes, mode_t mode) {
-  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) FileFailure("Cannot create", temporary);
-  try {
-    WriteAll(fd, bytes, temporary);
-    // The umask may have narrowed the mode; the caller's mode is the one meant.
-    if (fchmod(fd, mode) != 0 || fsync(fd) != 0) FileFailure("Cannot write", temporary);
-  } catch (...) {
-    close(fd);
-    unlink(temporary.c_str());
-    throw;
-  }
-  if (close(fd) != 0) {
-    unlink(temporary.c_str());
-    FileFailure("Cannot write", temporary);
-  }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    const int saved = errno;
-    unlink(temporary.c_str());
-    errno = saved;
-    FileFailure("Cannot replace", path);
-  }
-  // Make the rename itself durable.
-  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    fsync(folder);
-    close(folder);
-  }
+  ReplaceFile(path, bytes, {.Sync = Durability::Synced, .ExactMode = mode});
 }
 
 void DeleteFile(const std::string& path) {
@@ -145,8 +73,9 @@ tAdminStore::tAdminStore(std::string adminPath) : adminPath_(std::move(adminPath
 
 std::vector<tUserEntry> tAdminStore::LoadUsers() const {
   const std::string path = adminPath_ + "users.data";
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return {};
+  const auto file = ReadWholeFile(path);
+  if (!file) return {};
+  const std::string& bytes = *file;
   if (bytes.size() % UserRecordSize != 0)
     throw AdminError(path + " is damaged: its size is not a whole number of 112-byte records");
   std::vector<tUserEntry> users;
@@ -186,11 +115,13 @@ void tAdminStore::SaveUsers(const std::vector<tUserEntry>& users) const {
 std::vector<tGroupEntry> tAdminStore::LoadGroups() const {
   const std::string path = adminPath_ + "groups.data";
   const std::string alphaPath = adminPath_ + "groups_alpha.data";
-  std::string bytes, alpha;
-  if (!ReadWholeFile(path, bytes)) return {};
+  const auto file = ReadWholeFile(path);
+  if (!file) return {};
+  const std::string& bytes = *file;
   if (bytes.size() % GroupRecordSize != 0)
     throw AdminError(path + " is damaged: its size is not a whole number of 64-byte records");
-  if (ReadWholeFile(alphaPath, alpha) && alpha.size() % UserRecordSize != 0)
+  const std::string alpha = ReadWholeFile(alphaPath).value_or("");
+  if (alpha.size() % UserRecordSize != 0)
     throw AdminError(alphaPath + " is damaged: its size is not a whole number of 112-byte records");
   std::vector<tGroupEntry> groups;
   for (size_t offset = 0; offset < bytes.size(); offset += GroupRecordSize) {
@@ -233,8 +164,9 @@ std::string tAdminStore::MembershipFile(int32_t id) const { return adminPath_ + 
 
 std::vector<int32_t> tAdminStore::LoadMembership(int32_t id) const {
   const std::string path = MembershipFile(id);
-  std::string bytes;
-  if (!ReadWholeFile(path, bytes)) return {};
+  const auto file = ReadWholeFile(path);
+  if (!file) return {};
+  const std::string& bytes = *file;
   if (bytes.size() % 4 != 0) throw AdminError(path + " is damaged: its size is not a multiple of 4 bytes");
   return DecodeIdFile(bytes);
 }

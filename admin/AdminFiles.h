@@ -1,6 +1,5 @@
 // The administration files the diary reads: users.data, users_alpha.data,
-// groups.data, groups_alpha.data and the membership files, plus the atomic file
-// replacement every write of this tool goes through.
+// groups.data, groups_alpha.data and the membership files.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "orvo/store/AdminRecords.h"
+#include "base/Files.h"
+#include "base/AdminRecords.h"
 
 // Bad input or a failed file operation; the message is shown to the administrator.
 struct AdminError : std::runtime_error {
@@ -50,11 +50,9 @@ std::string EncodeGroupRecord(const std::string& name);
 // The order in which the lists offer names: case-insensitive (ASCII), then by id.
 bool AlphaLess(const std::string& nameA, int32_t idA, const std::string& nameB, int32_t idB);
 
-// Whole-file helpers. ReadWholeFile returns false when the file does not exist and
-// throws AdminError on other failures.
+// The tool's reads and writes through base/Files.h. ReadWholeFile returns false when
+// the file does not exist; ReplaceFile syncs and gives the new file exactly mode.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
-// Writes a temporary file beside path, syncs it and renames it into place, so a
-// reader sees the old or the new file, never a part. mode applies to the new file.
 void ReplaceFile(const std::string& path, const std::string& bytes, mode_t mode);
 // Deletes a file; a missing one is fine.
 void DeleteFile(const std::string& path);

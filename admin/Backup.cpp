@@ -7,7 +7,7 @@
 #include "admin/AdminFiles.h"
 #include "admin/Maintenance.h"
 #include "admin/TarArchive.h"
-#include "orvo/request/IniFile.h"
+#include "base/IniFile.h"
 
 namespace fs = std::filesystem;
 

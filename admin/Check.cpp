@@ -9,7 +9,7 @@
 
 #include "admin/AdminFiles.h"
 #include "admin/Maintenance.h"
-#include "orvo/request/IniFile.h"
+#include "base/IniFile.h"
 #include "orvo/request/Params.h"
 #include "orvo/store/StoreLayout.h"
 

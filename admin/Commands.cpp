@@ -25,7 +25,8 @@
 #include "admin/Passwords.h"
 #include "admin/Site.h"
 #include "admin/WebFolders.h"
-#include "orvo/request/IniFile.h"
+#include "base/Ascii.h"
+#include "base/IniFile.h"
 
 namespace fs = std::filesystem;
 
@@ -126,13 +127,6 @@ void CheckLogon(const std::string& logon) {
   if (logon.front() == '-') throw AdminError("The logon \"" + logon + "\" begins with \"-\"");
 }
 
-bool SameLogon(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 std::optional<int32_t> ParseId(const std::string& text) {
   if (text.empty() || text.size() > 11) return std::nullopt;
   const size_t digits = text[0] == '-' ? 1 : 0;
@@ -188,7 +182,7 @@ tUserEntry& FindUser(std::vector<tUserEntry>& users, const tOptions& options) {
   }
   const std::string logon = *options.Get("logon");
   for (tUserEntry& user : users)
-    if (!user.Removed && SameLogon(user.Logon, logon)) return user;
+    if (!user.Removed && EqualIgnoringAsciiCase(user.Logon, logon)) return user;
   throw AdminError("There is no user with the logon \"" + logon + "\"");
 }
 
@@ -199,7 +193,7 @@ void RefuseRemovedUser(const tUserEntry& user) {
 void CheckLogonFree(const std::vector<tUserEntry>& users, const std::string& logon, int32_t except) {
   for (const tUserEntry& other : users) {
     if (other.Id == except || other.Removed) continue;
-    if (SameLogon(other.Logon, logon))
+    if (EqualIgnoringAsciiCase(other.Logon, logon))
       throw AdminError("The logon \"" + logon + "\" is taken by user " + std::to_string(other.Id) +
                        (other.Hidden ? " (hidden)" : ""));
   }
@@ -305,7 +299,7 @@ int UserChange(const std::string& verb, const tOptions& options, std::istream& i
       CheckLogon(*newLogon);
       CheckLogonFree(users, *newLogon, user.Id);
       passwords = LoadPasswords(site);
-      if (passwords->Has(*newLogon) && !SameLogon(*newLogon, user.Logon))
+      if (passwords->Has(*newLogon) && !EqualIgnoringAsciiCase(*newLogon, user.Logon))
         throw AdminError("The password file already holds \"" + *newLogon + "\"");
     }
     const std::string oldLogon = user.Logon;
@@ -457,7 +451,7 @@ int32_t CheckParticipant(const std::vector<tUserEntry>& users, const std::vector
 int32_t UserIdFromText(const std::vector<tUserEntry>& users, const std::string& text) {
   if (auto id = ParseId(text)) return *id;
   for (const tUserEntry& user : users)
-    if (!user.Removed && SameLogon(user.Logon, text)) return user.Id;
+    if (!user.Removed && EqualIgnoringAsciiCase(user.Logon, text)) return user.Id;
   throw AdminError("There is no user with the logon \"" + text + "\"");
 }
 
@@ -576,9 +570,7 @@ int CopyFiles(const std::string& from, const std::string& to) {
     if (!entry.is_regular_file()) continue;
     const std::string name = entry.path().filename().string();
     if (name.empty() || name[0] == '.') continue;
-    std::string bytes;
-    ReadWholeFile(entry.path().string(), bytes);
-    ReplaceFile(WithSlash(to) + name, bytes, 0644);
+    ReplaceFile(WithSlash(to) + name, ReadWholeFile(entry.path().string()).value_or(""), 0644);
     ++count;
   }
   return count;
@@ -656,8 +648,7 @@ int Init(const tOptions& options, std::ostream& out) {
   if (owner && chown(site.Ini.c_str(), owner->pw_uid, owner->pw_gid) != 0)
     throw AdminError("Cannot hand " + site.Ini + " to " + owner->pw_name + ": " + std::strerror(errno));
 
-  std::string existing;
-  if (!ReadWholeFile(site.PasswordFile, existing)) {
+  if (!FileExists(site.PasswordFile)) {
     ReplaceFile(site.PasswordFile, "", 0640);
     HandOver(site.PasswordFile, site.DiaryPath, true);
   }

@@ -149,8 +149,9 @@ tPasswordFile::tPasswordFile(std::string path) : path_(std::move(path)) {}
 
 void tPasswordFile::Load() {
   lines_.clear();
-  std::string bytes;
-  if (!ReadWholeFile(path_, bytes)) return;
+  const auto file = ReadWholeFile(path_);
+  if (!file) return;
+  const std::string& bytes = *file;
   size_t start = 0;
   while (start < bytes.size()) {
     size_t end = bytes.find('\n', start);

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "admin/AdminFiles.h"
+#include "base/IniFile.h"
 #include "orvo/request/Paths.h"
 #include "orvo/store/MonitorTransport.h"
 #include "orvo/store/WriteLock.h"

@@ -1,7 +1,6 @@
 // diarymon: the write-lock monitor. Holds the one flag that lets a single diary
 // request at a time change the store, and serves it on a Unix-domain socket.
 #include <fcntl.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "Server.h"
+#include "base/Ascii.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void Usage() {
 // "-word" or "/word", the word compared without regard to case.
 bool IsSwitch(const std::string& argument, const char* word) {
   return argument.size() > 1 && (argument[0] == '-' || argument[0] == '/') &&
-         strcasecmp(argument.c_str() + 1, word) == 0;
+         EqualIgnoringAsciiCase(argument.substr(1), word);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/request/Params.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"

@@ -4,7 +4,7 @@
 #include "orvo/entries/FreeTimes.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/request/Identity.h"
 #include "orvo/request/Paths.h"
 #include "orvo/store/ListHelpers.h"

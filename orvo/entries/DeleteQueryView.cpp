@@ -7,7 +7,7 @@
 #include "orvo/pages/Template.h"
 #include "orvo/request/ActionParsers.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/request/Identity.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"

@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "base/AdminRecords.h"
 #include "orvo/entries/ConflictCheck.h"
 #include "orvo/entries/ConflictView.h"
 #include "orvo/entries/DeleteQueryView.h"
 #include "orvo/request/ActionParsers.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/Paths.h"
 #include "orvo/store/DayNotes.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "orvo/pages/Template.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/views/DatUtils.h"
 
 // Form texts of a start slot and a duration in slots.

@@ -5,8 +5,8 @@
 
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
-#include "orvo/request/IniFile.h"
+#include "base/Errors.h"
+#include "base/IniFile.h"
 #include "orvo/request/Paths.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/StoreLayout.h"

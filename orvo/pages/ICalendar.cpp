@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/request/Paths.h"
-#include "orvo/store/AdminRecords.h"
+#include "base/AdminRecords.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 

@@ -3,7 +3,7 @@
 #include "orvo/pages/Lists.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 
 namespace {
 

@@ -122,7 +122,7 @@ void WritePage(const std::string& templateName, const std::string& pageName,
     if (!substituted.empty()) page += substituted + "\r\n";
   }
   // Written beside and renamed into place: a browser never fetches half a page.
-  WriteFileAtomic(DiaryPath + VavData.UserIdText + "/" + pageName, page);
+  WriteFileAtomic(DiaryPath + VavData.UserIdText + "/" + pageName, page, Durability::Unsynced);
   SetAnswer("/diary/" + VavData.UserIdText + "/" + pageName);
 }
 

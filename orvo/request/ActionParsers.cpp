@@ -10,7 +10,7 @@
 
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
 #include "orvo/store/ListHelpers.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
 #include "orvo/views/FeedView.h"

@@ -1,11 +1,11 @@
 #include "orvo/request/Identity.h"
 
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
-#include "orvo/request/IniFile.h"
+#include "base/Errors.h"
+#include "base/IniFile.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/Paths.h"
-#include "orvo/store/AdminRecords.h"
+#include "base/AdminRecords.h"
 #include "orvo/store/FileOps.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 
 namespace {
 
@@ -11,13 +11,6 @@ constexpr size_t QueryBufferSize = 4000;  // includes the terminating zero
 constexpr unsigned char TimesSign = 0xD7;  // "&times" as a browser reads it
 
 bool EndsValue(char c) { return c == '&' || static_cast<unsigned char>(c) == TimesSign; }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::string ReadBody(int32_t length) {
   std::string body;
@@ -66,45 +59,6 @@ std::string ReadRequestText() {
   const int32_t length = AnnouncedBodyLength();
   if (length <= 0 || length > MaxBodyLength) return "";
   return ReadBody(length);
-}
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-std::optional<int32_t> TextToInteger(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  if (i == text.size()) return std::nullopt;
-  if (text[i] == '$') {
-    ++i;
-    const size_t digits = text.size() - i;
-    if (digits == 0 || digits > 8) return std::nullopt;
-    uint32_t pattern = 0;
-    for (; i < text.size(); ++i) {
-      const int d = HexDigit(text[i]);
-      if (d < 0) return std::nullopt;
-      pattern = (pattern << 4) | static_cast<uint32_t>(d);
-    }
-    return static_cast<int32_t>(pattern);
-  }
-  bool negative = false;
-  if (text[i] == '-' || text[i] == '+') {
-    negative = text[i] == '-';
-    ++i;
-  }
-  if (i == text.size()) return std::nullopt;
-  int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    value = value * 10 + (text[i] - '0');
-    if (value > 2147483648LL) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > 2147483647LL) return std::nullopt;
-  return static_cast<int32_t>(value);
 }
 
 void DecodeCharacter(std::string& escapeState, char c, std::string& value) {

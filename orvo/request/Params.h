@@ -1,10 +1,13 @@
-// CGI input: the raw request text, parameter lookup with URL decoding, and the
-// program's one integer conversion. Only this module reads the environment and stdin.
+// CGI input: the raw request text and parameter lookup with URL decoding.
+// Only this module reads the environment and stdin.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "base/Ascii.h"
+#include "base/Numbers.h"
 
 // The largest request body read (1 MB); the web server has the same limit.
 constexpr int32_t MaxBodyLength = 1024 * 1024;
@@ -27,12 +30,6 @@ tParameter GetParameter(const std::string& name, std::string& workingText);
 // One step of URL decoding. Throws DiaryError for a "%" escape that is not hexadecimal.
 void DecodeCharacter(std::string& escapeState, char c, std::string& value);
 
-// Leading blanks, then [+-]digits or "$" and up to eight hex digits; nothing after.
-std::optional<int32_t> TextToInteger(const std::string& text);
-
-// ASCII letters in upper case, every other byte kept: names and logons compare
-// without regard to case.
-std::string UpperAscii(std::string text);
 
 // A CGI variable of the process environment; nullopt when unset.
 std::optional<std::string> CgiVariable(const char* name);

@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstring>
 
+#include "base/IniFile.h"
 #include "orvo/request/Diagnostics.h"
-#include "orvo/request/IniFile.h"
 #include "orvo/request/Params.h"
 
 std::string OrvoIniPath;

@@ -3,7 +3,7 @@
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
 #include "orvo/request/Identity.h"
-#include "orvo/request/IniFile.h"
+#include "base/IniFile.h"
 #include "orvo/request/Params.h"
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/ListHelpers.h"

@@ -9,7 +9,7 @@
 
 #include "orvo/request/Context.h"
 #include "orvo/request/Identity.h"
-#include "orvo/request/IniFile.h"
+#include "base/IniFile.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
 #include "orvo/store/DayNotes.h"

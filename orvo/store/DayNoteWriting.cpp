@@ -1,6 +1,6 @@
 // Writing and removing one participant's copy of a day note.
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"

@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <map>
 #include <thread>
 
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
+#include "base/UniqueFd.h"
 #include "orvo/store/NameIndex.h"
 
 namespace {
@@ -23,7 +23,6 @@ constexpr int OpenAttempts = 300;
 std::map<std::string, std::optional<std::string>> BinaryCache;
 std::map<std::string, std::vector<std::string>> FolderCache;
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 std::string FolderKey(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -70,74 +69,14 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
   return lines;
 }
 
-// Reads all of fd; false on a read error.
-bool ReadAll(int fd, std::string& bytes) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) return true;
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(put);
-  }
-  return true;
-}
-
-std::string TemporaryPathBeside(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  return FolderOf(path) + "." + NameOf(path) + "." + std::to_string(getpid()) + "." +
-         std::to_string(counter++) + ".tmp";
-}
-
-// Writes bytes into a new temporary file beside path and returns its name.
-std::string WriteTemporary(const std::string& path, const std::string& bytes) {
-  const std::string temporary = TemporaryPathBeside(path);
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowFileError("Cannot create", temporary);
-  const bool written = WriteAll(fd, bytes);
-  const int savedErrno = errno;
-  if (close(fd) != 0 || !written) {
-    errno = written ? errno : savedErrno;
-    unlink(temporary.c_str());
-    ThrowFileError("Cannot write", temporary);
-  }
-  return temporary;
-}
-
 }  // namespace
-
-bool FileExists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool FolderExists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 std::optional<std::vector<std::string>> OpenForReading(const std::string& path) {
   for (int attempt = 0;; ++attempt) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Valid()) {
       std::string bytes;
-      const bool read = ReadAll(fd, bytes);
-      close(fd);
-      if (!read) ThrowFileError("Cannot read", path);
+      if (!ReadAll(fd.Get(), bytes)) ThrowFileError("Cannot read", path);
       return SplitLines(bytes);
     }
     if (errno == ENOENT || !FileExists(path)) return std::nullopt;
@@ -156,34 +95,17 @@ std::optional<std::string> ReadJoinedText(const std::string& path) {
 
 std::optional<std::string> ReadBinaryFile(const std::string& path) {
   if (auto cached = BinaryCache.find(path); cached != BinaryCache.end()) return cached->second;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno != ENOENT) ThrowFileError("Cannot open", path);
-    BinaryCache[path] = std::nullopt;
-    return std::nullopt;
-  }
-  std::string bytes;
-  const bool read = ReadAll(fd, bytes);
-  close(fd);
-  if (!read) ThrowFileError("Cannot read", path);
-  BinaryCache[path] = bytes;
-  return bytes;
+  return BinaryCache[path] = ReadWholeFile(path);
 }
 
-void WriteFileAtomic(const std::string& path, const std::string& bytes) {
-  const std::string temporary = WriteTemporary(path, bytes);
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    const int savedErrno = errno;
-    unlink(temporary.c_str());
-    errno = savedErrno;
-    ThrowFileError("Cannot replace", path);
-  }
+void WriteFileAtomic(const std::string& path, const std::string& bytes, Durability durability) {
+  ReplaceFile(path, bytes, {.Sync = durability, .ExactMode = std::nullopt});
   BinaryCache[path] = bytes;
   NoteCreated(path);
 }
 
 bool CreateFileExclusive(const std::string& path, const std::string& bytes) {
-  const std::string temporary = WriteTemporary(path, bytes);
+  const std::string temporary = WriteTemporaryBeside(path, bytes, {});
   // link() never replaces an existing name, so only one writer can create the file.
   const int result = link(temporary.c_str(), path.c_str());
   const int savedErrno = errno;
@@ -193,6 +115,7 @@ bool CreateFileExclusive(const std::string& path, const std::string& bytes) {
     errno = savedErrno;
     ThrowFileError("Cannot create", path);
   }
+  SyncFolderOf(path);
   BinaryCache[path] = bytes;
   NoteCreated(path);
   return true;

@@ -1,5 +1,5 @@
-// File operations of the program: existence, reading with retries, atomic
-// replacement, removal, and folder listings. Listings and binary file contents are
+// File operations of the store: reading with retries, atomic replacement, removal,
+// and folder listings. Listings and binary file contents are
 // cached for the life of the process (one request) and kept current by this
 // module's own writes, so a request reads each folder and year file at most once.
 #pragma once
@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-bool FileExists(const std::string& path);
-bool FolderExists(const std::string& path);
+#include "base/Files.h"
 
 // The retrying open of a text file: lines (without their ends) of an existing file;
 // nullopt when the file does not exist or disappears. Gives up after a bound and
@@ -21,9 +20,10 @@ std::optional<std::string> ReadJoinedText(const std::string& path);
 // A whole binary file (cached); nullopt when missing. Throws DiaryError on read errors.
 std::optional<std::string> ReadBinaryFile(const std::string& path);
 
-// Writes a temporary file beside the target, then renames it into place.
+// Replaces the file atomically (base/Files.h) and keeps the caches current.
 // Throws DiaryError on failure (the target is unchanged).
-void WriteFileAtomic(const std::string& path, const std::string& bytes);
+void WriteFileAtomic(const std::string& path, const std::string& bytes,
+                     Durability durability = Durability::Synced);
 // Creates the file with the given bytes only if it does not exist yet (atomic, no
 // overwrite). Returns true when this call created it.
 bool CreateFileExclusive(const std::string& path, const std::string& bytes);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "orvo/request/Context.h"
-#include "orvo/request/IniFile.h"
+#include "base/IniFile.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/Paths.h"
 #include "orvo/views/DatUtils.h"

@@ -2,7 +2,7 @@
 
 #include "orvo/request/Params.h"
 #include "orvo/request/Paths.h"
-#include "orvo/store/AdminRecords.h"
+#include "base/AdminRecords.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/views/DatUtils.h"
 
@@ -120,20 +120,6 @@ std::optional<int32_t> EntryIdFromFileName(const std::string& name) {
   const size_t dot = rest.find('.');
   if (dot != std::string::npos) rest.erase(dot);
   return TextToInteger(rest);
-}
-
-std::vector<int32_t> DecodeIdFile(const std::string& bytes) {
-  std::vector<int32_t> ids;
-  // A trailing partial integer is no id.
-  for (size_t at = 0; at + 4 <= bytes.size(); at += 4) ids.push_back(DecodeInt32(bytes, at));
-  return ids;
-}
-
-std::string EncodeIdFile(const std::vector<int32_t>& ids) {
-  std::string bytes;
-  bytes.reserve(ids.size() * 4);
-  for (int32_t id : ids) bytes += EncodeInt32(id);
-  return bytes;
 }
 
 std::vector<int32_t> ReadIdFile(const std::string& path) {

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include <vector>
 
 inline constexpr int32_t YearFileSize = 17568;  // 48 bytes x 366 days
 inline constexpr int32_t DayFileSize = 366;
@@ -56,8 +55,5 @@ std::string MembershipFilePath(const std::string& itemText);           // AdminP
 // nullopt when that is not a valid integer.
 std::optional<int32_t> EntryIdFromFileName(const std::string& name);
 
-// 32-bit little-endian integers of a participants or membership file.
-std::vector<int32_t> DecodeIdFile(const std::string& bytes);
-std::string EncodeIdFile(const std::vector<int32_t>& ids);
 // The ids of a membership or participants file; empty when missing.
 std::vector<int32_t> ReadIdFile(const std::string& path);

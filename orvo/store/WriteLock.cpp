@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/request/Paths.h"
 #include "orvo/store/MonitorTransport.h"
 

@@ -3,8 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/AdminRecords.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/StoreLayout.h"

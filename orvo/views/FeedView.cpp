@@ -14,7 +14,7 @@
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
 #include "orvo/request/Identity.h"
-#include "orvo/request/IniFile.h"
+#include "base/IniFile.h"
 #include "orvo/request/Paths.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"

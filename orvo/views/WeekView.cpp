@@ -4,7 +4,7 @@
 
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/store/DayNotes.h"
 #include "orvo/views/DatUtils.h"
 #include "orvo/views/DayView.h"

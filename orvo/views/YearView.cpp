@@ -2,7 +2,7 @@
 
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/views/DatUtils.h"
 
 namespace {

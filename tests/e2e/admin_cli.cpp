@@ -39,11 +39,7 @@ class AdminCli : public ::testing::Test {
   void AddUser(const std::string& logon, const std::string& name, const std::string& password) {
     MustRun({"user", "add", "--logon", logon, "--name", name, "--password-stdin"}, password + "\n");
   }
-  std::string Read(const std::string& path) {
-    std::string bytes;
-    ReadWholeFile(path, bytes);
-    return bytes;
-  }
+  std::string Read(const std::string& path) { return ReadWholeFile(path).value_or(""); }
   tRunResult Orvo(const std::string& query, const std::string& remoteUser) {
     std::map<std::string, std::string> env = {{"ORVO_INI", Ini}, {"REQUEST_METHOD", "GET"},
                                               {"QUERY_STRING", query}, {"GATEWAY_INTERFACE", "CGI/1.1"}};

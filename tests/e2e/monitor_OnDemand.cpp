@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "e2e/monitor_Probe.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/request/Paths.h"
 #include "orvo/store/WriteLock.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Harness.h"
-#include "orvo/request/IniFile.h"
+#include "base/IniFile.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // The administration files as diaryadmin writes them, and as orvo reads them back.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -214,18 +213,6 @@ TEST(AdminStore, MembershipFiles) {
   EXPECT_EQ(store.MembershipOwners(), (std::vector<int32_t>{group, 3}));
   store.SaveMembership(3, {});
   EXPECT_FALSE(fs::exists(folder.Path + "3.data"));
-}
-
-TEST(AdminStore, ReplaceFileLeavesNoTemporaryAndSetsTheMode) {
-  tTempFolder folder;
-  ReplaceFile(folder.Path + "f", "one", 0640);
-  ReplaceFile(folder.Path + "f", "two", 0640);
-  EXPECT_EQ(Slurp(folder.Path + "f"), "two");
-  struct stat info{};
-  ASSERT_EQ(stat((folder.Path + "f").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path), fs::directory_iterator()), 1);
-  EXPECT_THROW(ReplaceFile(folder.Path + "missing/f", "x", 0644), AdminError);
 }
 
 // What the diary itself makes of the files: logon look-up, names and option lists.

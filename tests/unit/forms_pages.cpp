@@ -7,7 +7,7 @@
 #include "orvo/entries/DeleteQueryView.h"
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/request/Paths.h"
 #include "support/Harness.h"
 

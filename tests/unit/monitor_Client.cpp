@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "e2e/monitor_Probe.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/request/Paths.h"
 #include "orvo/store/MonitorTransport.h"
 #include "orvo/store/WriteLock.h"

@@ -8,7 +8,7 @@
 #include "Harness.h"
 #include "orvo/pages/Lists.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/request/Paths.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"

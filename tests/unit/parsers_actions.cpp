@@ -4,7 +4,7 @@
 
 #include "orvo/request/ActionParsers.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "parsers_fixture.h"
 
 using namespace parsers_test;

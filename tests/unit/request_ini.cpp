@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Harness.h"
-#include "orvo/request/Errors.h"
-#include "orvo/request/IniFile.h"
+#include "base/Errors.h"
+#include "base/IniFile.h"
 
 namespace {
 

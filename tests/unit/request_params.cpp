@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/request/Params.h"
 
 namespace {

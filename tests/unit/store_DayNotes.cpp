@@ -1,7 +1,7 @@
 // Day notes and day flags of a shown day, and the reminders block.
 #include "orvo/store/DayNotes.h"
 
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "store_Fixture.h"
 
 class DayNotesTest : public StoreWithPeopleTest {

@@ -1,5 +1,6 @@
 // Store file names, the inverse parser, slot positions and marks, id files.
 #include "store_Fixture.h"
+#include "base/AdminRecords.h"
 
 TEST(StoreLayout, PositionsAndSteps) {
   const tPosition p = PositionOfSlot(5801);

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "orvo/request/Errors.h"
-#include "orvo/request/IniFile.h"
+#include "base/Errors.h"
+#include "base/IniFile.h"
 #include "store_Fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "orvo/store/AdminRecords.h"
+#include "base/AdminRecords.h"
 
 #include <algorithm>
 
@@ -18,5 +18,18 @@ std::string EncodeInt32(int32_t value) {
   const auto bits = static_cast<uint32_t>(value);
   std::string bytes(4, '\0');
   for (size_t i = 0; i < 4; ++i) bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+std::vector<int32_t> DecodeIdFile(const std::string& bytes) {
+  std::vector<int32_t> ids;
+  for (size_t at = 0; at + 4 <= bytes.size(); at += 4) ids.push_back(DecodeInt32(bytes, at));
+  return ids;
+}
+
+std::string EncodeIdFile(const std::vector<int32_t>& ids) {
+  std::string bytes;
+  bytes.reserve(ids.size() * 4);
+  for (int32_t id : ids) bytes += EncodeInt32(id);
   return bytes;
 }

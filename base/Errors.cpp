@@ -1,4 +1,4 @@
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 
 #include <cerrno>
 #include <cstring>

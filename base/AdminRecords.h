@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr size_t UserRecordSize = 112;
 inline constexpr size_t GroupRecordSize = 64;
@@ -23,3 +24,7 @@ std::string DecodeShortString(const std::string& record, size_t offset, size_t l
 // The 32-bit little-endian integers of the records and of the id files.
 int32_t DecodeInt32(const std::string& bytes, size_t offset);
 std::string EncodeInt32(int32_t value);
+// 32-bit little-endian integers of a participants or membership file; a trailing
+// partial integer is no id.
+std::vector<int32_t> DecodeIdFile(const std::string& bytes);
+std::string EncodeIdFile(const std::vector<int32_t>& ids);

@@ -1,4 +1,4 @@
-#include "orvo/request/IniFile.h"
+#include "base/IniFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -6,9 +6,10 @@
 #include <sstream>
 #include <vector>
 
-#include "orvo/request/Errors.h"
-#include "orvo/request/Params.h"
-#include "orvo/store/FileOps.h"
+#include "base/Ascii.h"
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/Numbers.h"
 
 namespace {
 
@@ -19,17 +20,6 @@ std::string Trim(const std::string& text) {
   if (first == std::string::npos) return "";
   const size_t last = text.find_last_not_of(" \t");
   return text.substr(first, last - first + 1);
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // The lines of the file without their ends; nullopt when it does not exist.
@@ -63,13 +53,13 @@ std::optional<std::string> FindValue(const std::vector<std::string>& lines, cons
   bool inSection = false;
   for (const std::string& line : lines) {
     if (auto name = SectionName(line)) {
-      inSection = SameName(*name, section);
+      inSection = EqualIgnoringAsciiCase(*name, section);
       continue;
     }
     if (!inSection) continue;
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    if (SameName(Trim(line.substr(0, eq)), key)) return Trim(line.substr(eq + 1));
+    if (EqualIgnoringAsciiCase(Trim(line.substr(0, eq)), key)) return Trim(line.substr(eq + 1));
   }
   return std::nullopt;
 }
@@ -136,7 +126,7 @@ void IniWriteString(const std::string& path, const std::string& section, const s
   for (size_t i = 0; i < lines.size(); ++i) {
     if (auto name = SectionName(lines[i])) {
       if (inSection) break;
-      inSection = SameName(*name, section);
+      inSection = EqualIgnoringAsciiCase(*name, section);
       if (inSection) {
         sectionSeen = true;
         insertAt = i + 1;
@@ -145,7 +135,7 @@ void IniWriteString(const std::string& path, const std::string& section, const s
     }
     if (!inSection) continue;
     const size_t eq = lines[i].find('=');
-    if (eq != std::string::npos && SameName(Trim(lines[i].substr(0, eq)), key)) {
+    if (eq != std::string::npos && EqualIgnoringAsciiCase(Trim(lines[i].substr(0, eq)), key)) {
       lines[i] = newLine;
       insertAt = std::string::npos;
       break;
@@ -160,5 +150,5 @@ void IniWriteString(const std::string& path, const std::string& section, const s
   }
   std::string bytes;
   for (const std::string& line : lines) bytes += line + "\n";
-  WriteFileAtomic(path, bytes);
+  ReplaceFile(path, bytes);
 }

@@ -1,4 +1,4 @@
-// Failures that end the request through the one exception handler.
+// Failures that end the work under way through the program's one exception handler.
 #pragma once
 
 #include <stdexcept>

@@ -1,0 +1,101 @@
+#include "base/Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "base/Errors.h"
+#include "base/UniqueFd.h"
+
+namespace {
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+[[noreturn]] void RemoveAndThrow(const std::string& temporary, const std::string& operation,
+                                 const std::string& path) {
+  const int savedErrno = errno;
+  unlink(temporary.c_str());
+  errno = savedErrno;
+  ThrowFileError(operation, path);
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+bool ReadAll(int fd, std::string& bytes) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) {
+    if (errno == ENOENT) return std::nullopt;
+    ThrowFileError("Cannot open", path);
+  }
+  std::string bytes;
+  if (!ReadAll(fd.Get(), bytes)) ThrowFileError("Cannot read", path);
+  return bytes;
+}
+
+std::string WriteTemporaryBeside(const std::string& path, const std::string& bytes, const ReplaceOptions& options) {
+  static std::atomic<unsigned> counter{0};
+  const std::string temporary = FolderOf(path) + "." + NameOf(path) + "." + std::to_string(getpid()) + "." +
+                                std::to_string(counter++) + ".tmp";
+  UniqueFd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.ExactMode.value_or(0644)));
+  if (!fd.Valid()) ThrowFileError("Cannot create", temporary);
+  if (!WriteAll(fd.Get(), bytes)) RemoveAndThrow(temporary, "Cannot write", temporary);
+  // The umask may have narrowed the mode; an exact mode is the one meant.
+  if (options.ExactMode && fchmod(fd.Get(), *options.ExactMode) != 0)
+    RemoveAndThrow(temporary, "Cannot set the mode of", temporary);
+  if (options.Sync == Durability::Synced && fsync(fd.Get()) != 0) RemoveAndThrow(temporary, "Cannot sync", temporary);
+  if (!fd.Close()) RemoveAndThrow(temporary, "Cannot write", temporary);
+  return temporary;
+}
+
+void SyncFolderOf(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  UniqueFd fd(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.Valid() || fsync(fd.Get()) != 0) ThrowFileError("Cannot sync folder", folder);
+}
+
+void ReplaceFile(const std::string& path, const std::string& bytes, const ReplaceOptions& options) {
+  const std::string temporary = WriteTemporaryBeside(path, bytes, options);
+  if (rename(temporary.c_str(), path.c_str()) != 0) RemoveAndThrow(temporary, "Cannot replace", path);
+  if (options.Sync == Durability::Synced) SyncFolderOf(path);
+}

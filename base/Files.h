@@ -1,0 +1,42 @@
+// Whole-file reading and the one atomic file replacement of the three programs.
+// Failures throw DiaryError naming the file and the system's reason.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+
+// The folder part of path, ending in "/" ("" for a bare name).
+std::string FolderOf(const std::string& path);
+
+// Appends everything fd holds to bytes; false on a read error (errno says why).
+bool ReadAll(int fd, std::string& bytes);
+// Writes all of bytes; false on a write error (errno says why).
+bool WriteAll(int fd, const std::string& bytes);
+
+// The whole file; nullopt when it does not exist.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Synced: the new bytes and the rename survive a crash once the call returns (store,
+// ini and admin files). Unsynced: still atomic for readers, for files the program
+// makes anew on every request (pages).
+enum class Durability { Synced, Unsynced };
+
+// Without an exact mode a new file gets 0644 narrowed by the umask.
+struct ReplaceOptions {
+  Durability Sync = Durability::Synced;
+  std::optional<mode_t> ExactMode;
+};
+
+// A new temporary file beside path holding bytes (synced when asked); returns its name.
+// The name is unique to this process and call, and starts with "." so it is never served.
+std::string WriteTemporaryBeside(const std::string& path, const std::string& bytes, const ReplaceOptions& options);
+// Syncs the folder of path so that a rename or link into it is durable.
+void SyncFolderOf(const std::string& path);
+// Temporary file, write, fsync, rename over path, fsync the folder: a reader sees the
+// old or the new file, never a part. The target is unchanged when this throws.
+void ReplaceFile(const std::string& path, const std::string& bytes, const ReplaceOptions& options = {});

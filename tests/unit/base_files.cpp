@@ -1,0 +1,114 @@
+// The base layer: atomic replacement, whole-file reading, owned descriptors, ASCII case.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/Ascii.h"
+#include "base/Errors.h"
+#include "base/Files.h"
+#include "base/UniqueFd.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempFolder {
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "base-files-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    Path = pattern + "/";
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(Path, ignored);
+  }
+  std::string Path;
+};
+
+size_t EntriesIn(const std::string& folder) {
+  return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(BaseFiles, ReplaceFileLeavesOnlyTheTargetWithTheMeantMode) {
+  struct Case {
+    const char* name;
+    ReplaceOptions options;
+    mode_t expectedMode;  // 0: whatever the umask leaves of 0644
+  };
+  const Case cases[] = {
+      {"synced, exact 0640", {.Sync = Durability::Synced, .ExactMode = 0640}, 0640},
+      {"unsynced, exact 0600", {.Sync = Durability::Unsynced, .ExactMode = 0600}, 0600},
+      {"synced, umask", {}, 0},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const std::string target = folder.Path + "f";
+    ReplaceFile(target, "one", c.options);
+    ReplaceFile(target, "two", c.options);
+    EXPECT_EQ(ReadWholeFile(target), std::optional<std::string>("two")) << c.name;
+    EXPECT_EQ(EntriesIn(folder.Path), 1u) << c.name;
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0) << c.name;
+    if (c.expectedMode != 0) {
+      EXPECT_EQ(info.st_mode & 0777, c.expectedMode) << c.name;
+    }
+  }
+}
+
+TEST(BaseFiles, FailuresNameTheFileAndLeaveNothingBehind) {
+  TempFolder folder;
+  try {
+    ReplaceFile(folder.Path + "missing/f", "x");
+    FAIL() << "replaced a file in a missing folder";
+  } catch (const DiaryError& error) {
+    EXPECT_NE(std::string(error.what()).find(folder.Path + "missing/"), std::string::npos) << error.what();
+  }
+  fs::create_directory(folder.Path + "sub");
+  EXPECT_THROW(ReplaceFile(folder.Path + "sub", "x"), DiaryError);  // a folder is never replaced
+  EXPECT_TRUE(fs::is_directory(folder.Path + "sub"));
+  EXPECT_EQ(EntriesIn(folder.Path), 1u);
+}
+
+TEST(BaseFiles, ReadWholeFileTellsMissingFromUnreadable) {
+  TempFolder folder;
+  EXPECT_EQ(ReadWholeFile(folder.Path + "none"), std::nullopt);
+  std::ofstream(folder.Path + "bytes", std::ios::binary) << std::string("a\0b\r\n", 5);
+  EXPECT_EQ(ReadWholeFile(folder.Path + "bytes"), std::optional<std::string>(std::string("a\0b\r\n", 5)));
+  EXPECT_THROW(ReadWholeFile(folder.Path), DiaryError);  // a folder reads as an error
+}
+
+TEST(BaseFiles, UniqueFdClosesOnceWhenItGoesOrMoves) {
+  TempFolder folder;
+  const int raw = open(folder.Path.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(raw, 0);
+  {
+    UniqueFd first(raw);
+    UniqueFd second(std::move(first));
+    EXPECT_FALSE(first.Valid());
+    EXPECT_EQ(second.Get(), raw);
+    EXPECT_NE(fcntl(raw, F_GETFD), -1);
+  }
+  EXPECT_EQ(fcntl(raw, F_GETFD), -1);  // closed by the owner that went
+}
+
+TEST(BaseAscii, CaseFoldsAsciiLettersOnly) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int order;
+  };
+  const Case cases[] = {
+      {"Paths", "pATHS", 0},  {"abc", "abd", -1}, {"ab", "abc", -1},   {"b", "A", 1},
+      {"\xe4", "\xc4", 1},    {"", "", 0},        {"Zoe", "adams", 1}, {"_", "a", 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareIgnoringAsciiCase(c.a, c.b), c.order) << c.a << " vs " << c.b;
+    EXPECT_EQ(EqualIgnoringAsciiCase(c.a, c.b), c.order == 0) << c.a << " vs " << c.b;
+  }
+  EXPECT_EQ(UpperAscii("maja-2@x.\xe4"), "MAJA-2@X.\xe4");
+}
+
+}  // namespace
