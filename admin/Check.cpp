@@ -10,7 +10,8 @@
 #include "admin/AdminFiles.h"
 #include "admin/Maintenance.h"
 #include "base/IniFile.h"
-#include "orvo/request/Params.h"
+#include "base/Ascii.h"
+#include "base/Numbers.h"
 #include "orvo/store/StoreLayout.h"
 
 namespace fs = std::filesystem;

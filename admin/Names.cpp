@@ -2,7 +2,8 @@
 
 #include <cctype>
 
-#include "orvo/request/Params.h"
+#include "base/Ascii.h"
+#include "base/Numbers.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void CheckNameCharacters(const std::string& name, const std::string& what) {
   }
 }
 
-bool SameName(const std::string& a, const std::string& b) { return UpperAscii(a) == UpperAscii(b); }
+bool SameName(const std::string& a, const std::string& b) { return EqualIgnoringAsciiCase(a, b); }
 
 void CheckUserNameFree(const std::vector<tUserEntry>& users, const std::string& name, int32_t except) {
   for (const tUserEntry& user : users)

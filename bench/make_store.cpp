@@ -13,6 +13,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/AdminRecords.h"
 #include "orvo/store/StoreLayout.h"
 #include "orvo/views/DatUtils.h"
 
