@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "orvo/request/Answer.h"
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 #include "orvo/store/FileOps.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string_view>
 
-#include "orvo/request/Errors.h"
+#include "base/Errors.h"
 
 namespace {
 
