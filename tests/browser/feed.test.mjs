@@ -1,5 +1,5 @@
-// The diary outside the browser's pages: a calendar client subscribes to the feed
-// through the web server's login, and a clash is settled by clicking a free time.
+// The diary outside the browser's pages: a clash is settled by clicking a free time,
+// and a calendar client subscribes to the feed through the web server's login.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -87,37 +87,6 @@ describe('the diary in other calendars', () => {
     assert.doesNotMatch(otherText, /VCALENDAR/);
   });
 
-  test('vdirsyncer subscribes with basic authentication and khal lists the entries', () => {
-    const calendar = path.join(work, 'calendar') + '/';
-    fs.mkdirSync(calendar);
-    const feedUrl = `${site.url}/diary/orvo.cgi?view=Feed&userid=${alice}&useridlist=${alice},${bob}&groupidlist=0`;
-    const vdirsyncerConfig = path.join(work, 'vdirsyncer.conf');
-    fs.writeFileSync(vdirsyncerConfig, [
-      '[general]', `status_path = "${work}/status/"`, '',
-      '[pair diary]', 'a = "diary_feed"', 'b = "diary_local"', 'collections = null', '',
-      '[storage diary_feed]', 'type = "http"', `url = "${feedUrl}"`,
-      'username = "alice"', `password = "${site.password('alice')}"`, '',
-      '[storage diary_local]', 'type = "filesystem"', `path = "${calendar}"`, 'fileext = ".ics"', '',
-    ].join('\n'));
-    const env = { ...process.env, HOME: work, LC_ALL: 'C.UTF-8', TZ: 'UTC' };
-    execFileSync('vdirsyncer', ['-c', vdirsyncerConfig, 'discover', 'diary'], { env, input: '', stdio: 'pipe' });
-    execFileSync('vdirsyncer', ['-c', vdirsyncerConfig, 'sync'], { env, stdio: 'pipe' });
-    assert.equal(fs.readdirSync(calendar).filter((name) => name.endsWith('.ics')).length, 2);
-
-    const khalConfig = path.join(work, 'khal.conf');
-    fs.writeFileSync(khalConfig, [
-      '[calendars]', '[[diary]]', `path = ${calendar}`, 'type = calendar',
-      '[locale]', 'local_timezone = UTC', 'default_timezone = UTC',
-      'timeformat = %H:%M', 'dateformat = %Y-%m-%d', 'longdateformat = %Y-%m-%d',
-      'datetimeformat = %Y-%m-%d %H:%M', 'longdatetimeformat = %Y-%m-%d %H:%M',
-      '[sqlite]', `path = ${work}/khal.db`, '',
-    ].join('\n'));
-    const listed = execFileSync('khal', ['-c', khalConfig, 'list', iso(tomorrow), '10d', '--format', '{start} {end} {title}'],
-      { env, encoding: 'utf-8' });
-    assert.match(listed, new RegExp(`${iso(tomorrow)} 10:00 ${iso(tomorrow)} 11:00 Planning, budget; Café`));
-    assert.match(listed, new RegExp(`${iso(tuesday)} 09:00 ${iso(tuesday)} 11:00 Dentist`));
-  });
-
   test('a free time on the clash page books the appointment in two clicks', async () => {
     // Alice asks for Tuesday 09:00 with Bob, who has the dentist until 11:00.
     const answer = await site.request('alice', appointment(tuesday, 9, 0, 1, `${alice},${bob}`, 'Review'));
@@ -144,5 +113,37 @@ describe('the diary in other calendars', () => {
     const week = await (await site.fetch(`/diary/${alice}/week.htm`, { as: 'alice' })).text();
     assert.match(week, /11:00 - 12:00/);
     assert.match(week, /Review/);
+  });
+  test('vdirsyncer subscribes with basic authentication and khal lists the entries', () => {
+    const calendar = path.join(work, 'calendar') + '/';
+    fs.mkdirSync(calendar);
+    const feedUrl = `${site.url}/diary/orvo.cgi?view=Feed&userid=${alice}&useridlist=${alice},${bob}&groupidlist=0`;
+    const vdirsyncerConfig = path.join(work, 'vdirsyncer.conf');
+    fs.writeFileSync(vdirsyncerConfig, [
+      '[general]', `status_path = "${work}/status/"`, '',
+      '[pair diary]', 'a = "diary_feed"', 'b = "diary_local"', 'collections = null', '',
+      '[storage diary_feed]', 'type = "http"', `url = "${feedUrl}"`,
+      'username = "alice"', `password = "${site.password('alice')}"`, '',
+      '[storage diary_local]', 'type = "filesystem"', `path = "${calendar}"`, 'fileext = ".ics"', '',
+    ].join('\n'));
+    const env = { ...process.env, HOME: work, LC_ALL: 'C.UTF-8', TZ: 'UTC' };
+    execFileSync('vdirsyncer', ['-c', vdirsyncerConfig, 'discover', 'diary'], { env, input: '', stdio: 'pipe' });
+    execFileSync('vdirsyncer', ['-c', vdirsyncerConfig, 'sync'], { env, stdio: 'pipe' });
+    // Two appointments, the one booked at a free time and the note the clash left.
+    assert.equal(fs.readdirSync(calendar).filter((name) => name.endsWith('.ics')).length, 4);
+
+    const khalConfig = path.join(work, 'khal.conf');
+    fs.writeFileSync(khalConfig, [
+      '[calendars]', '[[diary]]', `path = ${calendar}`, 'type = calendar',
+      '[locale]', 'local_timezone = UTC', 'default_timezone = UTC',
+      'timeformat = %H:%M', 'dateformat = %Y-%m-%d', 'longdateformat = %Y-%m-%d',
+      'datetimeformat = %Y-%m-%d %H:%M', 'longdatetimeformat = %Y-%m-%d %H:%M',
+      '[sqlite]', `path = ${work}/khal.db`, '',
+    ].join('\n'));
+    const listed = execFileSync('khal', ['-c', khalConfig, 'list', iso(tomorrow), '10d', '--format', '{start} {end} {title}'],
+      { env, encoding: 'utf-8' });
+    assert.match(listed, new RegExp(`${iso(tomorrow)} 10:00 ${iso(tomorrow)} 11:00 Planning, budget; Café`));
+    assert.match(listed, new RegExp(`${iso(tuesday)} 09:00 ${iso(tuesday)} 11:00 Dentist`));
+    assert.match(listed, new RegExp(`${iso(tuesday)} 11:00 ${iso(tuesday)} 12:00 Review`));
   });
 });
