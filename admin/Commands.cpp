@@ -27,6 +27,7 @@
 #include "admin/WebFolders.h"
 #include "base/Ascii.h"
 #include "base/IniFile.h"
+#include "orvo/store/MonitorTransport.h"
 
 namespace fs = std::filesystem;
 
@@ -616,6 +617,8 @@ int Init(const tOptions& options, std::ostream& out) {
                                   socket})
     if (path.find_first_of("\r\n") != std::string::npos) throw AdminError("A path holds a line break");
   if (access(site.Ini.c_str(), F_OK) == 0) throw AdminError(site.Ini + " exists already: this site is set up");
+  if (const std::string problem = SocketPathProblem(socket); !problem.empty())
+    throw AdminError("The monitor could not listen: " + problem + " (choose a shorter one with --socket)");
 
   std::optional<passwd> owner;
   if (auto ownerName = options.Get("owner")) {

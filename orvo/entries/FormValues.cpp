@@ -69,7 +69,7 @@ void AddViewPlaceholders(std::vector<tPlaceholder>& placeholders, const std::str
 void AddEntryPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& entryIdText,
                           const std::string& entryText) {
   placeholders.push_back(Placeholder("***OLD_ENTRY_ID***", [&entryIdText] { return PageText(entryIdText); }));
-  placeholders.push_back(Placeholder("***DIARY_ENTRY***", [&entryText] { return PageText(entryText); }));
+  placeholders.push_back(Placeholder("***DIARY_ENTRY***", [&entryText] { return FormFieldText(entryText); }));
 }
 
 void AddDeleteCommentPlaceholders(std::vector<tPlaceholder>& placeholders, bool editing) {

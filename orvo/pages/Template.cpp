@@ -126,24 +126,41 @@ void WritePage(const std::string& templateName, const std::string& pageName,
   SetAnswer("/diary/" + VavData.UserIdText + "/" + pageName);
 }
 
-std::string PageText(const std::string& outsideValue) {
-  static const std::string LineBreak = "<BR>";
+namespace {
+
+void AppendEscaped(std::string& text, char c) {
+  switch (c) {
+    case '&': text += "&amp;"; break;
+    case '<': text += "&lt;"; break;
+    case '>': text += "&gt;"; break;
+    case '"': text += "&quot;"; break;
+    case '\'': text += "&#39;"; break;
+    default: text += c;
+  }
+}
+
+// Escapes value; where value holds `kept` at i, appends `replacement` instead.
+std::string EscapedExcept(const std::string& value, const std::string& kept, const std::string& replacement) {
   std::string text;
-  text.reserve(outsideValue.size());
-  for (size_t i = 0; i < outsideValue.size(); ++i) {
-    if (outsideValue.compare(i, LineBreak.size(), LineBreak) == 0) {
-      text += LineBreak;  // the decoder makes it for line breaks typed into a form
-      i += LineBreak.size() - 1;
+  text.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value.compare(i, kept.size(), kept) == 0) {
+      text += replacement;
+      i += kept.size() - 1;
       continue;
     }
-    switch (outsideValue[i]) {
-      case '<': text += "&lt;"; break;
-      case '>': text += "&gt;"; break;
-      case '"': text += "&quot;"; break;
-      default: text += outsideValue[i];
-    }
+    AppendEscaped(text, value[i]);
   }
   return text;
+}
+
+}  // namespace
+
+// "<BR>" is what the decoder makes of a line break typed into a form.
+std::string PageText(const std::string& outsideValue) { return EscapedExcept(outsideValue, "<BR>", "<BR>"); }
+
+std::string FormFieldText(const std::string& outsideValue) {
+  return EscapedExcept(outsideValue, "<BR>", "\r\n");
 }
 
 std::string OrvoPathValue() { return PageText(DiaryScriptUrl); }

@@ -30,9 +30,14 @@ void WritePage(const std::string& templateName, const std::string& pageName,
                const std::vector<tPlaceholder>& placeholders,
                const std::function<void()>& beforeFirstLine = {});
 
-// The one helper that turns an outside value into page text: "<", ">" and '"'
-// become entities, the exact text "<BR>" stays, "&" is left alone.
+// The one helper that turns an outside value into page text: "&", "<", ">", '"' and
+// "'" become entities, the exact text "<BR>" stays.
 std::string PageText(const std::string& outsideValue);
+// An outside value as the content of a form's text field: every character as typed
+// (entities for "&", "<", ">", '"', "'"), and each "<BR>" (the decoder's mark of a
+// typed line break; the store's line ends are not read back) as a line break, which
+// the browser sends back as the same "<BR>" CR LF that is stored.
+std::string FormFieldText(const std::string& outsideValue);
 
 // The three placeholders every page shares (values already page text).
 std::string OrvoPathValue();

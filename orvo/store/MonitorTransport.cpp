@@ -116,6 +116,15 @@ void tMonitorConnection::Close() {
   received_.clear();
 }
 
+std::string SocketPathProblem(const std::string& path) {
+  const size_t limit = sizeof(sockaddr_un{}.sun_path);
+  if (path.empty()) return "no socket path is set ([monitor] Socket)";
+  if (path.size() >= limit)
+    return "the socket path " + path + " is " + std::to_string(path.size()) + " bytes long; the system allows at most " +
+           std::to_string(limit - 1);
+  return "";
+}
+
 bool tMonitorConnection::Connect(tMonitorClock::time_point deadline) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;

@@ -12,6 +12,10 @@
 using tMonitorClock = std::chrono::steady_clock;
 
 // One connection to the monitor; it may carry several calls. Opened by the first call.
+// Why path cannot name a Unix-domain socket (empty, or too long for the system's
+// address of 108 bytes with its terminating zero); empty when it can.
+std::string SocketPathProblem(const std::string& path);
+
 class tMonitorConnection {
  public:
   // socket: the monitor's socket path; program: the monitor binary started on demand.

@@ -13,6 +13,8 @@ constexpr std::chrono::milliseconds kLongestPause{50};
 }  // namespace
 
 bool AcquireWriteLock() {
+  if (const std::string problem = SocketPathProblem(MonitorSettings.Socket); !problem.empty())
+    throw DiaryError("Cannot reach the write-lock monitor: " + problem);
   const auto deadline = tMonitorClock::now() + std::chrono::seconds(std::max(MonitorSettings.WaitSeconds, 0));
   tMonitorConnection connection(MonitorSettings.Socket, MonitorSettings.Program);
   auto pause = kFirstPause;

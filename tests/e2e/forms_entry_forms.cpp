@@ -91,13 +91,14 @@ TEST_F(EntryForms, AppointmentEditShowsTheStoredTextEscaped) {
   // 5 March 2024, 10:00: slot (31 + 29 + 4) * 96 + 40 of the 366-day year.
   const int slotIndex = (31 + 29 + 4) * 96 + 40;
   site.WriteFile("diary/1/2024_" + std::to_string(slotIndex) + "_41.appt",
-                 "Lunch <b>with</b> \"Bo\"<BR>\r\nat ***USER_ID***");
+                 "Lunch <b>with</b> \"Bo\" &lt;i&gt; & 'Al'<BR>\r\nat ***USER_ID***");
   const tRunResult result = site.Get(
       "view=Edit_Appointment&userid=1&year=2024&month=March&day=5&timeslot=40&duration=4&entryid=41"
       "&viewold=Week&useridlist=1&groupidlist=0&useridlistview=1&groupidlistview=0");
   ASSERT_EQ(result.Out, Location("/diary/1/appointment.htm"));
   EXPECT_EQ(Page("appointment.htm"),
-            "<textarea>Lunch &lt;b&gt;with&lt;/b&gt; &quot;Bo&quot;<BR>at ***USER_ID***</textarea>\r\n");
+            "<textarea>Lunch &lt;b&gt;with&lt;/b&gt; &quot;Bo&quot; &amp;lt;i&amp;gt; &amp; &#39;Al&#39;\r\nat ***USER_ID***"
+            "</textarea>\r\n");
 }
 
 TEST_F(EntryForms, AppointmentFormWithoutTemplateAnswersError006) {

@@ -180,8 +180,8 @@ TEST_F(DayPage, ReloadLineRepeatsTheRequestAsPageText) {
   EXPECT_EQ(site.ReadFile("diary/7/day.htm"),
             PageLines({"<head>",
                        "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"60;URL=" + Script +
-                           "?view=Day&userid=7&year=1997&month=March&day=4&useridlist=7&groupidlist=0"
-                           "&x=&quot;&gt;&lt;b&gt;\">",
+                           "?view=Day&amp;userid=7&amp;year=1997&amp;month=March&amp;day=4&amp;useridlist=7&amp;"
+                           "groupidlist=0&amp;x=&quot;&gt;&lt;b&gt;\">",
                        "</head>"}));
 }
 
@@ -191,7 +191,7 @@ TEST_F(DayPage, RefreshFromPreferencesAndZeroDropsTheReloadLine) {
   EXPECT_EQ(Day("year=1997&month=March&day=4"),
             PageLines({"<head>",
                        "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"300;URL=" + Script +
-                           "?view=Day&userid=7&year=1997&month=March&day=4\">",
+                           "?view=Day&amp;userid=7&amp;year=1997&amp;month=March&amp;day=4\">",
                        "</head>"}));
   site.WriteFile("admin/7.ini", "[View]\nrefresh=0\n");
   EXPECT_EQ(Day("year=1997&month=March&day=4"), PageLines({"<head>", "</head>"}));

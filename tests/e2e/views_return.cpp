@@ -43,7 +43,8 @@ TEST_F(ReturnView, DayPageAfterAnActionReloadsTheDayOfTheEntry) {
 
   EXPECT_EQ(site.ReadFile("diary/12/day.htm"),
             PageLines({"<META HTTP-EQUIV=\"Refresh\" CONTENT=\"60;URL=" + Script +
-                           "?day=4&month=March&year=1997&view=Day&userid=12&useridlist=12,7&groupidlist=0\">",
+                           "?day=4&amp;month=March&amp;year=1997&amp;view=Day&amp;userid=12&amp;useridlist=12,7&amp;"
+                           "groupidlist=0\">",
                        "Per Alm / Anna Berg",
                        "<FONT COLOR=\"RED\">10:00 - 11:00</FONT><BR><A HREF=\"" + Script +
                            "?view=Edit_Appointment&year=1997&month=March&day=4&userid=12&useridlist=12&groupidlist="
@@ -56,7 +57,8 @@ TEST_F(ReturnView, WeekPageAfterAnActionReloadsTheWeekOfTheEntry) {
 
   EXPECT_EQ(site.ReadFile("diary/12/week.htm"),
             PageLines({"<META HTTP-EQUIV=\"Refresh\" CONTENT=\"60;URL=" + Script +
-                           "?day=3&month=March&year=1997&view=Week&userid=12&useridlist=12,7&groupidlist=0\">",
+                           "?day=3&amp;month=March&amp;year=1997&amp;view=Week&amp;userid=12&amp;useridlist=12,7&amp;"
+                           "groupidlist=0\">",
                        "Per Alm / Anna Berg",
                        "<FONT COLOR=\"RED\">10:00 - 11:00</FONT><BR><A HREF=\"" + Script +
                            "?view=Edit_Appointment&year=1997&month=March&day=4&userid=12&useridlist=12&groupidlist="

@@ -16,6 +16,13 @@ namespace {
 
 const std::string Script = "/diary/orvo.cgi";
 
+// A request text as page text: its separators become "&amp;".
+std::string AmpersandsEscaped(const std::string& query) {
+  std::string text;
+  for (const char c : query) text += c == '&' ? std::string("&amp;") : std::string(1, c);
+  return text;
+}
+
 class WeekPage : public ::testing::Test {
  protected:
   tSite site;
@@ -163,7 +170,7 @@ TEST_F(WeekPage, ReloadLineAndNames) {
 
   ASSERT_EQ(site.Get(query).Out, Location("/diary/7/week.htm"));
   EXPECT_EQ(site.ReadFile("diary/7/week.htm"),
-            PageLines({"<META HTTP-EQUIV=\"Refresh\" CONTENT=\"60;URL=" + Script + "?" + query + "\">",
+            PageLines({"<META HTTP-EQUIV=\"Refresh\" CONTENT=\"60;URL=" + Script + "?" + AmpersandsEscaped(query) + "\">",
                        "Per Alm / Anna Berg / Sales"}));
 
   site.WriteFile("admin/7.ini", "[View]\nrefresh=0\n");

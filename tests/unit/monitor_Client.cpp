@@ -120,7 +120,14 @@ TEST_F(MonitorClient, AcquireGivesUpAtOnceWhenTheMonitorCannotBeStarted) {
 TEST_F(MonitorClient, AcquireFailsOnASocketPathTooLongForTheSystem) {
   MonitorSettings.Socket = dir_.Path + std::string(120, 'a');
   MonitorSettings.Program = "/bin/true";
-  EXPECT_FALSE(AcquireWriteLock());
+  // The failure names its cause instead of waiting for a monitor that cannot listen there.
+  try {
+    AcquireWriteLock();
+    ADD_FAILURE() << "the lock was taken";
+  } catch (const DiaryError& error) {
+    EXPECT_NE(std::string(error.what()).find("bytes long; the system allows at most 107"), std::string::npos)
+        << error.what();
+  }
 }
 
 TEST_F(MonitorClient, AcquireStopsAfterWaitSecondsWhenTheMonitorDoesNotAnswer) {

@@ -77,14 +77,14 @@ TEST_F(EntryLinksTest, ViewPartFromReturnRecordsOrNone) {
   EXPECT_NE(BuildEntryLink(entry).find("&viewold=Day&useridlistview=8&groupidlistview=0\">"), std::string::npos);
 }
 
-// Outside values cannot end the attribute; "&" stays raw.
+// Outside values cannot end the attribute; an "&" in a value is escaped too.
 TEST_F(EntryLinksTest, OutsideValuesCannotBreakTheAttribute) {
   DayRequest("7\"><script>", "0&x=1");
   tEntry entry = Shown(2, MakeDate(1998, 3, 2), 37, 0);
   entry.DayText = "2\"";
   const std::string link = BuildEntryLink(entry);
   EXPECT_NE(link.find("day=2&quot;&"), std::string::npos) << link;
-  EXPECT_NE(link.find("useridlistview=7&quot;&gt;&lt;script&gt;&groupidlistview=0&x=1\">"), std::string::npos) << link;
+  EXPECT_NE(link.find("useridlistview=7&quot;&gt;&lt;script&gt;&groupidlistview=0&amp;x=1\">"), std::string::npos) << link;
   EXPECT_EQ(link.find('"', 9), link.size() - 2) << link;
 }
 

@@ -39,8 +39,9 @@ TEST(SubstituteLine, EmptyValueEmptiesTheLine) {
   EXPECT_EQ(SubstituteLine("***X***", rules), "");
 }
 
-TEST(PageText, EscapesMarkupButKeepsLineBreaksAndAmpersands) {
-  EXPECT_EQ(PageText("a<b>\"c\"&d<BR>\r\ne<br>"), "a&lt;b&gt;&quot;c&quot;&d<BR>\r\ne&lt;br&gt;");
+TEST(PageText, EscapesMarkupAndAmpersandsButKeepsLineBreaks) {
+  EXPECT_EQ(PageText("a<b>\"c\"&d<BR>\r\ne<br>'f'&lt;"),
+            "a&lt;b&gt;&quot;c&quot;&amp;d<BR>\r\ne&lt;br&gt;&#39;f&#39;&amp;lt;");
   EXPECT_EQ(PageText("<script>alert(1)</script>"), "&lt;script&gt;alert(1)&lt;/script&gt;");
 }
 
