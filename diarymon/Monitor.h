@@ -1,4 +1,4 @@
-// The monitor's one write-lock flag and the five calls clients make on it.
+// The monitor's one write-lock flag, its holder, and the five calls clients make on it.
 // Kept free of sockets and processes so that it can be tested on its own.
 #pragma once
 
@@ -18,9 +18,12 @@ struct tLockHolder {
   unsigned long long StartTime = 0;
 };
 
+// Answer to StartingWriting or FinishedWriting from a process that does not hold the lock.
+inline constexpr const char* kNotTheHolder = "ERROR the write lock is held by another process";
+
 class tWriteCheck {
  public:
-  // True while the holder's process still runs; asked only by RequestWrite when the lock is held.
+  // True while the holder's process still runs; asked only while the lock is held.
   using tHolderRuns = std::function<bool(const tLockHolder&)>;
 
   explicit tWriteCheck(tHolderRuns holderRuns) : holderRuns_(std::move(holderRuns)) {}
@@ -32,28 +35,43 @@ class tWriteCheck {
   int32_t CanWrite() const { return writeLockFree_ ? 0 : -1; }
 
   // The test-and-set. A lock whose holder process has ended (killed while writing)
-  // is freed first, so that it does not block every writer for ever.
+  // is freed first, so that it does not block every writer for ever. A monitor that
+  // is ending grants nothing more.
   int32_t RequestWrite(const tLockHolder& caller) {
-    if (!writeLockFree_ && holder_.Pid > 0 && !holderRuns_(holder_)) FinishedWriting();
-    if (!writeLockFree_) return -1;
-    StartingWriting(caller);
+    FreeIfHolderEnded();
+    if (!writeLockFree_ || shutDownAsked_) return -1;
+    Take(caller);
     return 0;
   }
 
-  void StartingWriting(const tLockHolder& caller) {
-    if (!writeLockFree_) return;
-    writeLockFree_ = false;
-    holder_ = caller;
+  // Only a free lock is taken; the holder asking again is told yes.
+  bool StartingWriting(const tLockHolder& caller) {
+    FreeIfHolderEnded();
+    if (!writeLockFree_) return IsHolder(caller);
+    if (shutDownAsked_) return false;
+    Take(caller);
+    return true;
   }
 
-  // Any client may free the lock, whoever took it.
-  void FinishedWriting() {
-    if (writeLockFree_) return;
+  // Only the holder's process frees the lock: a stray or late release from another
+  // (a writer that outlived an earlier monitor, say) must not let a second writer in.
+  bool FinishedWriting(const tLockHolder& caller) {
+    if (writeLockFree_) return true;
+    if (!IsHolder(caller)) return false;
     writeLockFree_ = true;
     holder_ = tLockHolder{};
+    return true;
   }
 
+  // Asked to end: no lock is granted from now on; the monitor ends once it is free.
   void ShutDown() { shutDownAsked_ = true; }
+
+  void FreeIfHolderEnded() {
+    if (!writeLockFree_ && holder_.Pid > 0 && !holderRuns_(holder_)) {
+      writeLockFree_ = true;
+      holder_ = tLockHolder{};
+    }
+  }
 
   // One line of the wire protocol (without its LF) -> the answer line (without LF).
   // Method names compare without regard to case, as names called by late binding do.
@@ -61,13 +79,10 @@ class tWriteCheck {
     if (Is(method, "CanWrite")) return std::to_string(CanWrite());
     if (Is(method, "RequestWrite")) return std::to_string(RequestWrite(caller));
     if (Is(method, "StartingWriting")) {
-      StartingWriting(caller);
-      return "OK";
+      if (StartingWriting(caller)) return "OK";
+      return writeLockFree_ ? "ERROR the monitor is ending" : kNotTheHolder;
     }
-    if (Is(method, "FinishedWriting")) {
-      FinishedWriting();
-      return "OK";
-    }
+    if (Is(method, "FinishedWriting")) return FinishedWriting(caller) ? "OK" : kNotTheHolder;
     if (Is(method, "ShutDown")) {
       ShutDown();
       return "OK";
@@ -76,6 +91,17 @@ class tWriteCheck {
   }
 
  private:
+  // The same process: a known pid, and the same start where both are known.
+  bool IsHolder(const tLockHolder& caller) const {
+    return caller.Pid > 0 && caller.Pid == holder_.Pid &&
+           (caller.StartTime == 0 || holder_.StartTime == 0 || caller.StartTime == holder_.StartTime);
+  }
+
+  void Take(const tLockHolder& caller) {
+    writeLockFree_ = false;
+    holder_ = caller;
+  }
+
   static bool Is(std::string_view method, std::string_view name) {
     return method.size() == name.size() && strncasecmp(method.data(), name.data(), name.size()) == 0;
   }

@@ -8,8 +8,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -26,8 +26,15 @@ namespace {
 constexpr size_t kLongestLine = 256;
 // Answers a client has not read yet; past this the client is dropped.
 constexpr size_t kMostUnread = 64 * 1024;
+using tClock = std::chrono::steady_clock;
+
 // Started on demand for a client that never connects (it died first): end after this.
 constexpr std::chrono::seconds kFirstClientGrace{10};
+// Connections served at once, and of them from one process. A writer uses one at a time.
+constexpr size_t kMostConnections = 256;
+constexpr size_t kMostPerProcess = 16;
+// While ending with the lock held: how often to look whether the holder still runs.
+constexpr std::chrono::milliseconds kHolderCheckPause{100};
 // A lingering monitor looks this often whether its socket is still at the path.
 constexpr std::chrono::milliseconds kPathCheckEvery{1000};
 
@@ -45,6 +52,7 @@ struct tConnection {
   std::string Out;  // answers not yet sent
   bool Closing = false;  // send what is left, then close
   bool Dead = false;
+  std::chrono::steady_clock::time_point LastHeard;  // accepted, or last bytes received
 };
 
 class tServer {
@@ -54,6 +62,7 @@ class tServer {
         listener_(listener),
         onDemand_(options.OnDemand),
         linger_(std::max(options.LingerSeconds, 0)),
+        idle_(std::chrono::seconds(std::max(options.IdleSeconds, 1))),
         check_(ProcessRuns) {
     struct stat own {};
     if (stat(path_.c_str(), &own) == 0) socketInode_ = own.st_ino;
@@ -73,28 +82,44 @@ class tServer {
     sigdelset(&waitMask, SIGHUP);
 
     int status = 0;
-    const auto started = std::chrono::steady_clock::now();
-    while (!StopSignal && !check_.ShutDownAsked()) {
+    const auto started = tClock::now();
+    for (;;) {
+      // Asked to end (ShutDown or a signal): nothing more is granted, and a held lock is
+      // waited for, so that the next monitor never hands out a lock still in use.
+      const bool ending = StopSignal || check_.ShutDownAsked();
+      if (ending) {
+        check_.ShutDown();
+        check_.FreeIfHolderEnded();
+        if (check_.WriteLockFree()) break;
+      }
       std::vector<pollfd> waits;
-      waits.push_back({listener_, POLLIN, 0});
+      // At the cap, new clients wait in the listen queue until a connection closes.
+      waits.push_back({listener_, static_cast<short>(connections_.size() < kMostConnections ? POLLIN : 0), 0});
+      std::optional<tClock::time_point> wakeUp;
+      auto wakeBy = [&wakeUp](tClock::time_point when) {
+        if (!wakeUp || when < *wakeUp) wakeUp = when;
+      };
       for (const tConnection& connection : connections_) {
         short events = connection.Closing ? 0 : POLLIN;
         if (!connection.Out.empty()) events |= POLLOUT;
         waits.push_back({connection.Fd, events, 0});
+        wakeBy(connection.LastHeard + idle_);
       }
-      timespec grace{};
-      timespec* timeout = nullptr;
       if (const auto until = EndTime(started)) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(*until - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || (idleSince_ && !StillAtPath())) break;
+        const auto now = tClock::now();
+        if (now >= *until || (idleSince_ && !StillAtPath())) break;
         // While lingering, wake now and then to see whether the socket is still ours.
-        const auto wait = idleSince_ ? std::min(left, kPathCheckEvery) : left;
-        grace.tv_sec = wait.count() / 1000;
-        grace.tv_nsec = (wait.count() % 1000) * 1000000;
-        timeout = &grace;
+        wakeBy(idleSince_ ? std::min(*until, now + kPathCheckEvery) : *until);
       }
-      const int ready = ppoll(waits.data(), waits.size(), timeout, &waitMask);
+      if (ending) wakeBy(tClock::now() + kHolderCheckPause);  // a killed holder sends nothing
+      timespec pause{};
+      if (wakeUp) {
+        const auto left = std::max<long long>(
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(*wakeUp - tClock::now()).count() + 1);
+        pause.tv_sec = left / 1000;
+        pause.tv_nsec = (left % 1000) * 1000000;
+      }
+      const int ready = ppoll(waits.data(), waits.size(), wakeUp ? &pause : nullptr, &waitMask);
       if (ready < 0) {
         if (errno == EINTR) continue;
         Complain("cannot wait on", path_);
@@ -103,10 +128,14 @@ class tServer {
       }
       // Calls are carried out one after another, in this one thread: RequestWrite's
       // test-and-set cannot interleave with another client's call.
-      for (size_t index = 1; index < waits.size() && !check_.ShutDownAsked(); ++index) {
-        if (waits[index].revents != 0) Serve(connections_[index - 1], waits[index].revents);
+      const auto now = tClock::now();
+      for (size_t index = 1; index < waits.size(); ++index) {
+        tConnection& connection = connections_[index - 1];
+        if (waits[index].revents != 0) Serve(connection, waits[index].revents, now);
+        // A client that says nothing for the idle time gives its place to others; the
+        // lock is its process's, not its connection's, so a held lock stays held.
+        if (now - connection.LastHeard >= idle_) connection.Dead = true;
       }
-      if (check_.ShutDownAsked()) break;
       std::erase_if(connections_, [](const tConnection& connection) {
         if (connection.Dead) close(connection.Fd);
         return connection.Dead;
@@ -124,14 +153,14 @@ class tServer {
   // When an on-demand monitor ends unless a client comes: the grace for its first
   // client, or the linger after it fell idle (no connection, lock free). Pending
   // connections were accepted in the last round, so "no connection" is the truth.
-  std::optional<std::chrono::steady_clock::time_point> EndTime(std::chrono::steady_clock::time_point started) {
+  std::optional<tClock::time_point> EndTime(tClock::time_point started) {
     if (!onDemand_) return std::nullopt;
     if (!everConnected_) return started + kFirstClientGrace;
     if (!connections_.empty() || !check_.WriteLockFree()) {
       idleSince_.reset();
       return std::nullopt;
     }
-    if (!idleSince_) idleSince_ = std::chrono::steady_clock::now();
+    if (!idleSince_) idleSince_ = tClock::now();
     return *idleSince_ + linger_;
   }
 
@@ -152,13 +181,28 @@ class tServer {
       tConnection connection;
       connection.Fd = fd;
       connection.Peer = PeerOf(fd);
-      connections_.push_back(std::move(connection));
+      connection.LastHeard = tClock::now();
       everConnected_ = true;
+      // One process may not take every place: past its share it is told so and dropped.
+      const auto itsOwn = std::count_if(connections_.begin(), connections_.end(), [&](const tConnection& other) {
+        return other.Peer.Pid == connection.Peer.Pid;
+      });
+      if (itsOwn >= static_cast<long>(kMostPerProcess)) {
+        static const char refusal[] = "ERROR too many connections from one process\n";
+        (void)!send(fd, refusal, sizeof refusal - 1, MSG_NOSIGNAL);
+        close(fd);
+        continue;
+      }
+      connections_.push_back(std::move(connection));
+      if (connections_.size() >= kMostConnections) return;
     }
   }
 
-  void Serve(tConnection& connection, short revents) {
-    if (revents & POLLIN) Receive(connection);
+  void Serve(tConnection& connection, short revents, tClock::time_point now) {
+    if (revents & POLLIN) {
+      connection.LastHeard = now;
+      Receive(connection);
+    }
     else if (revents & (POLLERR | POLLHUP | POLLNVAL)) connection.Dead = true;
     if (!connection.Dead) Send(connection);
     if (connection.Closing && connection.Out.empty()) connection.Dead = true;
@@ -220,8 +264,9 @@ class tServer {
   int listener_;
   bool onDemand_;
   std::chrono::seconds linger_;
+  tClock::duration idle_;
   bool everConnected_ = false;
-  std::optional<std::chrono::steady_clock::time_point> idleSince_;
+  std::optional<tClock::time_point> idleSince_;
   ino_t socketInode_ = 0;
   tWriteCheck check_;
   std::vector<tConnection> connections_;

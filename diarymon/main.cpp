@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,14 +18,16 @@ constexpr const char* kDefaultSocket = "/run/orvo/diarymon.sock";
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: diarymon [--socket PATH] [--linger SECONDS]\n"
+               "usage: diarymon [--socket PATH] [--linger SECONDS] [--idle-seconds N]\n"
                "                [-automation | /automation | -embedding | /embedding]\n"
                "       diarymon --version\n"
                "  --socket PATH  the socket to serve (default %s)\n"
+               "  --idle-seconds N  close a connection that sends nothing for N seconds (default 10)\n"
                "  -automation, -embedding  started for a client: end once no client is connected\n"
                "                           and the write lock is free, after the linger\n"
                "  --linger SECONDS  how long a monitor started for a client stays idle (default 0)\n"
-               "Started without a switch it runs until ShutDown, SIGTERM or SIGINT.\n",
+               "Started without a switch it runs until ShutDown, SIGTERM or SIGINT; a held write\n"
+               "lock is waited for first (until given back or its holder has ended).\n",
                kDefaultSocket);
 }
 
@@ -32,6 +35,15 @@ void Usage() {
 bool IsSwitch(const std::string& argument, const char* word) {
   return argument.size() > 1 && (argument[0] == '-' || argument[0] == '/') &&
          EqualIgnoringAsciiCase(argument.substr(1), word);
+}
+
+bool ParseSeconds(const char* text, int& seconds) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || value < 1 || value > 86400) return false;
+  seconds = static_cast<int>(value);
+  return true;
 }
 
 }  // namespace
@@ -54,6 +66,11 @@ int main(int argc, char** argv) {
       options.LingerSeconds = std::atoi(argv[++index]);
     } else if (argument.rfind("--linger=", 0) == 0) {
       options.LingerSeconds = std::atoi(argument.c_str() + 9);
+    } else if (argument == "--idle-seconds" && index + 1 < argc) {
+      if (!ParseSeconds(argv[++index], options.IdleSeconds)) {
+        std::fprintf(stderr, "diarymon: --idle-seconds needs a whole number from 1 to 86400\n");
+        return 2;
+      }
     } else if (IsSwitch(argument, "automation") || IsSwitch(argument, "embedding")) {
       options.OnDemand = true;
     } else if (argument == "--version") {

@@ -76,5 +76,7 @@ void LoadConfiguration() {
   if (MonitorSettings.Program.empty()) MonitorSettings.Program = MonitorBesideProgram();
   MonitorSettings.WaitSeconds = IniReadInteger(OrvoIniPath, "monitor", "WaitSeconds", 30);
   MonitorSettings.LingerSeconds = IniReadInteger(OrvoIniPath, "monitor", "LingerSeconds", DefaultLingerSeconds);
+  MonitorSettings.IdleSeconds = IniReadInteger(OrvoIniPath, "monitor", "IdleSeconds", 10);
+  MonitorSettings.StoreLock = AdminPath + "store.lock";
   ConfigurationProblem = ProblemOfConfiguration();
 }

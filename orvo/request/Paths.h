@@ -23,6 +23,8 @@ struct tMonitorSettings {
   // [monitor] LingerSeconds (default DefaultLingerSeconds): how long a monitor started
   // on demand stays after falling idle, so that a burst of writes finds it running.
   int32_t LingerSeconds = 0;
+  int32_t IdleSeconds = 10; // [monitor] IdleSeconds: the monitor closes connections idle this long
+  std::string StoreLock;    // AdminPath + "store.lock": the kernel lock every store writer holds
 };
 inline constexpr int32_t DefaultLingerSeconds = 180;
 extern tMonitorSettings MonitorSettings;

@@ -50,10 +50,11 @@ bool WaitFor(int fd, short events, tMonitorClock::time_point deadline) {
 
 }  // namespace
 
-pid_t StartMonitor(const std::string& program, const std::string& socket, int lingerSeconds) {
+pid_t StartMonitor(const std::string& program, const std::string& socket, int lingerSeconds, int idleSeconds) {
   // Everything the child needs is prepared before fork: after it only plain system calls.
   std::vector<std::string> words = {program, "-automation", "--socket", socket};
   if (lingerSeconds > 0) words.insert(words.end(), {"--linger", std::to_string(lingerSeconds)});
+  if (idleSeconds > 0) words.insert(words.end(), {"--idle-seconds", std::to_string(std::min(idleSeconds, 86400))});
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -104,8 +105,8 @@ pid_t StartMonitor(const std::string& program, const std::string& socket, int li
   return pid;
 }
 
-tMonitorConnection::tMonitorConnection(std::string socket, std::string program)
-    : socket_(std::move(socket)), program_(std::move(program)) {}
+tMonitorConnection::tMonitorConnection(std::string socket, std::string program, int idleSeconds)
+    : socket_(std::move(socket)), program_(std::move(program)), idleSeconds_(idleSeconds) {}
 
 tMonitorConnection::~tMonitorConnection() { Close(); }
 
@@ -155,7 +156,7 @@ bool tMonitorConnection::Connect(tMonitorClock::time_point deadline) {
         if (ended == started_ || (ended < 0 && errno == ECHILD)) started_ = -1;
       }
       if (started_ <= 0 && !startFailed_ && starts_ < kMostStarts) {
-        started_ = StartMonitor(program_, socket_, MonitorSettings.LingerSeconds);
+        started_ = StartMonitor(program_, socket_, MonitorSettings.LingerSeconds, idleSeconds_);
         if (started_ < 0) startFailed_ = true;
         ++starts_;
       }
@@ -229,6 +230,6 @@ std::optional<std::string> tMonitorConnection::Call(const std::string& method,
 
 std::optional<std::string> CallMonitor(const std::string& method) {
   const auto deadline = tMonitorClock::now() + std::chrono::seconds(std::max(MonitorSettings.WaitSeconds, 0));
-  tMonitorConnection connection(MonitorSettings.Socket, MonitorSettings.Program);
+  tMonitorConnection connection(MonitorSettings.Socket, MonitorSettings.Program, MonitorSettings.IdleSeconds);
   return connection.Call(method, deadline);
 }

@@ -18,8 +18,9 @@ std::string SocketPathProblem(const std::string& path);
 
 class tMonitorConnection {
  public:
-  // socket: the monitor's socket path; program: the monitor binary started on demand.
-  tMonitorConnection(std::string socket, std::string program);
+  // socket: the monitor's socket path; program: the monitor binary started on demand,
+  // told to close connections idle for idleSeconds.
+  tMonitorConnection(std::string socket, std::string program, int idleSeconds);
   ~tMonitorConnection();
   tMonitorConnection(const tMonitorConnection&) = delete;
   tMonitorConnection& operator=(const tMonitorConnection&) = delete;
@@ -37,6 +38,7 @@ class tMonitorConnection {
 
   std::string socket_;
   std::string program_;
+  int idleSeconds_;
   int fd_ = -1;
   bool answered_ = false;  // this connection has answered a call
   std::string received_;   // bytes after the last answer line
@@ -47,9 +49,11 @@ class tMonitorConnection {
 
 // Starts the monitor for a client: new session, standard input, output and error on
 // /dev/null (the web server waits for the CGI's output to close), no other inherited
-// descriptors, "-automation --socket socket", and "--linger N" for a linger above 0.
-// The pid, or -1 with errno set when the program could not be started.
-pid_t StartMonitor(const std::string& program, const std::string& socket, int lingerSeconds = 0);
+// descriptors, "-automation --socket socket", "--linger N" for a linger above 0 and
+// "--idle-seconds N" for an idle time above 0. The pid, or -1 with errno set when the
+// program could not be started.
+pid_t StartMonitor(const std::string& program, const std::string& socket, int lingerSeconds = 0,
+                   int idleSeconds = 0);
 
 // One call on a fresh connection, using MonitorSettings; gives up after WaitSeconds.
 std::optional<std::string> CallMonitor(const std::string& method);

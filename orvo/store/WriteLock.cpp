@@ -1,6 +1,11 @@
 #include "orvo/store/WriteLock.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <thread>
 
 #include "base/Errors.h"
@@ -10,31 +15,111 @@
 namespace {
 constexpr std::chrono::milliseconds kFirstPause{1};
 constexpr std::chrono::milliseconds kLongestPause{50};
+
+// Calls that fail on a monitor that ends while this client uses it are made again on
+// a new connection (to the monitor that replaces it) up to this often.
+constexpr int kMostReconnects = 5;
+
+// The kernel lock this process holds while it writes, or -1.
+int HeldStoreLock = -1;
+
+void PauseBefore(tMonitorClock::time_point deadline, std::chrono::milliseconds& pause) {
+  std::this_thread::sleep_for(std::min<tMonitorClock::duration>(pause, deadline - tMonitorClock::now()));
+  pause = std::min(pause * 2, kLongestPause);
+}
+
+tMonitorClock::time_point WaitDeadline() {
+  return tMonitorClock::now() + std::chrono::seconds(std::max(MonitorSettings.WaitSeconds, 0));
+}
+
+// True when the monitor granted the lock to this process before deadline. A monitor
+// that ends while this client waits is replaced (started on demand) and asked again.
+bool RequestFromMonitor(tMonitorClock::time_point deadline) {
+  tMonitorConnection connection(MonitorSettings.Socket, MonitorSettings.Program, MonitorSettings.IdleSeconds);
+  auto pause = kFirstPause;
+  int failures = 0;
+  for (;;) {
+    const std::optional<std::string> answer = connection.Call("RequestWrite", deadline);
+    if (answer && *answer == "0") return true;
+    if (answer && *answer != "-1") return false;  // not the monitor's language
+    if (!answer) {
+      if (++failures > kMostReconnects) return false;
+      connection.Close();
+    }
+    if (tMonitorClock::now() >= deadline) return false;
+    // Held by another request: ask again after a short pause that grows, not in a busy loop.
+    PauseBefore(deadline, pause);
+  }
+}
+
+// "OK", or an "ERROR" line from a monitor that does not count this process as the
+// holder (it started after this process took the lock, and the lock it hands out now
+// is another's): either way the release has done all it should.
+void TellMonitorFinished() {
+  const auto deadline = WaitDeadline();
+  tMonitorConnection connection(MonitorSettings.Socket, MonitorSettings.Program, MonitorSettings.IdleSeconds);
+  auto pause = kFirstPause;
+  for (int failures = 0;; ++failures) {
+    const std::optional<std::string> answer = connection.Call("FinishedWriting", deadline);
+    if (answer && (*answer == "OK" || answer->rfind("ERROR", 0) == 0)) return;
+    if (answer)
+      throw DiaryError("The write-lock monitor at " + MonitorSettings.Socket + " answered FinishedWriting with " +
+                       *answer);
+    connection.Close();
+    if (failures >= kMostReconnects || tMonitorClock::now() >= deadline)
+      throw DiaryError("The write-lock monitor at " + MonitorSettings.Socket + " did not answer FinishedWriting");
+    PauseBefore(deadline, pause);
+  }
+}
+
 }  // namespace
+
+int TakeStoreLock(const std::string& path, std::chrono::steady_clock::time_point deadline) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return -1;
+  auto pause = kFirstPause;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    const int failure = errno;
+    if ((failure != EWOULDBLOCK && failure != EINTR) || tMonitorClock::now() >= deadline) {
+      close(fd);
+      errno = failure;
+      return -1;
+    }
+    PauseBefore(deadline, pause);
+  }
+}
+
+void GiveBackStoreLock(int fd) {
+  if (fd < 0) return;
+  // Unlocked explicitly: a child forked meanwhile may hold a copy of the descriptor.
+  flock(fd, LOCK_UN);
+  close(fd);
+}
 
 bool AcquireWriteLock() {
   if (const std::string problem = SocketPathProblem(MonitorSettings.Socket); !problem.empty())
     throw DiaryError("Cannot reach the write-lock monitor: " + problem);
-  const auto deadline = tMonitorClock::now() + std::chrono::seconds(std::max(MonitorSettings.WaitSeconds, 0));
-  tMonitorConnection connection(MonitorSettings.Socket, MonitorSettings.Program);
-  auto pause = kFirstPause;
-  for (;;) {
-    const std::optional<std::string> answer = connection.Call("RequestWrite", deadline);
-    if (!answer) return false;
-    if (*answer == "0") return true;
-    if (*answer != "-1") return false;  // not the monitor's language
-    if (tMonitorClock::now() >= deadline) return false;
-    // Held by another request: ask again after a short pause that grows, not in a busy loop.
-    std::this_thread::sleep_for(std::min<tMonitorClock::duration>(pause, deadline - tMonitorClock::now()));
-    pause = std::min(pause * 2, kLongestPause);
+  const auto deadline = WaitDeadline();
+  if (MonitorSettings.StoreLock.empty()) return false;  // nowhere to take the kernel lock: never write
+  if (!RequestFromMonitor(deadline)) return false;
+  // Granted by the monitor; a writer that an earlier monitor let in may still be at
+  // work, and the kernel lock waits for it.
+  HeldStoreLock = TakeStoreLock(MonitorSettings.StoreLock, deadline);
+  if (HeldStoreLock >= 0) return true;
+  try {
+    TellMonitorFinished();
+  } catch (const DiaryError&) {
+    // The monitor frees the lock of an ended holder; this request ends soon.
   }
+  return false;
 }
 
 void ReleaseWriteLock() {
-  const std::optional<std::string> answer = CallMonitor("FinishedWriting");
-  if (!answer) throw DiaryError("The write-lock monitor at " + MonitorSettings.Socket + " did not answer FinishedWriting");
-  if (*answer != "OK")
-    throw DiaryError("The write-lock monitor at " + MonitorSettings.Socket + " answered FinishedWriting with " + *answer);
+  // The kernel lock first: whatever the monitor answers, the store is free again.
+  GiveBackStoreLock(HeldStoreLock);
+  HeldStoreLock = -1;
+  TellMonitorFinished();
 }
 
 tWriteLockHold::tWriteLockHold() : held_(AcquireWriteLock()) {}

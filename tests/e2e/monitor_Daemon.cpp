@@ -159,37 +159,135 @@ TEST_F(MonitorDaemon, LockOfAKilledHolderGoesToTheNextWriterWithinASecond) {
     EXPECT_TRUE(granted) << "waited " << std::chrono::duration_cast<std::chrono::milliseconds>(probe::tClock::now() - killed).count() << " ms";
     probe::WaitExit(holder, 2s);
 
+    EXPECT_EQ(probe::AskOnce(socket_, "FinishedWriting"), "OK");
     EXPECT_EQ(probe::AskOnce(socket_, "ShutDown"), "OK");
     EXPECT_TRUE(probe::ExitedCleanly(probe::WaitExit(monitor, 3s)));
   }
 }
 
-TEST_F(MonitorDaemon, ShutDownEndsAHandStartedMonitorEvenWithTheLockHeld) {
+// A child process that takes the lock and reports the answer on report; when a byte
+// arrives on its release pipe it gives the lock back and reports that answer too;
+// then it waits to be killed.
+struct tHolder {
+  pid_t Pid = -1;
+  int Report = -1;   // read end
+  int Release = -1;  // write end
+};
+
+tHolder ForkHolder(const std::string& socket) {
+  int report[2], release[2];
+  if (pipe(report) != 0 || pipe(release) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(report[0]);
+    close(release[1]);
+    alarm(30);  // never outlives a broken test
+    std::string line = probe::AskOnce(socket, "RequestWrite").value_or("none") + "\n";
+    (void)!write(report[1], line.data(), line.size());
+    char byte;
+    if (read(release[0], &byte, 1) == 1) {
+      line = probe::AskOnce(socket, "FinishedWriting").value_or("none") + "\n";
+      (void)!write(report[1], line.data(), line.size());
+    }
+    for (;;) pause();
+  }
+  close(report[1]);
+  close(release[0]);
+  return {pid, report[0], release[1]};
+}
+
+void EndHolder(tHolder& holder) {
+  kill(holder.Pid, SIGKILL);
+  probe::WaitExit(holder.Pid, 2s);
+  close(holder.Report);
+  close(holder.Release);
+}
+
+TEST_F(MonitorDaemon, ShutDownAndStopSignalsWaitUntilTheHeldLockIsGivenBack) {
+  // How the ending is asked for; the holder then gives the lock back or is killed.
+  struct tCase {
+    int Signal;  // 0: the ShutDown call
+    bool HolderKilled;
+  };
+  for (const tCase& testCase : {tCase{0, false}, tCase{0, true}, tCase{SIGTERM, false}, tCase{SIGINT, true},
+                                tCase{SIGHUP, false}}) {
+    SCOPED_TRACE((testCase.Signal == 0 ? std::string("ShutDown") : std::string(strsignal(testCase.Signal))) +
+                 (testCase.HolderKilled ? ", holder killed" : ", holder finishes"));
+    const pid_t monitor = Start();
+    tHolder holder = ForkHolder(socket_);
+    ASSERT_GT(holder.Pid, 0);
+    EXPECT_EQ(probe::ReadLine(holder.Report), std::string("0"));
+    const int bystander = Open();  // another client's open connection does not keep it
+    if (testCase.Signal == 0) {
+      EXPECT_EQ(probe::AskOnce(socket_, "ShutDown"), "OK");
+    } else {
+      kill(monitor, testCase.Signal);
+    }
+    EXPECT_EQ(probe::WaitExit(monitor, 400ms), std::nullopt) << "ended while the lock was held";
+    // Nothing is granted while ending, and nobody but the holder frees the lock.
+    EXPECT_EQ(probe::AskOnce(socket_, "RequestWrite"), "-1");
+    EXPECT_EQ(probe::AskOnce(socket_, "FinishedWriting"), "ERROR the write lock is held by another process");
+    EXPECT_EQ(probe::AskOnce(socket_, "StartingWriting"), "ERROR the write lock is held by another process");
+    EXPECT_EQ(probe::WaitExit(monitor, 200ms), std::nullopt);
+    if (testCase.HolderKilled) {
+      kill(holder.Pid, SIGKILL);
+    } else {
+      ASSERT_EQ(write(holder.Release, "x", 1), 1);
+      EXPECT_EQ(probe::ReadLine(holder.Report), std::string("OK"));
+    }
+    EXPECT_TRUE(probe::ExitedCleanly(probe::WaitExit(monitor, 3s)));
+    EXPECT_FALSE(probe::PathExists(socket_)) << "the socket is removed";
+    close(bystander);
+    EndHolder(holder);
+  }
+}
+
+TEST_F(MonitorDaemon, ShutDownWithTheLockFreeOrHeldByTheCallerEndsOnTheRelease) {
   for (bool held : {false, true}) {
     SCOPED_TRACE(held ? "held" : "free");
     const pid_t monitor = Start();
     if (held) {
       EXPECT_EQ(probe::AskOnce(socket_, "RequestWrite"), "0");
     }
-    const int bystander = Open();  // another client's open connection does not keep it
     EXPECT_EQ(probe::AskOnce(socket_, "ShutDown"), "OK");
+    if (held) {
+      EXPECT_EQ(probe::WaitExit(monitor, 300ms), std::nullopt) << "ended while the lock was held";
+      EXPECT_EQ(probe::AskOnce(socket_, "FinishedWriting"), "OK");
+    }
     EXPECT_TRUE(probe::ExitedCleanly(probe::WaitExit(monitor, 3s)));
-    EXPECT_FALSE(probe::PathExists(socket_)) << "the socket is removed";
-    close(bystander);
+    EXPECT_FALSE(probe::PathExists(socket_));
   }
 }
 
-TEST_F(MonitorDaemon, StopSignalsEndTheMonitorAndRemoveTheSocket) {
-  for (int number : {SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(strsignal(number));
-    const pid_t monitor = Start();
-    const int fd = Open();
-    EXPECT_EQ(Ask(fd, "RequestWrite"), "0");
-    kill(monitor, number);
-    EXPECT_TRUE(probe::ExitedCleanly(probe::WaitExit(monitor, 3s)));
-    EXPECT_FALSE(probe::PathExists(socket_));
-    close(fd);
+TEST_F(MonitorDaemon, IdleConnectionsAreClosedAndOneProcessCannotTakeEveryPlace) {
+  Start({"--idle-seconds", "1"});
+  const int idle = Open();
+  const int busy = Open();
+  for (int round = 0; round < 8; ++round) {
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(Ask(busy, "CanWrite"), "0");
   }
+  // 1.6 s without a word: closed by the monitor (end of file), while the busy one stays.
+  EXPECT_EQ(probe::ReadLine(idle, 1s), std::nullopt);
+  char byte;
+  EXPECT_EQ(recv(idle, &byte, 1, MSG_DONTWAIT), 0) << "the idle connection is still open";
+  EXPECT_EQ(Ask(busy, "CanWrite"), "0");
+  close(idle);
+  close(busy);
+
+  // This process's share is sixteen connections; one more is refused, and others still get in.
+  std::vector<int> fds;
+  for (int index = 0; index < 16; ++index) {
+    fds.push_back(Open());
+    EXPECT_EQ(Ask(fds.back(), "CanWrite"), "0") << index;
+  }
+  const int extra = Open();
+  EXPECT_EQ(probe::ReadLine(extra), std::string("ERROR too many connections from one process"));
+  close(extra);
+  tHolder other = ForkHolder(socket_);
+  EXPECT_EQ(probe::ReadLine(other.Report), std::string("0")) << "another process was kept out";
+  EndHolder(other);
+  for (int fd : fds) close(fd);
 }
 
 TEST_F(MonitorDaemon, HandStartedMonitorRunsOnWhenIdle) {

@@ -58,6 +58,7 @@ class MonitorOnDemand : public ::testing::Test {
     MonitorSettings.Socket = socket_;
     MonitorSettings.Program = DIARYMON_BINARY;
     MonitorSettings.WaitSeconds = 10;
+    MonitorSettings.StoreLock = dir_.Path + "store.lock";
     cleanup_.Sockets.push_back(socket_);
   }
   void TearDown() override { MonitorSettings = saved_; }
@@ -215,19 +216,44 @@ TEST_F(MonitorOnDemand, HoldGivesTheLockBackWhenAnExceptionLeavesTheScope) {
   EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1") << "a released hold must not free it twice";
 }
 
-TEST_F(MonitorOnDemand, WaitingWriterFailsWhenTheMonitorEnds) {
+TEST_F(MonitorOnDemand, WaitingWriterGetsTheLockFromTheNextMonitorAfterAShutDown) {
   const pid_t monitor = probe::Spawn({DIARYMON_BINARY, "--socket", socket_});
   cleanup_.Children.push_back(monitor);
-  ASSERT_TRUE(probe::Eventually([&] { return probe::AskOnce(socket_, "RequestWrite") == "0"; }, 3s));
+  ASSERT_TRUE(probe::Eventually([&] { return probe::AskOnce(socket_, "CanWrite") == "0"; }, 3s));
+  ASSERT_TRUE(AcquireWriteLock());
   const pid_t waiter = Child([] {
-    const auto start = probe::tClock::now();
     const bool got = AcquireWriteLock();
-    return !got && MillisecondsSince(start) < 3000 ? 0 : 1;
+    if (got) ReleaseWriteLock();
+    return got ? 0 : 1;
   });
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(probe::AskOnce(socket_, "ShutDown"), "OK");
-  EXPECT_EQ(ExitCode(waiter), 0) << "the waiting writer should give up when its monitor ends";
+  // The monitor waits for this holder; the waiter is not let in meanwhile.
+  EXPECT_EQ(probe::WaitExit(monitor, 300ms), std::nullopt);
+  EXPECT_EQ(probe::WaitExit(waiter, 100ms), std::nullopt);
+  ReleaseWriteLock();
   EXPECT_TRUE(probe::ExitedCleanly(probe::WaitExit(monitor, 3s)));
+  EXPECT_EQ(ExitCode(waiter), 0) << "the waiter should get the lock from a monitor started on demand";
+}
+
+TEST_F(MonitorOnDemand, AMonitorKilledAndRestartedCannotLetASecondWriterIn) {
+  const pid_t first = probe::Spawn({DIARYMON_BINARY, "--socket", socket_});
+  ASSERT_TRUE(probe::Eventually([&] { return probe::AskOnce(socket_, "CanWrite") == "0"; }, 3s));
+  ASSERT_TRUE(AcquireWriteLock());
+  kill(first, SIGKILL);
+  probe::WaitExit(first, 2s);
+  const std::string released = dir_.Path + "released";
+  const pid_t second = Child([&] {
+    // A new monitor starts on demand with its flag free; the kernel lock still waits.
+    const bool got = AcquireWriteLock();
+    const bool afterRelease = probe::PathExists(released);
+    if (got) ReleaseWriteLock();
+    return !got ? 1 : afterRelease ? 0 : 2;
+  });
+  std::this_thread::sleep_for(500ms);
+  { std::ofstream(released) << "\n"; }
+  EXPECT_NO_THROW(ReleaseWriteLock()) << "the new monitor does not count this process as the holder";
+  EXPECT_EQ(ExitCode(second), 0) << "1: the second writer did not get the lock; 2: it got it while held";
 }
 
 TEST_F(MonitorOnDemand, StartedMonitorLingersAfterFallingIdleThenEnds) {

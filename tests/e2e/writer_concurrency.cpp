@@ -10,6 +10,18 @@
 #include <thread>
 #include <vector>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <random>
+
+#include "e2e/monitor_Probe.h"
+#include "store_invariants.h"
 #include "support/Harness.h"
 #include "writer_requests.h"
 
@@ -139,6 +151,202 @@ TEST_F(WriterConcurrency, OfTwoClashingAddsOneBecomesTimedNotes) {
     EXPECT_EQ(Nibble(site.ReadFile(Folder(1) + "year2024.bin"), SlotIndex(4, 1 + round, 40)), 0xD);
   }
   EXPECT_EQ(LastEntry(site), 2 * Rounds);
+}
+
+// The running monitors serving a socket (found by their command lines).
+std::vector<pid_t> MonitorsOf(const std::string& socket) {
+  std::vector<pid_t> pids;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return pids;
+  while (const dirent* entry = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    // Plain reads: a process that ends meanwhile makes the read fail, not throw.
+    const int fd = open(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    close(fd);
+    if (got <= 0) continue;
+    const std::string line(buffer, static_cast<size_t>(got));
+    std::vector<std::string> words;
+    for (size_t begin = 0, end; (end = line.find('\0', begin)) != std::string::npos; begin = end + 1)
+      words.push_back(line.substr(begin, end - begin));
+    if (words.empty() || words[0] != DIARYMON_BINARY) continue;
+    for (const std::string& word : words) {
+      if (word == socket) pids.push_back(pid);
+    }
+  }
+  closedir(proc);
+  return pids;
+}
+
+// The seed of a randomised test: ORVO_TEST_SEED when set (to repeat a run), else fresh.
+unsigned TestSeed() {
+  if (const char* given = std::getenv("ORVO_TEST_SEED")) return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+  return std::random_device{}();
+}
+
+// One writer's appointments as the answers reported them: hour -> (entry id, text).
+struct tWriterModel {
+  std::map<int, std::pair<int32_t, std::string>> Stored;
+  std::set<int> Uncertain;  // hours touched by a request that failed: either outcome is right
+  int Succeeded = 0;
+  int Failed = 0;
+};
+
+constexpr int ChaosWriters = 6;
+constexpr int ChaosRequestsPerWriter = 30;
+constexpr int HoursPerWriter = 48;
+
+// Hour h of writer c: its own two days from 1 May 2024.
+tWhen ChaosHour(int writer, int hour) { return {2024, 5, 1 + writer * 2 + hour / 24, hour % 24 * 4}; }
+
+TEST_F(WriterConcurrency, MonitorKilledRestartedAndShutDownNeverLetsTwoWritersIn) {
+  const unsigned seed = TestSeed();
+  RecordProperty("seed", std::to_string(seed));
+  SCOPED_TRACE("ORVO_TEST_SEED=" + std::to_string(seed));
+  std::atomic<int> writersLeft = ChaosWriters;
+  std::vector<tWriterModel> models(ChaosWriters);
+
+  std::vector<std::thread> threads;
+  for (int c = 0; c < ChaosWriters; ++c) {
+    threads.emplace_back([&, c] {
+      std::mt19937 random(seed + static_cast<unsigned>(c));
+      tWriterModel& model = models[c];
+      const int32_t user = c + 2;
+      const std::string users = "1," + std::to_string(user);
+      auto idAt = [&](int hour) -> int32_t {
+        const tWhen when = ChaosHour(c, hour);
+        const std::string prefix = "2024_" + std::to_string(SlotIndex(when.Month, when.Day, when.Slot)) + "_";
+        for (const std::string& name : StoreFiles(site, user)) {
+          if (name.rfind(prefix, 0) == 0 && name.size() > 5 && name.compare(name.size() - 5, 5, ".appt") == 0)
+            return std::stoi(name.substr(prefix.size()));
+        }
+        return 0;
+      };
+      auto freeHour = [&]() -> std::optional<int> {
+        for (int tries = 0; tries < 200; ++tries) {
+          const int hour = static_cast<int>(random() % HoursPerWriter);
+          if (!model.Stored.count(hour) && !model.Uncertain.count(hour)) return hour;
+        }
+        return std::nullopt;
+      };
+      for (int k = 0; k < ChaosRequestsPerWriter; ++k) {
+        const std::string text = "w" + std::to_string(c) + "r" + std::to_string(k);
+        const int choice = static_cast<int>(random() % 10);
+        const auto target = freeHour();
+        if (!target) break;
+        std::optional<int> old;
+        if (!model.Stored.empty() && choice >= 4) {
+          auto it = model.Stored.begin();
+          std::advance(it, static_cast<long>(random() % model.Stored.size()));
+          old = it->first;
+        }
+        const bool deleting = old && choice >= 8;
+        const std::string action = !old ? "Add_Appointment" : deleting ? "Delete_Appointment" : "Edit_Appointment";
+        tPairs request = AppointmentRequest(action, ChaosHour(c, *target), 4, users, "0", user);
+        if (old) request = WithOld(request, ChaosHour(c, *old), 4, model.Stored[*old].first, users);
+        request = With(With(request, "entry", text), "useridlistview", std::to_string(user));
+        const tRunResult result = site.Post(Query(request));
+        const bool success = result.Out == Location("/diary/" + std::to_string(user) + "/week.htm");
+        if (!success) {
+          ++model.Failed;
+          model.Uncertain.insert(*target);
+          if (old) {
+            model.Uncertain.insert(*old);
+            model.Stored.erase(*old);
+          }
+          continue;
+        }
+        ++model.Succeeded;
+        if (old) model.Stored.erase(*old);
+        if (!deleting) model.Stored[*target] = {idAt(*target), text};
+      }
+      --writersLeft;
+    });
+  }
+
+  // The monitor's troubles, at random moments while the writers work.
+  int kills = 0, stops = 0, shutDowns = 0;
+  std::vector<pid_t> byHand;  // monitors started by this test, ended by it
+  std::mt19937 random(seed);
+  while (writersLeft > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10 + random() % 100));
+    // Mostly strike while some writer holds the lock: that is when a lost lock does harm.
+    if (random() % 4 != 0) {
+      const int fd = probe::Connect(site.Socket);
+      for (int look = 0; fd >= 0 && look < 50 && probe::Ask(fd, "CanWrite") == "0"; ++look)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (fd >= 0) close(fd);
+    }
+    const std::vector<pid_t> monitors = MonitorsOf(site.Socket);
+    switch (random() % 4) {
+      case 0:
+      case 1:
+        for (pid_t pid : monitors) kill(pid, SIGKILL), ++kills;
+        break;
+      case 2:
+        for (pid_t pid : monitors) kill(pid, SIGTERM), ++stops;
+        break;
+      default:
+        probe::AskOnce(site.Socket, "ShutDown");
+        ++shutDowns;
+        break;
+    }
+    if (random() % 4 == 0) byHand.push_back(probe::Spawn({DIARYMON_BINARY, "--socket", site.Socket}));
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (pid_t pid : MonitorsOf(site.Socket)) kill(pid, SIGKILL);
+  for (pid_t pid : byHand) {
+    kill(pid, SIGKILL);
+    probe::WaitExit(pid, std::chrono::seconds(2));
+  }
+  std::printf("seed %u: %d monitor kills, %d stop signals, %d shutdowns\n", seed, kills, stops, shutDowns);
+
+  std::vector<int32_t> folders;
+  for (int32_t id = 1; id <= ChaosWriters + 1; ++id) folders.push_back(id);
+  EXPECT_EQ(StoreFaults(site, folders, 2024), "");
+
+  int succeeded = 0;
+  std::set<int32_t> ids;
+  for (int c = 0; c < ChaosWriters; ++c) {
+    const int32_t user = c + 2;
+    succeeded += models[c].Succeeded;
+    // Every entry whose last request answered success is there, whole, for both participants.
+    for (const auto& [hour, stored] : models[c].Stored) {
+      SCOPED_TRACE("writer " + std::to_string(c) + " hour " + std::to_string(hour));
+      ASSERT_GT(stored.first, 0) << "no text file after a successful request";
+      EXPECT_TRUE(ids.insert(stored.first).second) << "entry id " << stored.first << " given twice";
+      const std::string name = AppointmentName(ChaosHour(c, hour), stored.first);
+      for (int32_t owner : {1, user}) {
+        ASSERT_TRUE(site.Exists(Folder(owner) + name)) << owner;
+        EXPECT_EQ(site.ReadFile(Folder(owner) + name), stored.second);
+        const std::string year = site.ReadFile(Folder(owner) + "year2024.bin");
+        const tWhen when = ChaosHour(c, hour);
+        const int n = SlotIndex(when.Month, when.Day, when.Slot);
+        EXPECT_EQ(Nibble(year, n), 0xC) << owner << ": the start mark is lost";
+        for (int s = 1; s < 4; ++s) EXPECT_EQ(Nibble(year, n + s), 0x4) << owner << ": a continuation is lost";
+      }
+      EXPECT_EQ(site.ReadFile("diary/entry_" + std::to_string(stored.first) + ".data"), EncodeIds({1, user}));
+    }
+    // Nothing else stands in the writer's hours but what an uncertain request may have left.
+    for (const auto& [id, copies] : StoredCopies(site, {user}, 2024)) {
+      for (const tStoredCopy& copy : copies) {
+        bool known = false;
+        for (int hour = 0; hour < HoursPerWriter; ++hour) {
+          const tWhen when = ChaosHour(c, hour);
+          if (SlotIndex(when.Month, when.Day, when.Slot) != copy.Slot) continue;
+          known = models[c].Uncertain.count(hour) ||
+                  (models[c].Stored.count(hour) && models[c].Stored.at(hour).first == id);
+        }
+        EXPECT_TRUE(known) << "writer " << c << ": entry " << id << " at slot " << copy.Slot
+                           << " stands where no successful request left it";
+      }
+    }
+  }
+  // The troubles must not make every request fail: most still get through.
+  EXPECT_GT(succeeded, ChaosWriters * ChaosRequestsPerWriter / 2);
 }
 
 }  // namespace

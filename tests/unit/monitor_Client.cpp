@@ -47,6 +47,7 @@ class MonitorClient : public ::testing::Test {
     MonitorSettings.Socket = dir_.Path + "mon.sock";
     MonitorSettings.Program = dir_.Path + "no-such-monitor";
     MonitorSettings.WaitSeconds = 10;
+    MonitorSettings.StoreLock = dir_.Path + "store.lock";
   }
   void TearDown() override { MonitorSettings = saved_; }
 
@@ -56,11 +57,11 @@ class MonitorClient : public ::testing::Test {
 
 TEST_F(MonitorClient, StartReportsAProgramThatCannotRun) {
   errno = 0;
-  EXPECT_EQ(StartMonitor(dir_.Path + "missing", dir_.Path + "s"), -1);
+  EXPECT_EQ(StartMonitor(dir_.Path + "missing", dir_.Path + "s", 0, 10), -1);
   EXPECT_EQ(errno, ENOENT);
   WriteScript(dir_.Path + "noexec", "exit 0\n");
   chmod((dir_.Path + "noexec").c_str(), 0644);
-  EXPECT_EQ(StartMonitor(dir_.Path + "noexec", dir_.Path + "s"), -1);
+  EXPECT_EQ(StartMonitor(dir_.Path + "noexec", dir_.Path + "s", 0, 10), -1);
   EXPECT_EQ(errno, EACCES);
 }
 
@@ -75,13 +76,13 @@ TEST_F(MonitorClient, StartedProgramGetsNullStdioItsOwnSessionAndNoOtherDescript
               "sh -c 'cat /proc/'$$'/stat > \"$0\"' \"$3.stat\"\n");
   int leaked[2];
   ASSERT_EQ(pipe(leaked), 0);  // without close-on-exec, as a careless caller would leave it
-  const pid_t pid = StartMonitor(script, socketPath);
+  const pid_t pid = StartMonitor(script, socketPath, 0, 7);
   close(leaked[0]);
   close(leaked[1]);
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(probe::ExitedCleanly(probe::WaitExit(pid, 5s)));
 
-  EXPECT_EQ(ReadAll(socketPath + ".args"), "-automation --socket " + socketPath + "\n");
+  EXPECT_EQ(ReadAll(socketPath + ".args"), "-automation --socket " + socketPath + " --idle-seconds 7\n");
 
   std::istringstream fds(ReadAll(socketPath + ".fds"));
   std::set<int> seen;

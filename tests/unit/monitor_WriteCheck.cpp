@@ -65,34 +65,55 @@ TEST(MonitorWriteCheck, CallSequencesGiveTheTableAnswers) {
   }
 }
 
-TEST(MonitorWriteCheck, ShutDownAnswersOkWhateverTheFlag) {
+TEST(MonitorWriteCheck, ShutDownAnswersOkAndGrantsNothingMore) {
   for (bool held : {false, true}) {
     tFakeProcesses processes;
     tWriteCheck check(processes.Check());
     if (held) check.StartingWriting(kFirst);
-    EXPECT_EQ(check.Call("ShutDown", kFirst), "OK");
+    EXPECT_EQ(check.Call("ShutDown", kSecond), "OK");
     EXPECT_TRUE(check.ShutDownAsked());
+    EXPECT_EQ(check.Call("RequestWrite", kSecond), "-1") << held;
+    EXPECT_EQ(check.Call("StartingWriting", kSecond), held ? kNotTheHolder : "ERROR the monitor is ending");
+    // The holder still gives its lock back, so that the monitor may end.
+    EXPECT_EQ(check.Call("FinishedWriting", kFirst), "OK");
+    EXPECT_TRUE(check.WriteLockFree());
   }
 }
 
-TEST(MonitorWriteCheck, AnyClientMayFreeAnotherClientsLock) {
-  tFakeProcesses processes;
-  tWriteCheck check(processes.Check());
-  EXPECT_EQ(check.RequestWrite(kFirst), 0);
-  EXPECT_EQ(check.RequestWrite(kSecond), -1);
-  EXPECT_EQ(check.Call("FinishedWriting", kSecond), "OK");
-  EXPECT_EQ(check.RequestWrite(kSecond), 0);
-  EXPECT_EQ(check.Holder().Pid, kSecond.Pid);
+TEST(MonitorWriteCheck, OnlyTheHoldersProcessChangesAHeldLock) {
+  struct tCase {
+    const char* Name;
+    tLockHolder Caller;
+    bool Holder;
+  };
+  const std::vector<tCase> cases = {
+      {"another process", kSecond, false},
+      {"a later process with the holder's pid", {kFirst.Pid, kFirst.StartTime + 1}, false},
+      {"a process the monitor cannot name", {}, false},
+      {"the holder", kFirst, true},
+      {"the holder, start time unknown", {kFirst.Pid, 0}, true},
+  };
+  for (const tCase& testCase : cases) {
+    tFakeProcesses processes;
+    tWriteCheck check(processes.Check());
+    ASSERT_EQ(check.RequestWrite(kFirst), 0);
+    EXPECT_EQ(check.Call("StartingWriting", testCase.Caller), testCase.Holder ? "OK" : kNotTheHolder)
+        << testCase.Name;
+    EXPECT_EQ(check.Holder().Pid, kFirst.Pid) << testCase.Name;
+    EXPECT_EQ(check.Call("FinishedWriting", testCase.Caller), testCase.Holder ? "OK" : kNotTheHolder)
+        << testCase.Name;
+    EXPECT_EQ(check.WriteLockFree(), testCase.Holder) << testCase.Name;
+  }
 }
 
 TEST(MonitorWriteCheck, TheHolderIsWhoeverTookTheLock) {
   tFakeProcesses processes;
   tWriteCheck check(processes.Check());
-  check.StartingWriting(kSecond);
-  check.StartingWriting(kFirst);  // held: changes nothing, not even the holder
+  EXPECT_TRUE(check.StartingWriting(kSecond));
+  EXPECT_FALSE(check.StartingWriting(kFirst));  // held: changes nothing, not even the holder
   EXPECT_EQ(check.Holder().Pid, kSecond.Pid);
   EXPECT_EQ(check.Holder().StartTime, kSecond.StartTime);
-  check.FinishedWriting();
+  EXPECT_TRUE(check.FinishedWriting(kSecond));
   EXPECT_EQ(check.Holder().Pid, 0);
 }
 
@@ -121,7 +142,7 @@ TEST(MonitorWriteCheck, HolderIsCheckedOnlyWhenTheLockIsHeldByAKnownProcess) {
   tWriteCheck check(processes.Check());
   EXPECT_EQ(check.RequestWrite(kFirst), 0);
   EXPECT_EQ(processes.Asked, 0);
-  check.FinishedWriting();
+  check.FinishedWriting(kFirst);
   const tLockHolder unknown{};  // peer credentials were not available
   EXPECT_EQ(check.RequestWrite(unknown), 0);
   processes.Ended.insert(0);
