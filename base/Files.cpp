@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <random>
 
 #include "base/Errors.h"
 #include "base/UniqueFd.h"
@@ -20,6 +21,18 @@ std::string NameOf(const std::string& path) { return path.substr(path.rfind('/')
   unlink(temporary.c_str());
   errno = savedErrno;
   ThrowFileError(operation, path);
+}
+
+// This process's pid and counter, plus random letters: no later process that gets the
+// same pid meets the name again.
+std::string TemporaryNameBeside(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  static std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(getpid()));
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string salt;
+  for (int index = 0; index < 6; ++index) salt += letters[random() % (sizeof letters - 1)];
+  return FolderOf(path) + "." + NameOf(path) + "." + std::to_string(getpid()) + "." + std::to_string(counter++) +
+         "." + salt + ".tmp";
 }
 
 }  // namespace
@@ -74,10 +87,15 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 std::string WriteTemporaryBeside(const std::string& path, const std::string& bytes, const ReplaceOptions& options) {
-  static std::atomic<unsigned> counter{0};
-  const std::string temporary = FolderOf(path) + "." + NameOf(path) + "." + std::to_string(getpid()) + "." +
-                                std::to_string(counter++) + ".tmp";
-  UniqueFd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.ExactMode.value_or(0644)));
+  std::string temporary;
+  UniqueFd fd(-1);
+  // A name taken by a file left behind (say by a killed process that had this pid) is
+  // passed over for another.
+  for (int attempt = 0; !fd.Valid() && attempt < 10; ++attempt) {
+    temporary = TemporaryNameBeside(path);
+    fd = UniqueFd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.ExactMode.value_or(0644)));
+    if (!fd.Valid() && errno != EEXIST) break;
+  }
   if (!fd.Valid()) ThrowFileError("Cannot create", temporary);
   if (!WriteAll(fd.Get(), bytes)) RemoveAndThrow(temporary, "Cannot write", temporary);
   // The umask may have narrowed the mode; an exact mode is the one meant.

@@ -33,7 +33,8 @@ struct ReplaceOptions {
 };
 
 // A new temporary file beside path holding bytes (synced when asked); returns its name.
-// The name is unique to this process and call, and starts with "." so it is never served.
+// The name is unique to this process and call and never met by a later process, and
+// starts with "." so it is never served.
 std::string WriteTemporaryBeside(const std::string& path, const std::string& bytes, const ReplaceOptions& options);
 // Syncs the folder of path so that a rename or link into it is durable.
 void SyncFolderOf(const std::string& path);

@@ -88,11 +88,13 @@ void StoreForParticipants(tRecord& action, const std::vector<int32_t>& participa
   action.BaseId = ReadLastEntry();
   action.EntryId = deleting ? tLongintString{NumberText(action.BaseId + 1), action.BaseId + 1}
                             : TakeEntryId(action.BaseId);
-  for (int32_t id : participants) store(id);
+  // The participants file before any copy: an interrupted action leaves copies that a
+  // delete can find, never copies without it.
   if (!deleting) {
     WriteParticipantsFile(action.EntryId.Text, participants);
     action.BaseId = action.EntryId.Value;
   }
+  for (int32_t id : participants) store(id);
 }
 
 // The day page when viewold is exactly "Day", else the week page.
@@ -136,8 +138,8 @@ void StoreAsTimedNotes(tAppointmentActionData& action, const std::vector<int32_t
   while (action.Duration.Value > covered) {
     action.EntryId = TakeEntryId(lastId);
     lastId = action.EntryId.Value;
-    for (int32_t id : participants) WriteTimedNote(id, workingDate, start, action.EntryId.Text, text);
     WriteParticipantsFile(action.EntryId.Text, participants);
+    for (int32_t id : participants) WriteTimedNote(id, workingDate, start, action.EntryId.Text, text);
     if (covered == 0) {
       covered = SlotsPerDay - start;
       start = 0;

@@ -17,6 +17,8 @@
 
 namespace {
 
+const std::string TemporarySuffix = ".tmp";
+
 // A file that exists but will not open is retried this often, 10 ms apart.
 constexpr int OpenAttempts = 300;
 
@@ -67,6 +69,17 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
   }
   if (pending) lines.push_back(line);
   return lines;
+}
+
+// A temporary file of ours ("." name ... ".tmp") last changed long ago was left by a
+// process that was killed while writing: no writer takes that long.
+bool IsStaleTemporary(const std::string& folder, const std::string& name) {
+  if (name.size() <= 1 + TemporarySuffix.size() || name[0] != '.' ||
+      name.compare(name.size() - TemporarySuffix.size(), TemporarySuffix.size(), TemporarySuffix) != 0)
+    return false;
+  struct stat info;
+  if (lstat((folder + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  return std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(info.st_mtime) > StaleTemporaryAge;
 }
 
 }  // namespace
@@ -146,7 +159,10 @@ const std::vector<std::string>& FolderNames(const std::string& folder) {
   std::vector<std::string> names;
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+    if (name == "." || name == "..") continue;
+    // Leftovers of killed writers are removed where they are found.
+    if (name[0] == '.' && IsStaleTemporary(key, name) && unlink((key + name).c_str()) == 0) continue;
+    names.push_back(name);
   }
   closedir(dir);
   std::sort(names.begin(), names.end());

@@ -4,6 +4,7 @@
 // module's own writes, so a request reads each folder and year file at most once.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ const std::vector<std::string>& FolderNames(const std::string& folder);
 // The names of a folder that begin with prefix and end with suffix, in sorted order.
 std::vector<std::string> NamesMatching(const std::string& folder, const std::string& prefix,
                                        const std::string& suffix);
+
+// A temporary file older than this is a leftover of a killed process; a folder listing
+// removes those it finds.
+inline constexpr std::chrono::minutes StaleTemporaryAge{5};
 
 // Forgets every cached listing and file (tests; a new request).
 void ForgetFileCache();

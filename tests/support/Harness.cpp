@@ -80,7 +80,9 @@ std::string UserRecord(const std::string& name, const std::string& logon, int32_
 std::string Location(const std::string& path) { return "Location: " + path + "\r\n\r\n"; }
 
 tRunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::map<std::string, std::string>& environment, const std::string& input) {
+                      const std::map<std::string, std::string>& environment, const std::string& input,
+                      std::optional<std::chrono::microseconds> killAfter) {
+  const auto started = std::chrono::steady_clock::now();
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
@@ -119,7 +121,20 @@ tRunResult RunProgram(const std::string& program, const std::vector<std::string>
     if (outOpen) fds.push_back({out[0], POLLIN, 0});
     if (errOpen) fds.push_back({err[0], POLLIN, 0});
     if (in[1] >= 0) fds.push_back({in[1], POLLOUT, 0});
-    if (poll(fds.data(), fds.size(), 30000) <= 0) break;
+    int wait = 30000;
+    if (killAfter) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(started + *killAfter -
+                                                                              std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        kill(pid, SIGKILL);
+        killAfter.reset();
+      } else {
+        wait = static_cast<int>(std::min<long long>(left.count(), wait));
+      }
+    }
+    const int ready = poll(fds.data(), fds.size(), wait);
+    if (ready == 0 && killAfter) continue;
+    if (ready <= 0) break;
     for (const pollfd& p : fds) {
       if (p.revents == 0) continue;
       if (p.fd == in[1]) {
@@ -277,10 +292,19 @@ tRunResult tSite::Get(const std::string& query, const std::map<std::string, std:
 }
 
 tRunResult tSite::Post(const std::string& body, const std::map<std::string, std::string>& extraEnv) const {
+  auto env = PostEnvironment(body);
+  for (const auto& [k, v] : extraEnv) env[k] = v;
+  return Checked(RunProgram(ORVO_BINARY, {}, env, body));
+}
+
+tRunResult tSite::PostKilledAfter(const std::string& body, std::chrono::microseconds killAfter) const {
+  return Checked(RunProgram(ORVO_BINARY, {}, PostEnvironment(body), body, killAfter));
+}
+
+std::map<std::string, std::string> tSite::PostEnvironment(const std::string& body) const {
   auto env = Environment();
   env["REQUEST_METHOD"] = "POST";
   env["CONTENT_LENGTH"] = std::to_string(body.size());
   env["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
-  for (const auto& [k, v] : extraEnv) env[k] = v;
-  return Checked(RunProgram(ORVO_BINARY, {}, env, body));
+  return env;
 }

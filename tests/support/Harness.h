@@ -2,7 +2,9 @@
 // templates) and a runner that starts the built binaries the way a web server does.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,8 +16,11 @@ struct tRunResult {
 };
 
 // Runs program with exactly the given environment and standard input.
+// With killAfter set, the program is killed (SIGKILL) that long after its start if it
+// still runs then, as a web server ends a CGI process.
 tRunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::map<std::string, std::string>& environment, const std::string& input);
+                      const std::map<std::string, std::string>& environment, const std::string& input,
+                      std::optional<std::chrono::microseconds> killAfter = std::nullopt);
 
 // The answer orvo must give for a path.
 std::string Location(const std::string& path);
@@ -65,10 +70,13 @@ class tSite {
   // Runs orvo for a GET request (query) or, with a body, a POST request.
   tRunResult Get(const std::string& query, const std::map<std::string, std::string>& extraEnv = {}) const;
   tRunResult Post(const std::string& body, const std::map<std::string, std::string>& extraEnv = {}) const;
+  // A POST whose orvo is killed after the given time, if it has not ended by then.
+  tRunResult PostKilledAfter(const std::string& body, std::chrono::microseconds killAfter) const;
   // The base environment orvo gets from the web server for this site.
   std::map<std::string, std::string> Environment() const;
 
  private:
+  std::map<std::string, std::string> PostEnvironment(const std::string& body) const;
   std::vector<std::pair<std::string, std::string>> iniEntries_;  // "section/key" -> value, in order
   void WriteIni();
 };
