@@ -59,9 +59,13 @@ bool ConvertStartOld(const std::string& text, tLongintString& value) {
   return value.Value >= -1 && value.Value <= MaxStart;
 }
 
-// The new date (with "Current") and the old date (without), from six values.
+// The new date (with "Current") and the old date (without), from six values. What is
+// stored must be a day of the calendar: 31 April or 29 February of a common year would be
+// written where no day is shown. The old date only finds what is stored, so it is not held to that.
 bool ConvertDates(const std::vector<std::string>& v, tDate& date, tDate& oldDate) {
-  return ConvertDate(v[0], v[1], v[2], true, date) && ConvertDate(v[3], v[4], v[5], false, oldDate);
+  return ConvertDate(v[0], v[1], v[2], true, date) &&
+         date.Day.Value <= MonthLength(date.Year.Value, date.Month.Value) &&
+         ConvertDate(v[3], v[4], v[5], false, oldDate);
 }
 
 // The lists, entry and view fields every entry action shares, in lookup order.
