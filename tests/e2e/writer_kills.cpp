@@ -57,8 +57,9 @@ std::pair<std::string, std::string> ListsOf(const tSite& site, int32_t id) {
   if (!site.Exists(path)) return {users, groups};
   const std::string bytes = site.ReadFile(path);
   for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
-    int32_t value = 0;
-    for (int b = 3; b >= 0; --b) value = value * 256 + static_cast<uint8_t>(bytes[at + static_cast<size_t>(b)]);
+    uint32_t bits = 0;
+    for (int b = 3; b >= 0; --b) bits = bits * 256 + static_cast<uint8_t>(bytes[at + static_cast<size_t>(b)]);
+    const auto value = static_cast<int32_t>(bits);
     std::string& list = value > 0 ? users : groups;
     list += (list.empty() ? "" : ",") + std::to_string(value);
   }
@@ -137,7 +138,12 @@ TEST(WriterKills, AfterWritersKilledAtRandomEveryShownEntryIsWholeAndDeletable) 
     }
   }
   for (int32_t folder : folders) {
-    EXPECT_TRUE(ShownIn(site, folder).empty()) << "folder " << folder << " still shows an entry";
+    for (const tShown& shown : ShownIn(site, folder)) {
+      ADD_FAILURE() << "folder " << folder << " still shows entry " << shown.Id << " at slot " << shown.Slot
+                    << (shown.Note ? " (note)" : "") << "; participants "
+                    << ListsOf(site, shown.Id).first << " / " << ListsOf(site, shown.Id).second << "; answer "
+                    << site.Post(Query(DeleteOf(site, shown))).Out;
+    }
     const std::string year = site.ReadFile("diary/" + std::to_string(folder) + "/year2024.bin");
     EXPECT_EQ(year.find_first_not_of('\0'), std::string::npos) << "folder " << folder << " keeps marks";
   }
