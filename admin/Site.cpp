@@ -68,7 +68,7 @@ void StartMonitorAsSiteOwner(const tSite& site) {
   if (child == 0) {
     if (setgroups(0, nullptr) != 0 || setgid(owner.st_gid) != 0 || setuid(owner.st_uid) != 0) _exit(127);
     // StartMonitor detaches the monitor into its own session; this child only waits for it.
-    _exit(StartMonitor(MonitorSettings.Program, MonitorSettings.Socket) < 0 ? 127 : 0);
+    _exit(StartMonitor(MonitorSettings.Program, MonitorSettings.Socket, MonitorSettings.IdleSeconds) < 0 ? 127 : 0);
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -86,6 +86,11 @@ tStoreWriteLock::tStoreWriteLock(const tSite& site) {
   setenv("ORVO_INI", site.Ini.c_str(), 1);
   LoadConfiguration();
   StartMonitorAsSiteOwner(site);
+  // The kernel lock file is orvo's as much as ours: root must not leave it unusable to the web server.
+  const int lockFile = open(MonitorSettings.StoreLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lockFile < 0) throw AdminError("Cannot open " + MonitorSettings.StoreLock + ": " + std::strerror(errno));
+  close(lockFile);
+  HandOver(MonitorSettings.StoreLock, site.AdminPath, false);
   Hold = std::make_unique<tWriteLockHold>();
   if (!Hold->Held()) {
     Hold.reset();

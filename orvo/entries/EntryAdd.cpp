@@ -1,5 +1,7 @@
 #include "orvo/entries/EntryAdd.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "orvo/entries/ConflictView.h"
 #include "orvo/entries/DeleteQueryView.h"
 #include "orvo/request/ActionParsers.h"
+#include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
 #include "orvo/request/Params.h"
@@ -36,11 +39,14 @@ std::vector<int32_t> ListIds(const std::string& list) {
   return ids;
 }
 
-// The users, then the groups, of an entry.
+// The users, then the groups, of an entry; one named twice counts once.
 std::vector<int32_t> Participants(const std::string& users, const std::string& groups) {
-  std::vector<int32_t> ids = ListIds(users);
-  const std::vector<int32_t> groupIds = ListIds(groups);
-  ids.insert(ids.end(), groupIds.begin(), groupIds.end());
+  std::vector<int32_t> ids;
+  for (const std::string* list : {&users, &groups}) {
+    for (int32_t id : ListIds(*list)) {
+      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+  }
   return ids;
 }
 
@@ -80,6 +86,33 @@ struct tActionMode {
 
 tActionMode CurrentMode() { return {IsAddKind(VavData.RequestKind), IsDeleteKind(VavData.RequestKind)}; }
 
+// Checked under the lock before anything is written; false (the answer set) when the
+// action must write nothing. Every new participant needs a folder, or the entry would be
+// stored for only some of them. An edit or delete acts only on the entry its form
+// showed: some old participant still holds a copy of the old entry id where the form
+// says; otherwise another request has changed or deleted it meanwhile.
+template <typename tRecord, typename tOldPath>
+bool MayWrite(const tRecord& action, const std::vector<int32_t>& participants, tOldPath oldPath) {
+  const tActionMode mode = CurrentMode();
+  if (!mode.Adding) {
+    bool stands = false;
+    for (int32_t id : Participants(action.UserIdListOld, action.GroupIdListOld)) {
+      const std::optional<std::string> path = oldPath(id);
+      stands = stands || (path && FileExists(*path));
+    }
+    if (!stands) {
+      SetAnswer(Error007, "the entry " + action.EntryIdOld.Text + " was changed or deleted meanwhile");
+      return false;
+    }
+  }
+  if (!mode.Deleting) {
+    for (int32_t id : participants) {
+      if (!FolderExists(ParticipantFolder(id))) throw DiaryError("No diary folder for participant " + NumberText(id));
+    }
+  }
+  return true;
+}
+
 // Sets the action's entry id and calls store for each participant. A delete only
 // reads the counter; otherwise the id is taken and the participants file written.
 template <typename tRecord, typename tStore>
@@ -118,14 +151,17 @@ void ShowNextPage(const std::string& viewOld) {
 
 // A note never clashes: it is stored for every participant under the lock, then the
 // next page is shown. storeFor(id, mode) writes or removes one participant's copy.
-template <typename tRecord, typename tStoreFor>
-void RunNoteAction(tRecord& action, tStoreFor storeFor) {
+template <typename tRecord, typename tOldPath, typename tStoreFor>
+void RunNoteAction(tRecord& action, tOldPath oldPath, tStoreFor storeFor) {
   const tActionMode mode = CurrentMode();
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
+  bool written = false;
   UnderWriteLock([&] {
+    if (!MayWrite(action, participants, oldPath)) return;
     StoreForParticipants(action, participants, mode.Deleting, [&](int32_t id) { storeFor(id, mode); });
+    written = true;
   });
-  ShowNextPage(action.ViewOld);
+  if (written) ShowNextPage(action.ViewOld);
 }
 
 // A clashing new appointment becomes one timed note per day it touches, each its own entry.
@@ -161,7 +197,10 @@ void AppointmentAction() {
 
   tCheckList checkList;
   bool free = true;
+  bool mayWrite = true;
   UnderWriteLock([&] {
+    mayWrite = MayWrite(action, participants, OldAppointmentPath);
+    if (!mayWrite) return;
     if (!mode.Deleting) {
       checkList = BuildCheckList();
       free = AllFree(checkList);
@@ -178,6 +217,7 @@ void AppointmentAction() {
     // A clashing edit writes nothing.
   });
 
+  if (!mayWrite) return;
   if (free) {
     ShowNextPage(action.ViewOld);
   } else {
@@ -187,7 +227,7 @@ void AppointmentAction() {
 
 void TimedNoteAction() {
   tTimedNoteActionData& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
-  RunNoteAction(action, [&action](int32_t id, const tActionMode& mode) {
+  RunNoteAction(action, OldTimedNotePath, [&action](int32_t id, const tActionMode& mode) {
     if (!mode.Deleting) WriteTimedNote(id, action.Date, action.Start.Value, action.EntryId.Text, action.Entry);
     if (!mode.Adding) RemoveTimedNote(id);
   });
@@ -195,7 +235,7 @@ void TimedNoteAction() {
 
 void GeneralNoteAction() {
   tGeneralNoteActionData& action = RecordOf(VavData.GeneralNoteActionData, "day note action");
-  RunNoteAction(action, [](int32_t id, const tActionMode& mode) {
+  RunNoteAction(action, OldDayNotePath, [](int32_t id, const tActionMode& mode) {
     if (!mode.Deleting) WriteDayNote(id);
     if (!mode.Adding) RemoveDayNote(id);
   });

@@ -25,14 +25,19 @@ void WriteDayNote(int32_t participantId) {
                   action.Entry);
 }
 
+std::optional<std::string> OldDayNotePath(int32_t participantId) {
+  const tGeneralNoteActionData& action = Action();
+  const auto dayIndex = DayIndexOf(action.OldDate);
+  if (!dayIndex) return std::nullopt;
+  return ParticipantFolder(participantId) +
+         DayNoteFileName(NumberText(action.OldDate.Year.Value), *dayIndex, NumberText(action.EntryIdOld.Value));
+}
+
 void RemoveDayNote(int32_t participantId) {
   if (!StillListed(participantId)) return;
   const tGeneralNoteActionData& action = Action();
   const std::string oldIdText = NumberText(action.EntryIdOld.Value);
-  if (const auto dayIndex = DayIndexOf(action.OldDate)) {
-    RemoveFile(ParticipantFolder(participantId) +
-               DayNoteFileName(NumberText(action.OldDate.Year.Value), *dayIndex, oldIdText));
-  }
+  if (const auto path = OldDayNotePath(participantId)) RemoveFile(*path);
   // The participants file of a day note stays, empty, when its last copy goes.
-  DropParticipant(oldIdText, participantId, true);
+  DropParticipantWithoutCopy(oldIdText, participantId, true);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "orvo/views/EntryLists.h"
@@ -17,3 +18,6 @@ std::string BuildReminders(const tDayList& list, const tDate& shown);
 // Write side, from the general-note action record of the current request.
 void WriteDayNote(int32_t participantId);
 void RemoveDayNote(int32_t participantId);
+// Where the participant's copy of the day note action's old entry lies; nullopt when
+// the old date addresses no day.
+std::optional<std::string> OldDayNotePath(int32_t participantId);

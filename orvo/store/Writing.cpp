@@ -107,6 +107,41 @@ void WriteAppointment(int32_t participantId) {
   WriteYearBuffers(participantId, buffers);
 }
 
+std::optional<std::string> OldAppointmentPath(int32_t participantId) {
+  const tAppointmentActionData& action = RecordOf(VavData.AppointmentActionData, "appointment action");
+  const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
+  if (!slotIndex) return std::nullopt;
+  return ParticipantFolder(participantId) + AppointmentFileName(NumberText(action.OldDate.Year.Value), *slotIndex,
+                                                                NumberText(action.EntryIdOld.Value));
+}
+
+std::optional<std::string> OldTimedNotePath(int32_t participantId) {
+  const tTimedNoteActionData& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
+  const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
+  if (!slotIndex) return std::nullopt;
+  return ParticipantFolder(participantId) + TimedNoteFileName(NumberText(action.OldDate.Year.Value), *slotIndex,
+                                                              NumberText(action.EntryIdOld.Value));
+}
+
+bool HoldsCopyOf(int32_t participantId, const std::string& entryIdText) {
+  const std::string folder = ParticipantFolder(participantId);
+  if (!FolderExists(folder)) return false;
+  const std::string ending = "_" + entryIdText;
+  for (const std::string& name : FolderNames(folder)) {
+    for (const std::string& suffix : {std::string(AppointmentSuffix), std::string(NoteSuffix)}) {
+      const std::string tail = ending + suffix;
+      if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) return true;
+    }
+  }
+  return false;
+}
+
+void DropParticipantWithoutCopy(const std::string& entryIdText, int32_t participantId, bool keepEmpty) {
+  // A request naming the wrong slot or kind removes nothing; the entry must stay findable.
+  if (HoldsCopyOf(participantId, entryIdText)) return;
+  DropParticipant(entryIdText, participantId, keepEmpty);
+}
+
 void RemoveAppointment(int32_t participantId) {
   if (!StillListed(participantId)) return;
   const tAppointmentActionData& action = RecordOf(VavData.AppointmentActionData, "appointment action");
@@ -114,8 +149,7 @@ void RemoveAppointment(int32_t participantId) {
   if (!slotIndex) return;  // no stored copy can lie there
   const int32_t oldYear = action.OldDate.Year.Value;
   const std::string oldIdText = NumberText(action.EntryIdOld.Value);
-  const std::string textPath =
-      ParticipantFolder(participantId) + AppointmentFileName(NumberText(oldYear), *slotIndex, oldIdText);
+  const std::string textPath = *OldAppointmentPath(participantId);
 
   // Only a run that belongs to this entry is cleared: a stale request must not cut
   // another appointment's marks.
@@ -139,7 +173,7 @@ void RemoveAppointment(int32_t participantId) {
     WriteYearBuffers(participantId, buffers);
     RemoveFile(textPath);
   }
-  DropParticipant(oldIdText, participantId, false);
+  DropParticipantWithoutCopy(oldIdText, participantId, false);
 }
 
 void WriteTimedNote(int32_t participantId, const tDate& date, int32_t startSlot, const std::string& entryIdText,
@@ -183,7 +217,7 @@ void RemoveTimedNote(int32_t participantId) {
     }
   }
   RemoveFile(folder + name);
-  DropParticipant(oldIdText, participantId, false);
+  DropParticipantWithoutCopy(oldIdText, participantId, false);
 }
 
 bool ClearRun(std::string& buffer, tPosition position, bool clearStart) {

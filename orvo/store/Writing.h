@@ -20,6 +20,14 @@ void WriteTimedNote(int32_t participantId, const tDate& date, int32_t startSlot,
 void RemoveTimedNote(int32_t participantId);
 bool ClearRun(std::string& buffer, tPosition position, bool clearStart);
 void DropParticipant(const std::string& entryIdText, int32_t participantId, bool keepEmpty);
+// True when the participant's folder holds a copy (appointment or note) of the entry.
+bool HoldsCopyOf(int32_t participantId, const std::string& entryIdText);
+// DropParticipant, unless a copy of the entry remains in the participant's folder.
+void DropParticipantWithoutCopy(const std::string& entryIdText, int32_t participantId, bool keepEmpty);
+// Where the participant's copy of the action's old entry lies; nullopt when the old
+// date and start address no slot.
+std::optional<std::string> OldAppointmentPath(int32_t participantId);
+std::optional<std::string> OldTimedNotePath(int32_t participantId);
 
 // Shared by the writers and the conflict check.
 // True when the position lies on 29 February of a year that has none (never counted).

@@ -317,15 +317,24 @@ TEST_F(WriterActions, AnEntryForNobodyIsRefusedAndStoresNothing) {
   Expect(DayNoteRequest("Add_Note", March5At10, "0", std::to_string(sales)), "/diary/1/week.htm");
 }
 
-TEST_F(WriterActions, FailedWriteEndsRequestAndItsIdIsNotReused) {
-  // User 7 has no folder: the note is written for user 1, then the request fails.
-  Expect(TimedNoteRequest("Add_Note", March5At10, "1,7"), "/exception.html");
-  EXPECT_NE(ErrorCode().find("/diary/7/"), std::string::npos) << ErrorCode();
-  EXPECT_EQ(LastEntry(site), 1);
+TEST_F(WriterActions, UnknownParticipantWritesNothingAndUsesNoId) {
+  // User 7 has no folder: every participant is checked before anything is written.
+  const std::vector<tPairs> requests = {
+      TimedNoteRequest("Add_Note", March5At10, "1,7"),
+      DayNoteRequest("Add_Note", March5At10, "1", "7"),
+      AppointmentRequest("Add_Appointment", March5At10, 4, "7,1"),
+  };
+  for (const tPairs& request : requests) {
+    SCOPED_TRACE(Query(request));
+    Expect(request, "/exception.html");
+    EXPECT_NE(ErrorCode().find("participant 7"), std::string::npos) << ErrorCode();
+    EXPECT_EQ(LastEntry(site), -1);
+    EXPECT_EQ(StoreFiles(site, 1), std::vector<std::string>{});
+    EXPECT_FALSE(site.Exists("diary/entry_1.data"));
+  }
   Expect(AppointmentRequest("Add_Appointment", {2024, 3, 5, 60}, 4, "1"), "/diary/1/week.htm");
-  EXPECT_EQ(LastEntry(site), 2);
-  EXPECT_TRUE(site.Exists(Folder(1) + AppointmentName({2024, 3, 5, 60}, 2)));
-  EXPECT_FALSE(site.Exists("diary/entry_1.data"));
+  EXPECT_EQ(LastEntry(site), 1);
+  EXPECT_TRUE(site.Exists(Folder(1) + AppointmentName({2024, 3, 5, 60}, 1)));
 }
 
 }  // namespace
