@@ -68,7 +68,10 @@ void StartMonitorAsSiteOwner(const tSite& site) {
   if (child == 0) {
     if (setgroups(0, nullptr) != 0 || setgid(owner.st_gid) != 0 || setuid(owner.st_uid) != 0) _exit(127);
     // StartMonitor detaches the monitor into its own session; this child only waits for it.
-    _exit(StartMonitor(MonitorSettings.Program, MonitorSettings.Socket, MonitorSettings.IdleSeconds) < 0 ? 127 : 0);
+    _exit(StartMonitor(MonitorSettings.Program, MonitorSettings.Socket, MonitorSettings.LingerSeconds,
+                      MonitorSettings.IdleSeconds) < 0
+              ? 127
+              : 0);
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
