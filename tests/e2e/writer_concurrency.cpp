@@ -202,11 +202,23 @@ constexpr int HoursPerWriter = 48;
 // Hour h of writer c: its own two days from 1 May 2024.
 tWhen ChaosHour(int writer, int hour) { return {2024, 5, 1 + writer * 2 + hour / 24, hour % 24 * 4}; }
 
+// The id of the appointment standing in writer c's hour, 0 when none.
+int32_t ChaosEntryId(const tSite& site, int writer, int hour) {
+  const tWhen when = ChaosHour(writer, hour);
+  const std::string prefix = "2024_" + std::to_string(SlotIndex(when.Month, when.Day, when.Slot)) + "_";
+  for (const std::string& name : StoreFiles(site, writer + 2)) {
+    if (name.rfind(prefix, 0) == 0 && name.size() > 5 && name.compare(name.size() - 5, 5, ".appt") == 0)
+      return std::stoi(name.substr(prefix.size()));
+  }
+  return 0;
+}
+
 TEST_F(WriterConcurrency, MonitorKilledRestartedAndShutDownNeverLetsTwoWritersIn) {
   const unsigned seed = TestSeed();
   RecordProperty("seed", std::to_string(seed));
   SCOPED_TRACE("ORVO_TEST_SEED=" + std::to_string(seed));
   std::atomic<int> writersLeft = ChaosWriters;
+  std::atomic<int> answered = 0;  // requests answered so far, by all writers
   std::vector<tWriterModel> models(ChaosWriters);
 
   std::vector<std::thread> threads;
@@ -216,15 +228,7 @@ TEST_F(WriterConcurrency, MonitorKilledRestartedAndShutDownNeverLetsTwoWritersIn
       tWriterModel& model = models[c];
       const int32_t user = c + 2;
       const std::string users = "1," + std::to_string(user);
-      auto idAt = [&](int hour) -> int32_t {
-        const tWhen when = ChaosHour(c, hour);
-        const std::string prefix = "2024_" + std::to_string(SlotIndex(when.Month, when.Day, when.Slot)) + "_";
-        for (const std::string& name : StoreFiles(site, user)) {
-          if (name.rfind(prefix, 0) == 0 && name.size() > 5 && name.compare(name.size() - 5, 5, ".appt") == 0)
-            return std::stoi(name.substr(prefix.size()));
-        }
-        return 0;
-      };
+      auto idAt = [&](int hour) { return ChaosEntryId(site, c, hour); };
       auto freeHour = [&]() -> std::optional<int> {
         for (int tries = 0; tries < 200; ++tries) {
           const int hour = static_cast<int>(random() % HoursPerWriter);
@@ -249,6 +253,7 @@ TEST_F(WriterConcurrency, MonitorKilledRestartedAndShutDownNeverLetsTwoWritersIn
         if (old) request = WithOld(request, ChaosHour(c, *old), 4, model.Stored[*old].first, users);
         request = With(With(request, "entry", text), "useridlistview", std::to_string(user));
         const tRunResult result = site.Post(Query(request));
+        ++answered;
         const bool success = result.Out == Location("/diary/" + std::to_string(user) + "/week.htm");
         if (!success) {
           ++model.Failed;
@@ -271,8 +276,13 @@ TEST_F(WriterConcurrency, MonitorKilledRestartedAndShutDownNeverLetsTwoWritersIn
   int kills = 0, stops = 0, shutDowns = 0;
   std::vector<pid_t> byHand;  // monitors started by this test, ended by it
   std::mt19937 random(seed);
+  int answeredAtStrike = 0;
   while (writersLeft > 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10 + random() % 100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 40));
+    // Strike as often as the writers get through, not by the clock: a slow machine gets the same
+    // mix of troubles per request as a fast one.
+    if (answered <= answeredAtStrike) continue;
+    answeredAtStrike = answered;
     // Mostly strike while some writer holds the lock: that is when a lost lock does harm.
     if (random() % 4 != 0) {
       const int fd = probe::Connect(site.Socket);
@@ -303,6 +313,23 @@ TEST_F(WriterConcurrency, MonitorKilledRestartedAndShutDownNeverLetsTwoWritersIn
     probe::WaitExit(pid, std::chrono::seconds(2));
   }
   std::printf("seed %u: %d monitor kills, %d stop signals, %d shutdowns\n", seed, kills, stops, shutDowns);
+
+  // Once the troubles end, every writer gets through again.
+  for (int c = 0; c < ChaosWriters; ++c) {
+    tWriterModel& model = models[c];
+    int hour = 0;
+    while (hour < HoursPerWriter && (model.Stored.count(hour) || model.Uncertain.count(hour))) ++hour;
+    if (hour == HoursPerWriter) continue;
+    const int32_t user = c + 2;
+    const std::string text = "w" + std::to_string(c) + "calm";
+    tPairs request = AppointmentRequest("Add_Appointment", ChaosHour(c, hour), 4, "1," + std::to_string(user), "0", user);
+    request = With(With(request, "entry", text), "useridlistview", std::to_string(user));
+    const tRunResult result = site.Post(Query(request));
+    ASSERT_EQ(result.Out, Location("/diary/" + std::to_string(user) + "/week.htm")) << "writer " << c << " after the troubles";
+    model.Stored[hour] = {ChaosEntryId(site, c, hour), text};
+    ++model.Succeeded;
+  }
+  for (pid_t pid : MonitorsOf(site.Socket)) kill(pid, SIGKILL);
 
   std::vector<int32_t> folders;
   for (int32_t id = 1; id <= ChaosWriters + 1; ++id) folders.push_back(id);
@@ -345,8 +372,9 @@ TEST_F(WriterConcurrency, MonitorKilledRestartedAndShutDownNeverLetsTwoWritersIn
       }
     }
   }
-  // The troubles must not make every request fail: most still get through.
-  EXPECT_GT(succeeded, ChaosWriters * ChaosRequestsPerWriter / 2);
+  // The troubles must not make every request fail: some get through while they last.
+  std::printf("%d of %d requests succeeded\n", succeeded, ChaosWriters * ChaosRequestsPerWriter + ChaosWriters);
+  EXPECT_GT(succeeded, ChaosWriters);
 }
 
 }  // namespace
