@@ -31,7 +31,9 @@ for binary in orvo diarymon diaryadmin; do
 done
 
 cd "$here"
-if [[ ! -d node_modules/playwright-core ]]; then
+# Installed anew when the lock file changed since the last install (npm keeps its own
+# copy in node_modules).
+if [[ ! -f node_modules/.package-lock.json || package-lock.json -nt node_modules/.package-lock.json ]]; then
   npm ci --no-audit --no-fund
 fi
 # One file at a time: each starts its own web server and browsers on 2 cores

@@ -1,0 +1,169 @@
+// Every page the diary shows, checked with axe-core against the WCAG 2.1 A and AA rules
+// at a desktop and a phone size: the main page, the views, the selection and preferences
+// pages, each entry form, the pages an action ends on, the error pages, the subscribe
+// page and the server's 401 page.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { repo, startSite } from './lib/site.mjs';
+
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const rules = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
+const sizes = [
+  { name: 'desktop', width: 1280, height: 800 },
+  { name: 'phone', width: 390, height: 844 },
+];
+
+// The violations of the page as it stands, one line per rule and element.
+async function violations(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ content: axeSource });
+  const found = await page.evaluate(
+    (tags) => window.axe.run(document, { runOnly: { type: 'tag', values: tags } }).then((r) => r.violations),
+    rules,
+  );
+  return found.flatMap((v) => v.nodes.map((node) => `${v.id} at ${node.target.join(' ')}: ${v.help}`));
+}
+
+// Monday 2 March 1998 to Sunday 8 March 1998.
+const march = (day) => ({ year: '1998', month: 'March', day: String(day), yearold: '1998', monthold: 'March', dayold: String(day) });
+
+describe('accessibility of every page', () => {
+  let site;
+  let page;
+  let alice;
+  let bob;
+  let sales;
+
+  const cgi = (params) => `${site.url}/diary/orvo.cgi?${new URLSearchParams({ userid: String(alice), ...params })}`;
+  const shown = () => ({ useridlist: `${alice},${bob}`, groupidlist: String(sales) });
+  const formLists = (entryid = 'None') => ({
+    entryid, viewold: 'Week', useridlist: String(alice), groupidlist: '0',
+    useridlistview: `${alice},${bob}`, groupidlistview: String(sales),
+  });
+
+  function appointment(day, hours, text, users, extra = {}) {
+    return {
+      action: 'Add_Appointment', entrytype: '1', ...march(day),
+      timehours: String(hours), timeminutes: '0', durationdays: '0', durationhours: '1', durationminutes: '0',
+      startold: 'None', durationold: 'None', entryidold: 'None',
+      useridlist: users, groupidlist: '0', useridlistold: '0', groupidlistold: '0',
+      entry: text, viewold: 'Week', useridlistview: users, groupidlistview: '0', ...extra,
+    };
+  }
+
+  function note(day, hours, text, users) {
+    return {
+      action: 'Add_Note', entrytype: hours === null ? '3' : '2', ...march(day),
+      ...(hours === null ? {} : { timehours: String(hours), timeminutes: '15' }),
+      startold: 'None', entryidold: 'None', useridlist: users, groupidlist: '0', useridlistold: '0', groupidlistold: '0',
+      entry: text, viewold: 'Week', useridlistview: users, groupidlistview: '0',
+    };
+  }
+
+  // Opens a page by a request of the browser itself.
+  const visit = (url) => async () => {
+    await page.goto(url);
+  };
+
+  // Opens the page an action of Alice's ends on (the action is sent from here).
+  const afterAction = (params) => async () => {
+    const answer = await site.request('alice', { userid: String(alice), ...params });
+    assert.equal(answer.status, 302);
+    await page.goto(site.url + answer.location);
+  };
+
+  // Opens the week and follows the first entry link that matches.
+  async function openEntry(linkSelector) {
+    await page.goto(cgi({ view: 'Week', ...march(3), ...shown() }));
+    await Promise.all([page.waitForNavigation(), page.locator(linkSelector).first().click()]);
+  }
+  const editForm = (linkSelector) => () => openEntry(linkSelector);
+  // The links of the appointments at 9:00 (Shared) and 10:00 (Budget review).
+  const appointmentAt = (slot) => `.week-day a[href*="view=Edit_Appointment"][href*="timeslot=${slot}&"]`;
+
+  const errorPages = fs
+    .readdirSync(path.join(repo, 'site'))
+    .filter((name) => /^error\d+\.htm$/.test(name))
+    .sort();
+
+  const pages = [
+    ['main page', () => visit(cgi({ view: 'Main' }))],
+    ['day', () => visit(cgi({ view: 'Day', ...march(3), ...shown() }))],
+    ['week', () => visit(cgi({ view: 'Week', ...march(3), ...shown() }))],
+    ['month', () => visit(cgi({ view: 'Month', month: 'March', year: '1998', ...shown() }))],
+    ['selection', () => visit(cgi({ view: 'Edit_View', ...march(3), ...shown(), viewold: 'Week' }))],
+    ['preferences', () => visit(cgi({ view: 'Edit_Preferences' }))],
+    ['new appointment', () => visit(cgi({ view: 'Add_Appointment', ...march(4), timeslot: '36', duration: '4', ...formLists() }))],
+    ['appointment change', () => editForm(appointmentAt(40))],
+    ['new note', () => visit(cgi({ view: 'Add_Note', ...march(4), timeslot: 'None', ...formLists() }))],
+    ['timed note change', () => editForm('.week-day .timelist a[href*="view=Edit_Note"]')],
+    ['day note change', () => editForm('.week-day .reminders a[href*="view=Edit_Note"]')],
+    ['daily entry', () => visit(cgi({ view: 'Add_Daily', ...march(4), duration: '1', ...formLists() }))],
+    ['week after a save', () => afterAction(note(6, null, 'Saved note', String(alice)))],
+    ['delete question', () => async () => {
+      // Taking Bob off the shared appointment asks whether to delete it from his diary.
+      await openEntry(appointmentAt(36));
+      await page.uncheck(`input[name="useridlist"][value="${bob}"]`);
+      await Promise.all([page.waitForURL(/\/deletequery\.htm$/), page.click('button[value="Edit_Appointment"]')]);
+    }],
+    ['clash with free times', () => afterAction(appointment(3, 10, 'Clashing', `${alice},${bob}`))],
+    ...errorPages.map((name) => [name, () => visit(`${site.url}/diary/${name}`)]),
+    ['exception page', () => visit(`${site.url}/exception.html`)],
+    ['subscribe', () => visit(`${site.url}/diary/subscribe.htm?userid=${alice}&useridlist=${alice}&groupidlist=0`)],
+    ['401 page', () => async () => {
+      // The server's own answer to a request without a login, shown as the browser shows it.
+      const answer = await site.fetch('/');
+      assert.equal(answer.status, 401);
+      const body = await answer.text();
+      await page.route(`${site.url}/please-log-in`, (route) =>
+        route.fulfill({ status: 401, contentType: 'text/html; charset=utf-8', body }),
+      );
+      await page.goto(`${site.url}/please-log-in`);
+    }],
+  ];
+
+  before(async () => {
+    site = await startSite({
+      users: [
+        { logon: 'alice', name: 'Smith, Alice', password: 'alice-pass-1' },
+        { logon: 'bob', name: 'Brown, Bob', password: 'bob-pass-22' },
+      ],
+      groups: [{ name: 'Sales', members: ['alice', 'bob'] }],
+    });
+    alice = site.userId('alice');
+    bob = site.userId('bob');
+    sales = site.groupId('Sales');
+    for (const [as, params] of [
+      ['alice', appointment(2, 9, 'Shared', `${alice},${bob}`)],
+      ['bob', appointment(3, 10, 'Budget review', String(bob))],
+      ['alice', note(3, 16, 'Call back', String(alice))],
+      ['alice', note(3, null, 'Office closed', String(alice))],
+    ]) {
+      const answer = await site.request(as, { userid: String(site.userId(as)), ...params });
+      assert.doesNotMatch(answer.location, /error|exception/, JSON.stringify(params));
+    }
+    ({ page } = await site.login('alice'));
+  });
+
+  after(async () => {
+    await site?.stop();
+  });
+
+  for (const [name, opener] of pages) {
+    test(`${name} has no A or AA violation at desktop and phone size`, async () => {
+      await page.setViewportSize(sizes[0]);
+      await opener()();
+      await page.waitForLoadState();
+      assert.ok(!(await page.content()).includes('***'), `a placeholder was left in ${page.url()}`);
+      // What opens on a click (Delete's question) is checked too.
+      await page.evaluate(() => document.querySelectorAll('details').forEach((details) => (details.open = true)));
+      for (const size of sizes) {
+        await page.setViewportSize(size);
+        const found = await violations(page);
+        assert.deepEqual(found, [], `${name} (${page.url()}) at ${size.name} size`);
+      }
+    });
+  }
+});
