@@ -1,6 +1,10 @@
 #include "orvo/pages/Template.h"
 
 #include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "base/Errors.h"
 
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
@@ -17,65 +21,92 @@ struct tPiece {
 
 using tPieces = std::vector<tPiece>;
 
+// Where a placeholder stands in the priority order: its step, then its number in a family.
+struct tRank {
+  size_t Rule;
+  size_t Which;
+  bool operator<(const tRank& other) const {
+    return Rule != other.Rule ? Rule < other.Rule : Which < other.Which;
+  }
+};
+
+const std::string_view Stars = "***";
+
+// A name "***X***" with no asterisk in X: at any "***" of a line at most one name can
+// begin, the one that ends at the next "***", so a line is searched once for all names.
+bool IsPlainName(std::string_view name) {
+  return name.size() > 2 * Stars.size() && name.starts_with(Stars) && name.ends_with(Stars) &&
+         name.substr(Stars.size(), name.size() - 2 * Stars.size()).find('*') == std::string_view::npos;
+}
+
+// Every name of a page with its rank; a name that appears twice keeps its first rank.
+class tNameTable {
+ public:
+  explicit tNameTable(const std::vector<tPlaceholder>& placeholders) {
+    for (size_t rule = 0; rule < placeholders.size(); ++rule) {
+      for (size_t which = 0; which < placeholders[rule].Names.size(); ++which) {
+        const std::string& name = placeholders[rule].Names[which];
+        if (!IsPlainName(name)) throw DiaryError("the placeholder name " + name + " is not of the form ***NAME***");
+        Ranks.try_emplace(name, tRank{rule, which});
+      }
+    }
+  }
+  const tRank* Find(std::string_view name) const {
+    const auto at = Ranks.find(name);
+    return at == Ranks.end() ? nullptr : &at->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, tRank> Ranks;
+};
+
 struct tFound {
   size_t Piece;
   size_t Offset;
   size_t Length;
-  const tPlaceholder* Rule;
-  size_t Which;
+  tRank Rank;
 };
 
-bool HasStars(const tPieces& pieces) {
-  for (const tPiece& piece : pieces)
-    if (piece.Searchable && piece.Text.find("***") != std::string::npos) return true;
-  return false;
-}
-
-bool FindName(const tPieces& pieces, const std::string& name, size_t& pieceIndex, size_t& offset) {
+// The placeholder of highest priority in the searchable pieces, at its first occurrence.
+std::optional<tFound> FindNext(const tPieces& pieces, const tNameTable& names) {
+  std::optional<tFound> best;
   for (size_t i = 0; i < pieces.size(); ++i) {
     if (!pieces[i].Searchable) continue;
-    const size_t at = pieces[i].Text.find(name);
-    if (at != std::string::npos) {
-      pieceIndex = i;
-      offset = at;
-      return true;
+    const std::string_view text = pieces[i].Text;
+    for (size_t open = text.find(Stars); open != std::string_view::npos; open = text.find(Stars, open + 1)) {
+      const size_t close = text.find(Stars, open + Stars.size());
+      if (close == std::string_view::npos) break;
+      const size_t length = close + Stars.size() - open;
+      const tRank* rank = names.Find(text.substr(open, length));
+      if (rank && (!best || *rank < best->Rank)) best = tFound{i, open, length, *rank};
     }
   }
-  return false;
+  return best;
 }
 
-// The first placeholder in priority order that occurs in the line (lowest number of a family).
-std::optional<tFound> FindNext(const tPieces& pieces, const std::vector<tPlaceholder>& placeholders) {
-  for (const tPlaceholder& rule : placeholders) {
-    for (size_t which = 0; which < rule.Names.size(); ++which) {
-      size_t piece = 0, offset = 0;
-      if (FindName(pieces, rule.Names[which], piece, offset))
-        return tFound{piece, offset, rule.Names[which].size(), &rule, which};
-    }
-  }
-  return std::nullopt;
-}
-
-void Replace(tPieces& pieces, const tFound& found, const std::string& value) {
-  const std::string text = pieces[found.Piece].Text;
-  const std::string before = text.substr(0, found.Offset);
-  const std::string after = text.substr(found.Offset + found.Length);
-  tPieces replacement;
+void Replace(tPieces& pieces, const tFound& found, std::string value) {
+  std::string& text = pieces[found.Piece].Text;
+  std::string after = text.substr(found.Offset + found.Length);
+  text.resize(found.Offset);
   if (value.empty()) {
-    replacement.push_back({before + after, true});  // nothing inserted: the two sides join
-  } else {
-    replacement.push_back({before, true});
-    replacement.push_back({value, false});
-    replacement.push_back({after, true});
+    text += after;  // nothing inserted: the two sides join
+    return;
   }
-  pieces.erase(pieces.begin() + static_cast<long>(found.Piece));
-  pieces.insert(pieces.begin() + static_cast<long>(found.Piece), replacement.begin(), replacement.end());
+  const auto next = pieces.begin() + static_cast<long>(found.Piece) + 1;
+  pieces.insert(next, {tPiece{std::move(value), false}, tPiece{std::move(after), true}});
 }
 
-std::string Join(const tPieces& pieces) {
-  std::string line;
-  for (const tPiece& piece : pieces) line += piece.Text;
-  return line;
+tPieces Substitute(const std::string& line, const std::vector<tPlaceholder>& placeholders,
+                   const tNameTable& names) {
+  tPieces pieces{{line, true}};
+  if (line.find(Stars) == std::string::npos) return pieces;
+  // Other names between triple asterisks stay as they are.
+  while (const auto found = FindNext(pieces, names)) {
+    // The value is computed now: some depend on what earlier replacements changed.
+    const tPlaceholder& rule = placeholders[found->Rank.Rule];
+    Replace(pieces, *found, rule.Value(found->Rank.Which));
+  }
+  return pieces;
 }
 
 }  // namespace
@@ -93,14 +124,9 @@ tPlaceholder NumberedPlaceholders(const std::string& prefix, const std::string& 
 }
 
 std::string SubstituteLine(const std::string& line, const std::vector<tPlaceholder>& placeholders) {
-  tPieces pieces{{line, true}};
-  while (HasStars(pieces)) {
-    const auto found = FindNext(pieces, placeholders);
-    if (!found) break;  // other names between triple asterisks stay as they are
-    // The value is computed now: some depend on what earlier replacements changed.
-    Replace(pieces, *found, found->Rule->Value(found->Which));
-  }
-  return Join(pieces);
+  std::string substituted;
+  for (const tPiece& piece : Substitute(line, placeholders, tNameTable(placeholders))) substituted += piece.Text;
+  return substituted;
 }
 
 void WritePage(const std::string& templateName, const std::string& pageName,
@@ -116,10 +142,12 @@ void WritePage(const std::string& templateName, const std::string& pageName,
     return;
   }
   if (beforeFirstLine) beforeFirstLine();
+  const tNameTable names(placeholders);
   std::string page;
   for (const std::string& line : *lines) {
-    const std::string substituted = SubstituteLine(line, placeholders);
-    if (!substituted.empty()) page += substituted + "\r\n";
+    const size_t lineStart = page.size();
+    for (const tPiece& piece : Substitute(line, placeholders, names)) page += piece.Text;
+    if (page.size() > lineStart) page += "\r\n";
   }
   // Written beside and renamed into place: a browser never fetches half a page.
   WriteFileAtomic(DiaryPath + VavData.UserIdText + "/" + pageName, page, Durability::Unsynced);

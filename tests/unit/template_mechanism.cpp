@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/Errors.h"
 #include "orvo/pages/Template.h"
 
 namespace {
@@ -37,6 +38,33 @@ TEST(SubstituteLine, NumberedFamilyReplacesLowestFirst) {
 TEST(SubstituteLine, EmptyValueEmptiesTheLine) {
   const std::vector<tPlaceholder> rules = {Placeholder("***X***", [] { return std::string(); })};
   EXPECT_EQ(SubstituteLine("***X***", rules), "");
+}
+
+TEST(SubstituteLine, FindsNamesThatShareOrAdjoinAsterisks) {
+  const std::vector<tPlaceholder> rules = {Placeholder("***A***", [] { return std::string("a"); }),
+                                           Placeholder("***B***", [] { return std::string("b"); })};
+  const struct {
+    const char* Line;
+    const char* Expected;
+  } cases[] = {
+      {"***A******B***", "ab"},       {"****A***", "*a"},          {"***A****", "a*"},
+      {"***A***B***", "aB***"},       {"***B***A***", "***Ba"},    {"** ***A*** *", "** a *"},
+      {"******", "******"},           {"***A***A***", "aA***"},    {"x***C***y***A***", "x***C***ya"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SubstituteLine(c.Line, rules), c.Expected) << c.Line;
+}
+
+TEST(SubstituteLine, SidesJoinedByAnEmptyValueAreSearchedAgain) {
+  const std::vector<tPlaceholder> rules = {Placeholder("***A***", [] { return std::string(); }),
+                                           Placeholder("***XY***", [] { return std::string("z"); })};
+  EXPECT_EQ(SubstituteLine("***X***A***Y***", rules), "z");
+}
+
+TEST(SubstituteLine, RefusesNamesOutsideTheTripleAsteriskForm) {
+  for (const char* name : {"A", "***A", "***A*B***", "******"}) {
+    const std::vector<tPlaceholder> rules = {Placeholder(name, [] { return std::string("x"); })};
+    EXPECT_THROW(SubstituteLine("***A***", rules), DiaryError) << name;
+  }
 }
 
 TEST(PageText, EscapesMarkupAndAmpersandsButKeepsLineBreaks) {
