@@ -24,6 +24,7 @@
 #include "admin/Names.h"
 #include "admin/Passwords.h"
 #include "admin/Site.h"
+#include "admin/SiteFiles.h"
 #include "admin/WebFolders.h"
 #include "base/Ascii.h"
 #include "base/IniFile.h"
@@ -563,29 +564,18 @@ void MakeFolders(const std::string& path, mode_t mode) {
   if (chmod(path.c_str(), mode) != 0) throw AdminError("Cannot set the mode of " + path + ": " + std::strerror(errno));
 }
 
-// Copies the regular files of from (not its subfolders) into to, each atomically.
-int CopyFiles(const std::string& from, const std::string& to) {
-  if (!IsFolder(from)) throw AdminError("The site files folder " + from + " does not exist");
-  int count = 0;
-  for (const auto& entry : fs::directory_iterator(from)) {
-    if (!entry.is_regular_file()) continue;
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name[0] == '.') continue;
-    ReplaceFile(WithSlash(to) + name, ReadWholeFile(entry.path().string()).value_or(""), 0644);
-    ++count;
-  }
-  return count;
-}
-
-void CopySiteFiles(const std::string& from, const std::string& diaryPath, const std::string& webRoot,
-                   std::ostream& out) {
-  const int diaryFiles = CopyFiles(from, diaryPath);
-  out << "Copied " << diaryFiles << " site files into " << diaryPath << "\n";
-  const std::string rootFiles = WithSlash(from) + "root";
-  if (!webRoot.empty() && IsFolder(rootFiles)) {
-    const int count = CopyFiles(rootFiles, webRoot);
-    out << "Copied " << count << " files into the web root " << webRoot << "\n";
-  }
+// The site files folder a command line names (init: else the installed one), checked
+// to hold every file orvo needs before anything is written.
+std::string SiteFilesFolder(const std::optional<std::string>& given, bool withWebRoot) {
+  const std::string folder = Absolute(WithSlash(given.value_or(ORVO_SITE_FILES)));
+  const std::string hint = given ? "" : " (give --site-files DIR: the folder holding the diary's templates)";
+  if (!IsFolder(folder)) throw tUsageError("the site files folder " + folder + " does not exist" + hint);
+  const std::vector<std::string> missing = MissingSiteFiles(folder, withWebRoot);
+  if (missing.empty()) return folder;
+  std::string names;
+  for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+  throw tUsageError("the site files folder " + folder + " lacks " + names +
+                    ": a site without them cannot show its pages" + hint);
 }
 
 const char* const ServerTypes[] = {"IIS", "SuiteSpot", "Domino", "WebSite"};
@@ -617,6 +607,7 @@ int Init(const tOptions& options, std::ostream& out) {
                                   socket})
     if (path.find_first_of("\r\n") != std::string::npos) throw AdminError("A path holds a line break");
   if (access(site.Ini.c_str(), F_OK) == 0) throw AdminError(site.Ini + " exists already: this site is set up");
+  const std::string siteFiles = SiteFilesFolder(options.Get("site-files"), !site.WebRoot.empty());
   if (const std::string problem = SocketPathProblem(socket); !problem.empty())
     throw AdminError("The monitor could not listen: " + problem + " (choose a shorter one with --socket)");
 
@@ -658,15 +649,24 @@ int Init(const tOptions& options, std::ostream& out) {
   WriteFolderRules(site.AdminPath, {});
   out << "Created the site: orvo.ini " << site.Ini << ", admin folder " << site.AdminPath << ", diary folder "
       << site.DiaryPath << ", password file " << site.PasswordFile << "\n";
-  if (auto files = options.Get("site-files")) CopySiteFiles(Absolute(WithSlash(*files)), site.DiaryPath, site.WebRoot, out);
+  for (const tSiteFolderResult& folder : InstallSiteFiles(siteFiles, site, true))
+    out << "Copied " << folder.Written + folder.Unchanged << " site files from " << siteFiles << " into "
+        << folder.Folder << "\n";
   return AdminExitOk;
 }
 
 int SiteUpdate(const tOptions& options, std::ostream& out) {
+  const std::string from = options.Require("from");
   const tSite site = OpenSite(options);
-  CopySiteFiles(Absolute(WithSlash(options.Require("from"))), site.DiaryPath, site.WebRoot, out);
-  // A site made before the folder rules existed gets them here.
+  const std::string siteFiles = SiteFilesFolder(from, !site.WebRoot.empty());
   tAdminLock lock(site.AdminPath);
+  for (const tSiteFolderResult& folder : InstallSiteFiles(siteFiles, site, options.Has("force"))) {
+    out << "Site files in " << folder.Folder << ": " << folder.Written << " written, " << folder.Unchanged
+        << " already up to date, " << folder.Kept.size() << " kept\n";
+    for (const std::string& kept : folder.Kept)
+      out << "Kept " << kept << ": changed on this site; --force replaces it\n";
+  }
+  // A site made before the folder rules existed gets them here.
   WriteFolderRules(site.AdminPath, tAdminStore(site.AdminPath).LoadUsers());
   return AdminExitOk;
 }
@@ -691,14 +691,20 @@ Site:
       DIR/root/ (web root), DIR/admin/orvo.ini and the empty password file
       DIR/htpasswd. Without --site, --admin, --diary, --ini and --passwd are needed.
       TYPE is IIS, SuiteSpot, Domino or WebSite (default; script /diary/orvo.cgi).
-      --site-files copies the templates and pages of a site folder (its root/
-      subfolder into the web root). --owner hands the admin and diary folders to the
-      web server's system user (root only). Refuses a site whose orvo.ini exists.
+      --site-files names the folder of templates, error pages and style sheets to
+      copy (its root/ subfolder into the web root); init refuses a folder that
+      lacks a file the diary needs. Default: the installed site files,
+      )USAGE" ORVO_SITE_FILES R"USAGE(
+      --owner hands the admin and diary folders to the web server's system user
+      (root only). Refuses a site whose orvo.ini exists.
       Every command that changes users rewrites ADMIN/lighttpd-folders.conf and
       ADMIN/apache-folders.conf, which serve each user's folder to that user alone.
-  site update --from DIR
+  site update --from DIR [--force]
       Copies the site files again (after an update of the templates) and rewrites
-      the folder rules.
+      the folder rules. A file the site changed since it was installed is kept and
+      named; --force replaces it too. ADMIN/site-files.sha256 records what was
+      installed; on a site made without that record every file that differs from
+      DIR counts as changed.
 
 Users (name one with --id N or --logon L):
   user add --logon L --name "Last, First"
@@ -748,7 +754,7 @@ Looking after a site in use (each under the diary's write lock):
       would serve that it must not). --repair mends what is safe to mend.
 
 Exit status: 0 done; 1 refused or failed, with the reason on standard error;
-2 wrong command line.
+2 wrong command line (also site files that lack a file the diary needs).
 )USAGE";
 }
 
@@ -772,7 +778,7 @@ int RunAdmin(const std::vector<std::string>& arguments, std::istream& in, std::o
                            NoFlags),
                   out);
     }
-    if (command == "site" && verb == "update") return SiteUpdate(tOptions(arguments, 2, {"ini", "from"}, NoFlags), out);
+    if (command == "site" && verb == "update") return SiteUpdate(tOptions(arguments, 2, {"ini", "from"}, {"force"}), out);
     if (command == "list") return List(tOptions(arguments, 1, {"ini"}, {"all", "json"}), out);
     if (command == "user") {
       if (verb == "add") return UserAdd(tOptions(arguments, 2, {"ini", "logon", "name"}, passwordWays), in, out);

@@ -312,3 +312,116 @@ TEST_F(AdminCli, HelpDescribesEveryCommand) {
                            "group add", "member add", "list", "--password-stdin"})
     EXPECT_NE(help.Out.find(word), std::string::npos) << word;
 }
+
+namespace {
+
+// A site files folder of the test's own, to change as a new release would.
+std::string CopyOfSiteFiles(const std::string& to) {
+  fs::copy(SITE_SOURCE_DIR, to, fs::copy_options::recursive);
+  return to + "/";
+}
+
+size_t FilesIn(const std::string& folder) {
+  size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) count += entry.is_regular_file();
+  return count;
+}
+
+void Write(const std::string& path, const std::string& bytes) { ReplaceFile(path, bytes, 0644); }
+
+}  // namespace
+
+TEST_F(AdminCli, SiteUpdateKeepsFilesTheSiteChangedAndForceReplacesThem) {
+  const std::string source = CopyOfSiteFiles(scratch.Root + "release");
+  MustRun({"init", "--site", Site, "--site-files", source, "--monitor-program", DIARYMON_BINARY});
+  // The next release changes three templates and the web root's index page; the site has
+  // changed one of those templates itself and lost another.
+  Write(source + "daytemplate.htm", "day 2");
+  Write(source + "weektemplate.htm", "week 2");
+  Write(source + "monthtemplate.htm", "month 2");
+  Write(source + "root/index.html", "index 2");
+  Write(Diary + "weektemplate.htm", "week changed here");
+  fs::remove(Diary + "monthtemplate.htm");
+
+  const std::string keptLine = "Kept " + Diary + "weektemplate.htm: changed on this site; --force replaces it\n";
+  const tRunResult update = Run({"site", "update", "--from", source});
+  ASSERT_EQ(update.Status, 0) << update.Err;
+  EXPECT_EQ(update.Out, "Site files in " + Diary + ": 2 written, " + std::to_string(FilesIn(source) - 3) +
+                            " already up to date, 1 kept\n" + keptLine + "Site files in " + Site +
+                            "root/: 1 written, " + std::to_string(FilesIn(source + "root") - 1) +
+                            " already up to date, 0 kept\n");
+  EXPECT_EQ(Read(Diary + "daytemplate.htm"), "day 2");
+  EXPECT_EQ(Read(Diary + "monthtemplate.htm"), "month 2");
+  EXPECT_EQ(Read(Site + "root/index.html"), "index 2");
+  EXPECT_EQ(Read(Diary + "weektemplate.htm"), "week changed here");
+
+  // Kept means kept every time, until --force.
+  const tRunResult again = Run({"site", "update", "--from", source});
+  EXPECT_NE(again.Out.find(keptLine), std::string::npos) << again.Out;
+  EXPECT_EQ(Read(Diary + "weektemplate.htm"), "week changed here");
+  const tRunResult forced = Run({"site", "update", "--from", source, "--force"});
+  ASSERT_EQ(forced.Status, 0) << forced.Err;
+  EXPECT_EQ(forced.Out.find("Kept"), std::string::npos) << forced.Out;
+  EXPECT_EQ(Read(Diary + "weektemplate.htm"), "week 2");
+
+  // What --force installed counts as installed: the release after replaces it.
+  Write(source + "weektemplate.htm", "week 3");
+  MustRun({"site", "update", "--from", source});
+  EXPECT_EQ(Read(Diary + "weektemplate.htm"), "week 3");
+}
+
+TEST_F(AdminCli, ASiteWithoutTheRecordOfInstalledFilesKeepsEveryFileThatDiffers) {
+  const std::string source = CopyOfSiteFiles(scratch.Root + "release");
+  MustRun({"init", "--site", Site, "--site-files", source, "--monitor-program", DIARYMON_BINARY});
+  const std::string record = Admin + "site-files.sha256";
+  ASSERT_TRUE(fs::exists(record));
+  fs::remove(record);  // as on a site made before the record existed
+  Write(source + "daytemplate.htm", "day 2");
+  Write(Diary + "weektemplate.htm", "week changed here");
+
+  const tRunResult update = Run({"site", "update", "--from", source});
+  ASSERT_EQ(update.Status, 0) << update.Err;
+  for (const char* name : {"daytemplate.htm", "weektemplate.htm"})
+    EXPECT_NE(update.Out.find("Kept " + Diary + name + ": changed on this site"), std::string::npos) << update.Out;
+  EXPECT_NE(Read(Diary + "daytemplate.htm"), "day 2");
+  EXPECT_EQ(Read(Diary + "weektemplate.htm"), "week changed here");
+  EXPECT_NE(Read(record).find("  diary/monthtemplate.htm\n"), std::string::npos);
+  EXPECT_EQ(Read(record).find("  diary/daytemplate.htm\n"), std::string::npos);
+
+  MustRun({"site", "update", "--from", source, "--force"});
+  EXPECT_EQ(Read(Diary + "daytemplate.htm"), "day 2");
+  EXPECT_EQ(Read(Diary + "weektemplate.htm"), Read(source + "weektemplate.htm"));
+  Write(source + "daytemplate.htm", "day 3");
+  const tRunResult later = Run({"site", "update", "--from", source});
+  EXPECT_EQ(later.Out.find("Kept"), std::string::npos) << later.Out;
+  EXPECT_EQ(Read(Diary + "daytemplate.htm"), "day 3");
+}
+
+TEST_F(AdminCli, InitRefusesSiteFilesThatCannotShowAPage) {
+  const std::string complete = CopyOfSiteFiles(scratch.Root + "complete");
+  const std::string noWeek = CopyOfSiteFiles(scratch.Root + "no-week");
+  fs::remove(noWeek + "weektemplate.htm");
+  const std::string noException = CopyOfSiteFiles(scratch.Root + "no-exception");
+  fs::remove(noException + "root/exception.html");
+  struct tCase {
+    std::string SiteFiles;
+    std::string Problem;
+  } cases[] = {
+      {scratch.Root + "nowhere", "the site files folder " + scratch.Root + "nowhere/ does not exist"},
+      {noWeek, "the site files folder " + noWeek + " lacks weektemplate.htm: a site without them cannot show its pages"},
+      {noException, "lacks root/exception.html"},
+  };
+  for (const tCase& c : cases) {
+    const tRunResult r = Run({"init", "--site", Site, "--site-files", c.SiteFiles});
+    EXPECT_EQ(r.Status, 2) << c.SiteFiles;
+    EXPECT_NE(r.Err.find(c.Problem), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(Site)) << c.SiteFiles << ": init created something";
+  }
+  // A site without a web root needs no exception.html of its own.
+  const std::string other = scratch.Root + "other/";
+  const tRunResult rootless = Run({"init", "--admin", other + "admin", "--diary", other + "diary", "--ini",
+                                   other + "admin/orvo.ini", "--passwd", other + "htpasswd", "--site-files",
+                                   noException, "--monitor-program", DIARYMON_BINARY});
+  EXPECT_EQ(rootless.Status, 0) << rootless.Err;
+  EXPECT_EQ(Read(other + "diary/weektemplate.htm"), Read(complete + "weektemplate.htm"));
+}

@@ -203,7 +203,7 @@ TEST_F(Maintenance, CheckReportsAdminFilesInsideTheDiaryFolder) {
   const tRunResult init = RunProgram(DIARYADMIN_BINARY,
                                      {"init", "--diary", other + "diary", "--admin", other + "diary/admin", "--ini",
                                       other + "diary/admin/orvo.ini", "--passwd", other + "htpasswd",
-                                      "--monitor-program", DIARYMON_BINARY},
+                                      "--site-files", SITE_SOURCE_DIR, "--monitor-program", DIARYMON_BINARY},
                                      {{"PATH", "/usr/bin:/bin"}}, "");
   ASSERT_EQ(init.Status, 0) << init.Err;
   const tRunResult r = RunProgram(DIARYADMIN_BINARY, {"check", "--ini", other + "diary/admin/orvo.ini"},

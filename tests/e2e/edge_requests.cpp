@@ -200,13 +200,13 @@ TEST_F(EdgeRequests, ASocketPathTooLongForTheSystemIsNamedAsTheCause) {
 
   // diaryadmin refuses it when the site is made.
   const std::string root = site.Root + "made/";
-  const tRunResult init = RunProgram(DIARYADMIN_BINARY, {"init", "--site", root, "--socket", longPath},
+  const tRunResult init = RunProgram(DIARYADMIN_BINARY, {"init", "--site", root, "--site-files", SITE_SOURCE_DIR, "--socket", longPath},
                                      {{"PATH", "/usr/bin:/bin"}}, "");
   EXPECT_EQ(init.Status, 1);
   EXPECT_NE(init.Err.find("the system allows at most 107"), std::string::npos) << init.Err;
   EXPECT_FALSE(fs::exists(root + "admin/orvo.ini"));
   const std::string fits = site.Root + "m.sock";
-  EXPECT_EQ(RunProgram(DIARYADMIN_BINARY, {"init", "--site", root, "--socket", fits}, {{"PATH", "/usr/bin:/bin"}}, "")
+  EXPECT_EQ(RunProgram(DIARYADMIN_BINARY, {"init", "--site", root, "--site-files", SITE_SOURCE_DIR, "--socket", fits}, {{"PATH", "/usr/bin:/bin"}}, "")
                 .Status,
             0);
 }

@@ -1,0 +1,126 @@
+#include "admin/SiteFiles.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "admin/AdminFiles.h"
+#include "admin/Sha256.h"
+#include "orvo/request/Answer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Separator = "  ";
+
+// The pages orvo writes from a template, and the fixed pages it sends the browser to.
+const char* const TemplateFiles[] = {"diary2.htm",          "daytemplate.htm",         "weektemplate.htm",
+                                     "monthtemplate.htm",   "viewtemplate.htm",        "appointmenttemplate.htm",
+                                     "notetemplate.htm",    "dailytemplate.htm",       "preferencestemplate.htm",
+                                     "conflicttemplate.htm", "deletequerytemplate.htm"};
+const char* const ErrorPages[] = {Error001, Error002, Error004, Error005, Error006,
+                                  Error007, Error008, Error009, Error010};
+
+std::string LastPart(const std::string& url) { return url.substr(url.rfind('/') + 1); }
+
+bool IsHex(const std::string& text) { return text.find_first_not_of("0123456789abcdef") == std::string::npos; }
+
+bool IsFolder(const std::string& path) {
+  std::error_code ignored;
+  return fs::is_directory(path, ignored);
+}
+
+// The regular files of a folder that are not hidden, by name.
+std::vector<std::string> FilesOf(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && !name.empty() && name[0] != '.') names.push_back(name);
+  }
+  if (error) throw AdminError("Cannot list " + folder + ": " + error.message());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+tSiteFolderResult InstallFolder(const std::string& from, const std::string& to, const std::string& recordPrefix,
+                                tSiteFilesRecord& record, bool force) {
+  tSiteFolderResult result;
+  result.Folder = to;
+  for (const std::string& name : FilesOf(from)) {
+    const std::string fresh = ReadWholeFile(from + name).value_or("");
+    const std::string target = to + name;
+    const std::string key = recordPrefix + name;
+    const auto recorded = record.count(key) ? std::optional<std::string>(record[key]) : std::nullopt;
+    switch (DecideSiteFile(recorded, ReadWholeFile(target), fresh, force)) {
+      case tSiteFileStep::Write:
+        ReplaceFile(target, fresh, 0644);
+        ++result.Written;
+        break;
+      case tSiteFileStep::Unchanged:
+        ++result.Unchanged;
+        break;
+      case tSiteFileStep::Keep:
+        result.Kept.push_back(target);
+        continue;  // its installed version stays what was recorded
+    }
+    record[key] = Sha256Hex(fresh);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string SiteFilesRecordPath(const std::string& adminPath) { return adminPath + "site-files.sha256"; }
+
+tSiteFilesRecord ParseSiteFilesRecord(const std::string& text) {
+  tSiteFilesRecord record;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t gap = line.find(Separator);
+    if (gap != 64 || !IsHex(line.substr(0, gap)) || line.size() == gap + Separator.size()) continue;
+    record[line.substr(gap + Separator.size())] = line.substr(0, gap);
+  }
+  return record;
+}
+
+std::string FormatSiteFilesRecord(const tSiteFilesRecord& record) {
+  std::string text;
+  for (const auto& [name, digest] : record) text += digest + Separator + name + "\n";
+  return text;
+}
+
+tSiteFileStep DecideSiteFile(const std::optional<std::string>& recorded, const std::optional<std::string>& current,
+                             const std::string& fresh, bool force) {
+  if (!current) return tSiteFileStep::Write;
+  if (*current == fresh) return tSiteFileStep::Unchanged;
+  if (force || (recorded && Sha256Hex(*current) == *recorded)) return tSiteFileStep::Write;
+  return tSiteFileStep::Keep;
+}
+
+std::vector<std::string> MissingSiteFiles(const std::string& from, bool withWebRoot) {
+  std::vector<std::string> needed(std::begin(TemplateFiles), std::end(TemplateFiles));
+  for (const char* page : ErrorPages) needed.push_back(LastPart(page));
+  if (withWebRoot) needed.push_back("root/" + LastPart(ExceptionPage));
+  std::vector<std::string> missing;
+  for (const std::string& name : needed) {
+    std::error_code ignored;
+    if (!fs::is_regular_file(from + name, ignored)) missing.push_back(name);
+  }
+  return missing;
+}
+
+std::vector<tSiteFolderResult> InstallSiteFiles(const std::string& from, const tSite& site, bool force) {
+  const std::string recordPath = SiteFilesRecordPath(site.AdminPath);
+  tSiteFilesRecord record = ParseSiteFilesRecord(ReadWholeFile(recordPath).value_or(""));
+  std::vector<tSiteFolderResult> results;
+  // Each file is written before the record says so: an update cut short is finished by
+  // the next one, which finds those files already new.
+  results.push_back(InstallFolder(from, site.DiaryPath, "diary/", record, force));
+  if (!site.WebRoot.empty() && IsFolder(from + "root"))
+    results.push_back(InstallFolder(from + "root/", site.WebRoot, "root/", record, force));
+  ReplaceFile(recordPath, FormatSiteFilesRecord(record), 0644);
+  return results;
+}

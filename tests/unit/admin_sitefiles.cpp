@@ -1,0 +1,87 @@
+// Which site files an update writes and which it keeps, the record of what was
+// installed, and the files a site files folder must hold.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "admin/Sha256.h"
+#include "admin/SiteFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Installed = "<html>as installed</html>\n";
+const std::string Fresh = "<html>new version</html>\n";
+const std::string Local = "<html>changed here</html>\n";
+
+struct tStepCase {
+  const char* Name;
+  std::optional<std::string> Recorded;
+  std::optional<std::string> Current;
+  bool Force;
+  tSiteFileStep Step;
+};
+
+TEST(AdminSiteFiles, EachFileIsWrittenOnlyWhenTheSiteLeftItAsInstalled) {
+  const std::string installedDigest = Sha256Hex(Installed);
+  const tStepCase cases[] = {
+      {"missing file", installedDigest, std::nullopt, false, tSiteFileStep::Write},
+      {"missing file, nothing recorded", std::nullopt, std::nullopt, false, tSiteFileStep::Write},
+      {"already the new version", installedDigest, Fresh, false, tSiteFileStep::Unchanged},
+      {"new version, nothing recorded", std::nullopt, Fresh, false, tSiteFileStep::Unchanged},
+      {"as installed", installedDigest, Installed, false, tSiteFileStep::Write},
+      {"changed on the site", installedDigest, Local, false, tSiteFileStep::Keep},
+      {"changed on the site, forced", installedDigest, Local, true, tSiteFileStep::Write},
+      {"nothing recorded", std::nullopt, Installed, false, tSiteFileStep::Keep},
+      {"nothing recorded, forced", std::nullopt, Installed, true, tSiteFileStep::Write},
+      {"record of another file", Sha256Hex(Fresh), Installed, false, tSiteFileStep::Keep},
+  };
+  for (const tStepCase& c : cases) EXPECT_EQ(DecideSiteFile(c.Recorded, c.Current, Fresh, c.Force), c.Step) << c.Name;
+}
+
+TEST(AdminSiteFiles, TheRecordReadsBackAndSkipsLinesOfAnotherForm) {
+  const tSiteFilesRecord record = {{"diary/day template.htm", Sha256Hex("a")}, {"root/index.html", Sha256Hex("b")}};
+  const std::string text = FormatSiteFilesRecord(record);
+  EXPECT_EQ(text, Sha256Hex("a") + "  diary/day template.htm\n" + Sha256Hex("b") + "  root/index.html\n");
+  EXPECT_EQ(ParseSiteFilesRecord(text), record);
+  const std::string damaged = text + "short  diary/x.htm\n" + std::string(64, 'G') + "  diary/y.htm\n" +
+                              Sha256Hex("c") + "  \n" + Sha256Hex("c") + " diary/one-blank.htm\n\n";
+  EXPECT_EQ(ParseSiteFilesRecord(damaged), record);
+}
+
+class tScratch {
+ public:
+  tScratch() {
+    std::string pattern = (fs::temp_directory_path() / "site-files-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    Path = pattern + "/";
+  }
+  ~tScratch() {
+    std::error_code ignored;
+    fs::remove_all(Path, ignored);
+  }
+  std::string Path;
+};
+
+TEST(AdminSiteFiles, TheShippedSiteFilesAreComplete) {
+  const std::string shipped = std::string(SITE_SOURCE_DIR) + "/";
+  EXPECT_EQ(MissingSiteFiles(shipped, true), std::vector<std::string>{});
+}
+
+TEST(AdminSiteFiles, AnIncompleteFolderNamesWhatItLacks) {
+  tScratch scratch;
+  fs::copy(SITE_SOURCE_DIR, scratch.Path, fs::copy_options::recursive);
+  fs::remove(scratch.Path + "weektemplate.htm");
+  fs::remove(scratch.Path + "error002.htm");
+  fs::remove(scratch.Path + "root/exception.html");
+  fs::remove(scratch.Path + "monthtemplate.htm");
+  fs::create_directory(scratch.Path + "monthtemplate.htm");  // a folder is no template
+  EXPECT_EQ(MissingSiteFiles(scratch.Path, true),
+            (std::vector<std::string>{"weektemplate.htm", "monthtemplate.htm", "error002.htm", "root/exception.html"}));
+  EXPECT_EQ(MissingSiteFiles(scratch.Path, false),
+            (std::vector<std::string>{"weektemplate.htm", "monthtemplate.htm", "error002.htm"}));
+}
+
+}  // namespace
