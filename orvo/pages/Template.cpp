@@ -187,6 +187,24 @@ std::string EscapedExcept(const std::string& value, const std::string& kept, con
 // "<BR>" is what the decoder makes of a line break typed into a form.
 std::string PageText(const std::string& outsideValue) { return EscapedExcept(outsideValue, "<BR>", "<BR>"); }
 
+std::string UrlArgument(const std::string& outsideValue) {
+  static const char* const Hex = "0123456789ABCDEF";
+  std::string argument;
+  for (const char c : outsideValue) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    // Unreserved characters, and the comma of id lists, go as they are.
+    if (alphanumeric || c == '-' || c == '.' || c == '_' || c == '~' || c == ',') {
+      argument += c;
+    } else {
+      argument += '%';
+      argument += Hex[byte >> 4];
+      argument += Hex[byte & 0xF];
+    }
+  }
+  return argument;
+}
+
 std::string FormFieldText(const std::string& outsideValue) {
   return EscapedExcept(outsideValue, "<BR>", "\r\n");
 }

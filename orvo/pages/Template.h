@@ -33,6 +33,10 @@ void WritePage(const std::string& templateName, const std::string& pageName,
 // The one helper that turns an outside value into page text: "&", "<", ">", '"' and
 // "'" become entities, the exact text "<BR>" stays.
 std::string PageText(const std::string& outsideValue);
+// An outside value as one argument of a URL's query: every byte but letters, digits,
+// "-", ".", "_", "~" and "," percent-encoded. The result needs no further escaping in
+// an attribute.
+std::string UrlArgument(const std::string& outsideValue);
 // An outside value as the content of a form's text field: every character as typed
 // (entities for "&", "<", ">", '"', "'"), and each "<BR>" (the decoder's mark of a
 // typed line break; the store's line ends are not read back) as a line break, which

@@ -61,13 +61,11 @@ std::string ReadDayNoteText(int32_t participantId, const tDate& shown, const std
   return ReadJoinedText(path).value_or("");
 }
 
-std::string BuildReminders(const tDayList& list, const tDate& shown) {
+tEntryTable DayNoteEntries(const tDayList& list, const tDate& shown) {
   tEntryTable table;
   ClearEntryTable(table);
-  bool dayNoteMet = false;
   for (const tDay& day : list) {
     if (day.Kind == 0) continue;
-    dayNoteMet = true;
     tEntry candidate;
     candidate.Kind = 3;
     candidate.EntryId = day.EntryId;
@@ -80,14 +78,18 @@ std::string BuildReminders(const tDayList& list, const tDate& shown) {
     AddEntry(table, candidate);
   }
   SortEntries(table, 0, static_cast<int>(table.size()) - 1);
+  return table;
+}
+
+std::string BuildReminders(const tDayList& list, const tDate& shown) {
+  tEntryTable table = DayNoteEntries(list, shown);
   std::string block;
-  if (dayNoteMet && !table.empty()) {
+  if (!table.empty()) {
     block = "<FONT COLOR=\"RED\">Reminders:</FONT><BR>";
     for (size_t i = 0; i < table.size(); ++i) {
       const tEntry& entry = table[i];
       if (i > 0) block += "<P>";
-      if (entry.Kind == 3)
-        block += BuildEntryLink(entry) + PageText(entry.Names) + "</A>: " + PageText(entry.Text) + "<BR>";
+      block += BuildEntryLink(entry) + PageText(entry.Names) + "</A>: " + PageText(entry.Text) + "<BR>";
     }
   }
   FreeEntryTable(table);

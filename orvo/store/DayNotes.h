@@ -12,6 +12,9 @@ void LoadParticipantDayNotes(int32_t participantId, const tDate& shown, tDayList
 void LoadDayNotes(tDayList& list, const tDate& shown, const std::string& userIdList,
                   const std::string& groupIdList);
 std::string ReadDayNoteText(int32_t participantId, const tDate& shown, const std::string& entryIdText);
+// The distinct day notes of a shown day, with their participants and texts, in the
+// order of the reminders block.
+tEntryTable DayNoteEntries(const tDayList& list, const tDate& shown);
 // The "Reminders:" block of a shown day (the page's date), or "".
 std::string BuildReminders(const tDayList& list, const tDate& shown);
 

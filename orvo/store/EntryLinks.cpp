@@ -53,6 +53,9 @@ std::string ViewOfRequest() {
     return ViewPart("Day", VavData.DayViewData->UserIdList, VavData.DayViewData->GroupIdList);
   if (VavData.RequestKind == KindWeek && VavData.WeekViewData)
     return ViewPart("Week", VavData.WeekViewData->UserIdList, VavData.WeekViewData->GroupIdList);
+  // From the month a saved entry returns to its day, where a click on the day leads.
+  if (VavData.RequestKind == KindMonth && VavData.MonthViewData)
+    return ViewPart("Day", VavData.MonthViewData->UserIdList, VavData.MonthViewData->GroupIdList);
   if (ReturnDayViewData) return ViewPart("Day", ReturnDayViewData->UserIdList, ReturnDayViewData->GroupIdList);
   if (ReturnWeekViewData) return ViewPart("Week", ReturnWeekViewData->UserIdList, ReturnWeekViewData->GroupIdList);
   return "";

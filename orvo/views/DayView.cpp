@@ -81,28 +81,33 @@ std::string BuildNames(const std::string& userIdList, const std::string& groupId
   return PageText(names);
 }
 
+tEntryTable SlotEntries(const tSlotList& list, const tDate& shown, int32_t slot) {
+  tEntryTable table;
+  ClearEntryTable(table);
+  for (const tAppointment& node : list) {
+    // An entry that several shown diaries share is listed once; its text is the same.
+    if (TableHolds(table, node.EntryId.Value)) continue;
+    tEntry candidate;
+    candidate.Kind = node.Kind;
+    candidate.EntryId = node.EntryId;
+    candidate.YearText = shown.Year.Text;
+    candidate.MonthText = shown.Month.Text;
+    candidate.DayText = shown.Day.Text;
+    candidate.Slot = slot;
+    candidate.Duration = node.Duration;
+    candidate.Extension = node.Extension;
+    candidate.Text = EntryText(node, shown, slot);
+    AddEntry(table, candidate);
+  }
+  if (!table.empty()) SortEntries(table, 0, static_cast<int>(table.size()) - 1);
+  return table;
+}
+
 std::string BuildTimeList(const tSlotLists& lists, const tDate& shown) {
   std::string result;
-  tEntryTable table;
   for (int32_t slot = 0; slot < static_cast<int32_t>(lists.size()); ++slot) {
     if (lists[slot].empty()) continue;
-    ClearEntryTable(table);
-    for (const tAppointment& node : lists[slot]) {
-      // An entry that several shown diaries share is listed once; its text is the same.
-      if (TableHolds(table, node.EntryId.Value)) continue;
-      tEntry candidate;
-      candidate.Kind = node.Kind;
-      candidate.EntryId = node.EntryId;
-      candidate.YearText = shown.Year.Text;
-      candidate.MonthText = shown.Month.Text;
-      candidate.DayText = shown.Day.Text;
-      candidate.Slot = slot;
-      candidate.Duration = node.Duration;
-      candidate.Extension = node.Extension;
-      candidate.Text = EntryText(node, shown, slot);
-      AddEntry(table, candidate);
-    }
-    if (!table.empty()) SortEntries(table, 0, static_cast<int>(table.size()) - 1);
+    tEntryTable table = SlotEntries(lists[slot], shown, slot);
     for (const tEntry& entry : table) {
       if (!result.empty()) result += "<P>";
       result += EntryBlock(entry, slot);

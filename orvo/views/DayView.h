@@ -11,6 +11,9 @@
 void RenderDayPage();
 // The names of the shown users, then groups, joined by " / " (page text).
 std::string BuildNames(const std::string& userIdList, const std::string& groupIdList);
+// The distinct entries that begin in one quarter hour of a shown day, with their
+// participants and texts, in the order of the time list.
+tEntryTable SlotEntries(const tSlotList& list, const tDate& shown, int32_t slot);
 // The time list of one shown day from its 96 slot lists (page text).
 std::string BuildTimeList(const tSlotLists& lists, const tDate& shown);
 // "#FF9898" when the date's texts are today's, else "#E7E7E7".

@@ -1,39 +1,179 @@
+// The month page. Its model, the 42 cells of the grid with their days and first
+// entries, is built first; the template is then filled from it. The template's cells
+// are alike and told apart only by the order in which their "***DAY_OF_MONTH***"
+// placeholders are replaced, so the filling walks the cells in that order.
 #include "orvo/views/YearView.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
 
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
+#include "orvo/store/DayNotes.h"
+#include "orvo/store/EntryLinks.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/store/Loading.h"
 #include "orvo/views/DatUtils.h"
+#include "orvo/views/DayView.h"
 
 namespace {
 
 // The calendar's first year: the previous-year link stops there.
 constexpr int32_t FirstYear = 1990;
+// Six week rows of seven days hold every month.
+constexpr int32_t GridCells = 42;
+// A day cell lists this many entries, then how many more there are.
+constexpr size_t EntriesPerCell = 3;
+// The opening of an entry's text that a cell shows, in bytes.
+constexpr size_t FirstWordsLength = 24;
 
-// Page state: the number of the next cell "***DAY_OF_MONTH***" numbers, and whether
-// a week row is being commented out.
-int32_t CellCounter = 1;
-bool WeekHidden = false;
+struct tMonthCell {
+  int32_t Day = 0;  // day of the month; 0 outside the month
+  bool Today = false;
+};
+
+// What a day cell lists: its first entries in the order of the day page (day notes,
+// then by time), and how many more the day holds.
+struct tCellEntries {
+  tEntryTable Shown;
+  size_t More = 0;
+};
+
+struct tMonthModel {
+  const tMonthViewData* Record = nullptr;
+  std::array<tMonthCell, GridCells> Cells{};
+  // By day of the month - 1. Loaded for the whole month the first time the template
+  // asks for a cell's entries, so a template without them reads nothing of the store.
+  std::optional<std::vector<tCellEntries>> Entries;
+};
 
 const tMonthViewData& Record() {
   if (!VavData.MonthViewData) throw DiaryError("No request record for the month page");
   return *VavData.MonthViewData;
 }
 
-bool OutsideMonth(int32_t cell) { return cell < Record().FirstWeekday || cell >= Record().EndCell; }
+tMonthModel BuildModel(const tMonthViewData& record) {
+  tMonthModel model;
+  model.Record = &record;
+  std::string year = "Current", month = "Current", day = "Current";
+  ResolveCurrent(year, month, day);
+  const bool currentMonth = year == record.Date.Year.Text && month == record.Date.Month.Text;
+  for (int32_t cell = record.FirstWeekday; cell < record.EndCell && cell <= GridCells; ++cell) {
+    tMonthCell& shown = model.Cells[static_cast<size_t>(cell - 1)];
+    shown.Day = cell - record.FirstWeekday + 1;
+    shown.Today = currentMonth && day == NumberText(shown.Day);
+  }
+  return model;
+}
 
-std::string MonthYearValue() { return PageText(Record().Date.Month.Text + " " + Record().Date.Year.Text); }
-std::string YearValue() { return PageText(Record().Date.Year.Text); }
-std::string MonthValue() { return PageText(Record().Date.Month.Text); }
+// Takes the entries of one group (a day's notes or one quarter hour) into the cell:
+// as many as there is room for, the rest counted.
+void TakeEntries(tCellEntries& cell, tEntryTable table) {
+  for (tEntry& entry : table) {
+    if (cell.Shown.size() < EntriesPerCell) {
+      cell.Shown.push_back(std::move(entry));
+    } else {
+      ++cell.More;
+    }
+  }
+}
 
-std::string PreviousYearValue() {
-  const int32_t year = Record().Date.Year.Value;
-  return NumberText(year > FirstYear ? year - 1 : year);
+// Distinct entries of one quarter hour, counted without reading their files.
+size_t DistinctEntries(const tSlotList& list) {
+  std::vector<int32_t> ids;
+  for (const tAppointment& node : list)
+    if (std::find(ids.begin(), ids.end(), node.EntryId.Value) == ids.end()) ids.push_back(node.EntryId.Value);
+  return ids.size();
+}
+
+tCellEntries LoadCellEntries(const tDate& day, const tMonthViewData& record) {
+  tSlotLists slots;
+  ClearSlotLists(slots);
+  LoadDayEntries(slots, day, record.UserIdList, record.GroupIdList);
+  tDayList notes;
+  ClearDayList(notes);
+  LoadDayNotes(notes, day, record.UserIdList, record.GroupIdList);
+
+  tCellEntries cell;
+  TakeEntries(cell, DayNoteEntries(notes, day));
+  for (int32_t slot = 0; slot < static_cast<int32_t>(slots.size()); ++slot) {
+    const tSlotList& list = slots[static_cast<size_t>(slot)];
+    if (list.empty()) continue;
+    // Texts and participants are read only for the entries the cell shows.
+    if (cell.Shown.size() < EntriesPerCell) {
+      TakeEntries(cell, SlotEntries(list, day, slot));
+    } else {
+      cell.More += DistinctEntries(list);
+    }
+  }
+  FreeSlotLists(slots);
+  FreeDayList(notes);
+  return cell;
+}
+
+const std::vector<tCellEntries>& MonthEntries(tMonthModel& model) {
+  if (!model.Entries) {
+    const tMonthViewData& record = *model.Record;
+    const int32_t days = MonthLength(record.Date.Year.Value, record.Date.Month.Value);
+    std::vector<tCellEntries> entries;
+    for (int32_t day = 1; day <= days; ++day)
+      entries.push_back(LoadCellEntries(MakeDate(record.Date.Year.Value, record.Date.Month.Value, day), record));
+    model.Entries = std::move(entries);
+  }
+  return *model.Entries;
+}
+
+// The opening of an entry's text: its first line, cut after a whole word when long.
+std::string FirstWords(const std::string& text) {
+  const std::string line = text.substr(0, text.find("<BR>"));
+  if (line.size() <= FirstWordsLength) return line;
+  size_t cut = line.rfind(' ', FirstWordsLength);
+  if (cut == std::string::npos || cut == 0) {
+    cut = FirstWordsLength;
+    // Never inside a character of several bytes.
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+  }
+  return line.substr(0, cut) + "\xE2\x80\xA6";  // an ellipsis
+}
+
+std::string EntryItem(const tEntry& entry) {
+  static const char* const Classes[] = {"", "appointment", "timed-note", "day-note"};
+  const char* kindClass = entry.Kind >= 1 && entry.Kind <= 3 ? Classes[entry.Kind] : "";
+  std::string item = std::string("<li class=\"") + kindClass + "\">" + BuildEntryLink(entry);
+  // A day note belongs to the whole day: no time.
+  if (entry.Kind != 3) item += "<span class=\"time\">" + SlotTimeText(entry.Slot) + "</span> ";
+  return item + PageText(FirstWords(entry.Text)) + "</A></li>";
+}
+
+// Leads where a click on the day leads: its day page with the shown diaries.
+std::string MoreItem(size_t more, const tDate& day, const tMonthViewData& record) {
+  const std::string query = "view=Day&amp;day=" + UrlArgument(day.Day.Text) +
+                            "&amp;month=" + UrlArgument(day.Month.Text) + "&amp;year=" + UrlArgument(day.Year.Text) +
+                            "&amp;userid=" + UrlArgument(VavData.UserIdText) +
+                            "&amp;useridlist=" + UrlArgument(record.UserIdList) +
+                            "&amp;groupidlist=" + UrlArgument(record.GroupIdList);
+  return "<li class=\"more\"><a href=\"" + OrvoPathValue() + "?" + query + "\">+" + NumberText(static_cast<int64_t>(more)) +
+         " more<span class=\"visually-hidden\"> on " + PageText(day.Day.Text + " " + day.Month.Text) +
+         "</span></a></li>";
+}
+
+std::string DayEntriesValue(tMonthModel& model, const tMonthCell& cell) {
+  if (cell.Day == 0) return "";
+  const tCellEntries& entries = MonthEntries(model)[static_cast<size_t>(cell.Day - 1)];
+  if (entries.Shown.empty()) return "";
+  const tMonthViewData& record = *model.Record;
+  std::string list = "<ul class=\"day-entries\">";
+  for (const tEntry& entry : entries.Shown) list += EntryItem(entry);
+  if (entries.More > 0)
+    list += MoreItem(entries.More, MakeDate(record.Date.Year.Value, record.Date.Month.Value, cell.Day), record);
+  return list + "</ul>";
 }
 
 // The month before or after the shown one: its name and its year.
-tDate MonthStep(int32_t step) {
-  const tDate& shown = Record().Date;
+tDate MonthStep(const tDate& shown, int32_t step) {
   int32_t month = MonthNumber(shown.Month.Text) + step;
   int64_t year = shown.Year.Value;
   if (month < 1) {
@@ -49,86 +189,89 @@ tDate MonthStep(int32_t step) {
   return date;
 }
 
-std::string NextYearValue() { return NumberText(static_cast<int64_t>(Record().Date.Year.Value) + 1); }
+// Where the filling stands in the grid: the number of the next cell a
+// "***DAY_OF_MONTH***" numbers, and whether a week row is being commented out.
+struct tGridFill {
+  tMonthModel& Model;
+  int32_t NextCell = 1;
+  bool WeekHidden = false;
 
-std::string DayOfMonthValue() {
-  const int32_t cell = CellCounter++;
-  if (OutsideMonth(cell)) return "";
-  return NumberText(cell - Record().FirstWeekday + 1);
-}
-
-// The day of the row's Monday, or 1 for a first row that starts before the month.
-std::string DayInWeekValue() {
-  if (WeekHidden) return "";
-  const int32_t offset = CellCounter - Record().FirstWeekday;
-  return offset > 0 ? NumberText(offset + 1) : "1";
-}
-
-// A row whose first cell lies after the month's last day is commented out whole.
-std::string StartWeekCommentValue() {
-  if (CellCounter < Record().EndCell) {
-    WeekHidden = false;
-    return "";
+  // Cells beyond the grid lie outside the month, as the template may hold more.
+  const tMonthCell& Cell(int32_t number) const {
+    static const tMonthCell Outside;
+    if (number < 1 || number > GridCells) return Outside;
+    return Model.Cells[static_cast<size_t>(number - 1)];
   }
-  WeekHidden = true;
-  return "<!---";
-}
+  const tMonthCell& Next() const { return Cell(NextCell); }
+  const tMonthCell& Last() const { return Cell(NextCell - 1); }
+  int32_t EndCell() const { return Model.Record->EndCell; }
+  int32_t FirstWeekday() const { return Model.Record->FirstWeekday; }
 
-std::string EndWeekCommentValue() {
-  if (!WeekHidden) return "";
-  WeekHidden = false;
-  return "--->";
-}
+  std::string DayOfMonth() {
+    const tMonthCell& cell = Cell(NextCell++);
+    return cell.Day == 0 ? "" : NumberText(cell.Day);
+  }
 
-// Describes the cell the next "***DAY_OF_MONTH***" numbers.
-std::string StartDayCommentValue() { return OutsideMonth(CellCounter) && !WeekHidden ? "<!---" : ""; }
-// Describes the cell the last "***DAY_OF_MONTH***" numbered.
-std::string EndDayCommentValue() { return OutsideMonth(CellCounter - 1) && !WeekHidden ? "--->" : ""; }
+  // The day of the row's Monday, or 1 for a first row that starts before the month.
+  std::string DayInWeek() const {
+    if (WeekHidden) return "";
+    const int32_t offset = NextCell - FirstWeekday();
+    return offset > 0 ? NumberText(offset + 1) : "1";
+  }
 
-std::string UserNameValue() { return PageText(VavData.UserName); }
-std::string UserIdListValue() { return PageText(Record().UserIdList); }
-std::string GroupIdListValue() { return PageText(Record().GroupIdList); }
+  // A row whose first cell lies after the month's last day is commented out whole.
+  std::string StartWeekComment() {
+    WeekHidden = NextCell >= EndCell();
+    return WeekHidden ? "<!---" : "";
+  }
 
-// Today's cell is the one the next "***DAY_OF_MONTH***" numbers, when the texts agree.
-std::string ColourValue() {
-  if (OutsideMonth(CellCounter)) return "";
-  std::string year = "Current", month = "Current", day = "Current";
-  ResolveCurrent(year, month, day);
-  const tMonthViewData& record = Record();
-  const bool today = year == record.Date.Year.Text && month == record.Date.Month.Text &&
-                     day == NumberText(CellCounter - record.FirstWeekday + 1);
-  return today ? "bgcolor=\"#FF9898\"" : "";
-}
+  std::string EndWeekComment() {
+    if (!WeekHidden) return "";
+    WeekHidden = false;
+    return "--->";
+  }
+
+  std::string StartDayComment() const { return Next().Day == 0 && !WeekHidden ? "<!---" : ""; }
+  std::string EndDayComment() const { return Last().Day == 0 && !WeekHidden ? "--->" : ""; }
+  std::string Colour() const { return Next().Today ? "bgcolor=\"#FF9898\"" : ""; }
+  std::string DayEntries() const { return DayEntriesValue(Model, Last()); }
+};
 
 }  // namespace
 
 void RenderMonthPage() {
-  Record();
-  CellCounter = 1;
-  WeekHidden = false;
+  const tMonthViewData& record = Record();
+  tMonthModel model = BuildModel(record);
+  tGridFill fill{model};
+  const tDate previousMonth = MonthStep(record.Date, -1);
+  const tDate nextMonth = MonthStep(record.Date, 1);
+  const int32_t year = record.Date.Year.Value;
   WritePage("monthtemplate.htm", "month.htm",
             {
-                Placeholder("***PREVIOUS_MONTH(MONTH)***", [] { return MonthStep(-1).Month.Text; }),
-                Placeholder("***PREVIOUS_MONTH(YEAR)***", [] { return MonthStep(-1).Year.Text; }),
-                Placeholder("***NEXT_MONTH(MONTH)***", [] { return MonthStep(1).Month.Text; }),
-                Placeholder("***NEXT_MONTH(YEAR)***", [] { return MonthStep(1).Year.Text; }),
-                Placeholder("***MONTH+YEAR***", MonthYearValue),
-                Placeholder("***YEAR***", YearValue),
-                Placeholder("***PREVIOUS_YEAR***", PreviousYearValue),
-                Placeholder("***NEXT_YEAR***", NextYearValue),
-                Placeholder("***MONTH***", MonthValue),
-                Placeholder("***DAY_OF_MONTH***", DayOfMonthValue),
-                Placeholder("***DAY_IN_WEEK***", DayInWeekValue),
-                Placeholder("***START_WEEK_COMMENT***", StartWeekCommentValue),
-                Placeholder("***END_WEEK_COMMENT***", EndWeekCommentValue),
-                Placeholder("***START_DAY_COMMENT***", StartDayCommentValue),
-                Placeholder("***END_DAY_COMMENT***", EndDayCommentValue),
-                Placeholder("***USER_NAME***", UserNameValue),
+                Placeholder("***PREVIOUS_MONTH(MONTH)***", [&] { return previousMonth.Month.Text; }),
+                Placeholder("***PREVIOUS_MONTH(YEAR)***", [&] { return previousMonth.Year.Text; }),
+                Placeholder("***NEXT_MONTH(MONTH)***", [&] { return nextMonth.Month.Text; }),
+                Placeholder("***NEXT_MONTH(YEAR)***", [&] { return nextMonth.Year.Text; }),
+                Placeholder("***MONTH+YEAR***",
+                            [&] { return PageText(record.Date.Month.Text + " " + record.Date.Year.Text); }),
+                Placeholder("***YEAR***", [&] { return PageText(record.Date.Year.Text); }),
+                Placeholder("***PREVIOUS_YEAR***", [&] { return NumberText(year > FirstYear ? year - 1 : year); }),
+                Placeholder("***NEXT_YEAR***", [&] { return NumberText(static_cast<int64_t>(year) + 1); }),
+                Placeholder("***MONTH***", [&] { return PageText(record.Date.Month.Text); }),
+                Placeholder("***DAY_OF_MONTH***", [&] { return fill.DayOfMonth(); }),
+                Placeholder("***DAY_IN_WEEK***", [&] { return fill.DayInWeek(); }),
+                Placeholder("***START_WEEK_COMMENT***", [&] { return fill.StartWeekComment(); }),
+                Placeholder("***END_WEEK_COMMENT***", [&] { return fill.EndWeekComment(); }),
+                Placeholder("***START_DAY_COMMENT***", [&] { return fill.StartDayComment(); }),
+                Placeholder("***END_DAY_COMMENT***", [&] { return fill.EndDayComment(); }),
+                Placeholder("***USER_NAME***", [] { return PageText(VavData.UserName); }),
                 Placeholder("***USER_ID***", UserIdValue),
-                Placeholder("***USER_ID_LIST***", UserIdListValue),
-                Placeholder("***GROUP_ID_LIST***", GroupIdListValue),
+                Placeholder("***USER_ID_LIST***", [&] { return PageText(record.UserIdList); }),
+                Placeholder("***GROUP_ID_LIST***", [&] { return PageText(record.GroupIdList); }),
                 Placeholder("***ORVO_PATH***", OrvoPathValue),
                 Placeholder("***METHOD***", MethodValue),
-                Placeholder("***COLOUR***", ColourValue),
+                Placeholder("***COLOUR***", [&] { return fill.Colour(); }),
+                // Describes the cell the last "***DAY_OF_MONTH***" numbered.
+                Placeholder("***DAY_ENTRIES***", [&] { return fill.DayEntries(); }),
             });
 }

@@ -1,11 +1,13 @@
 // The month page through the built orvo: the grid's cell counter, commented-out
-// cells and week rows, today's cell, year navigation.
+// cells and week rows, today's cell, year navigation, and the first entries of each day.
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <map>
 #include <vector>
 
 #include "Harness.h"
+#include "e2e/views_store.h"
 
 namespace {
 
@@ -233,6 +235,180 @@ TEST(PagesMonthSiteTemplate, ShowsEveryDayOnceAndEveryWeekRowOfTheMonth) {
     EXPECT_NE(shown.find("<h1>" + std::string(c.Month) + " " + c.Year + "</h1>"), std::string::npos);
     EXPECT_EQ(shown.find("bgcolor"), std::string::npos) << "a past month has no today";
   }
+}
+
+}  // namespace
+
+namespace {
+
+using views_test::tStore;
+
+const std::string Script = "/diary/orvo.cgi";
+
+// A link to an entry's form from the month, back to the day: what the day and week pages build.
+std::string EntryLink(const std::string& kindPart, const std::string& lists) {
+  return "<A HREF=\"" + Script + "?" + kindPart + "&viewold=Day&" + lists + "\">";
+}
+
+std::string Appointment(const std::string& date, const std::string& users, int slot, int duration, int id,
+                        const std::string& lists) {
+  return EntryLink("view=Edit_Appointment&" + date + "&userid=7&useridlist=" + users + "&groupidlist=&timeslot=" +
+                       std::to_string(slot) + "&duration=" + std::to_string(duration) + "&entryid=" + std::to_string(id),
+                   lists);
+}
+
+std::string Note(const std::string& date, const std::string& users, const std::string& slot, int id,
+                 const std::string& lists) {
+  return EntryLink("view=Edit_Note&" + date + "&userid=7&useridlist=" + users + "&groupidlist=&timeslot=" + slot +
+                       "&entryid=" + std::to_string(id),
+                   lists);
+}
+
+const std::string Ellipsis = "\xE2\x80\xA6";
+
+// March 1997 (the 1st is a Saturday): Anna (7) and Per (12) share a meeting that is
+// stored in both diaries; each has entries of their own.
+class MonthEntries : public ::testing::Test {
+ protected:
+  tSite site;
+  tStore store{site};
+
+  void SetUp() override {
+    site.AddUser(7, "Berg, Anna", "anna");
+    site.AddUser(12, "Alm, Per", "per");
+    // Wednesday 5 March: a day note, a timed note, the shared meeting and two more.
+    store.DayNote(7, 1997, 3, 5, 91, "Payday");
+    store.Participants(91, {7});
+    store.TimedNote(12, 1997, 3, 5, 33, 92, "Call the bank");
+    store.Participants(92, {12});
+    store.Appointment(7, 1997, 3, 5, 36, 4, 90, "Team meeting with the whole department<BR>Room 4");
+    store.Appointment(12, 1997, 3, 5, 36, 4, 90, "Team meeting with the whole department<BR>Room 4");
+    store.Participants(90, {7, 12});
+    store.Appointment(7, 1997, 3, 5, 56, 2, 93, "Dentist");
+    store.Participants(93, {7});
+    store.Appointment(12, 1997, 3, 5, 64, 2, 94, "Gym");
+    store.Participants(94, {12});
+    // A night shift from Sunday 30 March 22:00 into Monday 31 March.
+    store.Appointment(12, 1997, 3, 30, 88, 16, 96, "Night shift");
+    store.Participants(96, {12});
+    // Every cell on a line of its own; the entries follow the number they belong to.
+    std::string grid;
+    for (int cell = 0; cell < 42; ++cell) grid += "[***DAY_OF_MONTH***]***DAY_ENTRIES***\r\n";
+    site.WriteTemplate("monthtemplate.htm", grid);
+  }
+
+  std::string Month(const std::string& lists) {
+    const tRunResult r = site.Get("view=Month&month=March&year=1997&userid=7&" + lists);
+    EXPECT_EQ(r.Out, Location("/diary/7/month.htm"))
+        << (site.Exists("diary/errorcode.txt") ? site.ReadFile("diary/errorcode.txt") : "");
+    return site.Exists("diary/7/month.htm") ? site.ReadFile("diary/7/month.htm") : "";
+  }
+
+  // The whole page: 42 cells, the days of March from cell 6, entries as given.
+  static std::string Grid(const std::map<int, std::string>& entries) {
+    std::string page;
+    for (int cell = 1; cell <= 42; ++cell) {
+      const int day = cell - 5;
+      page += "[" + (day >= 1 && day <= 31 ? std::to_string(day) : "") + "]";
+      if (const auto it = entries.find(day); it != entries.end()) page += it->second;
+      page += "\r\n";
+    }
+    return page;
+  }
+};
+
+TEST_F(MonthEntries, DayCellsListTheFirstEntriesOfOneDiaryInDayPageOrder) {
+  const std::string lists = "useridlistview=7&groupidlistview=0";
+  const std::string day5 = "year=1997&month=March&day=5";
+  EXPECT_EQ(Month("useridlist=7&groupidlist=0"),
+            Grid({{5, "<ul class=\"day-entries\">"
+                      "<li class=\"day-note\">" + Note(day5, "7", "None", 91, lists) + "Payday</A></li>"
+                      "<li class=\"appointment\">" + Appointment(day5, "7,12", 36, 4, 90, lists) +
+                      "<span class=\"time\">09:00</span> Team meeting with the" + Ellipsis + "</A></li>"
+                      "<li class=\"appointment\">" + Appointment(day5, "7", 56, 2, 93, lists) +
+                      "<span class=\"time\">14:00</span> Dentist</A></li>"
+                      "</ul>"}}));
+}
+
+TEST_F(MonthEntries, SeveralDiariesShowASharedEntryOnceAndCountTheRest) {
+  const std::string lists = "useridlistview=7,12&groupidlistview=0";
+  const std::string day5 = "year=1997&month=March&day=5";
+  EXPECT_EQ(Month("useridlist=7,12&groupidlist=0"),
+            Grid({{5, "<ul class=\"day-entries\">"
+                      "<li class=\"day-note\">" + Note(day5, "7", "None", 91, lists) + "Payday</A></li>"
+                      "<li class=\"timed-note\">" + Note(day5, "12", "33", 92, lists) +
+                      "<span class=\"time\">08:15</span> Call the bank</A></li>"
+                      "<li class=\"appointment\">" + Appointment(day5, "7,12", 36, 4, 90, lists) +
+                      "<span class=\"time\">09:00</span> Team meeting with the" + Ellipsis + "</A></li>"
+                      "<li class=\"more\"><a href=\"" + Script +
+                      "?view=Day&amp;day=5&amp;month=March&amp;year=1997&amp;userid=7&amp;useridlist=7,12&amp;"
+                      "groupidlist=0\">+2 more<span class=\"visually-hidden\"> on 5 March</span></a></li>"
+                      "</ul>"},
+                  // The shift is shown on both days; its link opens the whole appointment.
+                  {30, "<ul class=\"day-entries\"><li class=\"appointment\">" +
+                           Appointment("year=1997&month=March&day=30", "12", 88, 16, 96, lists) +
+                           "<span class=\"time\">22:00</span> Night shift</A></li></ul>"},
+                  {31, "<ul class=\"day-entries\"><li class=\"appointment\">" +
+                           Appointment("year=1997&month=March&day=30", "12", 88, 16, 96, lists) +
+                           "<span class=\"time\">00:00</span> Night shift</A></li></ul>"}}));
+}
+
+TEST_F(MonthEntries, HostileTextsAndListsAreEscapedForTheirPlace) {
+  store.Appointment(7, 1997, 3, 12, 40, 2, 97, "A&B <i>\"x'y\"</i><BR>--><script>");
+  store.Participants(97, {7});
+  for (int id = 98; id <= 100; ++id) {
+    store.TimedNote(7, 1997, 3, 12, 60, id, "<BR>");
+    store.Participants(id, {7});
+  }
+  // A long word is cut without splitting a character: its 24th and 25th bytes are the two of "ü".
+  store.DayNote(7, 1997, 3, 13, 101, "Stra\xC3\x9F" "enbahnhaltestelle\xC3\xBC" "bersicht");
+  store.Participants(101, {7});
+
+  const std::string hostile = "7,%22%3E%3Cb%3E%26x";  // 7,"><b>&x
+  const std::string lists = "useridlistview=7,&quot;&gt;&lt;b&gt;&amp;x&groupidlistview=0";
+  const std::string page = Month("useridlist=" + hostile + "&groupidlist=0");
+  const std::string day12 = "year=1997&month=March&day=12";
+  EXPECT_NE(page.find("[12]<ul class=\"day-entries\"><li class=\"appointment\">" +
+                      Appointment(day12, "7", 40, 2, 97, lists) +
+                      "<span class=\"time\">10:00</span> A&amp;B &lt;i&gt;&quot;x&#39;y&quot;&lt;/i&gt;</A></li>"
+                      "<li class=\"timed-note\">" + Note(day12, "7", "60", 100, lists) +
+                      "<span class=\"time\">15:00</span> </A></li>"
+                      "<li class=\"timed-note\">" + Note(day12, "7", "60", 98, lists) +
+                      "<span class=\"time\">15:00</span> </A></li>"
+                      "<li class=\"more\"><a href=\"" + Script +
+                      "?view=Day&amp;day=12&amp;month=March&amp;year=1997&amp;userid=7&amp;"
+                      "useridlist=7,%22%3E%3Cb%3E%26x&amp;groupidlist=0\">+1 more"
+                      "<span class=\"visually-hidden\"> on 12 March</span></a></li></ul>\r\n"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("[13]<ul class=\"day-entries\"><li class=\"day-note\">" +
+                      Note("year=1997&month=March&day=13", "7", "None", 101, lists) +
+                      "Stra\xC3\x9F" "enbahnhaltestelle" + Ellipsis + "</A></li></ul>\r\n"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("<script>"), std::string::npos);
+  EXPECT_EQ(page.find("<i>"), std::string::npos);
+}
+
+TEST(PagesMonthSiteTemplate, ListsEntriesUnderTheirDaysNumber) {
+  tSite site;
+  tStore store{site};
+  site.AddUser(7, "Berg, Anna", "anna");
+  site.CopySiteTemplates();
+  store.Appointment(7, 1997, 3, 5, 36, 4, 90, "Team meeting");
+  store.Participants(90, {7});
+  const tRunResult r = site.Get("view=Month&userid=7&useridlist=7&groupidlist=0&month=March&year=1997");
+  ASSERT_EQ(r.Out, Location("/diary/7/month.htm"));
+  const std::string page = site.ReadFile("diary/7/month.htm");
+  EXPECT_EQ(page.find("***"), std::string::npos) << "a placeholder was left";
+  EXPECT_NE(page.find("value=\"5\">\r\n<ul class=\"day-entries\"><li class=\"appointment\">" +
+                      Appointment("year=1997&month=March&day=5", "7", 36, 4, 90,
+                                  "useridlistview=7&groupidlistview=0") +
+                      "<span class=\"time\">09:00</span> Team meeting</A></li></ul>\r\n</td>"),
+            std::string::npos)
+      << page;
+  // Days without entries keep the cell as it was.
+  EXPECT_NE(page.find("value=\"6\">\r\n</td>"), std::string::npos);
 }
 
 }  // namespace

@@ -73,4 +73,19 @@ TEST(PageText, EscapesMarkupAndAmpersandsButKeepsLineBreaks) {
   EXPECT_EQ(PageText("<script>alert(1)</script>"), "&lt;script&gt;alert(1)&lt;/script&gt;");
 }
 
+TEST(UrlArgument, EncodesAllButUnreservedCharactersAndCommas) {
+  const struct {
+    const char* Value;
+    const char* Argument;
+  } cases[] = {
+      {"7,12,-268435455", "7,12,-268435455"},
+      {"a b&c=d", "a%20b%26c%3Dd"},
+      {"\"><BR>'", "%22%3E%3CBR%3E%27"},
+      {"$1F%+", "%241F%25%2B"},
+      {"\xC3\xBC~._", "%C3%BC~._"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UrlArgument(c.Value), c.Argument) << c.Value;
+}
+
 }  // namespace
