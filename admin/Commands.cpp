@@ -46,7 +46,10 @@ class tOptions {
            const std::set<std::string>& flags) {
     for (size_t i = first; i < arguments.size(); ++i) {
       const std::string& word = arguments[i];
-      if (word.rfind("--", 0) != 0) throw tUsageError("unexpected argument \"" + word + "\"");
+      if (word.rfind("--", 0) != 0) {
+        if (word.size() > 1 && word[0] == '-') throw tUsageError("unknown option " + word);
+        throw tUsageError("unexpected argument \"" + word + "\"");
+      }
       std::string name = word.substr(2);
       std::optional<std::string> value;
       const size_t eq = name.find('=');
@@ -61,9 +64,12 @@ class tOptions {
       }
       if (!valued.count(name)) throw tUsageError("unknown option --" + name);
       if (!value) {
-        if (i + 1 >= arguments.size()) throw tUsageError("--" + name + " needs a value");
+        // "--to --ini FILE" lacks the value of --to rather than naming a file "--ini".
+        if (i + 1 >= arguments.size() || arguments[i + 1].rfind("--", 0) == 0)
+          throw tUsageError("--" + name + " needs a value");
         value = arguments[++i];
       }
+      if (value->empty()) throw tUsageError("--" + name + " needs a value");
       if (values_.count(name)) throw tUsageError("--" + name + " given twice");
       values_[name] = *value;
     }
@@ -175,8 +181,15 @@ void MakeParticipantFolder(const tSite& site, int32_t id) {
 
 // ---- users ----
 
+// The command line names one user, by a number or a logon; checked before the site is read.
+void CheckUserNamed(const tOptions& options) {
+  if (!options.Has("id") && !options.Has("logon")) throw tUsageError("name the user with --id N or --logon L");
+  if (options.Has("id") && options.Has("logon")) throw tUsageError("--id and --logon both name the user: give one");
+  if (auto id = options.Get("id"); id && !ParseId(*id))
+    throw tUsageError("--id takes a user id (a whole number), not \"" + *id + "\"");
+}
+
 tUserEntry& FindUser(std::vector<tUserEntry>& users, const tOptions& options) {
-  if (options.Has("id") == options.Has("logon")) throw tUsageError("name the user with --id N or --logon L");
   if (auto idText = options.Get("id")) {
     const auto id = ParseId(*idText);
     if (!id || *id < 1 || static_cast<size_t>(*id) > users.size()) throw AdminError("There is no user " + *idText);
@@ -214,15 +227,14 @@ void SavePasswords(const tSite& site, const tPasswordFile& passwords) {
   HandOver(passwords.Path(), site.DiaryPath, true);
 }
 
-// The new password by the option the command line chose; empty with --no-password.
-std::string ObtainPassword(const tOptions& options, const std::string& logon, std::istream& in, std::ostream& out,
-                           bool allowNone) {
+void CheckPasswordWay(const tOptions& options) {
   const int ways = options.Has("password-stdin") + options.Has("generate-password") + options.Has("no-password");
   if (ways > 1) throw tUsageError("choose one of --password-stdin, --generate-password, --no-password");
-  if (options.Has("no-password")) {
-    if (!allowNone) throw tUsageError("--no-password is not possible here");
-    return "";
-  }
+}
+
+// The new password by the option the command line chose; empty with --no-password.
+std::string ObtainPassword(const tOptions& options, const std::string& logon, std::istream& in, std::ostream& out) {
+  if (options.Has("no-password")) return "";
   std::string password;
   if (options.Has("password-stdin")) {
     password = ReadPasswordLine(in);
@@ -239,6 +251,7 @@ std::string ObtainPassword(const tOptions& options, const std::string& logon, st
 int UserAdd(const tOptions& options, std::istream& in, std::ostream& out) {
   const std::string logon = options.Require("logon");
   const std::string name = options.Require("name");
+  CheckPasswordWay(options);
   CheckLogon(logon);
   CheckDisplayName(name, "name");
   const tSite site = OpenSite(options);
@@ -250,7 +263,7 @@ int UserAdd(const tOptions& options, std::istream& in, std::ostream& out) {
   if (users.size() >= static_cast<size_t>(INT32_MAX)) throw AdminError("No user id is left");
   tPasswordFile passwords = LoadPasswords(site);
   // Hash before anything is written: a refused password leaves no half-made user.
-  const std::string password = ObtainPassword(options, logon, in, out, true);
+  const std::string password = ObtainPassword(options, logon, in, out);
   const std::string hash = password.empty() ? "" : HashPassword(password);
 
   tUserEntry user;
@@ -272,6 +285,10 @@ int UserAdd(const tOptions& options, std::istream& in, std::ostream& out) {
 }
 
 int UserChange(const std::string& verb, const tOptions& options, std::istream& in, std::ostream& out) {
+  CheckUserNamed(options);
+  CheckPasswordWay(options);
+  if (verb == "rename" && !options.Has("name") && !options.Has("new-logon"))
+    throw tUsageError("give --name NEW or --new-logon NEW");
   const tSite site = OpenSite(options);
   tAdminLock lock(site.AdminPath);
   tAdminStore store(site.AdminPath);
@@ -282,7 +299,7 @@ int UserChange(const std::string& verb, const tOptions& options, std::istream& i
   if (verb == "passwd") {
     RefuseRemovedUser(user);
     tPasswordFile passwords = LoadPasswords(site);
-    const std::string hash = HashPassword(ObtainPassword(options, user.Logon, in, out, false));
+    const std::string hash = HashPassword(ObtainPassword(options, user.Logon, in, out));
     passwords.Set(user.Logon, hash);
     if (user.Hidden) passwords.Lock(user.Logon);
     SavePasswords(site, passwords);
@@ -293,7 +310,6 @@ int UserChange(const std::string& verb, const tOptions& options, std::istream& i
     RefuseRemovedUser(user);
     const auto newName = options.Get("name");
     const auto newLogon = options.Get("new-logon");
-    if (!newName && !newLogon) throw tUsageError("give --name NEW or --new-logon NEW");
     if (newName) CheckDisplayName(*newName, "name");
     if (newName) CheckUserNameFree(users, *newName, user.Id);
     std::optional<tPasswordFile> passwords;
@@ -389,6 +405,7 @@ int GroupAdd(const tOptions& options, std::ostream& out) {
 
 int GroupChange(const std::string& verb, const tOptions& options, std::ostream& out) {
   const std::string idText = options.Require("id");
+  const std::string name = verb == "rename" ? options.Require("name") : "";
   const tSite site = OpenSite(options);
   tAdminLock lock(site.AdminPath);
   tAdminStore store(site.AdminPath);
@@ -398,7 +415,6 @@ int GroupChange(const std::string& verb, const tOptions& options, std::ostream& 
   if (group.Removed) throw AdminError(label + " was removed; removed groups stay removed");
   const std::string oldName = group.Name;
   if (verb == "rename") {
-    const std::string name = options.Require("name");
     CheckDisplayName(name, "group name");
     CheckGroupNameFree(groups, name, group.Number);
     group.Name = name;
@@ -461,6 +477,13 @@ int Member(const std::string& verb, const tOptions& options, std::ostream& out) 
   const bool pairForm = options.Has("user") || options.Has("group");
   const bool rawForm = options.Has("of") || options.Has("id");
   if (pairForm == rawForm) throw tUsageError("give either --of ID --id ID, or --user U --group G");
+  for (const char* option : rawForm ? std::vector<const char*>{"of", "id"} : std::vector<const char*>{"user", "group"})
+    options.Require(option);
+  if (rawForm)
+    for (const char* option : {"of", "id"})
+      if (!ParseId(*options.Get(option)))
+        throw tUsageError("--" + std::string(option) + " takes a participant id (a whole number), not \"" +
+                          *options.Get(option) + "\"");
   const tSite site = OpenSite(options);
   tAdminLock lock(site.AdminPath);
   tAdminStore store(site.AdminPath);
@@ -600,12 +623,12 @@ int Init(const tOptions& options, std::ostream& out) {
     throw tUsageError("give --site DIR, or all of --admin, --diary, --ini and --passwd");
   const std::string serverType = options.Get("server-type").value_or("WebSite");
   if (std::find(std::begin(ServerTypes), std::end(ServerTypes), serverType) == std::end(ServerTypes))
-    throw AdminError("Unknown server type \"" + serverType + "\" (IIS, SuiteSpot, Domino or WebSite)");
+    throw tUsageError("unknown server type \"" + serverType + "\" (IIS, SuiteSpot, Domino or WebSite)");
   const std::string monitor = Absolute(options.Get("monitor-program").value_or(BesideThisProgram("diarymon")));
   const std::string socket = Absolute(options.Get("socket").value_or(site.AdminPath + "diarymon.sock"));
   for (const std::string& path : {site.AdminPath, site.DiaryPath, site.Ini, site.PasswordFile, site.WebRoot, monitor,
                                   socket})
-    if (path.find_first_of("\r\n") != std::string::npos) throw AdminError("A path holds a line break");
+    if (path.find_first_of("\r\n") != std::string::npos) throw tUsageError("a path holds a line break");
   if (access(site.Ini.c_str(), F_OK) == 0) throw AdminError(site.Ini + " exists already: this site is set up");
   const std::string siteFiles = SiteFilesFolder(options.Get("site-files"), !site.WebRoot.empty());
   if (const std::string problem = SocketPathProblem(socket); !problem.empty())
@@ -672,6 +695,11 @@ int SiteUpdate(const tOptions& options, std::ostream& out) {
 }
 
 const std::set<std::string> NoFlags;
+
+tUsageError UnknownVerb(const std::string& command, const std::string& verb, const std::string& verbs) {
+  if (verb.empty() || verb.rfind("-", 0) == 0) return tUsageError(command + " needs a command: " + verbs);
+  return tUsageError("unknown " + command + " command \"" + verb + "\" (" + verbs + ")");
+}
 
 }  // namespace
 
@@ -778,7 +806,10 @@ int RunAdmin(const std::vector<std::string>& arguments, std::istream& in, std::o
                            NoFlags),
                   out);
     }
-    if (command == "site" && verb == "update") return SiteUpdate(tOptions(arguments, 2, {"ini", "from"}, {"force"}), out);
+    if (command == "site") {
+      if (verb == "update") return SiteUpdate(tOptions(arguments, 2, {"ini", "from"}, {"force"}), out);
+      throw UnknownVerb(command, verb, "update");
+    }
     if (command == "list") return List(tOptions(arguments, 1, {"ini"}, {"all", "json"}), out);
     if (command == "user") {
       if (verb == "add") return UserAdd(tOptions(arguments, 2, {"ini", "logon", "name"}, passwordWays), in, out);
@@ -788,35 +819,38 @@ int RunAdmin(const std::vector<std::string>& arguments, std::istream& in, std::o
         return UserChange(verb, tOptions(arguments, 2, {"ini", "id", "logon", "name", "new-logon"}, NoFlags), in, out);
       if (verb == "hide" || verb == "show" || verb == "mark" || verb == "unmark" || verb == "remove")
         return UserChange(verb, tOptions(arguments, 2, who, NoFlags), in, out);
-      throw tUsageError("unknown user command \"" + verb + "\"");
+      throw UnknownVerb(command, verb, "add, passwd, rename, hide, show, mark, unmark or remove");
     }
     if (command == "group") {
       if (verb == "add") return GroupAdd(tOptions(arguments, 2, {"ini", "name"}, NoFlags), out);
       if (verb == "rename") return GroupChange(verb, tOptions(arguments, 2, {"ini", "id", "name"}, NoFlags), out);
       if (verb == "hide" || verb == "show" || verb == "mark" || verb == "unmark" || verb == "remove")
         return GroupChange(verb, tOptions(arguments, 2, {"ini", "id"}, NoFlags), out);
-      throw tUsageError("unknown group command \"" + verb + "\"");
+      throw UnknownVerb(command, verb, "add, rename, hide, show, mark, unmark or remove");
     }
     if (command == "member") {
       if (verb == "add" || verb == "remove")
         return Member(verb, tOptions(arguments, 2, {"ini", "of", "id", "user", "group"}, NoFlags), out);
-      throw tUsageError("unknown member command \"" + verb + "\"");
+      throw UnknownVerb(command, verb, "add or remove");
     }
     if (command == "backup") {
       const tOptions options(arguments, 1, {"ini", "to"}, NoFlags);
-      return BackupSite(OpenSite(options), Absolute(options.Require("to")), out);
+      const std::string to = Absolute(options.Require("to"));
+      return BackupSite(OpenSite(options), to, out);
     }
     if (command == "restore") {
       const tOptions options(arguments, 1, {"ini", "from"}, {"force"});
-      return RestoreSite(OpenSite(options), Absolute(options.Require("from")), options.Has("force"), out);
+      const std::string from = Absolute(options.Require("from"));
+      return RestoreSite(OpenSite(options), from, options.Has("force"), out);
     }
     if (command == "check") {
       const tOptions options(arguments, 1, {"ini"}, {"repair"});
       return CheckSite(OpenSite(options), options.Has("repair"), out);
     }
+    if (command.rfind("-", 0) == 0) throw tUsageError("unknown option " + command);
     throw tUsageError("unknown command \"" + command + "\"");
   } catch (const tUsageError& e) {
-    err << "diaryadmin: " << e.what() << "\nTry \"diaryadmin --help\".\n";
+    err << "diaryadmin: " << e.what() << "\n" << UsageLines(AdminUsage(), arguments);
     return AdminExitUsage;
   } catch (const std::exception& e) {
     err << "diaryadmin: " << e.what() << "\n";

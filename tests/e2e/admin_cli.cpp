@@ -97,7 +97,7 @@ TEST_F(AdminCli, InitRefusesAnExistingSiteAndUnknownServerTypes) {
   EXPECT_EQ(Snapshot(), before);
 
   const tRunResult type = Run({"init", "--site", scratch.Root + "t/", "--server-type", "iis"});
-  EXPECT_EQ(type.Status, 1);
+  EXPECT_EQ(type.Status, 2);
   EXPECT_FALSE(fs::exists(scratch.Root + "t/admin/orvo.ini"));
   EXPECT_EQ(Run({"init"}).Status, 2);
 }
@@ -143,7 +143,7 @@ TEST_F(AdminCli, BadInputIsRefusedAndChangesNothing) {
       {{"user", "add", "--logon", "bo b", "--name", "Brown, Bob", "--password-stdin"}, "password1\n", 1},
       {{"user", "add", "--logon", "bob:x", "--name", "Brown, Bob", "--password-stdin"}, "password1\n", 1},
       {{"user", "add", "--logon", std::string(53, 'b'), "--name", "Brown, Bob", "--password-stdin"}, "password1\n", 1},
-      {{"user", "add", "--logon", "bob", "--name", "", "--password-stdin"}, "password1\n", 1},
+      {{"user", "add", "--logon", "bob", "--name", "", "--password-stdin"}, "password1\n", 2},
       {{"user", "add", "--logon", "bob", "--name", std::string(51, 'n'), "--password-stdin"}, "password1\n", 1},
       {{"user", "add", "--logon", "bob", "--name", " Brown, Bob", "--password-stdin"}, "password1\n", 1},
       {{"user", "add", "--logon", "bob", "--name", "Brown,\tBob", "--password-stdin"}, "password1\n", 1},
@@ -415,6 +415,7 @@ TEST_F(AdminCli, InitRefusesSiteFilesThatCannotShowAPage) {
     const tRunResult r = Run({"init", "--site", Site, "--site-files", c.SiteFiles});
     EXPECT_EQ(r.Status, 2) << c.SiteFiles;
     EXPECT_NE(r.Err.find(c.Problem), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("\nUsage: diaryadmin init --site DIR"), std::string::npos) << r.Err;
     EXPECT_FALSE(fs::exists(Site)) << c.SiteFiles << ": init created something";
   }
   // A site without a web root needs no exception.html of its own.
@@ -424,4 +425,93 @@ TEST_F(AdminCli, InitRefusesSiteFilesThatCannotShowAPage) {
                                    noException, "--monitor-program", DIARYMON_BINARY});
   EXPECT_EQ(rootless.Status, 0) << rootless.Err;
   EXPECT_EQ(Read(other + "diary/weektemplate.htm"), Read(complete + "weektemplate.htm"));
+}
+
+// Every kind of wrong command line, for every command: a message naming the problem,
+// the command's usage, exit status 2, and nothing read or written. The same holds
+// when no site could be found at all, so the command line is checked first.
+TEST_F(AdminCli, EveryUsageErrorNamesTheProblemAndTheCommandsUsage) {
+  Init();
+  AddUser("alice", "Smith, Alice", "alice-secret");
+  MustRun({"group", "add", "--name", "Sales"});
+  const std::string fresh = scratch.Root + "new/";
+  const std::string general = "Usage: diaryadmin COMMAND [OPTIONS]\n";
+  const std::string init = "Usage: diaryadmin init --site DIR";
+  const std::string userHide = "Usage: diaryadmin user hide | show | mark | unmark (--id N | --logon L)\n";
+  struct tCase {
+    std::vector<std::string> Arguments;
+    std::string Problem;
+    std::string Usage;
+  } cases[] = {
+      {{}, "no command given", general},
+      {{"frobnicate"}, "unknown command \"frobnicate\"", general},
+      {{"--frobnicate"}, "unknown option --frobnicate", general},
+      {{"init"}, "give --site DIR, or all of --admin, --diary, --ini and --passwd", init},
+      {{"init", "--site"}, "--site needs a value", init},
+      {{"init", "--site", fresh, "--bogus", "1"}, "unknown option --bogus", init},
+      {{"init", "--site", fresh, "extra"}, "unexpected argument \"extra\"", init},
+      {{"init", "--site", fresh, "--site", fresh}, "--site given twice", init},
+      {{"init", "--site", fresh, "--server-type", "Apache"}, "unknown server type \"Apache\"", init},
+      {{"init", "--site", fresh, "--site-files", fresh + "none"}, "the site files folder", init},
+      {{"site"}, "site needs a command: update", "Usage: diaryadmin site update --from DIR [--force]\n"},
+      {{"site", "upgrade"}, "unknown site command \"upgrade\" (update)", "Usage: diaryadmin site update"},
+      {{"site", "update"}, "--from is required", "Usage: diaryadmin site update"},
+      {{"site", "update", "--from", SITE_SOURCE_DIR, "--force=yes"}, "--force takes no value",
+       "Usage: diaryadmin site update"},
+      {{"user"}, "user needs a command: add, passwd", "Usage: diaryadmin user add"},
+      {{"user", "delete", "--id", "1"}, "unknown user command \"delete\"", "       diaryadmin user remove"},
+      {{"user", "add", "--name", "Smith, Al"}, "--logon is required", "Usage: diaryadmin user add --logon L"},
+      {{"user", "add", "--logon", "al", "--name", ""}, "--name needs a value", "Usage: diaryadmin user add"},
+      {{"user", "add", "--logon", "al", "--name", "Smith, Al", "--password-stdin", "--no-password"},
+       "choose one of --password-stdin, --generate-password, --no-password", "Usage: diaryadmin user add"},
+      {{"user", "passwd", "--logon", "alice", "--no-password"}, "unknown option --no-password",
+       "Usage: diaryadmin user passwd"},
+      {{"user", "passwd", "--id", "1", "--password-stdin", "--generate-password"}, "choose one of",
+       "Usage: diaryadmin user passwd"},
+      {{"user", "passwd", "--logon", "alice", "--password", "secret"}, "unknown option --password",
+       "Usage: diaryadmin user passwd"},
+      {{"user", "hide"}, "name the user with --id N or --logon L", userHide},
+      {{"user", "show", "--id", "1", "--logon", "alice"}, "--id and --logon both name the user", userHide},
+      {{"user", "mark", "--id", "one"}, "--id takes a user id (a whole number), not \"one\"", userHide},
+      {{"user", "unmark", "--logon"}, "--logon needs a value", userHide},
+      {{"user", "remove", "--id", "99999999999"}, "--id takes a user id", "Usage: diaryadmin user remove"},
+      {{"user", "rename", "--id", "1"}, "give --name NEW or --new-logon NEW", "Usage: diaryadmin user rename"},
+      {{"group"}, "group needs a command", "Usage: diaryadmin group add --name NAME\n"},
+      {{"group", "add"}, "--name is required", "Usage: diaryadmin group add --name NAME\n"},
+      {{"group", "rename", "--id", "Sales"}, "--name is required", "Usage: diaryadmin group rename"},
+      {{"group", "hide", "--name", "Sales"}, "unknown option --name", "Usage: diaryadmin group hide"},
+      {{"group", "remove"}, "--id is required", "Usage: diaryadmin group hide | show | mark | unmark | remove"},
+      {{"member"}, "member needs a command: add or remove", "Usage: diaryadmin member add | remove --user U"},
+      {{"member", "add", "--user", "alice"}, "--group is required", "Usage: diaryadmin member add"},
+      {{"member", "remove", "--of", "1", "--user", "alice", "--group", "Sales"},
+       "give either --of ID --id ID, or --user U --group G", "       diaryadmin member add | remove --of ID"},
+      {{"member", "add", "--of", "x1", "--id", "-268435455"},
+       "--of takes a participant id (a whole number), not \"x1\"", "Usage: diaryadmin member add"},
+      {{"member", "add", "--of", "1", "--id", "2.5"}, "--id takes a participant id", "Usage: diaryadmin member add"},
+      {{"list", "--users"}, "unknown option --users", "Usage: diaryadmin list [--all] [--json]\n"},
+      {{"list", "all"}, "unexpected argument \"all\"", "Usage: diaryadmin list"},
+      {{"backup"}, "--to is required", "Usage: diaryadmin backup --to FILE.tar.gz\n"},
+      {{"backup", "--to"}, "--to needs a value", "Usage: diaryadmin backup"},
+      {{"restore"}, "--from is required", "Usage: diaryadmin restore --from FILE.tar.gz [--force]\n"},
+      {{"restore", "--from", fresh + "b.tar.gz", "-f"}, "unknown option -f", "Usage: diaryadmin restore"},
+      {{"check", "--repair", "now"}, "unexpected argument \"now\"", "Usage: diaryadmin check [--repair]\n"},
+      {{"check", "--repair=yes"}, "--repair takes no value", "Usage: diaryadmin check"},
+  };
+  const auto before = Snapshot();
+  for (const std::string& ini : {Ini, scratch.Root + "missing.ini"}) {
+    for (const tCase& c : cases) {
+      std::vector<std::string> arguments = c.Arguments;
+      if (!arguments.empty() && arguments[0] != "init" && arguments[0][0] != '-')
+        arguments.insert(arguments.end(), {"--ini", ini});
+      std::string line;
+      for (const std::string& a : arguments) line += a + " ";
+      const tRunResult r = RunProgram(DIARYADMIN_BINARY, arguments, {{"PATH", "/usr/bin:/bin"}}, "");
+      EXPECT_EQ(r.Status, 2) << line << "\n" << r.Err;
+      EXPECT_EQ(r.Out, "") << line;
+      EXPECT_EQ(r.Err.rfind("diaryadmin: " + c.Problem, 0), 0u) << line << "\n" << r.Err;
+      EXPECT_NE(r.Err.find("\n" + c.Usage), std::string::npos) << line << "\n" << r.Err;
+    }
+  }
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_FALSE(fs::exists(fresh));
 }

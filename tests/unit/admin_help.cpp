@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "admin/Commands.h"
+#include "admin/Help.h"
 
 namespace {
 
@@ -29,6 +30,37 @@ TEST(AdminHelp, EachCommandShowsItsOwnPart) {
     EXPECT_EQ(RunAdmin(c.Arguments, in, out, err), 0);
     for (const std::string& text : c.Shown) EXPECT_NE(out.str().find(text), std::string::npos) << text << "\n" << out.str();
     for (const std::string& text : c.NotShown) EXPECT_EQ(out.str().find(text), std::string::npos) << text << "\n" << out.str();
+  }
+}
+
+struct tUsageCase {
+  std::vector<std::string> Arguments;
+  std::string Expected;
+};
+
+// A wrong command line is answered with the command lines alone, the first under
+// "Usage:", continuation lines kept under the command's first word.
+TEST(AdminHelp, UsageLinesOfTheCommandAsked) {
+  const std::vector<tUsageCase> cases = {
+      {{"group", "rename", "--bad"},
+       "Usage: diaryadmin group rename --id G --name NAME\nTry \"diaryadmin group rename --help\".\n"},
+      {{"user", "add"},
+       "Usage: diaryadmin user add --logon L --name \"Last, First\"\n"
+       "                           [--password-stdin | --generate-password | --no-password]\n"
+       "Try \"diaryadmin user add --help\".\n"},
+      {{"member", "drop"},
+       "Usage: diaryadmin member add | remove --user U --group G\n"
+       "       diaryadmin member add | remove --of ID --id ID\n"
+       "Try \"diaryadmin member --help\".\n"},
+      {{"list", "extra"}, "Usage: diaryadmin list [--all] [--json]\nTry \"diaryadmin list --help\".\n"},
+      {{"frobnicate"}, "Usage: diaryadmin COMMAND [OPTIONS]\nTry \"diaryadmin --help\".\n"},
+      {{"--frobnicate"}, "Usage: diaryadmin COMMAND [OPTIONS]\nTry \"diaryadmin --help\".\n"},
+      {{}, "Usage: diaryadmin COMMAND [OPTIONS]\nTry \"diaryadmin --help\".\n"},
+  };
+  for (const tUsageCase& c : cases) {
+    std::string line;
+    for (const std::string& word : c.Arguments) line += word + " ";
+    EXPECT_EQ(UsageLines(AdminUsage(), c.Arguments), c.Expected) << line;
   }
 }
 
