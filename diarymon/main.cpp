@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,8 +17,8 @@ namespace {
 // Used when no --socket is given; orvo.ini [monitor] Socket must name the same path.
 constexpr const char* kDefaultSocket = "/run/orvo/diarymon.sock";
 
-void Usage() {
-  std::fprintf(stderr,
+void Usage(std::FILE* to) {
+  std::fprintf(to,
                "usage: diarymon [--socket PATH] [--linger SECONDS] [--idle-seconds N]\n"
                "                [-automation | /automation | -embedding | /embedding]\n"
                "       diarymon --version\n"
@@ -37,13 +38,35 @@ bool IsSwitch(const std::string& argument, const char* word) {
          EqualIgnoringAsciiCase(argument.substr(1), word);
 }
 
-bool ParseSeconds(const char* text, int& seconds) {
-  char* end = nullptr;
+// Digits only, within [lowest, highest].
+bool ParseSeconds(const std::string& text, long lowest, long highest, int& seconds) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
   errno = 0;
-  const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || value < 1 || value > 86400) return false;
+  const long value = std::strtol(text.c_str(), nullptr, 10);
+  if (errno != 0 || value < lowest || value > highest) return false;
   seconds = static_cast<int>(value);
   return true;
+}
+
+// "--name VALUE" or "--name=VALUE" at argv[index] (index then points at its last word);
+// false when the argument is another one. A missing value is given as empty.
+bool TakeValue(const char* name, int argc, char** argv, int& index, std::string& value) {
+  const std::string argument = argv[index];
+  const std::string option = std::string("--") + name;
+  if (argument.rfind(option + "=", 0) == 0) {
+    value = argument.substr(option.size() + 1);
+  } else if (argument == option) {
+    value = index + 1 < argc ? argv[++index] : "";
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "diarymon: %s\n", problem.c_str());
+  Usage(stderr);
+  return 2;
 }
 
 }  // namespace
@@ -58,31 +81,26 @@ int main(int argc, char** argv) {
   options.Socket = kDefaultSocket;
   for (int index = 1; index < argc; ++index) {
     const std::string argument = argv[index];
-    if (argument == "--socket" && index + 1 < argc) {
-      options.Socket = argv[++index];
-    } else if (argument.rfind("--socket=", 0) == 0) {
-      options.Socket = argument.substr(9);
-    } else if (argument == "--linger" && index + 1 < argc) {
-      options.LingerSeconds = std::atoi(argv[++index]);
-    } else if (argument.rfind("--linger=", 0) == 0) {
-      options.LingerSeconds = std::atoi(argument.c_str() + 9);
-    } else if (argument == "--idle-seconds" && index + 1 < argc) {
-      if (!ParseSeconds(argv[++index], options.IdleSeconds)) {
-        std::fprintf(stderr, "diarymon: --idle-seconds needs a whole number from 1 to 86400\n");
-        return 2;
-      }
+    std::string value;
+    if (TakeValue("socket", argc, argv, index, value)) {
+      if (value.empty()) return UsageError("--socket needs a path");
+      options.Socket = value;
+    } else if (TakeValue("linger", argc, argv, index, value)) {
+      if (!ParseSeconds(value, 0, INT_MAX, options.LingerSeconds))
+        return UsageError("--linger needs a whole number of seconds, 0 or more, not \"" + value + "\"");
+    } else if (TakeValue("idle-seconds", argc, argv, index, value)) {
+      if (!ParseSeconds(value, 1, 86400, options.IdleSeconds))
+        return UsageError("--idle-seconds needs a whole number from 1 to 86400, not \"" + value + "\"");
     } else if (IsSwitch(argument, "automation") || IsSwitch(argument, "embedding")) {
       options.OnDemand = true;
     } else if (argument == "--version") {
       std::printf("diarymon %s\n", ORVO_VERSION);
       return 0;
     } else if (argument == "--help" || argument == "-h") {
-      Usage();
+      Usage(stdout);
       return 0;
     } else {
-      std::fprintf(stderr, "diarymon: unknown argument %s\n", argument.c_str());
-      Usage();
-      return 2;
+      return UsageError("unknown argument " + argument);
     }
   }
   return RunMonitor(options);
