@@ -217,7 +217,9 @@ void CheckServedFolders(const tSite& site, std::vector<tFinding>& findings) {
     }
   }
   struct stat info{};
-  if (!site.PasswordFile.empty() && stat(site.PasswordFile.c_str(), &info) == 0 && (info.st_mode & 0007)) {
+  // lstat: the repair's chmod must never reach the target of a link.
+  if (!site.PasswordFile.empty() && lstat(site.PasswordFile.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      (info.st_mode & 0007)) {
     const std::string path = site.PasswordFile;
     findings.push_back({"the password file " + path + " may be read by every local user",
                         [=] { chmod(path.c_str(), info.st_mode & 0770); }});

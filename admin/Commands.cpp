@@ -27,7 +27,9 @@
 #include "admin/SiteFiles.h"
 #include "admin/WebFolders.h"
 #include "base/Ascii.h"
+#include "base/Files.h"
 #include "base/IniFile.h"
+#include "base/UniqueFd.h"
 #include "orvo/store/MonitorTransport.h"
 
 namespace fs = std::filesystem;
@@ -156,8 +158,13 @@ std::string IniPathFrom(const tOptions& options) {
 tSite OpenSite(const tOptions& options) {
   tSite site;
   site.Ini = IniPathFrom(options);
-  if (access(site.Ini.c_str(), R_OK) != 0)
+  // The site's configuration is rewritten (the entry counter): a link would be replaced
+  // by a copy, or lead the tool to another file.
+  if (const UniqueFd ini(OpenForReadingAt(site.Ini, AtLink::Fail)); !ini.Valid()) {
+    if (errno == ELOOP)
+      throw AdminError("Cannot read " + site.Ini + ": " + OpenFailureReason(ELOOP) + " (name the file itself with --ini)");
     throw AdminError("Cannot read " + site.Ini + ": " + std::strerror(errno) + " (create a site with \"diaryadmin init\")");
+  }
   site.AdminPath = WithSlash(IniReadString(site.Ini, "paths", "Admin", ""));
   site.DiaryPath = WithSlash(IniReadString(site.Ini, "paths", "Orvo", ""));
   site.PasswordFile = IniReadString(site.Ini, "admin", "PasswordFile", "");

@@ -25,7 +25,7 @@
 
 tAdminLock::tAdminLock(const std::string& adminPath) {
   const std::string path = adminPath + "diaryadmin.lock";
-  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) throw AdminError("Cannot open " + path + ": " + std::strerror(errno));
   while (flock(fd_, LOCK_EX) != 0) {
     if (errno != EINTR) throw AdminError("Cannot lock " + path + ": " + std::strerror(errno));
@@ -39,7 +39,8 @@ void HandOver(const std::string& path, const std::string& diaryPath, bool groupO
   struct stat owner{};
   if (stat(diaryPath.c_str(), &owner) != 0) return;
   const uid_t uid = groupOnly ? static_cast<uid_t>(-1) : owner.st_uid;
-  if (chown(path.c_str(), uid, owner.st_gid) != 0)
+  // lchown: a link put in the place of a new file must not hand its target over.
+  if (lchown(path.c_str(), uid, owner.st_gid) != 0)
     throw AdminError("Cannot hand " + path + " to the web server's user: " + std::strerror(errno));
 }
 

@@ -49,7 +49,8 @@ tSiteFolderResult InstallFolder(const std::string& from, const std::string& to, 
   tSiteFolderResult result;
   result.Folder = to;
   for (const std::string& name : FilesOf(from)) {
-    const std::string fresh = ReadWholeFile(from + name).value_or("");
+    // The installed files may be links (a packaging choice); the site's own never are.
+    const std::string fresh = ReadWholeFile(from + name, AtLink::Follow).value_or("");
     const std::string target = to + name;
     const std::string key = recordPrefix + name;
     const auto recorded = record.count(key) ? std::optional<std::string>(record[key]) : std::nullopt;

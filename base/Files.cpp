@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "base/Errors.h"
@@ -75,11 +76,21 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+int OpenForReadingAt(const std::string& path, AtLink atLink) {
+  return open(path.c_str(), O_RDONLY | O_CLOEXEC | (atLink == AtLink::Follow ? 0 : O_NOFOLLOW));
+}
+
+std::string OpenFailureReason(int code) {
+  return code == ELOOP ? "it is a symbolic link, which is not followed" : std::strerror(code);
+}
+
+void ThrowOpenError(const std::string& path) { throw DiaryError("Cannot open " + path + ": " + OpenFailureReason(errno)); }
+
+std::optional<std::string> ReadWholeFile(const std::string& path, AtLink atLink) {
+  UniqueFd fd(OpenForReadingAt(path, atLink));
   if (!fd.Valid()) {
-    if (errno == ENOENT) return std::nullopt;
-    ThrowFileError("Cannot open", path);
+    if (errno == ENOENT || (errno == ELOOP && atLink == AtLink::ReadAsAbsent)) return std::nullopt;
+    ThrowOpenError(path);
   }
   std::string bytes;
   if (!ReadAll(fd.Get(), bytes)) ThrowFileError("Cannot read", path);

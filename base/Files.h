@@ -18,8 +18,24 @@ bool ReadAll(int fd, std::string& bytes);
 // Writes all of bytes; false on a write error (errno says why).
 bool WriteAll(int fd, const std::string& bytes);
 
+// Store, session, preference and admin files are opened without following a symbolic
+// link in the file's own place: a link planted there must never show or copy another file.
+enum class AtLink {
+  Fail,          // a link ends the work as an unreadable file does (DiaryError)
+  ReadAsAbsent,  // a link reads as no file (files rewritten whole: the rewrite replaces the link)
+  Follow,        // files the administrator points at from outside the site (installed templates)
+};
+
+// Opens path read-only; with AtLink other than Follow a link in its own place fails with
+// ELOOP. Returns -1 with errno set on failure.
+int OpenForReadingAt(const std::string& path, AtLink atLink);
+// Why an open failed (errno code): a refused link is named as such.
+std::string OpenFailureReason(int code);
+// Throws DiaryError "Cannot open PATH: reason" for a failed open (errno).
+[[noreturn]] void ThrowOpenError(const std::string& path);
+
 // The whole file; nullopt when it does not exist.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+std::optional<std::string> ReadWholeFile(const std::string& path, AtLink atLink = AtLink::Fail);
 
 // Synced: the new bytes and the rename survive a crash once the call returns (store,
 // ini and admin files). Unsynced: still atomic for readers, for files the program

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -23,20 +22,17 @@ std::string Trim(const std::string& text) {
 }
 
 // The lines of the file without their ends; nullopt when it does not exist.
-// Throws when it exists and cannot be read.
-std::optional<std::vector<std::string>> ReadIniLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT || !FileExists(path)) return std::nullopt;
-    ThrowFileError("Cannot read", path);
-  }
+// Throws when it exists and cannot be read (a link, unless it reads as absent).
+std::optional<std::vector<std::string>> ReadIniLines(const std::string& path, AtLink atLink) {
+  const auto bytes = ReadWholeFile(path, atLink);
+  if (!bytes) return std::nullopt;
   std::vector<std::string> lines;
+  std::istringstream in(*bytes);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
-  if (in.bad()) ThrowFileError("Cannot read", path);
   return lines;
 }
 
@@ -79,7 +75,7 @@ std::optional<std::string> ReadValue(const std::string& path, const std::string&
                                      bool strict) {
   std::optional<std::vector<std::string>> lines;
   try {
-    lines = ReadIniLines(path);
+    lines = ReadIniLines(path, AtLink::Fail);
   } catch (const DiaryError&) {
     if (strict) throw;
     return std::nullopt;
@@ -117,7 +113,8 @@ void IniWriteString(const std::string& path, const std::string& section, const s
   // A line break would end the value early and let the rest become keys of its own.
   if (value.find_first_of("\r\n") != std::string::npos)
     throw DiaryError("Value for [" + section + "] " + key + " in " + path + " holds a line break");
-  std::vector<std::string> lines = ReadIniLines(path).value_or(std::vector<std::string>{});
+  // A link is never written through nor copied: the new file replaces the link itself.
+  std::vector<std::string> lines = ReadIniLines(path, AtLink::ReadAsAbsent).value_or(std::vector<std::string>{});
   const std::string newLine = key + "=" + value;
 
   bool inSection = false;

@@ -1,6 +1,8 @@
 // Initialisation files (sections in brackets, key=value lines), read and written by
 // section and key. Names compare without regard to case; a missing file, section or
 // key gives the caller's default. Writes replace the file atomically.
+// A symbolic link in the file's place is not followed: reads give the defaults (the
+// strict read throws), a write replaces the link with a file of its own.
 #pragma once
 
 #include <cstdint>

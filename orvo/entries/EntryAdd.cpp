@@ -104,6 +104,9 @@ bool MayWrite(const tRecord& action, const std::vector<int32_t>& participants, t
       SetAnswer(Error007, "the entry " + action.EntryIdOld.Text + " was changed or deleted meanwhile");
       return false;
     }
+    // Read (and kept) before any write: a participants file that cannot be read ends the
+    // action with nothing changed rather than halfway through.
+    ReadBinaryFile(ParticipantsFilePath(action.EntryIdOld.Text));
   }
   if (!mode.Deleting) {
     for (int32_t id : participants) {

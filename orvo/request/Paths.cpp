@@ -1,12 +1,12 @@
 #include "orvo/request/Paths.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
+#include "base/Files.h"
 #include "base/IniFile.h"
 #include "orvo/request/Diagnostics.h"
 #include "orvo/request/Params.h"
@@ -48,8 +48,9 @@ std::string MonitorBesideProgram() {
 
 // A missing file reads as all defaults, which serves no request: say so in the log.
 std::string ProblemOfConfiguration() {
-  const int fd = open(OrvoIniPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "cannot read " + OrvoIniPath + ": " + std::strerror(errno);
+  // orvo rewrites its configuration (the entry counter): it must be a file of its own.
+  const int fd = OpenForReadingAt(OrvoIniPath, AtLink::Fail);
+  if (fd < 0) return "cannot read " + OrvoIniPath + ": " + OpenFailureReason(errno);
   close(fd);
   if (DiaryPath.empty()) return OrvoIniPath + " names no diary folder ([paths] Orvo)";
   if (AdminPath.empty()) return OrvoIniPath + " names no admin folder ([paths] Admin)";

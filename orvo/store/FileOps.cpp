@@ -86,14 +86,16 @@ bool IsStaleTemporary(const std::string& folder, const std::string& name) {
 
 std::optional<std::vector<std::string>> OpenForReading(const std::string& path) {
   for (int attempt = 0;; ++attempt) {
-    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(OpenForReadingAt(path, AtLink::Fail));
     if (fd.Valid()) {
       std::string bytes;
       if (!ReadAll(fd.Get(), bytes)) ThrowFileError("Cannot read", path);
       return SplitLines(bytes);
     }
+    // A link is refused at once: waiting does not make it the store's own file.
+    if (errno == ELOOP) ThrowOpenError(path);
     if (errno == ENOENT || !FileExists(path)) return std::nullopt;
-    if (attempt + 1 >= OpenAttempts) ThrowFileError("Cannot open", path);
+    if (attempt + 1 >= OpenAttempts) ThrowOpenError(path);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }

@@ -11,6 +11,9 @@
 
 #include "base/Files.h"
 
+// A symbolic link where a store file is expected is never followed: every read below
+// throws DiaryError for it, as for an unreadable file.
+
 // The retrying open of a text file: lines (without their ends) of an existing file;
 // nullopt when the file does not exist or disappears. Gives up after a bound and
 // throws DiaryError.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "Harness.h"
 #include "admin/AdminFiles.h"
@@ -50,7 +51,9 @@ class AdminCli : public ::testing::Test {
   std::map<std::string, std::string> Snapshot() {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(Site))
-      if (entry.is_regular_file() && entry.path().filename() != "diaryadmin.lock")
+      if (entry.is_symlink())
+        files[entry.path().string()] = "-> " + fs::read_symlink(entry.path()).string();
+      else if (entry.is_regular_file() && entry.path().filename() != "diaryadmin.lock")
         files[entry.path().string()] = Read(entry.path().string());
       else if (entry.is_directory())
         files[entry.path().string() + "/"] = "";
@@ -303,6 +306,69 @@ TEST_F(AdminCli, FolderRulesFollowTheUsers) {
   fs::remove(lighttpd);
   MustRun({"site", "update", "--from", SITE_SOURCE_DIR});
   EXPECT_EQ(body(Read(lighttpd)), rule("1", "asmith") + denyOthers);
+}
+
+// Links planted where the tool keeps its files never lead it (often run as root) to
+// read, copy or change a file elsewhere: it stops, names the link, and changes nothing.
+TEST_F(AdminCli, LinksWhereTheToolKeepsItsFilesAreNeverFollowed) {
+  Init();
+  AddUser("alice", "Smith, Alice", "alice-secret");
+  MustRun({"group", "add", "--name", "Sales"});
+  const std::string outside = scratch.Root + "outside";
+  const std::string secret = "root:$6$secret$hash:0:0\nbob:x\n";
+  ReplaceFile(outside, secret, 0644);
+  const std::vector<std::string> addBob = {"user", "add", "--logon", "bob", "--name", "Brown, Bob", "--password-stdin"};
+  struct tCase {
+    std::string Place;
+    std::vector<std::string> Arguments;
+  } cases[] = {
+      {Admin + "users.data", {"list"}},
+      {Admin + "users.data", addBob},
+      {Passwd, addBob},
+      {Passwd, {"user", "hide", "--logon", "alice"}},
+      {Admin + "groups.data", {"group", "add", "--name", "Staff"}},
+      {Admin + "1.data", {"member", "add", "--user", "alice", "--group", "Sales"}},
+      {Diary + "1/year2026.bin", {"check"}},
+  };
+  // The write lock's files come and go with the monitor the maintenance commands start.
+  auto files = [&] {
+    auto snapshot = Snapshot();
+    std::erase_if(snapshot, [](const auto& file) { return file.first.ends_with(".lock") || file.first.ends_with(".sock"); });
+    return snapshot;
+  };
+  for (const tCase& c : cases) {
+    std::string line = c.Place + ":";
+    for (const std::string& a : c.Arguments) line += " " + a;
+    const std::optional<std::string> saved = ReadWholeFile(c.Place);
+    fs::remove(c.Place);
+    fs::create_symlink(outside, c.Place);
+    const auto before = files();
+    const tRunResult r = Run(c.Arguments, "password1\n");
+    EXPECT_EQ(r.Status, 1) << line << "\n" << r.Out << r.Err;
+    EXPECT_NE(r.Err.find(c.Place + ": it is a symbolic link, which is not followed"), std::string::npos) << line << r.Err;
+    EXPECT_EQ(r.Out.find("secret"), std::string::npos) << line;
+    EXPECT_EQ(files(), before) << line;
+    EXPECT_EQ(Read(outside), secret) << line;
+    fs::remove(c.Place);
+    if (saved) ReplaceFile(c.Place, *saved, 0644);
+  }
+
+  // The tool's lock file: a link there is not opened, and its target not created.
+  fs::remove(Admin + "diaryadmin.lock");
+  fs::create_symlink(scratch.Root + "made-by-root", Admin + "diaryadmin.lock");
+  EXPECT_EQ(Run(addBob, "password1\n").Status, 1);
+  EXPECT_FALSE(fs::exists(scratch.Root + "made-by-root"));
+  fs::remove(Admin + "diaryadmin.lock");
+
+  // A configuration that is a link is refused: the tool rewrites it.
+  const std::string linkedIni = scratch.Root + "linked.ini";
+  fs::create_symlink(Ini, linkedIni);
+  const tRunResult viaLink = RunProgram(DIARYADMIN_BINARY, {"list", "--ini", linkedIni}, {{"PATH", "/usr/bin:/bin"}}, "");
+  EXPECT_EQ(viaLink.Status, 1);
+  EXPECT_NE(viaLink.Err.find("it is a symbolic link, which is not followed (name the file itself with --ini)"),
+            std::string::npos)
+      << viaLink.Err;
+  MustRun({"list"});
 }
 
 TEST_F(AdminCli, HelpDescribesEveryCommand) {

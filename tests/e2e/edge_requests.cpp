@@ -28,7 +28,8 @@ class EdgeRequests : public ::testing::Test {
   std::map<std::string, std::string> Snapshot() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(site.Root))
-      if (entry.is_regular_file()) files[entry.path().string()] = site.ReadFile(entry.path().string().substr(site.Root.size()));
+      if (entry.is_regular_file() && !entry.is_symlink())
+        files[entry.path().string()] = site.ReadFile(entry.path().string().substr(site.Root.size()));
     return files;
   }
 
@@ -187,6 +188,150 @@ TEST_F(EdgeRequests, TypedTextComesBackAsTypedAndASaveWithoutChangesKeepsIt) {
   Expect(With(save, "entry", FormEncoded(FieldValue(field))), "/diary/1/week.htm");
   EXPECT_EQ(site.ReadFile("diary/1/" + AppointmentName(when, 2)), stored.substr(0, stored.find(" <BR> kept")) +
                                                                       " <BR>\r\n kept");
+}
+
+// The files that differ between two snapshots, or are in only one.
+std::vector<std::string> ChangedPaths(const std::map<std::string, std::string>& before,
+                                      const std::map<std::string, std::string>& after) {
+  std::vector<std::string> changed;
+  for (const auto& [path, bytes] : before)
+    if (!after.count(path) || after.at(path) != bytes) changed.push_back(path);
+  for (const auto& [path, bytes] : after)
+    if (!before.count(path)) changed.push_back(path);
+  return changed;
+}
+
+// The one file of diary/1 whose name begins with prefix.
+std::string OnlyFileStarting(const tSite& site, const std::string& prefix) {
+  std::string found;
+  for (const std::string& name : site.List("diary/1"))
+    if (name.rfind(prefix, 0) == 0) {
+      EXPECT_TRUE(found.empty()) << name;
+      found = name;
+    }
+  return found;
+}
+
+// A link planted where orvo keeps a file of its own: a secret outside the site never
+// reaches a page, a file outside is never changed, and a store file that is a link ends
+// the request as an unreadable one does. Session and preference files read as absent;
+// a rewrite replaces the link itself.
+TEST_F(EdgeRequests, LinksWhereTheDiaryKeepsItsFilesAreNeverFollowed) {
+  const std::string secret = "[Config]\r\nForm method=Sesame\r\n[View]\r\nusers=2\r\nrefresh=7391\r\nSesame\r\n";
+  const std::string kept = "[View]\r\nusers=1\r\nkeep me\r\n";
+  site.MakeFolder("outside");
+  site.WriteFile("outside/secret.ini", secret);
+  site.WriteFile("outside/keep.ini", kept);
+  const tWhen when{2026, 3, 4, 40};
+  Expect(AppointmentRequest("Add_Appointment", when, 4, "1"), "/diary/1/week.htm");
+  Expect(TimedNoteRequest("Add_Note", {2026, 3, 4, 60}, "1"), "/diary/1/week.htm");
+  Expect(DayNoteRequest("Add_Note", when, "1"), "/diary/1/week.htm");
+  const std::string dayNote = "diary/1/" + OnlyFileStarting(site, "2026_day_");
+  const std::string day = "view=Day&userid=1&year=2026&month=March&day=4&useridlist=1&groupidlist=0";
+  const std::string week = "view=Week&userid=1&year=2026&month=March&day=4&useridlist=1&groupidlist=0";
+  const std::string deleteBody =
+      Query(WithOld(AppointmentRequest("Delete_Appointment", when, 4, "1"), when, 4, 1, "1"));
+  const std::string addBody = Query(AppointmentRequest("Add_Appointment", {2026, 3, 5, 40}, 4, "1"));
+
+  enum class tAfter { LinkStays, LinkReplaced };
+  struct tCase {
+    std::string Place;   // relative to the site
+    std::string Target;  // the file outside the site the link leads to
+    std::string Query;   // a GET request, or
+    std::string Body;    // a POST request
+    std::string Answer;
+    tAfter After;
+  };
+  const std::string Secret = "outside/secret.ini", Kept = "outside/keep.ini";
+  const std::string Failed = "/exception.html";
+  const tCase cases[] = {
+      {"diary/1/session.ini", Secret, "view=Main&userid=1", "", "/diary/1/diary2.htm", tAfter::LinkStays},
+      {"diary/1/session.ini", Kept, "view=Main&userid=1&methodtouse=Get", "", "/diary/1/diary2.htm",
+       tAfter::LinkReplaced},
+      {"admin/1.ini", Secret, "view=Edit_Preferences&userid=1", "", "/diary/1/preferences.htm", tAfter::LinkStays},
+      {"admin/1.ini", Secret, week.substr(0, week.find("&useridlist")), "", "/diary/1/week.htm", tAfter::LinkStays},
+      {"admin/1.ini", Kept, "", PreferencesBody(), "/diary/1/diary2.htm", tAfter::LinkReplaced},
+      {"diary/1/year2026.bin", Secret, week, "", Failed, tAfter::LinkStays},
+      {"diary/1/year2026.bin", Kept, "", addBody, Failed, tAfter::LinkStays},
+      {"diary/1/" + AppointmentName(when, 1), Secret, day, "", Failed, tAfter::LinkStays},
+      {"diary/1/" + NoteName({2026, 3, 4, 60}, 2), Secret, day, "", Failed, tAfter::LinkStays},
+      {"diary/1/day2026.bin", Secret, day, "", Failed, tAfter::LinkStays},
+      {dayNote, Secret, day, "", Failed, tAfter::LinkStays},
+      {"diary/entry_1.data", Kept, "", deleteBody, Failed, tAfter::LinkStays},
+      {"diary/weektemplate.htm", Secret, week, "", Failed, tAfter::LinkStays},
+      {"admin/users.data", Secret, "view=Main&userid=1", "", Failed, tAfter::LinkStays},
+      {"admin/groups_alpha.data", Secret, "view=Edit_Preferences&userid=1", "", Failed, tAfter::LinkStays},
+  };
+  for (const tCase& c : cases) {
+    const std::string label = c.Place + " -> " + c.Target + " " + c.Query + c.Body.substr(0, 30);
+    const std::string place = site.Root + c.Place;
+    const bool hadFile = site.Exists(c.Place);
+    const std::string saved = hadFile ? site.ReadFile(c.Place) : "";
+    fs::remove(place);
+    fs::create_symlink(site.Root + c.Target, place);
+    fs::remove(site.Diary + "errorcode.txt");
+    auto before = Snapshot();
+
+    const tRunResult result = c.Body.empty() ? site.Get(c.Query) : site.Post(c.Body);
+    EXPECT_EQ(result.Out, Location(c.Answer)) << label << "\n" << result.Err;
+    if (c.Answer == Failed) {
+      EXPECT_NE(site.ReadFile("diary/errorcode.txt").find("symbolic link"), std::string::npos) << label;
+    }
+    EXPECT_EQ(site.ReadFile("outside/secret.ini"), secret) << label;
+    EXPECT_EQ(site.ReadFile("outside/keep.ini"), kept) << label;
+    for (const auto& [path, bytes] : Snapshot()) {
+      if (path.find("/outside/") != std::string::npos) continue;
+      EXPECT_EQ(bytes.find("Sesame"), std::string::npos) << label << ": " << path;
+      EXPECT_EQ(bytes.find("7391"), std::string::npos) << label << ": " << path;
+    }
+    if (c.After == tAfter::LinkReplaced) {
+      EXPECT_FALSE(fs::is_symlink(place)) << label;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(place))) << label;
+    } else {
+      EXPECT_TRUE(fs::is_symlink(place)) << label;
+    }
+    // A refused request writes nothing: only its report is new (and the index of names,
+    // which follows the folder the link was put in).
+    if (c.Answer == Failed) {
+      auto after = Snapshot();
+      after.erase(site.Diary + "errorcode.txt");
+      after.erase(site.Diary + ".names/1");
+      before.erase(site.Diary + ".names/1");
+      EXPECT_EQ(ChangedPaths(before, after), std::vector<std::string>{}) << label;
+    }
+    fs::remove(place);
+    if (hadFile) site.WriteFile(c.Place, saved);
+  }
+  // With every file back in its place, the diary shows what it holds.
+  ASSERT_EQ(site.Get(day).Out, Location("/diary/1/day.htm"));
+  EXPECT_NE(site.ReadFile("diary/1/day.htm").find("Meeting"), std::string::npos);
+
+  // A delete reads no entry text: it takes the linked text away as the entry's own
+  // (the link, never its target).
+  const std::string text = site.Diary + "1/" + AppointmentName(when, 1);
+  fs::remove(text);
+  fs::create_symlink(site.Root + Kept, text);
+  EXPECT_EQ(site.Post(deleteBody).Out, Location("/diary/1/week.htm"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(text)));
+  EXPECT_EQ(site.ReadFile(Kept), kept);
+}
+
+TEST_F(EdgeRequests, AConfigurationThatIsALinkIsNotRead) {
+  site.MakeFolder("outside");
+  site.WriteFile("outside/orvo.ini", site.ReadFile("orvo.ini"));
+  fs::remove(site.Ini);
+  fs::create_symlink(site.Root + "outside/orvo.ini", site.Ini);
+  const tRunResult result = site.Get("view=Main", {{"REMOTE_USER", "anna"}});
+  EXPECT_EQ(result.Out, Location("/diary/error002.htm"));
+  EXPECT_NE(result.Err.find("configuration problem: cannot read " + site.Ini +
+                            ": it is a symbolic link, which is not followed"),
+            std::string::npos)
+      << result.Err;
+  const std::string before = site.ReadFile("outside/orvo.ini");
+  EXPECT_EQ(site.Post(AddBody()).Out, Location("/exception.html"));
+  EXPECT_EQ(site.ReadFile("outside/orvo.ini"), before);
+  EXPECT_TRUE(fs::is_symlink(site.Ini));
+  EXPECT_FALSE(site.Exists("diary/1/year2026.bin"));
 }
 
 TEST_F(EdgeRequests, ASocketPathTooLongForTheSystemIsNamedAsTheCause) {

@@ -80,6 +80,44 @@ TEST(BaseFiles, ReadWholeFileTellsMissingFromUnreadable) {
   EXPECT_THROW(ReadWholeFile(folder.Path), DiaryError);  // a folder reads as an error
 }
 
+// A link in the file's own place is never followed, whether it leads to a file or nowhere;
+// a link in a folder above it is the administrator's choice and is followed.
+TEST(BaseFiles, ReadWholeFileNeverFollowsALinkInTheFilesPlace) {
+  TempFolder folder;
+  std::ofstream(folder.Path + "secret") << "secret";
+  fs::create_symlink(folder.Path + "secret", folder.Path + "link");
+  fs::create_symlink(folder.Path + "nowhere", folder.Path + "dangling");
+  for (const std::string name : {"link", "dangling"}) {
+    const std::string path = folder.Path + name;
+    try {
+      ReadWholeFile(path);
+      ADD_FAILURE() << name << " was read";
+    } catch (const DiaryError& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot open " + path + ": it is a symbolic link, which is not followed");
+    }
+    EXPECT_EQ(ReadWholeFile(path, AtLink::ReadAsAbsent), std::nullopt) << name;
+  }
+  EXPECT_EQ(ReadWholeFile(folder.Path + "link", AtLink::Follow), std::optional<std::string>("secret"));
+  EXPECT_EQ(ReadWholeFile(folder.Path + "dangling", AtLink::Follow), std::nullopt);
+  fs::create_directory(folder.Path + "real");
+  std::ofstream(folder.Path + "real/f") << "f";
+  fs::create_directory_symlink(folder.Path + "real", folder.Path + "linked");
+  EXPECT_EQ(ReadWholeFile(folder.Path + "linked/f"), std::optional<std::string>("f"));
+  EXPECT_FALSE(fs::exists(folder.Path + "nowhere"));
+}
+
+// The replacement renames over the link itself: its target keeps its bytes.
+TEST(BaseFiles, ReplaceFileReplacesALinkAndNotItsTarget) {
+  TempFolder folder;
+  std::ofstream(folder.Path + "outside") << "outside";
+  fs::create_symlink(folder.Path + "outside", folder.Path + "f");
+  ReplaceFile(folder.Path + "f", "new");
+  EXPECT_FALSE(fs::is_symlink(folder.Path + "f"));
+  EXPECT_EQ(ReadWholeFile(folder.Path + "f"), std::optional<std::string>("new"));
+  EXPECT_EQ(ReadWholeFile(folder.Path + "outside"), std::optional<std::string>("outside"));
+  EXPECT_EQ(EntriesIn(folder.Path), 2u);
+}
+
 TEST(BaseFiles, UniqueFdClosesOnceWhenItGoesOrMoves) {
   TempFolder folder;
   const int raw = open(folder.Path.c_str(), O_RDONLY | O_DIRECTORY);

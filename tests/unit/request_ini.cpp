@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Harness.h"
 #include "base/Errors.h"
 #include "base/IniFile.h"
@@ -52,6 +54,20 @@ TEST_F(IniFileTest, ValueWithLineBreakIsRefusedAndFileUnchanged) {
   site.WriteFile("test.ini", "[Config]\nForm method=Post\n");
   EXPECT_THROW(IniWriteString(Path(), "Config", "Form method", "Get\r\n[ids]\r\nLastEntry=0"), DiaryError);
   EXPECT_EQ(site.ReadFile("test.ini"), "[Config]\nForm method=Post\n");
+}
+
+// A linked file reads as absent (the strict read refuses it) and a write replaces the
+// link with a file of its own: nothing is copied from the target or written into it.
+TEST_F(IniFileTest, ALinkedFileIsNeitherReadNorWrittenThrough) {
+  site.WriteFile("target.ini", "[View]\nusers=7\nother=kept\n");
+  std::filesystem::create_symlink(site.Root + "target.ini", Path());
+  EXPECT_EQ(IniReadString(Path(), "View", "users", "none"), "none");
+  EXPECT_EQ(IniReadInteger(Path(), "View", "users", -1), -1);
+  EXPECT_THROW(IniReadIntegerStrict(Path(), "View", "users", -1), DiaryError);
+  IniWriteString(Path(), "View", "refresh", "30");
+  EXPECT_FALSE(std::filesystem::is_symlink(Path()));
+  EXPECT_EQ(site.ReadFile("test.ini"), "[View]\nrefresh=30\n");
+  EXPECT_EQ(site.ReadFile("target.ini"), "[View]\nusers=7\nother=kept\n");
 }
 
 TEST_F(IniFileTest, WriteIntoMissingFolderThrows) {
