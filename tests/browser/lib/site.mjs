@@ -19,7 +19,12 @@
 //   const { page, context } = await site.login('alice')      a fresh chromium (own profile
 //                              folder) that answers the server's login with alice's
 //                              logon and password; { password: 'x' } logs in with another
-//                              password, site.login(null) sends no credentials at all
+//                              password, site.login(null) sends no credentials at all.
+//                              For Back and Forward as in browsers people use:
+//                              { backForwardCache: true } keeps left pages in memory
+//                              (Playwright turns that off), { loginHeader: true } sends the
+//                              login with every request (Playwright answers the server's
+//                              login itself, and then history navigation skips the cache)
 //   site.adminCommand('user', 'hide', '--logon', 'alice')   runs diaryadmin on this site
 //   await site.restartServer() stops lighttpd and starts it anew (it reads the folder
 //                              rules diaryadmin rewrote); site.url may change
@@ -159,10 +164,13 @@ class Site {
     return { status: response.status, location: location.replace(this.url, ''), headers: response.headers };
   }
 
-  async login(logon, { password } = {}) {
+  async login(logon, { password, backForwardCache = false, loginHeader = false } = {}) {
     const profile = fs.mkdtempSync(path.join(this.root, 'profile-'));
     const options = { executablePath: chromiumPath, headless: true, args: chromiumArgs };
-    if (logon !== null) {
+    if (backForwardCache) options.ignoreDefaultArgs = ['--disable-back-forward-cache'];
+    if (logon !== null && loginHeader) {
+      options.extraHTTPHeaders = { Authorization: basicAuth(logon, password ?? this.password(logon)) };
+    } else if (logon !== null) {
       options.httpCredentials = { username: logon, password: password ?? this.password(logon) };
     }
     const context = await chromium.launchPersistentContext(profile, options);
