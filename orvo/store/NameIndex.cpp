@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -35,9 +36,28 @@ struct tStamp {
   bool operator==(const tStamp&) const = default;
 };
 
+// The names of one year: views into blocks of text that stay where they are for the
+// request, so that a folder's thousands of names cost a few allocations, not one each.
 struct tYearNames {
-  std::vector<std::string> Names;
+  std::vector<std::unique_ptr<const std::string>> Blocks;
+  std::vector<std::string_view> Names;
   bool Sorted = true;
+
+  // Takes a block of names, each followed by "\n".
+  void AddBlock(std::string block) {
+    if (block.empty()) return;
+    Blocks.push_back(std::make_unique<const std::string>(std::move(block)));
+    std::string_view text = *Blocks.back();
+    for (size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+      Names.push_back(text.substr(0, end));
+      text.remove_prefix(end + 1);
+    }
+    Sorted = false;
+  }
+  void Sort() {
+    if (!Sorted) std::sort(Names.begin(), Names.end());
+    Sorted = true;
+  }
 };
 
 // What the request knows of one folder: the years looked up, or all years once listed.
@@ -115,16 +135,15 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 // The names of one year from the folder's index, when the index is whole and was
 // taken of the folder as it is now (stamp).
-std::optional<std::vector<std::string>> ReadIndexedYear(const std::string& folder, const tStamp& stamp,
-                                                        std::string_view year) {
+std::optional<tYearNames> ReadIndexedYear(const std::string& folder, const tStamp& stamp, std::string_view year) {
   const int fd = open(NameIndexPath(folder).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return std::nullopt;
-  std::optional<std::vector<std::string>> result;
-  std::string head(HeaderMost, '\0');
-  const ssize_t got = pread(fd, head.data(), head.size(), 0);
-  const size_t headerEnd = got > 0 ? std::string_view(head.data(), static_cast<size_t>(got)).find("\n\n") : 0;
+  std::optional<tYearNames> result;
+  char head[HeaderMost];
+  const ssize_t got = pread(fd, head, sizeof head, 0);
+  const size_t headerEnd = got > 0 ? std::string_view(head, static_cast<size_t>(got)).find("\n\n") : 0;
   if (got > 0 && headerEnd != std::string_view::npos) {
-    const std::vector<std::string_view> lines = Lines(std::string_view(head.data(), headerEnd + 1));
+    const std::vector<std::string_view> lines = Lines(std::string_view(head, headerEnd + 1));
     if (lines.size() >= 2 && lines[0] == IndexMagic && lines[1] == StampLine(stamp)) {
       result.emplace();  // a year without a line has no names
       for (size_t i = 2; i < lines.size(); ++i) {
@@ -139,17 +158,18 @@ std::optional<std::vector<std::string>> ReadIndexedYear(const std::string& folde
         std::string section(length, '\0');
         if (pread(fd, section.data(), length, static_cast<off_t>(headerEnd + 2 + offset)) !=
                 static_cast<ssize_t>(length) ||
-            Checksum(section) != sum) {
+            Checksum(section) != sum || (!section.empty() && section.back() != '\n')) {
           result.reset();
           break;
         }
-        for (std::string_view name : Lines(section)) {
+        result->AddBlock(std::move(section));
+        for (std::string_view name : result->Names) {
           if (YearOfTextName(name) != year) {
             result.reset();
             break;
           }
-          result->emplace_back(name);
         }
+        if (result) result->Sorted = std::is_sorted(result->Names.begin(), result->Names.end());
         break;
       }
     }
@@ -165,10 +185,9 @@ void WriteIndex(const std::string& folder, const tStamp& stamp, tFolderNames& kn
   std::string sections;
   for (auto& [year, names] : known.Years) {
     if (names.Names.empty()) continue;
-    if (!names.Sorted) std::sort(names.Names.begin(), names.Names.end());
-    names.Sorted = true;
+    names.Sort();
     std::string section;
-    for (const std::string& name : names.Names) section += name + "\n";
+    for (const std::string_view name : names.Names) (section += name) += '\n';
     char line[128];
     std::snprintf(line, sizeof line, "year %s %zu %zu %llx\n", year.c_str(), sections.size(), section.size(),
                   static_cast<unsigned long long>(Checksum(section)));
@@ -196,17 +215,19 @@ void ListFolder(const std::string& folder, std::string_view onlyYear, tFolderNam
   if (dir == nullptr) ThrowFileError("Cannot search folder", folder);
   known.Years.erase(std::string(onlyYear));
   if (onlyYear.empty()) known.Years.clear();
-  if (!onlyYear.empty()) known.Years.emplace(std::string(onlyYear), tYearNames{});
+  // Gathered as one block of text per year, then taken apart into names.
+  std::map<std::string, std::string, std::less<>> blocks;
+  if (!onlyYear.empty()) blocks.emplace(std::string(onlyYear), std::string());
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
     const std::string_view year = YearOfTextName(name);
     if (year.empty() || (!onlyYear.empty() && year != onlyYear)) continue;
-    auto at = known.Years.find(year);
-    if (at == known.Years.end()) at = known.Years.emplace(std::string(year), tYearNames{}).first;
-    at->second.Names.emplace_back(name);
-    at->second.Sorted = false;
+    auto at = blocks.find(year);
+    if (at == blocks.end()) at = blocks.emplace(std::string(year), std::string()).first;
+    (at->second += name) += '\n';
   }
   closedir(dir);
+  for (auto& [year, block] : blocks) known.Years[year].AddBlock(std::move(block));
   known.Listed = onlyYear.empty();
 }
 
@@ -220,7 +241,7 @@ std::string NameIndexPath(const std::string& folder) {
   return path.substr(0, slash) + "/.names/" + path.substr(slash + 1);
 }
 
-const std::vector<std::string>& TextNamesOfYear(const std::string& folder, const std::string& yearText) {
+const std::vector<std::string_view>& TextNamesOfYear(const std::string& folder, const std::string& yearText) {
   const std::string key = FolderKey(folder);
   tFolderNames& known = Known[key];
   auto found = known.Years.find(yearText);
@@ -229,7 +250,7 @@ const std::vector<std::string>& TextNamesOfYear(const std::string& folder, const
     const std::optional<tStamp> stamp = StampOf(key);
     if (!stamp) ThrowFileError("Cannot search folder", key);
     if (auto names = ReadIndexedYear(key, *stamp, yearText)) {
-      found = known.Years.emplace(yearText, tYearNames{std::move(*names), true}).first;
+      found = known.Years.emplace(yearText, std::move(*names)).first;
     } else if (Settled(*stamp, before)) {
       ListFolder(key, "", known);
       // Saved only when nothing changed while listing either.
@@ -243,10 +264,8 @@ const std::vector<std::string>& TextNamesOfYear(const std::string& folder, const
     }
   }
   if (found == known.Years.end()) found = known.Years.emplace(yearText, tYearNames{}).first;
-  tYearNames& names = found->second;
-  if (!names.Sorted) std::sort(names.Names.begin(), names.Names.end());
-  names.Sorted = true;
-  return names.Names;
+  found->second.Sort();
+  return found->second.Names;
 }
 
 void NoteTextNameCreated(const std::string& path) {
@@ -261,11 +280,8 @@ void NoteTextNameCreated(const std::string& path) {
     if (!folder->second.Listed) return;
     names = folder->second.Years.emplace(std::string(year), tYearNames{}).first;
   }
-  auto& list = names->second.Names;
-  if (std::find(list.begin(), list.end(), name) == list.end()) {
-    list.emplace_back(name);
-    names->second.Sorted = false;
-  }
+  const auto& list = names->second.Names;
+  if (std::find(list.begin(), list.end(), name) == list.end()) names->second.AddBlock(std::string(name) + "\n");
 }
 
 void NoteTextNameRemoved(const std::string& path) {

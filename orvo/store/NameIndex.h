@@ -9,11 +9,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The names in folder that begin with yearText + "_" and end with ".appt" or ".note",
-// in byte order. Cached for the request. Throws DiaryError when the folder cannot be read.
-const std::vector<std::string>& TextNamesOfYear(const std::string& folder, const std::string& yearText);
+// in byte order. Cached for the request (the views stay valid until it is forgotten).
+// Throws DiaryError when the folder cannot be read.
+const std::vector<std::string_view>& TextNamesOfYear(const std::string& folder, const std::string& yearText);
 
 // Keeps the request's cache in step with its own writes (path: folder + name).
 void NoteTextNameCreated(const std::string& path);

@@ -54,7 +54,8 @@ class NameIndexTest : public ::testing::Test {
 
   tNames Lookup(const std::string& year) {
     ForgetFileCache();  // a new request
-    return TextNamesOfYear(Folder, year);
+    const auto& names = TextNamesOfYear(Folder, year);
+    return tNames(names.begin(), names.end());
   }
 };
 
