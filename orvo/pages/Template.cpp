@@ -156,36 +156,41 @@ void WritePage(const std::string& templateName, const std::string& pageName,
 
 namespace {
 
-void AppendEscaped(std::string& text, char c) {
-  switch (c) {
-    case '&': text += "&amp;"; break;
-    case '<': text += "&lt;"; break;
-    case '>': text += "&gt;"; break;
-    case '"': text += "&quot;"; break;
-    case '\'': text += "&#39;"; break;
-    default: text += c;
-  }
-}
-
-// Escapes value; where value holds `kept` at i, appends `replacement` instead.
-std::string EscapedExcept(const std::string& value, const std::string& kept, const std::string& replacement) {
-  std::string text;
-  text.reserve(value.size());
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value.compare(i, kept.size(), kept) == 0) {
-      text += replacement;
-      i += kept.size() - 1;
+// Appends value with entities for the five markup characters; each "<BR>" becomes lineBreak.
+void AppendEscaped(std::string& text, std::string_view value, std::string_view lineBreak) {
+  constexpr std::string_view Marked = "&<>\"'", Break = "<BR>";
+  size_t done = 0;
+  for (size_t at = value.find_first_of(Marked); at != std::string_view::npos;
+       at = value.find_first_of(Marked, done)) {
+    text.append(value, done, at - done);
+    done = at + 1;
+    if (value.substr(at, Break.size()) == Break) {
+      text += lineBreak;
+      done = at + Break.size();
       continue;
     }
-    AppendEscaped(text, value[i]);
+    switch (value[at]) {
+      case '&': text += "&amp;"; break;
+      case '<': text += "&lt;"; break;
+      case '>': text += "&gt;"; break;
+      case '"': text += "&quot;"; break;
+      default: text += "&#39;";
+    }
   }
-  return text;
+  text.append(value, done);
 }
 
 }  // namespace
 
 // "<BR>" is what the decoder makes of a line break typed into a form.
-std::string PageText(const std::string& outsideValue) { return EscapedExcept(outsideValue, "<BR>", "<BR>"); }
+void AppendPageText(std::string& text, std::string_view outsideValue) { AppendEscaped(text, outsideValue, "<BR>"); }
+
+std::string PageText(const std::string& outsideValue) {
+  std::string text;
+  text.reserve(outsideValue.size());
+  AppendPageText(text, outsideValue);
+  return text;
+}
 
 std::string UrlArgument(const std::string& outsideValue) {
   static const char* const Hex = "0123456789ABCDEF";
@@ -206,7 +211,10 @@ std::string UrlArgument(const std::string& outsideValue) {
 }
 
 std::string FormFieldText(const std::string& outsideValue) {
-  return EscapedExcept(outsideValue, "<BR>", "\r\n");
+  std::string text;
+  text.reserve(outsideValue.size());
+  AppendEscaped(text, outsideValue, "\r\n");
+  return text;
 }
 
 std::string OrvoPathValue() { return PageText(DiaryScriptUrl); }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One step of a page's priority order: a single placeholder, or a numbered family
@@ -33,6 +34,8 @@ void WritePage(const std::string& templateName, const std::string& pageName,
 // The one helper that turns an outside value into page text: "&", "<", ">", '"' and
 // "'" become entities, the exact text "<BR>" stays.
 std::string PageText(const std::string& outsideValue);
+// The same appended to text.
+void AppendPageText(std::string& text, std::string_view outsideValue);
 // An outside value as one argument of a URL's query: every byte but letters, digits,
 // "-", ".", "_", "~" and "," percent-encoded. The result needs no further escaping in
 // an attribute.

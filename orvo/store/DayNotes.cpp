@@ -89,7 +89,11 @@ std::string BuildReminders(const tDayList& list, const tDate& shown) {
     for (size_t i = 0; i < table.size(); ++i) {
       const tEntry& entry = table[i];
       if (i > 0) block += "<P>";
-      block += BuildEntryLink(entry) + PageText(entry.Names) + "</A>: " + PageText(entry.Text) + "<BR>";
+      AppendEntryLink(block, entry);
+      AppendPageText(block, entry.Names);
+      block += "</A>: ";
+      AppendPageText(block, entry.Text);
+      block += "<BR>";
     }
   }
   FreeEntryTable(table);

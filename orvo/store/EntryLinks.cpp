@@ -7,62 +7,93 @@
 namespace {
 
 // "&" stays raw inside the HREF: the form parsers expect the pairs exactly so.
-std::string Pair(const std::string& name, const std::string& value) { return name + "=" + value + "&"; }
-
-std::string ViewPart(const char* viewOld, const std::string& users, const std::string& groups) {
-  return Pair("viewold", viewOld) + Pair("useridlistview", PageText(users)) + "groupidlistview=" + PageText(groups);
+void AppendPair(std::string& link, std::string_view name, std::string_view rawValue) {
+  ((link += name) += '=') += rawValue;
+  link += '&';
 }
 
-std::string ParticipantPairs(const tEntry& entry) {
-  return Pair("userid", PageText(VavData.UserIdText)) + Pair("useridlist", PageText(entry.UserIds)) +
-         Pair("groupidlist", PageText(entry.GroupIds));
+void AppendTextPair(std::string& link, std::string_view name, const std::string& outsideValue) {
+  (link += name) += '=';
+  AppendPageText(link, outsideValue);
+  link += '&';
 }
 
-std::string DatePairs(const std::string& year, const std::string& month, const std::string& day) {
-  return Pair("year", PageText(year)) + Pair("month", PageText(month)) + Pair("day", PageText(day));
+void AppendViewPart(std::string& link, std::string_view viewOld, const std::string& users,
+                    const std::string& groups) {
+  AppendPair(link, "viewold", viewOld);
+  AppendTextPair(link, "useridlistview", users);
+  link += "groupidlistview=";
+  AppendPageText(link, groups);
 }
 
-std::string KindPart(const tEntry& entry) {
-  const std::string entryId = Pair("entryid", PageText(entry.EntryId.Text));
+void AppendParticipantPairs(std::string& link, const tEntry& entry) {
+  AppendTextPair(link, "userid", VavData.UserIdText);
+  AppendTextPair(link, "useridlist", entry.UserIds);
+  AppendTextPair(link, "groupidlist", entry.GroupIds);
+}
+
+void AppendDatePairs(std::string& link, const std::string& year, const std::string& month, const std::string& day) {
+  AppendTextPair(link, "year", year);
+  AppendTextPair(link, "month", month);
+  AppendTextPair(link, "day", day);
+}
+
+void AppendKindPart(std::string& link, const tEntry& entry) {
   switch (entry.Kind) {
     case 1: {
       // Shown on a later day of its run, it links with the whole appointment.
       const tExtendedAppointment* extension = entry.Extension ? &*entry.Extension : nullptr;
-      const std::string dates =
-          extension ? DatePairs(extension->StartDate.Year.Text, extension->StartDate.Month.Text,
-                                extension->StartDate.Day.Text)
-                    : DatePairs(entry.YearText, entry.MonthText, entry.DayText);
-      const int32_t slot = extension ? extension->StartSlot : entry.Slot;
-      const int32_t length = extension ? extension->Length : entry.Duration;
-      return "view=Edit_Appointment&" + dates + ParticipantPairs(entry) + Pair("timeslot", std::to_string(slot)) +
-             Pair("duration", std::to_string(length)) + entryId;
+      link += "view=Edit_Appointment&";
+      if (extension)
+        AppendDatePairs(link, extension->StartDate.Year.Text, extension->StartDate.Month.Text,
+                        extension->StartDate.Day.Text);
+      else
+        AppendDatePairs(link, entry.YearText, entry.MonthText, entry.DayText);
+      AppendParticipantPairs(link, entry);
+      AppendPair(link, "timeslot", std::to_string(extension ? extension->StartSlot : entry.Slot));
+      AppendPair(link, "duration", std::to_string(extension ? extension->Length : entry.Duration));
+      break;
     }
     case 2:
-      return "view=Edit_Note&" + DatePairs(entry.YearText, entry.MonthText, entry.DayText) + ParticipantPairs(entry) +
-             Pair("timeslot", std::to_string(entry.Slot)) + entryId;
     case 3:
-      return "view=Edit_Note&" + DatePairs(entry.YearText, entry.MonthText, entry.DayText) + ParticipantPairs(entry) +
-             Pair("timeslot", "None") + entryId;
+      link += "view=Edit_Note&";
+      AppendDatePairs(link, entry.YearText, entry.MonthText, entry.DayText);
+      AppendParticipantPairs(link, entry);
+      AppendPair(link, "timeslot", entry.Kind == 2 ? std::to_string(entry.Slot) : "None");
+      break;
     default:
-      return "";
+      return;
   }
+  AppendTextPair(link, "entryid", entry.EntryId.Text);
 }
 
-std::string ViewOfRequest() {
+void AppendViewOfRequest(std::string& link) {
   if (VavData.RequestKind == KindDay && VavData.DayViewData)
-    return ViewPart("Day", VavData.DayViewData->UserIdList, VavData.DayViewData->GroupIdList);
-  if (VavData.RequestKind == KindWeek && VavData.WeekViewData)
-    return ViewPart("Week", VavData.WeekViewData->UserIdList, VavData.WeekViewData->GroupIdList);
+    AppendViewPart(link, "Day", VavData.DayViewData->UserIdList, VavData.DayViewData->GroupIdList);
+  else if (VavData.RequestKind == KindWeek && VavData.WeekViewData)
+    AppendViewPart(link, "Week", VavData.WeekViewData->UserIdList, VavData.WeekViewData->GroupIdList);
   // From the month a saved entry returns to its day, where a click on the day leads.
-  if (VavData.RequestKind == KindMonth && VavData.MonthViewData)
-    return ViewPart("Day", VavData.MonthViewData->UserIdList, VavData.MonthViewData->GroupIdList);
-  if (ReturnDayViewData) return ViewPart("Day", ReturnDayViewData->UserIdList, ReturnDayViewData->GroupIdList);
-  if (ReturnWeekViewData) return ViewPart("Week", ReturnWeekViewData->UserIdList, ReturnWeekViewData->GroupIdList);
-  return "";
+  else if (VavData.RequestKind == KindMonth && VavData.MonthViewData)
+    AppendViewPart(link, "Day", VavData.MonthViewData->UserIdList, VavData.MonthViewData->GroupIdList);
+  else if (ReturnDayViewData)
+    AppendViewPart(link, "Day", ReturnDayViewData->UserIdList, ReturnDayViewData->GroupIdList);
+  else if (ReturnWeekViewData)
+    AppendViewPart(link, "Week", ReturnWeekViewData->UserIdList, ReturnWeekViewData->GroupIdList);
 }
 
 }  // namespace
 
+void AppendEntryLink(std::string& text, const tEntry& entry) {
+  text += "<A HREF=\"";
+  AppendPageText(text, DiaryScriptUrl);
+  text += '?';
+  AppendKindPart(text, entry);
+  AppendViewOfRequest(text);
+  text += "\">";
+}
+
 std::string BuildEntryLink(const tEntry& entry) {
-  return "<A HREF=\"" + PageText(DiaryScriptUrl) + "?" + KindPart(entry) + ViewOfRequest() + "\">";
+  std::string link;
+  AppendEntryLink(link, entry);
+  return link;
 }

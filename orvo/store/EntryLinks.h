@@ -6,3 +6,5 @@
 #include "orvo/views/EntryLists.h"
 
 std::string BuildEntryLink(const tEntry& entry);
+// The same appended to text.
+void AppendEntryLink(std::string& text, const tEntry& entry);

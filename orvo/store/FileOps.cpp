@@ -108,10 +108,12 @@ std::optional<std::string> ReadJoinedText(const std::string& path) {
   return text;
 }
 
-std::optional<std::string> ReadBinaryFile(const std::string& path) {
+const std::optional<std::string>& CachedBinaryFile(const std::string& path) {
   if (auto cached = BinaryCache.find(path); cached != BinaryCache.end()) return cached->second;
-  return BinaryCache[path] = ReadWholeFile(path);
+  return BinaryCache.emplace(path, ReadWholeFile(path)).first->second;
 }
+
+std::optional<std::string> ReadBinaryFile(const std::string& path) { return CachedBinaryFile(path); }
 
 void WriteFileAtomic(const std::string& path, const std::string& bytes, Durability durability) {
   ReplaceFile(path, bytes, {.Sync = durability, .ExactMode = std::nullopt});

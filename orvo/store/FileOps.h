@@ -23,6 +23,9 @@ std::optional<std::string> ReadJoinedText(const std::string& path);
 
 // A whole binary file (cached); nullopt when missing. Throws DiaryError on read errors.
 std::optional<std::string> ReadBinaryFile(const std::string& path);
+// The same without a copy: the cache's own entry, valid and unchanged until the request
+// writes, removes or renames that file.
+const std::optional<std::string>& CachedBinaryFile(const std::string& path);
 
 // Replaces the file atomically (base/Files.h) and keeps the caches current.
 // Throws DiaryError on failure (the target is unchanged).

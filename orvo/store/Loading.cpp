@@ -101,7 +101,7 @@ void LoadParticipantDay(int32_t participantId, const tDate& shown, tSlotLists& l
   const int32_t first = FirstSlotOfDay(shown);
   if (first < 0) return;
   const std::string yearText = NumberText(shown.Year.Value);
-  const auto yearFile = ReadBinaryFile(YearFilePath(participantId, yearText));
+  const auto& yearFile = CachedBinaryFile(YearFilePath(participantId, yearText));
   if (!yearFile) return;
   const std::string& buffer = *yearFile;
   for (int32_t j = 0; j < SlotsPerDay; ++j) {

@@ -55,17 +55,19 @@ bool TableHolds(const tEntryTable& table, int32_t entryId) {
   return false;
 }
 
-std::string EntryBlock(const tEntry& entry, int32_t daySlot) {
+void AppendEntryBlock(std::string& block, const tEntry& entry, int32_t daySlot) {
   const bool appointment = entry.Kind == 1;
-  std::string block = "<FONT COLOR=\"RED\">" + SlotTimeText(daySlot);
-  if (appointment) block += " - " + SlotTimeText(daySlot + entry.Duration);
+  block += "<FONT COLOR=\"RED\">";
+  block += SlotTimeText(daySlot);
+  if (appointment) (block += " - ") += SlotTimeText(daySlot + entry.Duration);
   block += "</FONT><BR>";
-  block += BuildEntryLink(entry);
-  block += PageText(entry.Names) + "</A>: ";
+  AppendEntryLink(block, entry);
+  AppendPageText(block, entry.Names);
+  block += "</A>: ";
   if (appointment) block += "<B>";
-  block += PageText(entry.Text) + "<BR>";
+  AppendPageText(block, entry.Text);
+  block += "<BR>";
   if (appointment) block += "</B>";
-  return block;
 }
 
 }  // namespace
@@ -110,7 +112,7 @@ std::string BuildTimeList(const tSlotLists& lists, const tDate& shown) {
     tEntryTable table = SlotEntries(lists[slot], shown, slot);
     for (const tEntry& entry : table) {
       if (!result.empty()) result += "<P>";
-      result += EntryBlock(entry, slot);
+      AppendEntryBlock(result, entry, slot);
     }
     FreeEntryTable(table);
   }
