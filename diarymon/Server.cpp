@@ -60,6 +60,7 @@ class tServer {
   tServer(std::string path, int listener, const tServerOptions& options)
       : path_(std::move(path)),
         listener_(listener),
+        ownsPath_(options.HandedOver < 0),
         onDemand_(options.OnDemand),
         linger_(std::max(options.LingerSeconds, 0)),
         idle_(std::chrono::seconds(std::max(options.IdleSeconds, 1))),
@@ -143,8 +144,9 @@ class tServer {
       if (waits[0].revents & POLLIN) AcceptAll();
     }
     // Gone from the path first (the lock file is still ours), so that a client told "OK"
-    // to ShutDown finds no monitor; then the last answers go out.
-    unlink(path_.c_str());
+    // to ShutDown finds no monitor; then the last answers go out. A handed-over socket
+    // stays: its next client has the service manager start a new monitor.
+    if (ownsPath_) unlink(path_.c_str());
     for (tConnection& connection : connections_) Send(connection);
     return status;
   }
@@ -165,7 +167,9 @@ class tServer {
   }
 
   // A socket removed or replaced at the path reaches no client: nothing to linger for.
+  // A handed-over socket is the service manager's to keep or remove.
   bool StillAtPath() const {
+    if (!ownsPath_) return true;
     struct stat now {};
     return stat(path_.c_str(), &now) == 0 && S_ISSOCK(now.st_mode) && now.st_ino == socketInode_;
   }
@@ -262,6 +266,7 @@ class tServer {
 
   std::string path_;
   int listener_;
+  bool ownsPath_;
   bool onDemand_;
   std::chrono::seconds linger_;
   tClock::duration idle_;
@@ -274,7 +279,31 @@ class tServer {
 
 }  // namespace
 
+namespace {
+
+void CatchStopSignals() {
+  struct sigaction ignore {}, stop {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
+  stop.sa_handler = OnStopSignal;
+  sigemptyset(&stop.sa_mask);
+  for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &stop, nullptr);
+}
+
+}  // namespace
+
 int RunMonitor(const tServerOptions& options) {
+  if (options.HandedOver >= 0) {
+    // The service manager made the socket and runs one monitor for it at a time.
+    CatchStopSignals();
+    int status;
+    {
+      tServer server(options.Socket, options.HandedOver, options);
+      status = server.Run();
+    }
+    close(options.HandedOver);
+    return status;
+  }
   const std::string& path = options.Socket;
   // The socket is bound under this name and renamed into place once it listens, so
   // that a client never finds a socket file that refuses connections.
@@ -289,12 +318,7 @@ int RunMonitor(const tServerOptions& options) {
   std::memcpy(address.sun_path, boundPath.c_str(), boundPath.size() + 1);
 
   umask(077);  // the socket and its lock file are the diary user's alone
-  struct sigaction ignore {}, stop {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, nullptr);
-  stop.sa_handler = OnStopSignal;
-  sigemptyset(&stop.sa_mask);
-  for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &stop, nullptr);
+  CatchStopSignals();
 
   // One monitor per socket: whoever holds this lock owns the socket path. It is taken
   // before a stale socket file is replaced, so a second monitor never touches a live one.

@@ -8,6 +8,9 @@ struct tServerOptions {
   bool OnDemand = false;  // started for a client: ends when idle and the lock is free
   int LingerSeconds = 0;  // on demand: stays this long after falling idle
   int IdleSeconds = 10;   // a connection that sends nothing for this long is closed
+  // A listening socket the service manager handed over (Socket then names where it
+  // listens): served as it is, never bound, locked or removed by the monitor.
+  int HandedOver = -1;
 };
 
 // Serves until ShutDown or a signal (after a held lock is given back or its holder has

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Activation.h"
 #include "Server.h"
 #include "base/Ascii.h"
 
@@ -28,7 +29,9 @@ void Usage(std::FILE* to) {
                "                           and the write lock is free, after the linger\n"
                "  --linger SECONDS  how long a monitor started for a client stays idle (default 0)\n"
                "Started without a switch it runs until ShutDown, SIGTERM or SIGINT; a held write\n"
-               "lock is waited for first (until given back or its holder has ended).\n",
+               "lock is waited for first (until given back or its holder has ended).\n"
+               "A listening socket handed over by the service manager (LISTEN_PID, LISTEN_FDS)\n"
+               "is served instead of --socket.\n",
                kDefaultSocket);
 }
 
@@ -102,6 +105,15 @@ int main(int argc, char** argv) {
     } else {
       return UsageError("unknown argument " + argument);
     }
+  }
+  const tHandedOver handedOver = TakeHandedOverSocket();
+  if (!handedOver.Problem.empty()) {
+    std::fprintf(stderr, "diarymon: %s\n", handedOver.Problem.c_str());
+    return 1;
+  }
+  if (handedOver.Fd >= 0) {
+    options.HandedOver = handedOver.Fd;
+    if (!handedOver.Path.empty()) options.Socket = handedOver.Path;
   }
   return RunMonitor(options);
 }

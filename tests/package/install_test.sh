@@ -34,9 +34,13 @@ done
 [[ -d /run/orvo ]] || fail "no runtime folder /run/orvo"
 [[ $(stat -c %U /run/orvo) == www-data ]] || fail "/run/orvo does not belong to www-data"
 man -w diaryadmin >/dev/null 2>&1 || [[ -f /usr/share/man/man8/diaryadmin.8.gz ]] || fail "no diaryadmin(8)"
+for unit in diarymon.service diarymon.socket; do
+  [[ -f /usr/lib/systemd/system/$unit || -f /lib/systemd/system/$unit ]] || fail "no $unit"
+done
 
 echo "== creating a site in $site"
-diaryadmin init --site "$site" --site-files /usr/share/orvo/site --owner www-data \
+# Without --site-files: the package's own site files.
+diaryadmin init --site "$site" --owner www-data \
   --socket /run/orvo/diarymon.sock --monitor-program /usr/sbin/diarymon >/dev/null
 printf 'correct horse battery\n' | diaryadmin user add --ini "$site/admin/orvo.ini" --logon maja \
   --name "Andersson, Maja" --password-stdin >/dev/null
