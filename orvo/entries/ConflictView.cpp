@@ -2,6 +2,7 @@
 #include "orvo/entries/ConflictView.h"
 
 #include "orvo/entries/FreeTimes.h"
+#include "orvo/pages/Names.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
@@ -17,12 +18,8 @@ const tAppointmentActionData& Record() {
 }
 
 std::string ItemHead(int32_t id) {
-  if (id > 0) {
-    std::string name = GetUserName(id);
-    SwapNameOrder(name);
-    return "<LI><B>" + PageText(name) + "</B> has an appointment at ";
-  }
-  return "<LI>The <B>" + PageText(GetGroupName(id)) + "</B> group has an appointment at ";
+  if (id > 0) return "<LI><B>" + PageText(ParticipantName(id)) + "</B> has an appointment at ";
+  return "<LI>The <B>" + PageText(ParticipantName(id)) + "</B> group has an appointment at ";
 }
 
 // The day page of the clash date showing only that user's or group's diary.

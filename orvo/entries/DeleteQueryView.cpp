@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "orvo/pages/Names.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/ActionParsers.h"
 #include "orvo/request/Context.h"
@@ -79,13 +80,9 @@ tEditedEntry EditedEntry() {
 
 std::string NameList(const std::string& removedUsers, const std::string& removedGroups) {
   std::string names;
-  ForEachListId(removedUsers, [&](const std::string&, int32_t id) {
-    std::string name = GetUserName(id);
-    SwapNameOrder(name);
-    names += "<LI>" + PageText(name) + "<BR>";
-  });
-  ForEachListId(removedGroups,
-                [&](const std::string&, int32_t id) { names += "<LI>" + PageText(GetGroupName(id)) + "<BR>"; });
+  const auto append = [&](const std::string& name) { names += "<LI>" + PageText(name) + "<BR>"; };
+  ForEachListId(removedUsers, [&](const std::string&, int32_t id) { append(PersonName(GetUserName(id))); });
+  ForEachListId(removedGroups, [&](const std::string&, int32_t id) { append(GetGroupName(id)); });
   return names;
 }
 

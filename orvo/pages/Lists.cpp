@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "orvo/pages/Names.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
@@ -101,8 +102,7 @@ bool Listed(const std::string& list, const std::string& id) {
 // One offered user or group of an administration file.
 struct tChoice {
   std::string Id;
-  std::string Name;  // as stored
-  bool Marked;       // the record's mark byte: shown as " (S)"
+  std::string Label;  // the shown name, " (S)" after it for a marked record
   bool Selected;
 };
 
@@ -117,9 +117,13 @@ std::optional<std::vector<tChoice>> ReadChoices(const std::string& alphaFile, co
   for (size_t offset = 0; offset < bytes->size(); offset += UserRecordSize) {
     const std::string record = bytes->substr(offset, UserRecordSize);
     if (record[HiddenOffset] != 0) continue;
-    const std::string id = std::to_string(DecodeInt32(record, IdOffset));
-    choices.push_back({id, DecodeShortString(record, NameOffset, MaxNameLength), record[MarkOffset] != 0,
-                       selection.Marked && Listed(*selection.Marked, id)});
+    const int32_t number = DecodeInt32(record, IdOffset);
+    const std::string id = std::to_string(number);
+    const std::string name = DecodeShortString(record, NameOffset, MaxNameLength);
+    // Users by their shown name; groups (ids of 0 or less) as stored.
+    std::string label = number > 0 ? PersonName(name) : name;
+    if (record[MarkOffset] != 0) label += " (S)";
+    choices.push_back({id, label, selection.Marked && Listed(*selection.Marked, id)});
   }
   return choices;
 }
@@ -135,7 +139,7 @@ std::string BuildOptions(const std::string& alphaFile, const tSelection& selecti
   }
   for (const tChoice& choice : *choices) {
     options += choice.Selected ? "<OPTION SELECTED VALUE = \"" : "<OPTION VALUE = \"";
-    options += choice.Id + "\">" + PageText(choice.Name + (choice.Marked ? " (S)" : ""));
+    options += choice.Id + "\">" + PageText(choice.Label);
   }
   return options;
 }
@@ -146,12 +150,9 @@ std::string BuildCheckboxes(const std::string& alphaFile, const tSelection& sele
   if (!choices) return {};
   std::string boxes;
   for (const tChoice& choice : *choices) {
-    std::string shown = choice.Name;
-    SwapNameOrder(shown);
-    if (choice.Marked) shown += " (S)";
     boxes += "<label class=\"choice\"><input type=\"checkbox\" name=\"" + name + "\" value=\"" + choice.Id + "\"";
     boxes += choice.Selected ? " checked> " : "> ";
-    boxes += PageText(shown) + "</label>";
+    boxes += PageText(choice.Label) + "</label>";
   }
   return boxes;
 }

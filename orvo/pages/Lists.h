@@ -6,7 +6,7 @@
 std::string BuildUserOptions();
 std::string BuildGroupOptions();
 
-// The same choices as checkboxes named "useridlist" and "groupidlist", one label each,
-// names shown as "First Last"; no None element.
+// The same choices as checkboxes named "useridlist" and "groupidlist", one label each;
+// no None element. Both show users by PersonName (Names.h).
 std::string BuildUserCheckboxes();
 std::string BuildGroupCheckboxes();

@@ -2,6 +2,7 @@
 
 #include "orvo/pages/Lists.h"
 #include "orvo/pages/MainView.h"
+#include "orvo/pages/Names.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
@@ -25,11 +26,7 @@ const tPreferencesActionData& ActionRecord() {
   return *VavData.PreferencesActionData;
 }
 
-std::string UserNameValue() {
-  std::string name = VavData.UserName;
-  SwapNameOrder(name);
-  return PageText(name);
-}
+std::string UserNameValue() { return PageText(PersonName(VavData.UserName)); }
 
 std::string RefreshRateValue() { return NumberText(ViewRecord().Refresh); }
 

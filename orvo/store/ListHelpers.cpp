@@ -124,7 +124,8 @@ std::string SlotTimeText(int32_t daySlot) {
 void SwapNameOrder(std::string& name) {
   const size_t comma = name.find(',');
   if (comma == std::string::npos) return;
-  // The character after the comma is dropped unseen: a space is expected there.
-  const std::string first = comma + 2 < name.size() ? name.substr(comma + 2) : "";
-  name = first + " " + name.substr(0, comma);
+  // Blanks after the comma are skipped, however many there are ("Berg,Anna" keeps its A).
+  const size_t first = name.find_first_not_of(' ', comma + 1);
+  const std::string last = name.substr(0, comma);
+  name = first == std::string::npos ? last : name.substr(first) + " " + last;
 }

@@ -22,4 +22,5 @@ void ForEachListId(const std::string& list, const std::function<void(const std::
 bool ListContains(const std::string& list, int32_t number);
 bool StillListed(int32_t participantId);
 std::string SlotTimeText(int32_t daySlot);
+// "Last, First" as "First Last"; a name without a comma stays as it is.
 void SwapNameOrder(std::string& name);

@@ -2,6 +2,7 @@
 #include "orvo/views/DayView.h"
 
 #include "orvo/pages/Lists.h"
+#include "orvo/pages/Names.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
@@ -74,11 +75,7 @@ void AppendEntryBlock(std::string& block, const tEntry& entry, int32_t daySlot) 
 
 std::string BuildNames(const std::string& userIdList, const std::string& groupIdList) {
   std::string names;
-  ForEachListId(userIdList, [&](const std::string&, int32_t id) {
-    std::string name = GetUserName(id);
-    SwapNameOrder(name);
-    AppendName(names, name);
-  });
+  ForEachListId(userIdList, [&](const std::string&, int32_t id) { AppendName(names, PersonName(GetUserName(id))); });
   ForEachListId(groupIdList, [&](const std::string&, int32_t id) { AppendName(names, GetGroupName(id)); });
   return PageText(names);
 }
@@ -174,7 +171,7 @@ void AddViewerPlaceholders(std::vector<tPlaceholder>& placeholders, const std::s
                            const std::string& groupIdList) {
   placeholders.insert(placeholders.end(),
                       {Placeholder("***DONE***", DoneLine),
-                       Placeholder("***USER_NAME***", [] { return PageText(VavData.UserName); }),
+                       Placeholder("***USER_NAME***", [] { return PageText(PersonName(VavData.UserName)); }),
                        Placeholder("***USER_ID***", UserIdValue),
                        Placeholder("***USER_LIST***", BuildUserOptions),
                        Placeholder("***GROUP_LIST***", BuildGroupOptions),

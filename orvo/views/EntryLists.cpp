@@ -1,5 +1,6 @@
 #include "orvo/views/EntryLists.h"
 
+#include "orvo/pages/Names.h"
 #include "orvo/request/Identity.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/StoreLayout.h"
@@ -59,10 +60,9 @@ void ReadParticipants(tEntry& candidate) {
     const std::string idText = NumberText(id);
     if (id > 0) {
       AppendJoined(candidate.UserIds, ",", idText);
-      std::string name = GetUserName(id);
+      const std::string name = GetUserName(id);
       AppendJoined(candidate.SortNames, " / ", name);
-      SwapNameOrder(name);
-      AppendJoined(candidate.Names, " / ", name);
+      AppendJoined(candidate.Names, " / ", PersonName(name));
     } else {
       AppendJoined(candidate.GroupIds, ",", idText);
       const std::string name = GetGroupName(id);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "orvo/pages/ICalendar.h"
+#include "orvo/pages/Names.h"
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
 #include "orvo/request/Identity.h"
@@ -199,13 +200,6 @@ std::map<int32_t, tFeedEntry> CollectEntries(const tFeedViewData& feed, const tF
     }
   });
   return entries;
-}
-
-std::string ParticipantName(int32_t id) {
-  if (id <= 0) return GetGroupName(id);
-  std::string name = GetUserName(id);
-  SwapNameOrder(name);
-  return name;
 }
 
 std::string JoinedNames(const std::vector<int32_t>& ids) {

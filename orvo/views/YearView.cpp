@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "orvo/pages/Names.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
@@ -264,7 +265,7 @@ void RenderMonthPage() {
                 Placeholder("***END_WEEK_COMMENT***", [&] { return fill.EndWeekComment(); }),
                 Placeholder("***START_DAY_COMMENT***", [&] { return fill.StartDayComment(); }),
                 Placeholder("***END_DAY_COMMENT***", [&] { return fill.EndDayComment(); }),
-                Placeholder("***USER_NAME***", [] { return PageText(VavData.UserName); }),
+                Placeholder("***USER_NAME***", [] { return PageText(PersonName(VavData.UserName)); }),
                 Placeholder("***USER_ID***", UserIdValue),
                 Placeholder("***USER_ID_LIST***", [&] { return PageText(record.UserIdList); }),
                 Placeholder("***GROUP_ID_LIST***", [&] { return PageText(record.GroupIdList); }),

@@ -114,6 +114,8 @@ describe('month page entries', () => {
   test('an entry opens its form, and "+n more" opens the day with the same diaries', async () => {
     const { page } = await site.login('alice');
     await openMonth(page, `${alice},${bob}`);
+    // The signed-in user is named as everywhere else: first name first.
+    assert.equal(await page.locator('.signed-in').innerText(), 'Alice Smith');
     const tuesday = cellOf(page, 3);
 
     await Promise.all([page.waitForURL(/\/appointment\.htm$/), tuesday.locator('a', { hasText: 'Team meeting' }).click()]);

@@ -168,7 +168,7 @@ TEST_F(PagesMonthTest, RequestTextsAndNamesArePageText) {
       site.Get("view=Month&month=March&year=1997&userid=2&useridlist=2,%22%3E%3Cb%3E&groupidlist=***USER_ID***");
   ASSERT_EQ(r.Out, Location("/diary/2/month.htm"));
   EXPECT_EQ(site.ReadFile("diary/2/month.htm"),
-            "O&#39;Neil, &quot;&lt;i&gt;Ian&lt;/i&gt;&quot;|2|2,&quot;&gt;&lt;b&gt;|***USER_ID***|/diary/orvo.cgi|Post\r\n"
+            "&quot;&lt;i&gt;Ian&lt;/i&gt;&quot; O&#39;Neil|2|2,&quot;&gt;&lt;b&gt;|***USER_ID***|/diary/orvo.cgi|Post\r\n"
             "2,&quot;&gt;&lt;b&gt; \r\n");
 }
 

@@ -42,19 +42,19 @@ class PagesPreferencesTest : public ::testing::Test {
 };
 
 TEST_F(PagesPreferencesTest, WithoutAFileTheUserAloneAndRefresh60) {
-  EXPECT_EQ(Page(), Expected(NonePlain + "<OPTION SELECTED VALUE = \"1\">Berg, Anna<OPTION VALUE = \"2\">Alm, Per",
+  EXPECT_EQ(Page(), Expected(NonePlain + "<OPTION SELECTED VALUE = \"1\">Anna Berg<OPTION VALUE = \"2\">Per Alm",
                              NoneSelected + "<OPTION VALUE = \"-268435455\">Sales", "60"));
 }
 
 TEST_F(PagesPreferencesTest, AFileWithoutUsersKeySelectsNobody) {
   site.WriteFile("admin/1.ini", "[View]\r\ngroups=" + std::to_string(sales) + "\r\nrefresh=30\r\n");
-  EXPECT_EQ(Page(), Expected(NoneSelected + "<OPTION VALUE = \"1\">Berg, Anna<OPTION VALUE = \"2\">Alm, Per",
+  EXPECT_EQ(Page(), Expected(NoneSelected + "<OPTION VALUE = \"1\">Anna Berg<OPTION VALUE = \"2\">Per Alm",
                              NonePlain + "<OPTION SELECTED VALUE = \"-268435455\">Sales", "30"));
 }
 
 TEST_F(PagesPreferencesTest, AFileWithAllKeys) {
   site.WriteFile("admin/1.ini", "[View]\r\nusers=1,2\r\ngroups=0\r\nrefresh=0\r\n");
-  EXPECT_EQ(Page(), Expected(NonePlain + "<OPTION SELECTED VALUE = \"1\">Berg, Anna<OPTION SELECTED VALUE = \"2\">Alm, Per",
+  EXPECT_EQ(Page(), Expected(NonePlain + "<OPTION SELECTED VALUE = \"1\">Anna Berg<OPTION SELECTED VALUE = \"2\">Per Alm",
                              NoneSelected + "<OPTION VALUE = \"-268435455\">Sales", "0"));
 }
 
@@ -74,7 +74,7 @@ TEST_F(PagesPreferencesTest, SaveWritesTheKeysAndGoesToTheMainPage) {
   EXPECT_EQ(Preference("groups"), std::to_string(sales));
   EXPECT_EQ(Preference("refresh"), "45");
   // The page shows what was saved.
-  EXPECT_EQ(Page(), Expected(NonePlain + "<OPTION SELECTED VALUE = \"1\">Berg, Anna<OPTION SELECTED VALUE = \"2\">Alm, Per",
+  EXPECT_EQ(Page(), Expected(NonePlain + "<OPTION SELECTED VALUE = \"1\">Anna Berg<OPTION SELECTED VALUE = \"2\">Per Alm",
                              NonePlain + "<OPTION SELECTED VALUE = \"-268435455\">Sales", "45"));
 }
 
@@ -108,7 +108,7 @@ TEST_F(PagesPreferencesTest, NoNumberOnAFirstSaveWritesNoRefresh) {
   site.Get("action=Edit_Preferences&userid=1&useridlistview=1&groupidlistview=0&refreshrate=x");
   EXPECT_EQ(Preference("users"), "1");
   EXPECT_EQ(Preference("refresh"), "(missing)");
-  EXPECT_EQ(Page(), Expected(NonePlain + "<OPTION SELECTED VALUE = \"1\">Berg, Anna<OPTION VALUE = \"2\">Alm, Per",
+  EXPECT_EQ(Page(), Expected(NonePlain + "<OPTION SELECTED VALUE = \"1\">Anna Berg<OPTION VALUE = \"2\">Per Alm",
                              NoneSelected + "<OPTION VALUE = \"-268435455\">Sales", "60"));
 }
 
@@ -164,7 +164,7 @@ TEST(PagesPreferencesSiteTemplate, FormPostsTheSaveParameters) {
   for (const char* part :
        {"method=\"Post\" action=\"/diary/orvo.cgi\">", "<input type=\"hidden\" name=\"action\" value=\"Edit_Preferences\">",
         "<input type=\"hidden\" name=\"userid\" value=\"1\">", "<select name=\"useridlistview\" multiple",
-        "<OPTION SELECTED VALUE = \"1\">Berg, Anna", "<select name=\"groupidlistview\" multiple",
+        "<OPTION SELECTED VALUE = \"1\">Anna Berg", "<select name=\"groupidlistview\" multiple",
         "name=\"refreshrate\" value=\"90\"", "Anna Berg, these settings"})
     EXPECT_NE(page.find(part), std::string::npos) << part;
 }

@@ -39,8 +39,8 @@ TEST_F(PagesSelectTest, CarriesTheDateListsAndViewAndMarksTheLists) {
   EXPECT_EQ(page,
             "<form action=\"/diary/orvo.cgi\" method=\"Post\" data-user=\"1\">\r\n"
             "1999|March|05\r\n"
-            "<select name=\"useridlist\" multiple><OPTION VALUE = \"0\">None<OPTION VALUE = \"1\">Berg, Anna"
-            "<OPTION SELECTED VALUE = \"2\">Alm, Per</select>\r\n"
+            "<select name=\"useridlist\" multiple><OPTION VALUE = \"0\">None<OPTION VALUE = \"1\">Anna Berg"
+            "<OPTION SELECTED VALUE = \"2\">Per Alm</select>\r\n"
             "<select name=\"groupidlist\" multiple><OPTION VALUE = \"0\">None"
             "<OPTION SELECTED VALUE = \"-268435455\">Sales</select>\r\n"
             "2\r\n"
@@ -54,7 +54,7 @@ TEST_F(PagesSelectTest, EmptyListsGiveEmptyTextsAndTheSelectedNoneElement) {
             "<form action=\"/diary/orvo.cgi\" method=\"Post\" data-user=\"1\">\r\n"
             "1999|March|5\r\n"
             "<select name=\"useridlist\" multiple><OPTION SELECTED VALUE = \"0\">None"
-            "<OPTION VALUE = \"1\">Berg, Anna<OPTION VALUE = \"2\">Alm, Per</select>\r\n"
+            "<OPTION VALUE = \"1\">Anna Berg<OPTION VALUE = \"2\">Per Alm</select>\r\n"
             "<select name=\"groupidlist\" multiple><OPTION SELECTED VALUE = \"0\">None"
             "<OPTION VALUE = \"-268435455\">Sales</select>\r\n"
             "[||Day]\r\n");

@@ -204,7 +204,7 @@ TEST_F(DayPage, RequestValuesAreEscapedAndPlaceholderOrderHolds) {
 
   EXPECT_EQ(Day("year=1997&month=March&day=4&useridlist=7,%22x&groupidlist=%3Cg%3E"),
             PageLines({"<a href=\"" + Script + "?u=7&amp;l=7,&quot;x&amp;g=&lt;g&gt;\">",
-                       "Berg, Anna Post ***UNKNOWN*** 4"}));
+                       "Anna Berg Post ***UNKNOWN*** 4"}));
 }
 
 TEST_F(DayPage, MissingTemplateAnswersError006) {

@@ -232,7 +232,7 @@ TEST(AdminStore, OrvoReadsWhatTheToolWrites) {
   EXPECT_EQ(GetGroupName(static_cast<int32_t>(0xF0000002u)), "Board");
 
   VavData.RequestKind = KindMain;
-  EXPECT_EQ(BuildUserOptions(), "<OPTION VALUE = \"2\">adams, Bo (S)<OPTION VALUE = \"1\">Young, Zoe");
+  EXPECT_EQ(BuildUserOptions(), "<OPTION VALUE = \"2\">Bo adams (S)<OPTION VALUE = \"1\">Zoe Young");
   EXPECT_EQ(BuildGroupOptions(),
             "<OPTION VALUE = \"-268435454\">Board (S)<OPTION VALUE = \"-268435455\">Sales");
   VavData.RequestKind = KindNone;

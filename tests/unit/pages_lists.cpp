@@ -7,6 +7,7 @@
 
 #include "Harness.h"
 #include "orvo/pages/Lists.h"
+#include "orvo/pages/Names.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
 #include "orvo/request/Paths.h"
@@ -44,7 +45,7 @@ class PagesListsTest : public ::testing::Test {
 
   // The users' option text with the given None state and selected ids (file order).
   static std::string Users(tNone none, const std::set<int32_t>& selected) {
-    return Expected(none, selected, {{5, "Berg, Anna"}, {12, "Alm, Per (S)"}, {9, "Ek, &quot;&lt;b&gt;Bo&lt;/b&gt;&quot;"}});
+    return Expected(none, selected, {{5, "Anna Berg"}, {12, "Per Alm (S)"}, {9, "&quot;&lt;b&gt;Bo&lt;/b&gt;&quot; Ek"}});
   }
   static std::string Groups(tNone none, const std::set<int32_t>& selected) {
     return Expected(none, selected, {{Sales, "Sales"}, {Ops, "Ops (S)"}});
@@ -69,9 +70,9 @@ TEST_F(PagesListsTest, ExactOptionTextForADayView) {
   VavData.DayViewData->UserIdList = "12";
   VavData.DayViewData->GroupIdList = std::to_string(Sales);
   EXPECT_EQ(BuildUserOptions(),
-            "<OPTION VALUE = \"0\">None<OPTION VALUE = \"5\">Berg, Anna"
-            "<OPTION SELECTED VALUE = \"12\">Alm, Per (S)"
-            "<OPTION VALUE = \"9\">Ek, &quot;&lt;b&gt;Bo&lt;/b&gt;&quot;");
+            "<OPTION VALUE = \"0\">None<OPTION VALUE = \"5\">Anna Berg"
+            "<OPTION SELECTED VALUE = \"12\">Per Alm (S)"
+            "<OPTION VALUE = \"9\">&quot;&lt;b&gt;Bo&lt;/b&gt;&quot; Ek");
   EXPECT_EQ(BuildGroupOptions(),
             "<OPTION VALUE = \"0\">None<OPTION SELECTED VALUE = \"-268435455\">Sales"
             "<OPTION VALUE = \"-268435454\">Ops (S)");
@@ -264,8 +265,31 @@ TEST_F(PagesListsTest, ManyRecordsGiveOneLine) {
   MakeRecord(KindDay, "219", "0");
   const std::string options = BuildUserOptions();
   EXPECT_EQ(options.find_first_of("\r\n"), std::string::npos);
-  EXPECT_NE(options.find("<OPTION SELECTED VALUE = \"219\">User, Number 219"), std::string::npos);
-  EXPECT_NE(options.find("<OPTION VALUE = \"20\">User, Number 20<"), std::string::npos);
+  EXPECT_NE(options.find("<OPTION SELECTED VALUE = \"219\">Number 219 User"), std::string::npos);
+  EXPECT_NE(options.find("<OPTION VALUE = \"20\">Number 20 User<"), std::string::npos);
+}
+
+TEST_F(PagesListsTest, ListsAndCheckboxesShowPeopleFirstNamesFirstAndGroupsAsStored) {
+  site.AddGroup(3, "North, Sales");
+  UsersFile = site.Admin + "users.data";
+  GroupsFile = site.Admin + "groups.data";
+  ForgetFileCache();
+  VavData.RequestKind = KindDay;
+  MakeRecord(KindDay, "5", std::to_string(tSite::GroupId(3)));
+  const std::string north = std::to_string(tSite::GroupId(3));
+  EXPECT_NE(BuildGroupOptions().find("<OPTION SELECTED VALUE = \"" + north + "\">North, Sales"), std::string::npos);
+  EXPECT_NE(BuildGroupCheckboxes().find("value=\"" + north + "\" checked> North, Sales</label>"), std::string::npos);
+  EXPECT_EQ(BuildUserCheckboxes(),
+            "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"5\" checked> Anna Berg</label>"
+            "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"12\"> Per Alm (S)</label>"
+            "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"9\"> "
+            "&quot;&lt;b&gt;Bo&lt;/b&gt;&quot; Ek</label>");
+
+  const struct {
+    int32_t Id;
+    const char* Shown;
+  } cases[] = {{5, "Anna Berg"}, {12, "Per Alm"}, {tSite::GroupId(3), "North, Sales"}, {Sales, "Sales"}, {0, ""}};
+  for (const auto& c : cases) EXPECT_EQ(ParticipantName(c.Id), c.Shown) << c.Id;
 }
 
 TEST_F(PagesListsTest, LongNameIsCutAtItsLengthByte) {

@@ -63,8 +63,9 @@ TEST(ListHelpers, SlotTimeText) {
 
 TEST(ListHelpers, SwapNameOrder) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Berg, Anna", "Anna Berg"}, {"Berg,Anna", "nna Berg"}, {"Sales", "Sales"},
-      {"Berg,", " Berg"},          {"Berg, ", " Berg"},       {"A, B, C", "B, C A"},
+      {"Berg, Anna", "Anna Berg"}, {"Berg,Anna", "Anna Berg"}, {"Berg,  Anna", "Anna Berg"},
+      {"Sales", "Sales"},          {"Berg,", "Berg"},          {"Berg, ", "Berg"},
+      {"A, B, C", "B, C A"},       {", Anna", "Anna "},
   };
   for (const auto& [stored, shown] : cases) {
     std::string name = stored;

@@ -1,0 +1,15 @@
+#include "orvo/pages/Names.h"
+
+#include "orvo/request/Identity.h"
+#include "orvo/store/ListHelpers.h"
+
+std::string PersonName(const std::string& storedName) {
+  std::string name = storedName;
+  SwapNameOrder(name);
+  return name;
+}
+
+std::string ParticipantName(int32_t participantId) {
+  if (participantId <= 0) return GetGroupName(participantId);
+  return PersonName(GetUserName(participantId));
+}
