@@ -237,7 +237,7 @@ describe('the road of an entry', () => {
 
   test('saved preferences change the default view and the reload interval', async () => {
     await openWeek();
-    assert.match(await page.locator('meta[http-equiv="Refresh"]').getAttribute('content'), /^60;/);
+    assert.equal(await page.evaluate(() => window.diaryReload.seconds), 60);
     assert.doesNotMatch(await page.locator('.names').innerText(), /Bob Brown/);
 
     await page.goto(`${site.url}/diary/${alice}/diary2.htm`);
@@ -251,7 +251,7 @@ describe('the road of an entry', () => {
     await Promise.all([page.waitForURL(/\/diary2\.htm$/), page.click('input[type="submit"]')]);
 
     await openWeek();
-    assert.match(await page.locator('meta[http-equiv="Refresh"]').getAttribute('content'), /^120;/);
+    assert.equal(await page.evaluate(() => window.diaryReload.seconds), 120);
     const shown = await page.locator('.names').innerText();
     assert.match(shown, /Alice Smith/);
     assert.match(shown, /Bob Brown/);
