@@ -174,6 +174,7 @@ void StoreAsTimedNotes(tAppointmentActionData& action, const std::vector<int32_t
   std::string text = action.Entry;
   int32_t covered = 0;
   int32_t lastId = ReadLastEntry();
+  action.StoredNotes = {lastId + 1, lastId};
   while (action.Duration.Value > covered) {
     action.EntryId = TakeEntryId(lastId);
     lastId = action.EntryId.Value;
@@ -189,6 +190,7 @@ void StoreAsTimedNotes(tAppointmentActionData& action, const std::vector<int32_t
     StepForward(workingDate, 1);
   }
   action.BaseId = lastId;
+  action.StoredNotes.Last = lastId;
 }
 
 }  // namespace
@@ -217,6 +219,10 @@ void AppointmentAction() {
     } else if (mode.Adding) {
       StoreAsTimedNotes(action, participants);
     }
+    // A free time chosen after a clashing add: the appointment replaces the notes that add
+    // was stored as, whether it is stored now as an appointment or as notes again.
+    if (mode.Adding && !action.ReplacedNotes.Empty())
+      RemoveNotesOfEntries(action.ReplacedNotes.First, action.ReplacedNotes.Last);
     // A clashing edit writes nothing.
   });
 

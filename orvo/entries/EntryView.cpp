@@ -9,6 +9,12 @@
 void RenderAppointmentForm() {
   const tAppointmentViewData& form = FormRecord(VavData.AppointmentViewData, "appointment");
   const bool editing = VavData.RequestKind == KindEditAppointmentForm;
+  // The old values name where the entry stands: the form's own, unless it proposes another place.
+  const tDate& oldDate = form.Stored ? form.Stored->Date : form.Date;
+  const std::string& oldStart = form.Stored ? form.Stored->Start : form.TimeSlot.Text;
+  const std::string& oldDuration = form.Stored ? form.Stored->Duration : form.Duration.Text;
+  const std::string& oldUsers = form.Stored ? form.Stored->UserIdList : form.UserIdList;
+  const std::string& oldGroups = form.Stored ? form.Stored->GroupIdList : form.GroupIdList;
   std::vector<tPlaceholder> placeholders;
   AddStartPlaceholders(placeholders, form.TimeSlot.Value);
   placeholders.insert(
@@ -16,9 +22,13 @@ void RenderAppointmentForm() {
       {Placeholder("***DURATION_DAYS***", [&] { return DurationDaysText(form.Duration.Value); }),
        Placeholder("***DURATION_HOURS***", [&] { return DurationHoursText(form.Duration.Value); }),
        Placeholder("***DURATION_MINUTES***", [&] { return DurationMinutesText(form.Duration.Value); }),
-       Placeholder("***OLD_START***", [&] { return PageText(form.TimeSlot.Text); }),
-       Placeholder("***OLD_DURATION***", [&] { return PageText(form.Duration.Text); })});
-  AddDateAndListPlaceholders(placeholders, form.Date, form.UserIdList, form.GroupIdList);
+       Placeholder("***OLD_START***", [&] { return PageText(oldStart); }),
+       Placeholder("***OLD_DURATION***", [&] { return PageText(oldDuration); }),
+       Placeholder("***OLD_YEAR***", [&] { return PageText(oldDate.Year.Text); }),
+       Placeholder("***OLD_MONTH***", [&] { return PageText(oldDate.Month.Text); }),
+       Placeholder("***OLD_DAY***", [&] { return PageText(oldDate.Day.Text); }),
+       Placeholder("***CLASH_NOTES***", [&] { return PageText(form.ClashNotes); })});
+  AddDateAndListPlaceholders(placeholders, form.Date, oldUsers, oldGroups);
   AddViewPlaceholders(placeholders, form.UserIdListView, form.GroupIdListView, form.ViewOld);
   AddEntryPlaceholders(placeholders, form.EntryId.Text, form.EntryText);
   placeholders.push_back(Placeholder("***ORVO_PATH***", OrvoPathValue));

@@ -72,17 +72,20 @@ std::string PercentEncoded(const std::string& text) {
   return encoded;
 }
 
-// The appointment form for a new appointment at the free time, filled with the action's values.
+// The appointment form at the free time, filled with the action's values. After a
+// change, it is the change form of the same entry (saving moves it); after an add, the
+// form for a new appointment that replaces the notes the add was stored as.
 std::string FormLink(const tAppointmentActionData& action, const tFreeTime& free) {
-  const std::string pairs[][2] = {
-      {"view", "Add_Appointment"},
+  const bool changing = VavData.RequestKind == KindEditAppointment;
+  std::vector<std::pair<std::string, std::string>> pairs = {
+      {"view", changing ? "Edit_Appointment" : "Add_Appointment"},
       {"userid", VavData.UserIdText},
       {"year", free.Date.Year.Text},
       {"month", free.Date.Month.Text},
       {"day", free.Date.Day.Text},
       {"timeslot", NumberText(free.Slot)},
       {"duration", NumberText(action.Duration.Value)},
-      {"entryid", "None"},
+      {"entryid", changing ? action.EntryIdOld.Text : "None"},
       {"viewold", action.ViewOld},
       {"useridlist", action.UserIdList},
       {"groupidlist", action.GroupIdList},
@@ -90,8 +93,19 @@ std::string FormLink(const tAppointmentActionData& action, const tFreeTime& free
       {"groupidlistview", action.GroupIdListView},
       {"entry", action.Entry},
   };
+  if (changing) {
+    pairs.insert(pairs.end(), {{"yearold", action.OldDate.Year.Text},
+                               {"monthold", action.OldDate.Month.Text},
+                               {"dayold", action.OldDate.Day.Text},
+                               {"startold", action.StartOld.Text},
+                               {"durationold", action.DurationOld.Text},
+                               {"useridlistold", action.UserIdListOld},
+                               {"groupidlistold", action.GroupIdListOld}});
+  } else if (!action.StoredNotes.Empty()) {
+    pairs.push_back({"clashnotes", NumberText(action.StoredNotes.First) + "-" + NumberText(action.StoredNotes.Last)});
+  }
   std::string query;
-  for (const auto& pair : pairs) query += (query.empty() ? "" : "&amp;") + pair[0] + "=" + PercentEncoded(pair[1]);
+  for (const auto& [name, value] : pairs) query += (query.empty() ? "" : "&amp;") + name + "=" + PercentEncoded(value);
   return OrvoPathValue() + "?" + query;
 }
 

@@ -11,6 +11,7 @@
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
+#include "base/Numbers.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
 #include "orvo/store/ListHelpers.h"
@@ -150,6 +151,18 @@ tReturnSource CurrentReturnSource() {
       });
 }
 
+// "first-last": the entry ids of the notes a clashing add was stored as, one a day of a
+// run of at most 367 days.
+bool ConvertNoteIds(const std::string& text, tNoteIds& ids) {
+  const size_t dash = text.find('-');
+  if (dash == std::string::npos) return false;
+  const auto first = TextToInteger(text.substr(0, dash));
+  const auto last = TextToInteger(text.substr(dash + 1));
+  if (!first || !last || *first < 1 || *last < *first || *last - *first > 366) return false;
+  ids = {*first, *last};
+  return true;
+}
+
 }  // namespace
 
 bool ParseAppointmentAction(std::string& workingText) {
@@ -168,11 +181,15 @@ bool ParseAppointmentAction(std::string& workingText) {
   if (!ComputeDuration(v[8], v[9], v[10], duration)) return InvalidParameter();
   if (!ConvertStartOld(v[11], startOld)) return InvalidParameter();
   if (!ConvertNoneOrInteger(v[12], durationOld)) return InvalidParameter();
+  tNoteIds replacedNotes;
+  const tParameter notes = GetParameter("clashnotes", workingText);
+  if (notes.Found && !notes.Value.empty() && !ConvertNoteIds(notes.Value, replacedNotes)) return InvalidParameter();
   if (NobodyChosen(lists)) return RefuseNobodyChosen();
 
   VavData.AppointmentActionData = std::make_unique<tAppointmentActionData>();
   tAppointmentActionData& record = *VavData.AppointmentActionData;
   FillCommon(record, common, lists);
+  record.ReplacedNotes = replacedNotes;
   record.Start = start;
   record.StartOld = startOld;
   record.Duration = duration;

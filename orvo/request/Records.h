@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "orvo/views/DatUtils.h"
@@ -48,6 +49,23 @@ struct tSelectViewData {
   std::string ViewOld;
 };
 
+// The entry ids a clashing new appointment was stored as (timed notes, one a day).
+struct tNoteIds {
+  int32_t First = 0;
+  int32_t Last = -1;
+  bool Empty() const { return Last < First; }
+};
+
+// Where the entry a change form shows stands, when the form proposes another place
+// (a free time after a clashing change).
+struct tStoredPlace {
+  tDate Date;
+  std::string Start;
+  std::string Duration;
+  std::string UserIdList;
+  std::string GroupIdList;
+};
+
 struct tAppointmentViewData {
   tDate Date;
   tLongintString TimeSlot;  // "None" -> -1
@@ -60,6 +78,8 @@ struct tAppointmentViewData {
   std::string ViewOld;
   std::string EntryText;
   bool Filled = false;  // a new appointment proposed with its text and participants (a free time)
+  std::string ClashNotes;  // on a new appointment's form: the notes a clashing add left, "first-last"
+  std::optional<tStoredPlace> Stored;  // on a change form proposing a free time
 };
 
 struct tNoteViewData {
@@ -110,6 +130,8 @@ struct tAppointmentActionData {
   std::string GroupIdListView;
   std::string ViewOld;
   std::string Entry;
+  tNoteIds ReplacedNotes;  // request: the notes a clashing add left, which this add replaces
+  tNoteIds StoredNotes;    // set by a clashing add: the notes it was stored as
 };
 
 struct tGeneralNoteActionData {

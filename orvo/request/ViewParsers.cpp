@@ -150,17 +150,31 @@ bool ParseAppointmentView(std::string& workingText) {
   view.TimeSlot = slot;
   view.Duration = length;
 
-  // A new entry may come with its text (a free time offered for a clash).
+  // A new entry may come with its text (a free time offered for a clash), and with the
+  // notes that clashing add was stored as, which saving it replaces.
   if (view.EntryId.Text == "None") {
     const tParameter text = GetParameter("entry", workingText);
     if (text.Found) {
       view.EntryText = text.Value;
       view.Filled = true;
     }
+    view.ClashNotes = GetParameter("clashnotes", workingText).Value;
+  } else if (const tParameter startOld = GetParameter("startold", workingText); startOld.Found) {
+    // A free time for a change that clashed: the form proposes the free time and the
+    // changed values, and carries where the entry stands so that saving moves it.
+    std::vector<std::string> old;
+    if (!LookUpParameters(workingText, {"yearold", "monthold", "dayold", "durationold", "useridlistold",
+                                        "groupidlistold", "entry"},
+                          old))
+      return MissingParameter();
+    tStoredPlace stored{{}, startOld.Value, old[3], old[4], old[5]};
+    if (!ConvertDate(old[0], old[1], old[2], false, stored.Date)) return InvalidParameter();
+    view.Stored = stored;
+    view.EntryText = old[6];
   }
-  // A new entry ("None") has no stored text to show.
+  // A new entry ("None") has no stored text to show; a proposed change shows the changed text.
   const auto owner = TextToInteger(FirstOwner(view.UserIdList, view.GroupIdList));
-  if (owner && view.EntryId.Text != "None" && IsDaySlot(view.TimeSlot.Value))
+  if (owner && view.EntryId.Text != "None" && !view.Stored && IsDaySlot(view.TimeSlot.Value))
     view.EntryText = ReadAppointmentText(*owner, view.Date, view.TimeSlot.Value, nullptr, view.EntryId.Text);
   return true;
 }

@@ -6,6 +6,7 @@
 #include "base/AdminRecords.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
+#include "base/Numbers.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/StoreLayout.h"
@@ -191,25 +192,24 @@ void WriteTimedNote(int32_t participantId, const tDate& date, int32_t startSlot,
   WriteFileAtomic(YearFilePath(participantId, NumberText(year)), buffer);
 }
 
-void RemoveTimedNote(int32_t participantId) {
-  if (!StillListed(participantId)) return;
-  const tTimedNoteActionData& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
-  const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
-  if (!slotIndex) return;
-  const std::string yearText = NumberText(action.OldDate.Year.Value);
-  const std::string oldIdText = NumberText(action.EntryIdOld.Value);
+namespace {
+
+// The participant's timed note of the entry at the slot, with its mark unless another
+// note shares the slot, and the participant's place in the participants file.
+void RemoveTimedNoteAt(int32_t participantId, const std::string& yearText, int32_t slotIndex,
+                       const std::string& idText) {
   const std::string folder = ParticipantFolder(participantId);
-  const std::string name = TimedNoteFileName(yearText, *slotIndex, oldIdText);
+  const std::string name = TimedNoteFileName(yearText, slotIndex, idText);
   if (!FileExists(folder + name)) return;
 
   bool othersRemain = false;
-  for (const std::string& other : NamesMatching(folder, SlotFilePrefix(yearText, *slotIndex), NoteSuffix)) {
+  for (const std::string& other : NamesMatching(folder, SlotFilePrefix(yearText, slotIndex), NoteSuffix)) {
     if (other != name) othersRemain = true;
   }
   if (!othersRemain) {
     const std::string yearPath = YearFilePath(participantId, yearText);
     if (auto bytes = ReadBinaryFile(yearPath)) {
-      const tPosition position = PositionOfSlot(*slotIndex);
+      const tPosition position = PositionOfSlot(slotIndex);
       if (DecodeSlot(*bytes, position).Note) {
         ClearSlotMark(*bytes, position, tMark::Note);
         WriteFileAtomic(yearPath, *bytes);
@@ -217,7 +217,40 @@ void RemoveTimedNote(int32_t participantId) {
     }
   }
   RemoveFile(folder + name);
-  DropParticipantWithoutCopy(oldIdText, participantId, false);
+  DropParticipantWithoutCopy(idText, participantId, false);
+}
+
+}  // namespace
+
+void RemoveTimedNote(int32_t participantId) {
+  if (!StillListed(participantId)) return;
+  const tTimedNoteActionData& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
+  const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
+  if (!slotIndex) return;
+  RemoveTimedNoteAt(participantId, NumberText(action.OldDate.Year.Value), *slotIndex,
+                    NumberText(action.EntryIdOld.Value));
+}
+
+void RemoveNotesOfEntries(int32_t first, int32_t last) {
+  for (int32_t id = first; id <= last; ++id) {
+    const std::string idText = NumberText(id);
+    const std::string ending = "_" + idText + NoteSuffix;
+    for (int32_t participant : ReadIdFile(ParticipantsFilePath(idText))) {
+      const std::string folder = ParticipantFolder(participant);
+      if (!FolderExists(folder)) continue;
+      // Timed notes are named year_slot_id.note; day notes year_day_index_id.note stay.
+      std::vector<std::pair<std::string, int32_t>> notes;
+      for (const std::string& name : FolderNames(folder)) {
+        if (!name.ends_with(ending)) continue;
+        // The first "_" ends the year; the ending's own "_" comes after it in a timed note's name.
+        const size_t underscore = name.find('_');
+        if (underscore + ending.size() >= name.size()) continue;
+        const auto slotIndex = TextToInteger(name.substr(underscore + 1, name.size() - ending.size() - underscore - 1));
+        if (slotIndex) notes.push_back({name.substr(0, underscore), *slotIndex});
+      }
+      for (const auto& [yearText, slotIndex] : notes) RemoveTimedNoteAt(participant, yearText, slotIndex, idText);
+    }
+  }
 }
 
 bool ClearRun(std::string& buffer, tPosition position, bool clearStart) {

@@ -18,6 +18,9 @@ void RemoveAppointment(int32_t participantId);
 void WriteTimedNote(int32_t participantId, const tDate& date, int32_t startSlot, const std::string& entryIdText,
                     const std::string& text);
 void RemoveTimedNote(int32_t participantId);
+// Every participant's timed notes of the entries first..last (the notes a clashing
+// appointment was stored as), with their marks and participants files.
+void RemoveNotesOfEntries(int32_t first, int32_t last);
 bool ClearRun(std::string& buffer, tPosition position, bool clearStart);
 void DropParticipant(const std::string& entryIdText, int32_t participantId, bool keepEmpty);
 // True when the participant's folder holds a copy (appointment or note) of the entry.

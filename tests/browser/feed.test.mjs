@@ -112,7 +112,49 @@ describe('the diary in other calendars', () => {
     assert.equal(bobsWeek.location, `/diary/${alice}/week.htm`);
     const week = await (await site.fetch(`/diary/${alice}/week.htm`, { as: 'alice' })).text();
     assert.match(week, /11:00 - 12:00/);
-    assert.match(week, /Review/);
+    // The timed note the clash was stored as is replaced: one Review, the booked one.
+    assert.equal(week.match(/Review/g).length, 1, week);
+  });
+
+  test('a free time after a clashing change moves the appointment', async () => {
+    // Alice's stand-up on Wednesday 15:00, moved to Tuesday 09:00 with Bob, who is at the dentist.
+    const wednesday = new Date(tuesday.getTime() + 86400000);
+    const booked = await site.request('alice', appointment(wednesday, 15, 0, 1, `${alice}`, 'Standup'));
+    assert.equal(booked.location, `/diary/${alice}/week.htm`);
+    // The week page of Tuesday showing the given diaries, as orvo writes it.
+    const weekOf = async (users) => {
+      const answer = await site.request('alice', {
+        view: 'Week', userid: String(alice), year: String(tuesday.getUTCFullYear()),
+        month: MonthNames[tuesday.getUTCMonth()], day: String(tuesday.getUTCDate()), useridlist: users, groupidlist: '0',
+      }, { method: 'GET' });
+      assert.equal(answer.location, `/diary/${alice}/week.htm`);
+      return (await site.fetch(`/diary/${alice}/week.htm`, { as: 'alice' })).text();
+    };
+    const edit = (await weekOf(String(alice))).match(/HREF="([^"]*view=Edit_Appointment[^"]*)">[^<]*<\/A>: <B>Standup/);
+    assert.ok(edit, 'the week links the stand-up to its form');
+
+    const { page } = await site.login('alice');
+    await page.goto(`${site.url}${edit[1].replaceAll('&amp;', '&')}`);
+    await page.fill('input[name="day"]', String(tuesday.getUTCDate()));
+    await page.selectOption('select[name="month"]', MonthNames[tuesday.getUTCMonth()]);
+    await page.fill('input[name="year"]', String(tuesday.getUTCFullYear()));
+    await page.fill('input[name="timehours"]', '9');
+    await page.check(`input[name="useridlist"][value="${bob}"]`);
+    await Promise.all([page.waitForURL(/\/conflict\.htm$/), page.click('button[value="Edit_Appointment"]')]);
+
+    const first = page.locator('ul.free-times a').first();
+    const [, hour] = (await first.innerText()).match(/^Tuesday \d+ \w+ \d+, (\d\d):00 - \d\d:00$/);
+    await Promise.all([page.waitForURL(/\/appointment\.htm$/), first.click()]);
+    assert.equal(await page.inputValue('input[name="timehours"]'), String(Number(hour)));
+    assert.equal(await page.inputValue('textarea[name="entry"]'), 'Standup');
+    await Promise.all([page.waitForURL(/\/week\.htm$/), page.click('button[value="Edit_Appointment"]')]);
+
+    // One stand-up, at the free time, in both diaries; Wednesday's is gone.
+    for (const users of [String(alice), String(bob)]) {
+      const week = await weekOf(users);
+      assert.equal(week.match(/Standup/g).length, 1, week);
+      assert.match(week, new RegExp(`>${hour}:00 - \\d\\d:00</FONT><BR><A [^>]*>[^<]*</A>: <B>Standup`));
+    }
   });
   test('vdirsyncer subscribes with basic authentication and khal lists the entries', () => {
     const calendar = path.join(work, 'calendar') + '/';
@@ -129,7 +171,8 @@ describe('the diary in other calendars', () => {
     const env = { ...process.env, HOME: work, LC_ALL: 'C.UTF-8', TZ: 'UTC' };
     execFileSync('vdirsyncer', ['-c', vdirsyncerConfig, 'discover', 'diary'], { env, input: '', stdio: 'pipe' });
     execFileSync('vdirsyncer', ['-c', vdirsyncerConfig, 'sync'], { env, stdio: 'pipe' });
-    // Two appointments, the one booked at a free time and the note the clash left.
+    // Planning, the dentist, the review booked at a free time (its clash note replaced)
+    // and the stand-up moved to a free time.
     assert.equal(fs.readdirSync(calendar).filter((name) => name.endsWith('.ics')).length, 4);
 
     const khalConfig = path.join(work, 'khal.conf');

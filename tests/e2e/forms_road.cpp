@@ -369,6 +369,74 @@ TEST_F(Road, AClashingEditChangesNothing) {
   EXPECT_NE(DayOf("5", "1").find("14:00"), std::string::npos);
 }
 
+// The entry texts of a diary folder (appointments and notes), by file name.
+std::map<std::string, std::string> EntryTexts(const tSite& site, const std::string& folder) {
+  std::map<std::string, std::string> texts;
+  for (const std::string& name : site.List("diary/" + folder))
+    if (name.ends_with(".appt") || name.ends_with(".note")) texts[name] = site.ReadFile("diary/" + folder + "/" + name);
+  return texts;
+}
+
+// After a clash, a free time chosen on the conflict page and saved leaves the one
+// appointment at the free time in both diaries: a change moves its entry, an add
+// replaces the timed notes it was stored as.
+class FreeTimeRoad : public Road {
+ protected:
+  void SettleAtAFreeTime(bool changing) {
+    // Anna has 10:00-11:00 on Tuesday 5 March.
+    auto form = OpenForm(NewAppointment, "appointment.htm");
+    ASSERT_EQ(Post(Submit(form, "action", "Add_Appointment",
+                          {{{"entry", "Annas slot"}}, {{"useridlist", {"2"}}, {"durationhours", {"1"}}}}))
+                  .Out,
+              Location("/diary/1/week.htm"));
+    const tChoices review{{{"entry", "Review"}, {"timehours", "10"}}, {{"useridlist", {"1", "2"}}, {"durationhours", {"1"}}}};
+    if (changing) {
+      // Ola's review at 08:00, then moved to Anna's 10:00 with her.
+      form = OpenForm(NewAppointment, "appointment.htm");
+      ASSERT_EQ(Post(Submit(form, "action", "Add_Appointment",
+                            {{{"entry", "Draft"}, {"timehours", "8"}}, {{"durationhours", {"1"}}}}))
+                    .Out,
+                Location("/diary/1/week.htm"));
+      form = OpenForm(LinkQuery(WeekOf("1"), "view=Edit_Appointment"), "appointment.htm");
+      ASSERT_EQ(Post(Submit(form, "action", "Edit_Appointment", review)).Out, Location("/diary/1/conflict.htm"))
+          << Failure();
+    } else {
+      form = OpenForm(NewAppointment, "appointment.htm");
+      ASSERT_EQ(Post(Submit(form, "action", "Add_Appointment", review)).Out, Location("/diary/1/conflict.htm"))
+          << Failure();
+    }
+    const std::string conflict = Page("conflict.htm");
+    const std::string freeTime = LinkQuery(conflict, changing ? "view=Edit_Appointment" : "view=Add_Appointment");
+    EXPECT_NE(conflict.find(">Tuesday 5 March 2024, 11:00 - 12:00</A>"), std::string::npos) << conflict;
+
+    // The form shows the free time and the changed values; Save keeps them.
+    form = OpenForm(freeTime, "appointment.htm");
+    const std::string shown = Page("appointment.htm");
+    for (const std::string part : {"name=\"timehours\" min=\"0\" max=\"23\" required value=\"11\"", ">Review</textarea>",
+                                   "name=\"useridlist\" value=\"2\" checked>"})
+      EXPECT_NE(shown.find(part), std::string::npos) << part;
+    const std::string action = changing ? "Edit_Appointment" : "Add_Appointment";
+    ASSERT_EQ(Post(Submit(form, "action", action)).Out, Location("/diary/1/week.htm")) << Failure();
+
+    const std::string at11 = writer_e2e::AppointmentName({2024, 3, 5, 44}, writer_e2e::LastEntry(site));
+    EXPECT_EQ(EntryTexts(site, "1"), (std::map<std::string, std::string>{{at11, "Review"}}));
+    const std::map<std::string, std::string> annas = EntryTexts(site, "2");
+    EXPECT_EQ(annas.size(), 2u);
+    EXPECT_EQ(annas.count(at11), 1u);
+    EXPECT_EQ(DayOf("5", "1,2").find("Draft"), std::string::npos);
+    // No participants file is left for an entry that no longer stands.
+    for (int id = 1; id <= writer_e2e::LastEntry(site); ++id) {
+      const std::string participants = "diary/entry_" + std::to_string(id) + ".data";
+      const bool stands = id == 1 || id == writer_e2e::LastEntry(site);
+      EXPECT_EQ(site.Exists(participants), stands) << participants;
+    }
+  }
+};
+
+TEST_F(FreeTimeRoad, AfterAClashingChangeSavingMovesTheEntry) { SettleAtAFreeTime(true); }
+
+TEST_F(FreeTimeRoad, AfterAClashingAddSavingReplacesItsNotes) { SettleAtAFreeTime(false); }
+
 TEST_F(Road, TakingAParticipantOffAsksAndDeletesFromTheirDiary) {
   auto form = OpenForm(NewAppointment, "appointment.htm");
   ASSERT_EQ(Post(Submit(form, "action", "Add_Appointment",

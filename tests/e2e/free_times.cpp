@@ -143,7 +143,7 @@ TEST(FreeTimes, EachLinksToTheFilledAppointmentForm) {
   const std::string href = "<LI><A HREF = \"/diary/orvo.cgi?view=Add_Appointment&amp;userid=1&amp;year=2024&amp;"
                            "month=March&amp;day=5&amp;timeslot=44&amp;duration=6&amp;entryid=None&amp;viewold=Week&amp;"
                            "useridlist=1,2&amp;groupidlist=0&amp;useridlistview=1,2&amp;groupidlistview=0&amp;"
-                           "entry=Meeting\">Tuesday 5 March 2024, 11:00 - 12:30</A>";
+                           "entry=Meeting&amp;clashnotes=1-1\">Tuesday 5 March 2024, 11:00 - 12:30</A>";
   ASSERT_EQ(page.substr(0, href.size()), href) << page;
 
   std::string query = href.substr(href.find('?') + 1, href.find("\">") - href.find('?') - 1);
@@ -157,6 +157,84 @@ TEST(FreeTimes, EachLinksToTheFilledAppointmentForm) {
                                   "name=\"useridlist\" value=\"1\" checked>",
                                   "name=\"useridlist\" value=\"2\" checked>"})
     EXPECT_NE(form.find(shown), std::string::npos) << shown;
+}
+
+// After a clashing change a free time opens the change form of the same entry, which
+// carries where the entry stands, so that saving moves it.
+TEST(FreeTimes, AfterAChangeEachLinksToTheChangeFormOfTheEntry) {
+  tClashSite clash;
+  tSite& site = clash.site;
+  site.CopySiteTemplates();
+  site.WriteTemplate("conflicttemplate.htm", "***FREE_TIMES***\n");
+  clash.store.Appointment(2, 2024, 3, 5, 40, 4, 501, "Busy");
+  clash.store.Appointment(1, 2024, 3, 5, 32, 4, 7, "Draft");
+  const tWhen stored{2024, 3, 5, 32};
+  const tRunResult result =
+      site.Post(Query(WithOld(AppointmentRequest("Edit_Appointment", {2024, 3, 5, 40}, 6, "1,2"), stored, 4, 7, "1")));
+  ASSERT_EQ(result.Out, Location("/diary/1/conflict.htm"));
+  const std::string page = site.ReadFile("diary/1/conflict.htm");
+  const std::string href = "<LI><A HREF = \"/diary/orvo.cgi?view=Edit_Appointment&amp;userid=1&amp;year=2024&amp;"
+                           "month=March&amp;day=5&amp;timeslot=44&amp;duration=6&amp;entryid=7&amp;viewold=Week&amp;"
+                           "useridlist=1,2&amp;groupidlist=0&amp;useridlistview=1,2&amp;groupidlistview=0&amp;"
+                           "entry=Meeting&amp;yearold=2024&amp;monthold=March&amp;dayold=5&amp;startold=32&amp;"
+                           "durationold=4&amp;useridlistold=1&amp;groupidlistold=0\">Tuesday 5 March 2024, 11:00 - 12:30</A>";
+  ASSERT_EQ(page.substr(0, href.size()), href) << page;
+
+  std::string query = href.substr(href.find('?') + 1, href.find("\">") - href.find('?') - 1);
+  for (size_t at; (at = query.find("&amp;")) != std::string::npos;) query.replace(at, 5, "&");
+  ASSERT_EQ(site.Get(query).Out, Location("/diary/1/appointment.htm"));
+  const std::string form = site.ReadFile("diary/1/appointment.htm");
+  for (const std::string shown : {// where the entry stands
+                                  "name=\"yearold\" value=\"2024\"", "name=\"dayold\" value=\"5\"",
+                                  "name=\"startold\" value=\"32\"", "name=\"durationold\" value=\"4\"",
+                                  "name=\"entryidold\" value=\"7\"", "name=\"useridlistold\" value=\"1\"",
+                                  // where it goes, as changed
+                                  "name=\"timehours\" min=\"0\" max=\"23\" required value=\"11\"",
+                                  "<option selected>30</option>", ">Meeting</textarea>",
+                                  "name=\"useridlist\" value=\"2\" checked>", "value=\"Edit_Appointment\">Save"})
+    EXPECT_NE(form.find(shown), std::string::npos) << shown;
+  // The stored entry is untouched until the form is saved.
+  EXPECT_TRUE(site.Exists("diary/1/" + AppointmentName(stored, 7)));
+}
+
+// The notes a clashing add was stored as go when the appointment is saved at a free
+// time, with their marks and participants files; other notes and entries stay.
+TEST(FreeTimes, SavingAtAFreeTimeReplacesTheNotesOfTheClashingAdd) {
+  tClashSite clash;
+  tSite& site = clash.site;
+  site.CopySiteTemplates();
+  clash.store.Appointment(2, 2024, 3, 5, 40, 4, 501, "Busy");
+  // Another note in the same slot as the clash note, and the clash running over midnight.
+  ASSERT_EQ(site.Post(Query(TimedNoteRequest("Add_Note", {2024, 3, 4, 90}, "1"))).Out, Location("/diary/1/week.htm"));
+  const tCase overnight{"", "", "", {{2, {2024, 3, 4, 92}, 4}}, {2024, 3, 4, 90}, 12, "1,2", "0", {}};
+  clash.Clash(overnight);
+  ASSERT_EQ(LastEntry(site), 3);  // the note 1, the clash notes 2 and 3
+  ASSERT_TRUE(site.Exists("diary/1/" + NoteName({2024, 3, 5, 0}, 3)));
+
+  const tRunResult saved = site.Post(Query(
+      With(AppointmentRequest("Add_Appointment", {2024, 3, 5, 44}, 12, "1,2"), "clashnotes", "2-3")));
+  ASSERT_EQ(saved.Out, Location("/diary/1/week.htm"));
+  for (const std::string folder : {"diary/1/", "diary/2/"}) {
+    EXPECT_FALSE(site.Exists(folder + NoteName({2024, 3, 4, 90}, 2))) << folder;
+    EXPECT_FALSE(site.Exists(folder + NoteName({2024, 3, 5, 0}, 3))) << folder;
+    EXPECT_TRUE(site.Exists(folder + AppointmentName({2024, 3, 5, 44}, 4))) << folder;
+  }
+  EXPECT_FALSE(site.Exists("diary/entry_2.data"));
+  EXPECT_FALSE(site.Exists("diary/entry_3.data"));
+  // The other note keeps its text and its mark; the mark of the next day's note is gone.
+  EXPECT_EQ(site.ReadFile("diary/1/" + NoteName({2024, 3, 4, 90}, 1)), "Meeting");
+  const std::string year = site.ReadFile("diary/1/year2024.bin");
+  EXPECT_EQ(Nibble(year, SlotIndex(3, 4, 90)) & 0x1, 0x1);
+  EXPECT_EQ(Nibble(year, SlotIndex(3, 5, 0)) & 0x1, 0);
+  EXPECT_FALSE(site.Exists("diary/2/" + NoteName({2024, 3, 4, 90}, 1)));
+
+  // Ids that name no clash notes, or more than a run can take, change nothing more.
+  for (const char* ids : {"x", "3-2", "0-1", "1-400"}) {
+    const tRunResult refused = site.Post(Query(
+        With(AppointmentRequest("Add_Appointment", {2024, 3, 6, 44}, 4, "1"), "clashnotes", ids)));
+    EXPECT_EQ(refused.Out, Location("/diary/error004.htm")) << ids;
+  }
+  EXPECT_EQ(site.ReadFile("diary/1/" + NoteName({2024, 3, 4, 90}, 1)), "Meeting");
 }
 
 }  // namespace
