@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times whole requests through the built binaries, as the web server runs them, against
 # a site populated by the same requests: appointment adds (write lock, conflict check,
-# store writes, return week page), then week and day views of one and of many diaries.
+# store writes, return week page), then week, day and month views of one and of many
+# diaries.
 #
 #   bench/time_requests.sh [BUILD_DIR]      (default: build)
 #   ADDS=400 VIEWS=100 USERS=20 bench/time_requests.sh build
@@ -107,6 +108,10 @@ timed "week view, $users diaries" "$views" views_loop \
   "view=Week&userid=1&year=2024&month=January&day=3&useridlist=$all_users&groupidlist=0"
 timed "day view, $users diaries" "$views" views_loop \
   "view=Day&userid=1&year=2024&month=January&day=3&useridlist=$all_users&groupidlist=0"
+timed "month view, 1 diary" "$views" views_loop \
+  "view=Month&userid=1&year=2024&month=January&useridlist=1&groupidlist=0"
+timed "month view, $users diaries" "$views" views_loop \
+  "view=Month&userid=1&year=2024&month=January&useridlist=$all_users&groupidlist=0"
 
 entries=$(ls "$site/diary" | grep -c '^entry_.*\.data$' || true)
 unexpected=$(wc -l <"$failures")
