@@ -127,9 +127,20 @@ const std::vector<tCellEntries>& MonthEntries(tMonthModel& model) {
   return *model.Entries;
 }
 
-// The opening of an entry's text: its first line, cut after a whole word when long.
+// The opening of an entry's text: its first line that holds more than blanks, cut
+// after a whole word when long; an ellipsis alone when there is no such line, so that
+// the link always has a name.
 std::string FirstWords(const std::string& text) {
-  const std::string line = text.substr(0, text.find("<BR>"));
+  const std::string Ellipsis = "\xE2\x80\xA6";
+  std::string line;
+  for (size_t from = 0; from <= text.size();) {
+    const size_t end = std::min(text.find("<BR>", from), text.size());
+    line = text.substr(from, end - from);
+    if (line.find_first_not_of(' ') != std::string::npos) break;
+    line.clear();
+    from = end + 4;
+  }
+  if (line.empty()) return Ellipsis;
   if (line.size() <= FirstWordsLength) return line;
   size_t cut = line.rfind(' ', FirstWordsLength);
   if (cut == std::string::npos || cut == 0) {
@@ -137,7 +148,7 @@ std::string FirstWords(const std::string& text) {
     // Never inside a character of several bytes.
     while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
   }
-  return line.substr(0, cut) + "\xE2\x80\xA6";  // an ellipsis
+  return line.substr(0, cut) + Ellipsis;
 }
 
 std::string EntryItem(const tEntry& entry) {

@@ -356,8 +356,9 @@ TEST_F(MonthEntries, SeveralDiariesShowASharedEntryOnceAndCountTheRest) {
 TEST_F(MonthEntries, HostileTextsAndListsAreEscapedForTheirPlace) {
   store.Appointment(7, 1997, 3, 12, 40, 2, 97, "A&B <i>\"x'y\"</i><BR>--><script>");
   store.Participants(97, {7});
+  // A note without words still has a name for its link; blank lines are passed over.
   for (int id = 98; id <= 100; ++id) {
-    store.TimedNote(7, 1997, 3, 12, 60, id, "<BR>");
+    store.TimedNote(7, 1997, 3, 12, 60, id, id == 98 ? "<BR>  <BR>Call back<BR>" : "<BR>");
     store.Participants(id, {7});
   }
   // A long word is cut without splitting a character: its 24th and 25th bytes are the two of "ü".
@@ -372,9 +373,9 @@ TEST_F(MonthEntries, HostileTextsAndListsAreEscapedForTheirPlace) {
                       Appointment(day12, "7", 40, 2, 97, lists) +
                       "<span class=\"time\">10:00</span> A&amp;B &lt;i&gt;&quot;x&#39;y&quot;&lt;/i&gt;</A></li>"
                       "<li class=\"timed-note\">" + Note(day12, "7", "60", 100, lists) +
-                      "<span class=\"time\">15:00</span> </A></li>"
+                      "<span class=\"time\">15:00</span> " + Ellipsis + "</A></li>"
                       "<li class=\"timed-note\">" + Note(day12, "7", "60", 98, lists) +
-                      "<span class=\"time\">15:00</span> </A></li>"
+                      "<span class=\"time\">15:00</span> Call back</A></li>"
                       "<li class=\"more\"><a href=\"" + Script +
                       "?view=Day&amp;day=12&amp;month=March&amp;year=1997&amp;userid=7&amp;"
                       "useridlist=7,%22%3E%3Cb%3E%26x&amp;groupidlist=0\">+1 more"
