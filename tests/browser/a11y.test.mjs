@@ -1,7 +1,8 @@
-// Every page the diary shows, checked with axe-core against the WCAG 2.1 A and AA rules
-// at a desktop and a phone size: the main page, the views, the selection and preferences
-// pages, each entry form, the pages an action ends on, the error pages, the subscribe
-// page and the server's 401 page.
+// Every page the diary shows, checked at a desktop and a phone size: axe-core against the
+// WCAG 2.1 A and AA rules, and the focus ring of every stop of the keyboard, which must
+// stand out 3:1 against what lies behind it. The pages: the main page, the views, the
+// selection and preferences pages, each entry form, the pages an action ends on, the
+// error pages, the subscribe page and the server's 401 page.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -24,6 +25,88 @@ async function violations(page) {
     rules,
   );
   return found.flatMap((v) => v.nodes.map((node) => `${v.id} at ${node.target.join(' ')}: ${v.help}`));
+}
+
+// The keyboard's focus as it stands: the element, and the contrast of its ring (outline)
+// against the backgrounds behind the ring, read at the middle of each of its four sides.
+function focusRing() {
+  const element = document.activeElement;
+  if (!element || element === document.body) return null;
+  // Once round the page, the keyboard comes back to the first stop.
+  if (window.focusStops.has(element)) return { again: true };
+  window.focusStops.add(element);
+  const style = getComputedStyle(element);
+  const text = (element.innerText || element.value || element.getAttribute('aria-label') || '').trim();
+  const name = `${element.tagName.toLowerCase()}${element.id ? '#' + element.id : ''} "${text.slice(0, 40)}"`;
+  const width = parseFloat(style.outlineWidth);
+  if (style.outlineStyle === 'none' || !(width >= 1)) return { name, ratio: 0, against: 'no ring' };
+
+  const parse = (colour) => {
+    const parts = /rgba?\(([^)]*)\)/.exec(colour)?.[1].split(/[\s,/]+/).filter(Boolean).map(Number);
+    return parts && { r: parts[0], g: parts[1], b: parts[2], a: parts.length > 3 ? parts[3] : 1 };
+  };
+  const over = (top, under) => {
+    const mix = (key) => top[key] * top.a + under[key] * (1 - top.a);
+    return { r: mix('r'), g: mix('g'), b: mix('b'), a: 1 };
+  };
+  const luminance = ({ r, g, b }) => {
+    const linear = (value) => ((value /= 255) <= 0.04045 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4);
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+  };
+  // The colours behind a point: the layers there composited from white; a gradient gives
+  // each of its colours.
+  const behind = (x, y) => {
+    const layers = [];
+    for (const layer of document.elementsFromPoint(x, y)) {
+      if (layer !== element && element.contains(layer)) continue;
+      const layerStyle = getComputedStyle(layer);
+      const stops = layerStyle.backgroundImage.match(/rgba?\([^)]*\)/g);
+      if (stops) return stops.map((stop) => layers.reduceRight((under, top) => over(top, under), parse(stop)));
+      const colour = parse(layerStyle.backgroundColor);
+      if (colour && colour.a > 0) layers.push(colour);
+      if (colour && colour.a === 1) break;
+    }
+    return [layers.reduceRight((under, top) => over(top, under), { r: 255, g: 255, b: 255, a: 1 })];
+  };
+
+  const box = element.getBoundingClientRect();
+  const reach = parseFloat(style.outlineOffset) + width / 2;
+  const middle = { x: (box.left + box.right) / 2, y: (box.top + box.bottom) / 2 };
+  const points = [
+    [box.left - reach, middle.y], [box.right + reach, middle.y], [middle.x, box.top - reach], [middle.x, box.bottom + reach],
+  ].filter(([x, y]) => x >= 0 && y >= 0 && x < innerWidth && y < innerHeight);
+  let worst = { ratio: Infinity, against: 'nothing in view' };
+  for (const [x, y] of points) {
+    for (const background of behind(x, y)) {
+      const ring = over(parse(style.outlineColor), background);
+      const [light, dark] = [luminance(ring), luminance(background)].sort((a, b) => b - a);
+      const ratio = (light + 0.05) / (dark + 0.05);
+      if (ratio < worst.ratio) worst = { ratio, against: `${style.outlineColor} on rgb(${background.r}, ${background.g}, ${background.b})` };
+    }
+  }
+  return { name, ...worst };
+}
+
+// Tabs through the whole page from its top; the rings that stand out less than 3:1.
+async function weakFocusRings(page) {
+  await page.evaluate(() => {
+    document.activeElement?.blur();
+    window.scrollTo(0, 0);
+    window.focusStops = new WeakSet();
+  });
+  const stops = await page.evaluate(() => document.querySelectorAll('a[href], button, input, select, textarea, summary, [tabindex]').length);
+  const weak = [];
+  let reached = 0;
+  for (let step = 0; step < 2 * stops + 5; step++) {
+    await page.keyboard.press('Tab');
+    const ring = await page.evaluate(focusRing);
+    if (ring === null) continue;
+    if (ring.again) break;
+    reached++;
+    if (ring.ratio < 3) weak.push(`${ring.name}: ${ring.ratio.toFixed(2)}:1, ${ring.against}`);
+  }
+  assert.ok(reached > 0, 'the keyboard reaches nothing');
+  return weak;
 }
 
 // Monday 2 March 1998 to Sunday 8 March 1998.
@@ -93,6 +176,10 @@ describe('accessibility of every page', () => {
     ['day', () => visit(cgi({ view: 'Day', ...march(3), ...shown() }))],
     ['week', () => visit(cgi({ view: 'Week', ...march(3), ...shown() }))],
     ['month', () => visit(cgi({ view: 'Month', month: 'March', year: '1998', ...shown() }))],
+    // Today stands out in its own colours.
+    ['today', () => visit(cgi({ view: 'Day', year: 'Current', month: 'Current', day: 'Current', ...shown() }))],
+    ['this week', () => visit(cgi({ view: 'Week', year: 'Current', month: 'Current', day: 'Current', ...shown() }))],
+    ['this month', () => visit(cgi({ view: 'Month', month: 'Current', year: 'Current', ...shown() }))],
     ['selection', () => visit(cgi({ view: 'Edit_View', ...march(3), ...shown(), viewold: 'Week' }))],
     ['preferences', () => visit(cgi({ view: 'Edit_Preferences' }))],
     ['new appointment', () => visit(cgi({ view: 'Add_Appointment', ...march(4), timeslot: '36', duration: '4', ...formLists() }))],
@@ -152,7 +239,7 @@ describe('accessibility of every page', () => {
   });
 
   for (const [name, opener] of pages) {
-    test(`${name} has no A or AA violation at desktop and phone size`, async () => {
+    test(`${name}: no A or AA violation and a focus ring that stands out, at desktop and phone size`, async () => {
       await page.setViewportSize(sizes[0]);
       await opener()();
       await page.waitForLoadState();
@@ -163,6 +250,7 @@ describe('accessibility of every page', () => {
         await page.setViewportSize(size);
         const found = await violations(page);
         assert.deepEqual(found, [], `${name} (${page.url()}) at ${size.name} size`);
+        assert.deepEqual(await weakFocusRings(page), [], `focus rings of ${name} (${page.url()}) at ${size.name} size`);
       }
     });
   }
