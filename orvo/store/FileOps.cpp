@@ -173,31 +173,21 @@ const std::vector<std::string>& FolderNames(const std::string& folder) {
   return FolderCache[key] = std::move(names);
 }
 
-namespace {
-
-// The names of a sorted list that begin with prefix and end with suffix.
-template <typename tName>
-std::vector<std::string> MatchingNames(const std::vector<tName>& names, const std::string& prefix,
-                                       const std::string& suffix) {
-  std::vector<std::string> result;
-  for (auto it = std::lower_bound(names.begin(), names.end(), prefix); it != names.end(); ++it) {
-    if (it->compare(0, prefix.size(), prefix) != 0) break;
-    if (it->size() >= prefix.size() + suffix.size() &&
-        it->compare(it->size() - suffix.size(), suffix.size(), suffix) == 0)
-      result.emplace_back(*it);
-  }
-  return result;
-}
-
-}  // namespace
-
 std::vector<std::string> NamesMatching(const std::string& folder, const std::string& prefix,
                                        const std::string& suffix) {
   // Text files are looked up among their year's names alone, not the whole folder.
   const size_t yearEnd = prefix.find('_');
   const bool textFiles = (suffix == ".appt" || suffix == ".note") && yearEnd != std::string::npos && yearEnd > 0;
-  if (textFiles) return MatchingNames(TextNamesOfYear(folder, prefix.substr(0, yearEnd)), prefix, suffix);
-  return MatchingNames(FolderNames(folder), prefix, suffix);
+  if (textFiles) return TextNamesMatching(folder, prefix.substr(0, yearEnd), prefix, suffix);
+  const auto& names = FolderNames(folder);
+  std::vector<std::string> result;
+  for (auto it = std::lower_bound(names.begin(), names.end(), prefix); it != names.end(); ++it) {
+    if (it->compare(0, prefix.size(), prefix) != 0) break;
+    if (it->size() >= prefix.size() + suffix.size() &&
+        it->compare(it->size() - suffix.size(), suffix.size(), suffix) == 0)
+      result.push_back(*it);
+  }
+  return result;
 }
 
 void ForgetFileCache() {

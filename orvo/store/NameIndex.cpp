@@ -11,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -19,7 +18,7 @@
 
 namespace {
 
-constexpr std::string_view IndexMagic = "orvo-names 1";
+constexpr std::string_view IndexMagic = "orvo-names 2";
 // The header (magic, stamp, one line per year) is read in one piece of this size.
 constexpr size_t HeaderMost = 8192;
 // A folder's stamp is trusted only when it is older than this at the time it is taken:
@@ -36,28 +35,10 @@ struct tStamp {
   bool operator==(const tStamp&) const = default;
 };
 
-// The names of one year: views into blocks of text that stay where they are for the
-// request, so that a folder's thousands of names cost a few allocations, not one each.
+// The names of one year in byte order, each followed by "\n", in one block of text: a
+// folder's thousands of names cost one allocation, and a lookup is a binary search.
 struct tYearNames {
-  std::vector<std::unique_ptr<const std::string>> Blocks;
-  std::vector<std::string_view> Names;
-  bool Sorted = true;
-
-  // Takes a block of names, each followed by "\n".
-  void AddBlock(std::string block) {
-    if (block.empty()) return;
-    Blocks.push_back(std::make_unique<const std::string>(std::move(block)));
-    std::string_view text = *Blocks.back();
-    for (size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
-      Names.push_back(text.substr(0, end));
-      text.remove_prefix(end + 1);
-    }
-    Sorted = false;
-  }
-  void Sort() {
-    if (!Sorted) std::sort(Names.begin(), Names.end());
-    Sorted = true;
-  }
+  std::string Block;
 };
 
 // What the request knows of one folder: the years looked up, or all years once listed.
@@ -99,9 +80,17 @@ std::string StampLine(const tStamp& stamp) {
   return line;
 }
 
+// Eight bytes a step; any change within one step, and any change of length, changes the sum.
 uint64_t Checksum(std::string_view bytes) {
-  uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (const char c : bytes) hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  uint64_t hash = 14695981039346656037ull ^ bytes.size();
+  size_t i = 0;
+  for (; i + sizeof(uint64_t) <= bytes.size(); i += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    hash = (hash ^ word) * 1099511628211ull;
+    hash ^= hash >> 29;
+  }
+  for (; i < bytes.size(); ++i) hash = (hash ^ static_cast<uint8_t>(bytes[i])) * 1099511628211ull;
   return hash;
 }
 
@@ -133,6 +122,43 @@ std::vector<std::string_view> Lines(std::string_view text) {
   return lines;
 }
 
+// The offset of the first line of a sorted block that is not before key (block.size() if none).
+size_t FirstLineNotBefore(std::string_view block, std::string_view key) {
+  size_t low = 0, high = block.size();  // both at line starts
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    const size_t start = middle == 0 ? 0 : block.rfind('\n', middle - 1) + 1;
+    const size_t end = block.find('\n', start);
+    if (block.substr(start, end - start) < key)
+      low = end + 1;
+    else
+      high = start;
+  }
+  return low;
+}
+
+std::string_view LineAt(std::string_view block, size_t start) {
+  return block.substr(start, block.find('\n', start) - start);
+}
+
+// A block of the given names, sorted.
+std::string SortedBlock(std::vector<std::string_view> names) {
+  std::sort(names.begin(), names.end());
+  std::string block;
+  for (const std::string_view name : names) (block += name) += '\n';
+  return block;
+}
+
+// A block of names each followed by "\n", sorted.
+std::string SortedBlock(std::string_view unsorted) {
+  std::vector<std::string_view> names;
+  for (size_t end = unsorted.find('\n'); end != std::string_view::npos; end = unsorted.find('\n')) {
+    names.push_back(unsorted.substr(0, end));
+    unsorted.remove_prefix(end + 1);
+  }
+  return SortedBlock(std::move(names));
+}
+
 // The names of one year from the folder's index, when the index is whole and was
 // taken of the folder as it is now (stamp).
 std::optional<tYearNames> ReadIndexedYear(const std::string& folder, const tStamp& stamp, std::string_view year) {
@@ -156,20 +182,16 @@ std::optional<tYearNames> ReadIndexedYear(const std::string& folder, const tStam
         }
         if (year != yearText) continue;
         std::string section(length, '\0');
+        // The sum stands for every name; the first and last are checked for the year besides.
         if (pread(fd, section.data(), length, static_cast<off_t>(headerEnd + 2 + offset)) !=
                 static_cast<ssize_t>(length) ||
-            Checksum(section) != sum || (!section.empty() && section.back() != '\n')) {
+            Checksum(section) != sum || section.empty() || section.back() != '\n' ||
+            YearOfTextName(LineAt(section, 0)) != year ||
+            YearOfTextName(LineAt(section, section.rfind('\n', section.size() - 2) + 1)) != year) {
           result.reset();
           break;
         }
-        result->AddBlock(std::move(section));
-        for (std::string_view name : result->Names) {
-          if (YearOfTextName(name) != year) {
-            result.reset();
-            break;
-          }
-        }
-        if (result) result->Sorted = std::is_sorted(result->Names.begin(), result->Names.end());
+        result->Block = std::move(section);
         break;
       }
     }
@@ -184,10 +206,8 @@ void WriteIndex(const std::string& folder, const tStamp& stamp, tFolderNames& kn
   std::string header = std::string(IndexMagic) + "\n" + StampLine(stamp) + "\n";
   std::string sections;
   for (auto& [year, names] : known.Years) {
-    if (names.Names.empty()) continue;
-    names.Sort();
-    std::string section;
-    for (const std::string_view name : names.Names) (section += name) += '\n';
+    if (names.Block.empty()) continue;
+    const std::string& section = names.Block;
     char line[128];
     std::snprintf(line, sizeof line, "year %s %zu %zu %llx\n", year.c_str(), sections.size(), section.size(),
                   static_cast<unsigned long long>(Checksum(section)));
@@ -227,7 +247,7 @@ void ListFolder(const std::string& folder, std::string_view onlyYear, tFolderNam
     (at->second += name) += '\n';
   }
   closedir(dir);
-  for (auto& [year, block] : blocks) known.Years[year].AddBlock(std::move(block));
+  for (auto& [year, block] : blocks) known.Years[year].Block = SortedBlock(block);
   known.Listed = onlyYear.empty();
 }
 
@@ -241,7 +261,9 @@ std::string NameIndexPath(const std::string& folder) {
   return path.substr(0, slash) + "/.names/" + path.substr(slash + 1);
 }
 
-const std::vector<std::string_view>& TextNamesOfYear(const std::string& folder, const std::string& yearText) {
+namespace {
+
+const tYearNames& YearNames(const std::string& folder, const std::string& yearText) {
   const std::string key = FolderKey(folder);
   tFolderNames& known = Known[key];
   auto found = known.Years.find(yearText);
@@ -264,8 +286,26 @@ const std::vector<std::string_view>& TextNamesOfYear(const std::string& folder, 
     }
   }
   if (found == known.Years.end()) found = known.Years.emplace(yearText, tYearNames{}).first;
-  found->second.Sort();
-  return found->second.Names;
+  return found->second;
+}
+
+}  // namespace
+
+std::vector<std::string> TextNamesMatching(const std::string& folder, const std::string& yearText,
+                                           std::string_view prefix, std::string_view suffix) {
+  const std::string_view block = YearNames(folder, yearText).Block;
+  std::vector<std::string> names;
+  for (size_t at = FirstLineNotBefore(block, prefix); at < block.size();) {
+    const std::string_view name = LineAt(block, at);
+    if (!name.starts_with(prefix)) break;
+    if (name.size() >= prefix.size() + suffix.size() && name.ends_with(suffix)) names.emplace_back(name);
+    at += name.size() + 1;
+  }
+  return names;
+}
+
+std::vector<std::string> TextNamesOfYear(const std::string& folder, const std::string& yearText) {
+  return TextNamesMatching(folder, yearText, yearText + "_", "");
 }
 
 void NoteTextNameCreated(const std::string& path) {
@@ -280,8 +320,9 @@ void NoteTextNameCreated(const std::string& path) {
     if (!folder->second.Listed) return;
     names = folder->second.Years.emplace(std::string(year), tYearNames{}).first;
   }
-  const auto& list = names->second.Names;
-  if (std::find(list.begin(), list.end(), name) == list.end()) names->second.AddBlock(std::string(name) + "\n");
+  std::string& block = names->second.Block;
+  const size_t at = FirstLineNotBefore(block, name);
+  if (at == block.size() || LineAt(block, at) != name) block.insert(at, std::string(name) + "\n");
 }
 
 void NoteTextNameRemoved(const std::string& path) {
@@ -291,7 +332,9 @@ void NoteTextNameRemoved(const std::string& path) {
   if (folder == Known.end()) return;
   auto names = folder->second.Years.find(YearOfTextName(name));
   if (names == folder->second.Years.end()) return;
-  std::erase(names->second.Names, name);
+  std::string& block = names->second.Block;
+  const size_t at = FirstLineNotBefore(block, name);
+  if (at < block.size() && LineAt(block, at) == name) block.erase(at, name.size() + 1);
 }
 
 void ForgetTextNames() { Known.clear(); }

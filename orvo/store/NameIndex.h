@@ -13,9 +13,11 @@
 #include <vector>
 
 // The names in folder that begin with yearText + "_" and end with ".appt" or ".note",
-// in byte order. Cached for the request (the views stay valid until it is forgotten).
-// Throws DiaryError when the folder cannot be read.
-const std::vector<std::string_view>& TextNamesOfYear(const std::string& folder, const std::string& yearText);
+// in byte order. Cached for the request. Throws DiaryError when the folder cannot be read.
+std::vector<std::string> TextNamesOfYear(const std::string& folder, const std::string& yearText);
+// Those of them that begin with prefix (which begins with yearText + "_") and end with suffix.
+std::vector<std::string> TextNamesMatching(const std::string& folder, const std::string& yearText,
+                                           std::string_view prefix, std::string_view suffix);
 
 // Keeps the request's cache in step with its own writes (path: folder + name).
 void NoteTextNameCreated(const std::string& path);

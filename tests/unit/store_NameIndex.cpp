@@ -54,8 +54,7 @@ class NameIndexTest : public ::testing::Test {
 
   tNames Lookup(const std::string& year) {
     ForgetFileCache();  // a new request
-    const auto& names = TextNamesOfYear(Folder, year);
-    return tNames(names.begin(), names.end());
+    return TextNamesOfYear(Folder, year);
   }
 };
 
