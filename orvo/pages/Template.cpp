@@ -150,7 +150,7 @@ void WritePage(const std::string& templateName, const std::string& pageName,
     if (page.size() > lineStart) page += "\r\n";
   }
   // Written beside and renamed into place: a browser never fetches half a page.
-  WriteFileAtomic(DiaryPath + VavData.UserIdText + "/" + pageName, page, Durability::Unsynced);
+  WritePageFile(DiaryPath + VavData.UserIdText + "/" + pageName, page);
   SetAnswer("/diary/" + VavData.UserIdText + "/" + pageName);
 }
 

@@ -121,6 +121,12 @@ void WriteFileAtomic(const std::string& path, const std::string& bytes, Durabili
   NoteCreated(path);
 }
 
+void WritePageFile(const std::string& path, const std::string& bytes) {
+  ReplaceFile(path, bytes, {.Sync = Durability::Unsynced, .ExactMode = std::nullopt});
+  BinaryCache.erase(path);
+  NoteCreated(path);
+}
+
 bool CreateFileExclusive(const std::string& path, const std::string& bytes) {
   const std::string temporary = WriteTemporaryBeside(path, bytes, {});
   // link() never replaces an existing name, so only one writer can create the file.

@@ -31,6 +31,9 @@ const std::optional<std::string>& CachedBinaryFile(const std::string& path);
 // Throws DiaryError on failure (the target is unchanged).
 void WriteFileAtomic(const std::string& path, const std::string& bytes,
                      Durability durability = Durability::Synced);
+// The same for a page, which the request never reads back: no copy is kept, and it is
+// not synced (readers never see half a page; a page lost in a crash is written again).
+void WritePageFile(const std::string& path, const std::string& bytes);
 // Creates the file with the given bytes only if it does not exist yet (atomic, no
 // overwrite). Returns true when this call created it.
 bool CreateFileExclusive(const std::string& path, const std::string& bytes);
