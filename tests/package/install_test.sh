@@ -29,7 +29,7 @@ location_of() { curl -s -o /dev/null -D - "$@" | sed -n 's/^Location: *//Ip' | t
 echo "== installing $deb"
 apt-get install -y -qq "$deb" >/dev/null
 for program in /usr/sbin/diaryadmin /usr/sbin/diarymon /usr/libexec/orvo/orvo; do
-  "$program" --version | grep -q "^$(basename "$program") " || fail "$program --version"
+  [[ $("$program" --version) == "$(basename "$program") "* ]] || fail "$program --version"
 done
 [[ -d /run/orvo ]] || fail "no runtime folder /run/orvo"
 [[ $(stat -c %U /run/orvo) == www-data ]] || fail "/run/orvo does not belong to www-data"
@@ -68,8 +68,9 @@ location=$(location_of -u 'maja:correct horse battery' -H "Origin: $base" --data
 [[ $location == /diary/1/week.htm ]] || fail "adding an appointment led to '$location'"
 # 4 March 2026 09:00: day index 60 + 3, slot 63 * 96 + 36.
 [[ $(cat "$site/diary/1/2026_6084_1.appt") == "Package test" ]] || fail "the appointment is not in the store"
-curl -sf -u 'maja:correct horse battery' "$base/diary/1/week.htm" | grep -q "Package test" ||
-  fail "the week page does not show the appointment"
+# Fetched whole before matching: under pipefail, grep -q ending early would fail curl.
+week=$(curl -sf -u 'maja:correct horse battery' "$base/diary/1/week.htm") || fail "the week page is not served"
+[[ $week == *"Package test"* ]] || fail "the week page does not show the appointment"
 diaryadmin check --ini "$site/admin/orvo.ini" >/dev/null || fail "diaryadmin check finds the site inconsistent"
 
 echo "== backup and restore by root, then the web server writes on"
