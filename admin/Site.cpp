@@ -19,7 +19,7 @@
 
 #include "admin/AdminFiles.h"
 #include "base/IniFile.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/MonitorTransport.h"
 #include "orvo/store/WriteLock.h"
 
@@ -60,8 +60,8 @@ bool MonitorAnswers(const std::string& socketPath) {
 
 // root would start a monitor whose socket the web server's user may not use: start it
 // as the admin folder's owner instead, the way orvo would have.
-void StartMonitorAsSiteOwner(const tSite& site) {
-  if (geteuid() != 0 || MonitorAnswers(MonitorSettings.Socket)) return;
+void StartMonitorAsSiteOwner(const tSite& site, const MonitorSettings& monitor) {
+  if (geteuid() != 0 || MonitorAnswers(monitor.Socket)) return;
   struct stat owner{};
   if (stat(site.AdminPath.c_str(), &owner) != 0 || owner.st_uid == 0) return;
   const pid_t child = fork();
@@ -69,15 +69,12 @@ void StartMonitorAsSiteOwner(const tSite& site) {
   if (child == 0) {
     if (setgroups(0, nullptr) != 0 || setgid(owner.st_gid) != 0 || setuid(owner.st_uid) != 0) _exit(127);
     // StartMonitor detaches the monitor into its own session; this child only waits for it.
-    _exit(StartMonitor(MonitorSettings.Program, MonitorSettings.Socket, MonitorSettings.LingerSeconds,
-                      MonitorSettings.IdleSeconds) < 0
-              ? 127
-              : 0);
+    _exit(StartMonitor(monitor.Program, monitor.Socket, monitor.LingerSeconds, monitor.IdleSeconds) < 0 ? 127 : 0);
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  for (int tries = 0; tries < 200 && !MonitorAnswers(MonitorSettings.Socket); ++tries)
+  for (int tries = 0; tries < 200 && !MonitorAnswers(monitor.Socket); ++tries)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
@@ -87,20 +84,18 @@ std::unique_ptr<tWriteLockHold> Hold;
 
 tStoreWriteLock::tStoreWriteLock(const tSite& site) {
   // The lock settings exactly as orvo reads them from the same orvo.ini.
-  setenv("ORVO_INI", site.Ini.c_str(), 1);
-  LoadConfiguration();
-  StartMonitorAsSiteOwner(site);
+  const MonitorSettings monitor = ReadSiteConfig(site.Ini).Monitor;
+  StartMonitorAsSiteOwner(site, monitor);
   // The kernel lock file is orvo's as much as ours: root must not leave it unusable to the web server.
-  const int lockFile = open(MonitorSettings.StoreLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lockFile < 0) throw AdminError("Cannot open " + MonitorSettings.StoreLock + ": " + std::strerror(errno));
+  const int lockFile = open(monitor.StoreLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lockFile < 0) throw AdminError("Cannot open " + monitor.StoreLock + ": " + std::strerror(errno));
   close(lockFile);
-  HandOver(MonitorSettings.StoreLock, site.AdminPath, false);
-  Hold = std::make_unique<tWriteLockHold>();
+  HandOver(monitor.StoreLock, site.AdminPath, false);
+  Hold = std::make_unique<tWriteLockHold>(monitor);
   if (!Hold->Held()) {
     Hold.reset();
-    throw AdminError("Cannot obtain the write lock within " + std::to_string(MonitorSettings.WaitSeconds) +
-                     " seconds from the monitor " + MonitorSettings.Program + " on the socket " +
-                     MonitorSettings.Socket);
+    throw AdminError("Cannot obtain the write lock within " + std::to_string(monitor.WaitSeconds) +
+                     " seconds from the monitor " + monitor.Program + " on the socket " + monitor.Socket);
   }
 }
 

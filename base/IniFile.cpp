@@ -71,6 +71,11 @@ std::optional<int32_t> IniInteger(const std::string& text) {
   return TextToInteger(text);
 }
 
+std::optional<std::string> Shortened(std::optional<std::string> value) {
+  if (value && value->size() > MaxValueLength) value->resize(MaxValueLength);
+  return value;
+}
+
 std::optional<std::string> ReadValue(const std::string& path, const std::string& section, const std::string& key,
                                      bool strict) {
   std::optional<std::vector<std::string>> lines;
@@ -81,12 +86,34 @@ std::optional<std::string> ReadValue(const std::string& path, const std::string&
     return std::nullopt;
   }
   if (!lines) return std::nullopt;
-  auto value = FindValue(*lines, section, key);
-  if (value && value->size() > MaxValueLength) value->resize(MaxValueLength);
-  return value;
+  return Shortened(FindValue(*lines, section, key));
 }
 
 }  // namespace
+
+IniFile IniFile::Read(const std::string& path) {
+  IniFile file;
+  try {
+    file.lines_ = ReadIniLines(path, AtLink::Fail).value_or(std::vector<std::string>{});
+  } catch (const DiaryError&) {
+    // Read like the single lookups: an unreadable file or a link gives every default.
+  }
+  return file;
+}
+
+std::optional<std::string> IniFile::Find(const std::string& section, const std::string& key) const {
+  return Shortened(FindValue(lines_, section, key));
+}
+
+std::string IniFile::String(const std::string& section, const std::string& key, const std::string& defaultValue) const {
+  return Find(section, key).value_or(defaultValue);
+}
+
+int32_t IniFile::Integer(const std::string& section, const std::string& key, int32_t defaultValue) const {
+  const auto value = Find(section, key);
+  if (!value) return defaultValue;
+  return IniInteger(*value).value_or(defaultValue);
+}
 
 std::string IniReadString(const std::string& path, const std::string& section, const std::string& key,
                           const std::string& defaultValue) {

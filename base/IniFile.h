@@ -6,7 +6,24 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+// A file read once and asked many times: the same answers as the functions below give
+// for the file as it was when read.
+class IniFile {
+ public:
+  // A missing or unreadable file reads as empty.
+  static IniFile Read(const std::string& path);
+  // At most 1023 characters; nullopt when the section or key is missing.
+  std::optional<std::string> Find(const std::string& section, const std::string& key) const;
+  std::string String(const std::string& section, const std::string& key, const std::string& defaultValue) const;
+  int32_t Integer(const std::string& section, const std::string& key, int32_t defaultValue) const;
+
+ private:
+  std::vector<std::string> lines_;
+};
 
 // At most 1023 characters come back.
 std::string IniReadString(const std::string& path, const std::string& section, const std::string& key,

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/Loading.h"
 #include "orvo/store/StoreLayout.h"
@@ -34,11 +34,11 @@ class tStore {
                                          std::to_string(participants) + "-" + std::to_string(entries));
     fs::create_directories(root_ / "admin");
     fs::create_directories(root_ / "diary");
-    DiaryPath = (root_ / "diary").string() + "/";
-    AdminPath = (root_ / "admin").string() + "/";
+    site.DiaryPath = (root_ / "diary").string() + "/";
+    site.AdminPath = (root_ / "admin").string() + "/";
     int32_t entryId = 0;
     for (int32_t p = 1; p <= participants; ++p) {
-      const std::string folder = DiaryPath + std::to_string(p) + "/";
+      const std::string folder = site.DiaryPath + std::to_string(p) + "/";
       fs::create_directories(folder);
       std::string year(YearFileSize, '\0');
       for (int32_t k = 0; k < entries; ++k) {
@@ -62,6 +62,8 @@ class tStore {
     }
   }
   ~tStore() { fs::remove_all(root_); }
+
+  SiteConfig site;
   const std::string& UserList() const { return userList_; }
 
  private:
@@ -81,7 +83,7 @@ void LoadWeek(benchmark::State& state) {
     nodes = 0;
     for (int d = 0; d < 7; ++d) {
       tSlotLists lists;
-      LoadDayEntries(lists, day, store.UserList(), "0");
+      LoadDayEntries(store.site, lists, day, store.UserList(), "0");
       for (const tSlotList& list : lists) nodes += list.size();
       StepForward(day, 1);
     }

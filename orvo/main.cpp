@@ -7,7 +7,6 @@
 #include "orvo/request/Answer.h"
 #include "orvo/request/Driver.h"
 #include "orvo/request/Params.h"
-#include "orvo/request/Paths.h"
 
 int main(int argc, char** argv) {
   // Some web servers hand a query without "=" to a CGI as arguments: only a program
@@ -16,12 +15,13 @@ int main(int argc, char** argv) {
     std::printf("orvo %s\n", ORVO_VERSION);
     return 0;
   }
+  SiteConfig site;
   try {
-    LoadConfiguration();
-    RunRequest();
+    site = ReadSiteConfig(SiteIniPath());
+    RunRequest(site);
   } catch (const std::exception& error) {
-    AppException(error.what());
+    AppException(site, error.what());
   }
-  SendAnswer();
+  SendAnswer(site);
   return 0;
 }

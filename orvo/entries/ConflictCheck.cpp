@@ -35,14 +35,14 @@ struct tOwnRun {
 };
 
 // Only the edited entry itself is discounted: its text file must be at its old start.
-tOwnRun FindOwnRun(int32_t id, const tAppointmentActionData& action) {
+tOwnRun FindOwnRun(const SiteConfig& site, int32_t id, const tAppointmentActionData& action) {
   tOwnRun own;
   if (VavData.RequestKind != KindEditAppointment || !StillListed(id)) return own;
   const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
   if (!slotIndex) return own;
   const std::string yearText = NumberText(action.OldDate.Year.Value);
   const std::string textName = AppointmentFileName(yearText, *slotIndex, NumberText(action.EntryIdOld.Value));
-  if (!FileExists(ParticipantFolder(id) + textName)) return own;
+  if (!FileExists(ParticipantFolder(site.DiaryPath, id) + textName)) return own;
   own.Present = true;
   own.Year = action.OldDate.Year.Value;
   own.Start = PositionOfSlot(*slotIndex);
@@ -50,7 +50,7 @@ tOwnRun FindOwnRun(int32_t id, const tAppointmentActionData& action) {
 }
 
 // Clears the own run's marks from a copy of the year file of year; the file is not written.
-void DiscountOwnRun(int32_t id, const tOwnRun& own, int32_t year, std::string& buffer) {
+void DiscountOwnRun(const SiteConfig& site, int32_t id, const tOwnRun& own, int32_t year, std::string& buffer) {
   if (!own.Present || year < own.Year) return;
   if (year == own.Year) {
     if (DecodeSlot(buffer, own.Start).Start) ClearRun(buffer, own.Start, true);
@@ -58,14 +58,14 @@ void DiscountOwnRun(int32_t id, const tOwnRun& own, int32_t year, std::string& b
   }
   // A later year: follow the run from its start year to see whether it reaches this one.
   int32_t walked = own.Year;
-  auto bytes = ReadBinaryFile(YearFilePath(id, NumberText(walked)));
+  auto bytes = ReadBinaryFile(YearFilePath(site.DiaryPath, id, NumberText(walked)));
   if (!bytes) return;
   std::string copy = *bytes;
   if (!DecodeSlot(copy, own.Start).Start) return;
   bool goesOn = ClearRun(copy, own.Start, true);
   while (goesOn && walked + 1 < year) {
     ++walked;
-    bytes = ReadBinaryFile(YearFilePath(id, NumberText(walked)));
+    bytes = ReadBinaryFile(YearFilePath(site.DiaryPath, id, NumberText(walked)));
     if (!bytes) return;
     copy = *bytes;
     goesOn = ClearRun(copy, tPosition{0, 0}, false);
@@ -82,21 +82,21 @@ tExtendedAppointment ClashAt(const tDate& date, int32_t daySlot) {
 
 }  // namespace
 
-tCheckList BuildCheckList() {
+tCheckList BuildCheckList(const SiteConfig& site) {
   const tAppointmentActionData& action = Action();
   tCheckList list;
   auto listed = [&list](int32_t id) {
     return std::any_of(list.begin(), list.end(), [id](const tCheckEntry& entry) { return entry.Id == id; });
   };
-  auto check = [&list](int32_t id) {
+  auto check = [&list, &site](int32_t id) {
     tCheckEntry entry;
     entry.Id = id;
-    entry.Clash = CheckConflict(id);
+    entry.Clash = CheckConflict(site, id);
     entry.Free = !entry.Clash.has_value();
     list.push_back(std::move(entry));
   };
   auto checkMembers = [&](const std::string& item) {
-    for (int32_t member : ReadIdFile(MembershipFilePath(item))) {
+    for (int32_t member : ReadIdFile(MembershipFilePath(site.AdminPath, item))) {
       // 0 stands for nobody and has no folder.
       if (member != 0 && !listed(member)) check(member);
     }
@@ -114,11 +114,11 @@ tCheckList BuildCheckList() {
   return list;
 }
 
-std::string CheckedYearBuffer(int32_t id, int32_t year) {
-  auto bytes = ReadBinaryFile(YearFilePath(id, NumberText(year)));
+std::string CheckedYearBuffer(const SiteConfig& site, int32_t id, int32_t year) {
+  auto bytes = ReadBinaryFile(YearFilePath(site.DiaryPath, id, NumberText(year)));
   std::string buffer = bytes.value_or(std::string());
   buffer.resize(static_cast<size_t>(YearFileSize), '\0');
-  DiscountOwnRun(id, FindOwnRun(id, Action()), year, buffer);
+  DiscountOwnRun(site, id, FindOwnRun(site, id, Action()), year, buffer);
   return buffer;
 }
 
@@ -126,13 +126,13 @@ bool AllFree(const tCheckList& list) {
   return std::all_of(list.begin(), list.end(), [](const tCheckEntry& entry) { return entry.Free; });
 }
 
-std::optional<tExtendedAppointment> CheckConflict(int32_t id) {
+std::optional<tExtendedAppointment> CheckConflict(const SiteConfig& site, int32_t id) {
   const tAppointmentActionData& action = Action();
   const int32_t duration = action.Duration.Value;
   if (duration <= 0) return std::nullopt;
   const auto slotIndex = SlotIndexOf(action.Date, action.Start.Value);
   if (!slotIndex) throw DiaryError("Appointment position out of range");
-  const tOwnRun own = FindOwnRun(id, action);
+  const tOwnRun own = FindOwnRun(site, id, action);
 
   tDate scanDate = MakeDate(action.Date.Year.Value, MonthNumber(action.Date.Month.Text), action.Date.Day.Value);
   int32_t year = action.Date.Year.Value;
@@ -140,9 +140,9 @@ std::optional<tExtendedAppointment> CheckConflict(int32_t id) {
   int32_t counted = 0;
   tPosition position = PositionOfSlot(*slotIndex);
   for (;;) {
-    EnsureYearFiles(id, year);
-    std::string buffer = ReadYearBuffer(id, year);
-    DiscountOwnRun(id, own, year, buffer);
+    EnsureYearFiles(site, id, year);
+    std::string buffer = ReadYearBuffer(site, id, year);
+    DiscountOwnRun(site, id, own, year, buffer);
     while (counted < duration && position.Byte < YearFileSize) {
       const tSlotFlags flags = DecodeSlot(buffer, position);
       if (flags.Start) return ClashAt(scanDate, daySlot);
@@ -151,7 +151,7 @@ std::optional<tExtendedAppointment> CheckConflict(int32_t id) {
         tExtendedAppointment clash = ClashAt(scanDate, daySlot);
         std::string walkBuffer = buffer;
         tPosition walkPosition = position;
-        if (FindRunStart(id, clash, walkBuffer, walkPosition)) return clash;
+        if (FindRunStart(site, id, clash, walkBuffer, walkPosition)) return clash;
         // Its start lies in a year without a year file: the slot found stands for it.
         return ClashAt(scanDate, daySlot);
       }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orvo/views/EntryLists.h"
+#include "orvo/store/SiteConfig.h"
 
 struct tCheckEntry {
   int32_t Id = 0;
@@ -17,10 +18,10 @@ struct tCheckEntry {
 using tCheckList = std::vector<tCheckEntry>;
 
 // From the appointment action record of the current request (kinds 12 and 17).
-tCheckList BuildCheckList();
+tCheckList BuildCheckList(const SiteConfig& site);
 bool AllFree(const tCheckList& list);
 // Free (nullopt) or the clash, for one id.
-std::optional<tExtendedAppointment> CheckConflict(int32_t id);
+std::optional<tExtendedAppointment> CheckConflict(const SiteConfig& site, int32_t id);
 // The id's year file as the check reads it: all zero when missing, and without the
 // appointment that an edit replaces.
-std::string CheckedYearBuffer(int32_t id, int32_t year);
+std::string CheckedYearBuffer(const SiteConfig& site, int32_t id, int32_t year);

@@ -7,7 +7,7 @@
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
 #include "orvo/request/Identity.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/ListHelpers.h"
 
 namespace {
@@ -17,26 +17,26 @@ const tAppointmentActionData& Record() {
   return *VavData.AppointmentActionData;
 }
 
-std::string ItemHead(int32_t id) {
-  if (id > 0) return "<LI><B>" + PageText(ParticipantName(id)) + "</B> has an appointment at ";
-  return "<LI>The <B>" + PageText(ParticipantName(id)) + "</B> group has an appointment at ";
+std::string ItemHead(const SiteConfig& site, int32_t id) {
+  if (id > 0) return "<LI><B>" + PageText(ParticipantName(site, id)) + "</B> has an appointment at ";
+  return "<LI>The <B>" + PageText(ParticipantName(site, id)) + "</B> group has an appointment at ";
 }
 
 // The day page of the clash date showing only that user's or group's diary.
-std::string DayLink(int32_t id, const tDate& date) {
+std::string DayLink(const SiteConfig& site, int32_t id, const tDate& date) {
   const std::string day = PageText(date.Day.Text);
   const std::string month = PageText(date.Month.Text);
   const std::string year = PageText(date.Year.Text);
-  return "(<A HREF = \"" + OrvoPathValue() + "?" + "day=" + day + "&" + "month=" + month + "&" + "year=" + year +
-         "&" + "userid=" + UserIdValue() + "&" + "view=Day" + "&" +
-         (id > 0 ? "useridlist=" : "groupidlist=") + std::to_string(id) + "\">View</A>)" + "<P>";
+  return "(<A HREF = \"" + OrvoPathValue(site) + "?" + "day=" + day + "&" + "month=" + month + "&" + "year=" + year +
+         "&" + "userid=" + UserIdValue() + "&" + "view=Day" + "&" + (id > 0 ? "useridlist=" : "groupidlist=") +
+         std::to_string(id) + "\">View</A>)" + "<P>";
 }
 
-std::string ClashItem(const tCheckEntry& entry) {
+std::string ClashItem(const SiteConfig& site, const tCheckEntry& entry) {
   const tExtendedAppointment& clash = *entry.Clash;
   const tDate& date = clash.StartDate;
-  return ItemHead(entry.Id) + SlotTimeText(clash.StartSlot) + " on " + PageText(date.Day.Text) + " " +
-         PageText(date.Month.Text) + " " + PageText(date.Year.Text) + " " + DayLink(entry.Id, date);
+  return ItemHead(site, entry.Id) + SlotTimeText(clash.StartSlot) + " on " + PageText(date.Day.Text) + " " +
+         PageText(date.Month.Text) + " " + PageText(date.Year.Text) + " " + DayLink(site, entry.Id, date);
 }
 
 // The block between a pair of markers shows only for its own kind.
@@ -46,16 +46,16 @@ std::string MarkerUnless(int32_t kind, const char* marker) {
 
 }  // namespace
 
-std::string ConflictItems(const tCheckList& list) {
+std::string ConflictItems(const SiteConfig& site, const tCheckList& list) {
   std::string items;
   for (const tCheckEntry& entry : list)
-    if (!entry.Free && entry.Clash) items += ClashItem(entry);
+    if (!entry.Free && entry.Clash) items += ClashItem(site, entry);
   return items;
 }
 
-void RenderConflictPage(const tCheckList& list) {
+void RenderConflictPage(const SiteConfig& site, const tCheckList& list) {
   const tAppointmentActionData& action = Record();
-  WritePage("conflicttemplate.htm", "conflict.htm",
+  WritePage(site, "conflicttemplate.htm", "conflict.htm",
             {Placeholder("***YEAR***", [&] { return PageText(action.Date.Year.Text); }),
              Placeholder("***MONTH***", [&] { return PageText(action.Date.Month.Text); }),
              Placeholder("***DAY***", [&] { return PageText(action.Date.Day.Text); }),
@@ -64,12 +64,12 @@ void RenderConflictPage(const tCheckList& list) {
              Placeholder("***OLD_GROUP_LIST***", [&] { return PageText(action.GroupIdList); }),
              Placeholder("***VIEW_USER_LIST***", [&] { return PageText(action.UserIdListView); }),
              Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(action.GroupIdListView); }),
-             Placeholder("***USER_CONFLICTS***", [&] { return ConflictItems(list); }),
-             Placeholder("***FREE_TIMES***", [&] { return FreeTimeItems(list); }),
+             Placeholder("***USER_CONFLICTS***", [&] { return ConflictItems(site, list); }),
+             Placeholder("***FREE_TIMES***", [&] { return FreeTimeItems(site, list); }),
              Placeholder("***START_ADD_COMMENT***", [] { return MarkerUnless(KindAddAppointment, "<!--"); }),
              Placeholder("***END_ADD_COMMENT***", [] { return MarkerUnless(KindAddAppointment, "-->"); }),
              Placeholder("***START_EDIT_COMMENT***", [] { return MarkerUnless(KindEditAppointment, "<!--"); }),
              Placeholder("***END_EDIT_COMMENT***", [] { return MarkerUnless(KindEditAppointment, "-->"); }),
-             Placeholder("***ORVO_PATH***", OrvoPathValue),
+             Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
              Placeholder("***METHOD***", MethodValue)});
 }

@@ -5,18 +5,18 @@
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
 
-void RenderDailyForm() {
+void RenderDailyForm(const SiteConfig& site) {
   const tDailyViewData& form = FormRecord(VavData.DailyViewData, "daily");
   const bool editing = VavData.RequestKind == KindEditDailyForm;
   std::vector<tPlaceholder> placeholders = {
       Placeholder("***DURATION_DAYS***",
                   [&] { return form.Duration.Text == "None" ? std::string("1") : PageText(form.Duration.Text); }),
       Placeholder("***OLD_DURATION***", [&] { return PageText(form.Duration.Text); })};
-  AddDateAndListPlaceholders(placeholders, form.Date, form.UserIdList, form.GroupIdList);
+  AddDateAndListPlaceholders(site, placeholders, form.Date, form.UserIdList, form.GroupIdList);
   AddEntryPlaceholders(placeholders, form.EntryId.Text, form.EntryText);
   AddDeleteCommentPlaceholders(placeholders, editing);
-  placeholders.push_back(Placeholder("***ORVO_PATH***", OrvoPathValue));
+  placeholders.push_back(Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }));
   placeholders.push_back(
       Placeholder("***ACTION***", [editing] { return std::string(editing ? "Edit_Daily" : "Add_Daily"); }));
-  WritePage("dailytemplate.htm", "daily.htm", placeholders);
+  WritePage(site, "dailytemplate.htm", "daily.htm", placeholders);
 }

@@ -1,2 +1,5 @@
 #pragma once
-void RenderDailyForm();
+
+#include "orvo/store/SiteConfig.h"
+
+void RenderDailyForm(const SiteConfig& site);

@@ -78,11 +78,11 @@ tEditedEntry EditedEntry() {
       NoEditedEntry);
 }
 
-std::string NameList(const std::string& removedUsers, const std::string& removedGroups) {
+std::string NameList(const SiteConfig& site, const std::string& removedUsers, const std::string& removedGroups) {
   std::string names;
   const auto append = [&](const std::string& name) { names += "<LI>" + PageText(name) + "<BR>"; };
-  ForEachListId(removedUsers, [&](const std::string&, int32_t id) { append(PersonName(GetUserName(id))); });
-  ForEachListId(removedGroups, [&](const std::string&, int32_t id) { append(GetGroupName(id)); });
+  ForEachListId(removedUsers, [&](const std::string&, int32_t id) { append(PersonName(GetUserName(site, id))); });
+  ForEachListId(removedGroups, [&](const std::string&, int32_t id) { append(GetGroupName(site, id)); });
   return names;
 }
 
@@ -98,7 +98,7 @@ std::string RemovedItems(const std::string& oldList, const std::string& newList)
   return removed;
 }
 
-void RenderDeleteQueryPage() {
+void RenderDeleteQueryPage(const SiteConfig& site) {
   const tEditedEntry entry = EditedEntry();
   std::string removedUsers;
   std::string removedGroups;
@@ -106,8 +106,8 @@ void RenderDeleteQueryPage() {
     removedUsers = RemovedItems(entry.UserIdListOld, entry.UserIdList);
     removedGroups = RemovedItems(entry.GroupIdListOld, entry.GroupIdList);
   };
-  WritePage("deletequerytemplate.htm", "deletequery.htm",
-            {Placeholder("***ORVO_PATH***", OrvoPathValue),
+  WritePage(site, "deletequerytemplate.htm", "deletequery.htm",
+            {Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
              Placeholder("***METHOD***", MethodValue),
              Placeholder("***USER_ID***", UserIdValue),
              Placeholder("***OLD_USER_LIST***", [&] { return PageText(removedUsers); }),
@@ -124,7 +124,7 @@ void RenderDeleteQueryPage() {
              Placeholder("***OLD_DURATION***", [&] { return PageText(entry.DurationOld); }),
              Placeholder("***OLD_ENTRY_ID***", [&] { return PageText(entry.EntryIdOld); }),
              Placeholder("***OLD_VIEW***", [&] { return PageText(entry.ViewOld); }),
-             Placeholder("***NAMES***", [&] { return NameList(removedUsers, removedGroups); }),
+             Placeholder("***NAMES***", [&] { return NameList(site, removedUsers, removedGroups); }),
              Placeholder("***ACTION***", [&] { return std::string(entry.Action); }),
              Placeholder("***ENTRY_TYPE***", [&] { return std::string(entry.EntryType); })},
             computeRemoved);

@@ -14,7 +14,7 @@
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
 #include "orvo/request/Params.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
@@ -53,12 +53,12 @@ std::vector<int32_t> Participants(const std::string& users, const std::string& g
 // Runs work while holding the write lock; without it nothing may be written. The lock
 // goes back on every path.
 template <typename tWork>
-void UnderWriteLock(tWork work) {
-  tWriteLockHold hold;
+void UnderWriteLock(const SiteConfig& site, tWork work) {
+  tWriteLockHold hold(site.Monitor);
   if (!hold.Held())
-    throw DiaryError("Cannot obtain the write lock within " + std::to_string(MonitorSettings.WaitSeconds) +
-                     " seconds from the monitor " + MonitorSettings.Program + " on the socket " +
-                     MonitorSettings.Socket);
+    throw DiaryError("Cannot obtain the write lock within " + std::to_string(site.Monitor.WaitSeconds) +
+                     " seconds from the monitor " + site.Monitor.Program + " on the socket " +
+                     site.Monitor.Socket);
   // Anything read before the lock may have been changed by another writer since.
   ForgetFileCache();
   work();
@@ -67,15 +67,15 @@ void UnderWriteLock(tWork work) {
 
 // The next entry id, taken from the counter at once: should the action fail or be
 // interrupted after this, the id is never handed out again.
-tLongintString TakeEntryId(int32_t previous) {
+tLongintString TakeEntryId(const SiteConfig& site, int32_t previous) {
   const int32_t next = previous + 1;
-  WriteLastEntry(next);
+  WriteLastEntry(site.IniPath, next);
   return tLongintString{NumberText(next), next};
 }
 
 // Written once, when the entry is created: users in list order, then groups.
-void WriteParticipantsFile(const std::string& entryIdText, const std::vector<int32_t>& participants) {
-  CreateFileExclusive(ParticipantsFilePath(entryIdText), EncodeIdFile(participants));
+void WriteParticipantsFile(const SiteConfig& site, const std::string& entryIdText, const std::vector<int32_t>& participants) {
+  CreateFileExclusive(ParticipantsFilePath(site.DiaryPath, entryIdText), EncodeIdFile(participants));
 }
 
 // What an entry action does: add, edit (remove the old copy, add the new) or delete.
@@ -92,12 +92,12 @@ tActionMode CurrentMode() { return {IsAddKind(VavData.RequestKind), IsDeleteKind
 // showed: some old participant still holds a copy of the old entry id where the form
 // says; otherwise another request has changed or deleted it meanwhile.
 template <typename tRecord, typename tOldPath>
-bool MayWrite(const tRecord& action, const std::vector<int32_t>& participants, tOldPath oldPath) {
+bool MayWrite(const SiteConfig& site, const tRecord& action, const std::vector<int32_t>& participants, tOldPath oldPath) {
   const tActionMode mode = CurrentMode();
   if (!mode.Adding) {
     bool stands = false;
     for (int32_t id : Participants(action.UserIdListOld, action.GroupIdListOld)) {
-      const std::optional<std::string> path = oldPath(id);
+      const std::optional<std::string> path = oldPath(site, id);
       stands = stands || (path && FileExists(*path));
     }
     if (!stands) {
@@ -106,11 +106,11 @@ bool MayWrite(const tRecord& action, const std::vector<int32_t>& participants, t
     }
     // Read (and kept) before any write: a participants file that cannot be read ends the
     // action with nothing changed rather than halfway through.
-    ReadBinaryFile(ParticipantsFilePath(action.EntryIdOld.Text));
+    ReadBinaryFile(ParticipantsFilePath(site.DiaryPath, action.EntryIdOld.Text));
   }
   if (!mode.Deleting) {
     for (int32_t id : participants) {
-      if (!FolderExists(ParticipantFolder(id))) throw DiaryError("No diary folder for participant " + NumberText(id));
+      if (!FolderExists(ParticipantFolder(site.DiaryPath, id))) throw DiaryError("No diary folder for participant " + NumberText(id));
     }
   }
   return true;
@@ -119,67 +119,67 @@ bool MayWrite(const tRecord& action, const std::vector<int32_t>& participants, t
 // Sets the action's entry id and calls store for each participant. A delete only
 // reads the counter; otherwise the id is taken and the participants file written.
 template <typename tRecord, typename tStore>
-void StoreForParticipants(tRecord& action, const std::vector<int32_t>& participants, bool deleting,
+void StoreForParticipants(const SiteConfig& site, tRecord& action, const std::vector<int32_t>& participants, bool deleting,
                           tStore store) {
-  action.BaseId = ReadLastEntry();
+  action.BaseId = ReadLastEntry(site.IniPath);
   action.EntryId = deleting ? tLongintString{NumberText(action.BaseId + 1), action.BaseId + 1}
-                            : TakeEntryId(action.BaseId);
+                            : TakeEntryId(site, action.BaseId);
   // The participants file before any copy: an interrupted action leaves copies that a
   // delete can find, never copies without it.
   if (!deleting) {
-    WriteParticipantsFile(action.EntryId.Text, participants);
+    WriteParticipantsFile(site, action.EntryId.Text, participants);
     action.BaseId = action.EntryId.Value;
   }
   for (int32_t id : participants) store(id);
 }
 
 // The day page when viewold is exactly "Day", else the week page.
-void ShowReturnView(const std::string& viewOld) {
+void ShowReturnView(const SiteConfig& site, const std::string& viewOld) {
   if (viewOld == "Day") {
-    BuildReturnDayView();
-    RenderDayPage();
+    BuildReturnDayView(site);
+    RenderDayPage(site);
   } else {
-    BuildReturnWeekView();
-    RenderWeekPage();
+    BuildReturnWeekView(site);
+    RenderWeekPage(site);
   }
 }
 
-void ShowNextPage(const std::string& viewOld) {
+void ShowNextPage(const SiteConfig& site, const std::string& viewOld) {
   if (IsEditKind(VavData.RequestKind) && RemovedParticipants()) {
-    RenderDeleteQueryPage();
+    RenderDeleteQueryPage(site);
   } else {
-    ShowReturnView(viewOld);
+    ShowReturnView(site, viewOld);
   }
 }
 
 // A note never clashes: it is stored for every participant under the lock, then the
 // next page is shown. storeFor(id, mode) writes or removes one participant's copy.
 template <typename tRecord, typename tOldPath, typename tStoreFor>
-void RunNoteAction(tRecord& action, tOldPath oldPath, tStoreFor storeFor) {
+void RunNoteAction(const SiteConfig& site, tRecord& action, tOldPath oldPath, tStoreFor storeFor) {
   const tActionMode mode = CurrentMode();
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
   bool written = false;
-  UnderWriteLock([&] {
-    if (!MayWrite(action, participants, oldPath)) return;
-    StoreForParticipants(action, participants, mode.Deleting, [&](int32_t id) { storeFor(id, mode); });
+  UnderWriteLock(site, [&] {
+    if (!MayWrite(site, action, participants, oldPath)) return;
+    StoreForParticipants(site, action, participants, mode.Deleting, [&](int32_t id) { storeFor(id, mode); });
     written = true;
   });
-  if (written) ShowNextPage(action.ViewOld);
+  if (written) ShowNextPage(site, action.ViewOld);
 }
 
 // A clashing new appointment becomes one timed note per day it touches, each its own entry.
-void StoreAsTimedNotes(tAppointmentActionData& action, const std::vector<int32_t>& participants) {
+void StoreAsTimedNotes(const SiteConfig& site, tAppointmentActionData& action, const std::vector<int32_t>& participants) {
   tDate workingDate = action.Date;
   int32_t start = action.Start.Value;
   std::string text = action.Entry;
   int32_t covered = 0;
-  int32_t lastId = ReadLastEntry();
+  int32_t lastId = ReadLastEntry(site.IniPath);
   action.StoredNotes = {lastId + 1, lastId};
   while (action.Duration.Value > covered) {
-    action.EntryId = TakeEntryId(lastId);
+    action.EntryId = TakeEntryId(site, lastId);
     lastId = action.EntryId.Value;
-    WriteParticipantsFile(action.EntryId.Text, participants);
-    for (int32_t id : participants) WriteTimedNote(id, workingDate, start, action.EntryId.Text, text);
+    WriteParticipantsFile(site, action.EntryId.Text, participants);
+    for (int32_t id : participants) WriteTimedNote(site, id, workingDate, start, action.EntryId.Text, text);
     if (covered == 0) {
       covered = SlotsPerDay - start;
       start = 0;
@@ -195,7 +195,7 @@ void StoreAsTimedNotes(tAppointmentActionData& action, const std::vector<int32_t
 
 }  // namespace
 
-void AppointmentAction() {
+void AppointmentAction(const SiteConfig& site) {
   tAppointmentActionData& action = RecordOf(VavData.AppointmentActionData, "appointment action");
   const tActionMode mode = CurrentMode();
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
@@ -203,57 +203,57 @@ void AppointmentAction() {
   tCheckList checkList;
   bool free = true;
   bool mayWrite = true;
-  UnderWriteLock([&] {
-    mayWrite = MayWrite(action, participants, OldAppointmentPath);
+  UnderWriteLock(site, [&] {
+    mayWrite = MayWrite(site, action, participants, OldAppointmentPath);
     if (!mayWrite) return;
     if (!mode.Deleting) {
-      checkList = BuildCheckList();
+      checkList = BuildCheckList(site);
       free = AllFree(checkList);
     }
     if (free) {
-      StoreForParticipants(action, participants, mode.Deleting, [&](int32_t id) {
-        if (!mode.Deleting) EnsureYearFiles(id, action.Date.Year.Value);
-        if (!mode.Adding) RemoveAppointment(id);
-        if (!mode.Deleting) WriteAppointment(id);
+      StoreForParticipants(site, action, participants, mode.Deleting, [&](int32_t id) {
+        if (!mode.Deleting) EnsureYearFiles(site, id, action.Date.Year.Value);
+        if (!mode.Adding) RemoveAppointment(site, id);
+        if (!mode.Deleting) WriteAppointment(site, id);
       });
     } else if (mode.Adding) {
-      StoreAsTimedNotes(action, participants);
+      StoreAsTimedNotes(site, action, participants);
     }
     // A free time chosen after a clashing add: the appointment replaces the notes that add
     // was stored as, whether it is stored now as an appointment or as notes again.
     if (mode.Adding && !action.ReplacedNotes.Empty())
-      RemoveNotesOfEntries(action.ReplacedNotes.First, action.ReplacedNotes.Last);
+      RemoveNotesOfEntries(site, action.ReplacedNotes.First, action.ReplacedNotes.Last);
     // A clashing edit writes nothing.
   });
 
   if (!mayWrite) return;
   if (free) {
-    ShowNextPage(action.ViewOld);
+    ShowNextPage(site, action.ViewOld);
   } else {
-    RenderConflictPage(checkList);
+    RenderConflictPage(site, checkList);
   }
 }
 
-void TimedNoteAction() {
+void TimedNoteAction(const SiteConfig& site) {
   tTimedNoteActionData& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
-  RunNoteAction(action, OldTimedNotePath, [&action](int32_t id, const tActionMode& mode) {
-    if (!mode.Deleting) WriteTimedNote(id, action.Date, action.Start.Value, action.EntryId.Text, action.Entry);
-    if (!mode.Adding) RemoveTimedNote(id);
+  RunNoteAction(site, action, OldTimedNotePath, [&action, &site](int32_t id, const tActionMode& mode) {
+    if (!mode.Deleting) WriteTimedNote(site, id, action.Date, action.Start.Value, action.EntryId.Text, action.Entry);
+    if (!mode.Adding) RemoveTimedNote(site, id);
   });
 }
 
-void GeneralNoteAction() {
+void GeneralNoteAction(const SiteConfig& site) {
   tGeneralNoteActionData& action = RecordOf(VavData.GeneralNoteActionData, "day note action");
-  RunNoteAction(action, OldDayNotePath, [](int32_t id, const tActionMode& mode) {
-    if (!mode.Deleting) WriteDayNote(id);
-    if (!mode.Adding) RemoveDayNote(id);
+  RunNoteAction(site, action, OldDayNotePath, [&site](int32_t id, const tActionMode& mode) {
+    if (!mode.Deleting) WriteDayNote(site, id);
+    if (!mode.Adding) RemoveDayNote(site, id);
   });
 }
 
-void DailyAction() {
+void DailyAction(const SiteConfig& site) {
   // Daily-form entries are not stored; the user returns to the view they came from.
   const tDailyActionData& action = RecordOf(VavData.DailyActionData, "daily action");
-  ShowReturnView(action.ViewOld);
+  ShowReturnView(site, action.ViewOld);
 }
 
 bool RemovedParticipants() {

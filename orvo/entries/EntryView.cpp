@@ -6,7 +6,7 @@
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
 
-void RenderAppointmentForm() {
+void RenderAppointmentForm(const SiteConfig& site) {
   const tAppointmentViewData& form = FormRecord(VavData.AppointmentViewData, "appointment");
   const bool editing = VavData.RequestKind == KindEditAppointmentForm;
   // The old values name where the entry stands: the form's own, unless it proposes another place.
@@ -28,10 +28,10 @@ void RenderAppointmentForm() {
        Placeholder("***OLD_MONTH***", [&] { return PageText(oldDate.Month.Text); }),
        Placeholder("***OLD_DAY***", [&] { return PageText(oldDate.Day.Text); }),
        Placeholder("***CLASH_NOTES***", [&] { return PageText(form.ClashNotes); })});
-  AddDateAndListPlaceholders(placeholders, form.Date, oldUsers, oldGroups);
+  AddDateAndListPlaceholders(site, placeholders, form.Date, oldUsers, oldGroups);
   AddViewPlaceholders(placeholders, form.UserIdListView, form.GroupIdListView, form.ViewOld);
   AddEntryPlaceholders(placeholders, form.EntryId.Text, form.EntryText);
-  placeholders.push_back(Placeholder("***ORVO_PATH***", OrvoPathValue));
+  placeholders.push_back(Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }));
   placeholders.push_back(Placeholder("***METHOD***", MethodValue));
   AddDeleteCommentPlaceholders(placeholders, editing);
   AddFormTokenPlaceholder(placeholders, editing);
@@ -39,5 +39,5 @@ void RenderAppointmentForm() {
   placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::string("96"); }));
   placeholders.push_back(
       Placeholder("***ACTION***", [editing] { return std::string(editing ? "Edit_Appointment" : "Add_Appointment"); }));
-  WritePage("appointmenttemplate.htm", "appointment.htm", placeholders);
+  WritePage(site, "appointmenttemplate.htm", "appointment.htm", placeholders);
 }

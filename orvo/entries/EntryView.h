@@ -1,3 +1,5 @@
 #pragma once
 
-void RenderAppointmentForm();
+#include "orvo/store/SiteConfig.h"
+
+void RenderAppointmentForm(const SiteConfig& site);

@@ -43,19 +43,19 @@ void AddStartPlaceholders(std::vector<tPlaceholder>& placeholders, const int32_t
   placeholders.push_back(Placeholder("***TIME_MINUTES***", [&slot] { return StartMinutesText(slot); }));
 }
 
-void AddDateAndListPlaceholders(std::vector<tPlaceholder>& placeholders, const tDate& date,
+void AddDateAndListPlaceholders(const SiteConfig& site, std::vector<tPlaceholder>& placeholders, const tDate& date,
                                 const std::string& userIdList, const std::string& groupIdList) {
-  placeholders.insert(placeholders.end(),
-                      {Placeholder("***YEAR***", [&date] { return PageText(date.Year.Text); }),
-                       Placeholder("***MONTH***", [&date] { return PageText(date.Month.Text); }),
-                       Placeholder("***DAY***", [&date] { return PageText(date.Day.Text); }),
-                       Placeholder("***USER_ID***", UserIdValue),
-                       Placeholder("***USER_LIST***", BuildUserOptions),
-                       Placeholder("***GROUP_LIST***", BuildGroupOptions),
-                       Placeholder("***USER_CHECKBOXES***", BuildUserCheckboxes),
-                       Placeholder("***GROUP_CHECKBOXES***", BuildGroupCheckboxes),
-                       Placeholder("***OLD_USER_LIST***", [&userIdList] { return PageText(userIdList); }),
-                       Placeholder("***OLD_GROUP_LIST***", [&groupIdList] { return PageText(groupIdList); })});
+  placeholders.insert(
+      placeholders.end(),
+      {Placeholder("***YEAR***", [&date] { return PageText(date.Year.Text); }),
+       Placeholder("***MONTH***", [&date] { return PageText(date.Month.Text); }),
+       Placeholder("***DAY***", [&date] { return PageText(date.Day.Text); }), Placeholder("***USER_ID***", UserIdValue),
+       Placeholder("***USER_LIST***", [&site] { return BuildUserOptions(site); }),
+       Placeholder("***GROUP_LIST***", [&site] { return BuildGroupOptions(site); }),
+       Placeholder("***USER_CHECKBOXES***", [&site] { return BuildUserCheckboxes(site); }),
+       Placeholder("***GROUP_CHECKBOXES***", [&site] { return BuildGroupCheckboxes(site); }),
+       Placeholder("***OLD_USER_LIST***", [&userIdList] { return PageText(userIdList); }),
+       Placeholder("***OLD_GROUP_LIST***", [&groupIdList] { return PageText(groupIdList); })});
 }
 
 void AddViewPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& userIdListView,

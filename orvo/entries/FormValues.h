@@ -10,6 +10,7 @@
 #include "orvo/pages/Template.h"
 #include "base/Errors.h"
 #include "orvo/views/DatUtils.h"
+#include "orvo/store/SiteConfig.h"
 
 // Form texts of a start slot and a duration in slots.
 std::string StartHoursText(int32_t slot);        // "00" when slot <= 0, else two or more digits
@@ -30,7 +31,7 @@ void AddStartPlaceholders(std::vector<tPlaceholder>& placeholders, const int32_t
 
 // "***YEAR***" to "***GROUP_CHECKBOXES***" and "***OLD_USER_LIST***", "***OLD_GROUP_LIST***":
 // the date and the entry's lists.
-void AddDateAndListPlaceholders(std::vector<tPlaceholder>& placeholders, const tDate& date,
+void AddDateAndListPlaceholders(const SiteConfig& site, std::vector<tPlaceholder>& placeholders, const tDate& date,
                                 const std::string& userIdList, const std::string& groupIdList);
 
 // "***VIEW_USER_LIST***", "***VIEW_GROUP_LIST***", "***OLD_VIEW***": the view to go back to.

@@ -7,7 +7,7 @@
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
 #include "base/IniFile.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/StoreLayout.h"
 #include "orvo/store/Writing.h"
@@ -38,11 +38,11 @@ tDate DateOf(sys_days day) {
 
 // Marks busy[k] for every counted quarter k from the first slot on that the id's
 // diary holds an appointment in, reading each of its year files once.
-void MarkBusy(int32_t id, int32_t year, int32_t slotIndex, std::vector<bool>& busy) {
+void MarkBusy(const SiteConfig& site, int32_t id, int32_t year, int32_t slotIndex, std::vector<bool>& busy) {
   tPosition position = PositionOfSlot(slotIndex);
   size_t k = 0;
   while (k < busy.size()) {
-    const std::string buffer = CheckedYearBuffer(id, year);
+    const std::string buffer = CheckedYearBuffer(site, id, year);
     for (; k < busy.size() && position.Byte < YearFileSize; StepPositionForward(position)) {
       // The absent 29 February of a common year is no time.
       if (IsLeapDaySkip(year, position)) continue;
@@ -75,7 +75,7 @@ std::string PercentEncoded(const std::string& text) {
 // The appointment form at the free time, filled with the action's values. After a
 // change, it is the change form of the same entry (saving moves it); after an add, the
 // form for a new appointment that replaces the notes the add was stored as.
-std::string FormLink(const tAppointmentActionData& action, const tFreeTime& free) {
+std::string FormLink(const SiteConfig& site, const tAppointmentActionData& action, const tFreeTime& free) {
   const bool changing = VavData.RequestKind == KindEditAppointment;
   std::vector<std::pair<std::string, std::string>> pairs = {
       {"view", changing ? "Edit_Appointment" : "Add_Appointment"},
@@ -106,7 +106,7 @@ std::string FormLink(const tAppointmentActionData& action, const tFreeTime& free
   }
   std::string query;
   for (const auto& [name, value] : pairs) query += (query.empty() ? "" : "&amp;") + name + "=" + PercentEncoded(value);
-  return OrvoPathValue() + "?" + query;
+  return OrvoPathValue(site) + "?" + query;
 }
 
 std::string FreeTimeText(const tFreeTime& free, int32_t duration) {
@@ -126,9 +126,9 @@ std::string FreeTimeText(const tFreeTime& free, int32_t duration) {
 
 }  // namespace
 
-tWorkingHours ReadWorkingHours() {
+tWorkingHours ReadWorkingHours(const SiteConfig& site) {
   tWorkingHours hours;
-  const std::string dayList = IniReadString(OrvoIniPath, "site", "WorkingDays", "1,2,3,4,5");
+  const std::string dayList = site.WorkingDays;
   hours.Days.fill(false);
   bool any = false;
   ForEachListId(dayList, [&](const std::string&, int32_t day) {
@@ -136,7 +136,7 @@ tWorkingHours ReadWorkingHours() {
     hours.Days[static_cast<size_t>(day)] = any = true;
   });
   if (!any) throw DiaryError("[site] WorkingDays names no day");
-  const std::string range = IniReadString(OrvoIniPath, "site", "WorkingHours", "08:00-18:00");
+  const std::string range = site.WorkingHours;
   const auto first = ClockSlot(range.substr(0, 5));
   const auto end = range.size() == 11 && range[5] == '-' ? ClockSlot(range.substr(6)) : std::nullopt;
   if (!first || !end || *first >= *end) throw DiaryError("[site] WorkingHours is not of the form 08:00-18:00");
@@ -145,7 +145,7 @@ tWorkingHours ReadWorkingHours() {
   return hours;
 }
 
-std::vector<tFreeTime> FindFreeTimes(const std::vector<int32_t>& ids, const tDate& from, int32_t startSlot,
+std::vector<tFreeTime> FindFreeTimes(const SiteConfig& site, const std::vector<int32_t>& ids, const tDate& from, int32_t startSlot,
                                      int32_t duration, const tWorkingHours& hours) {
   std::vector<tFreeTime> found;
   const auto slotIndex = SlotIndexOf(from, startSlot);
@@ -155,7 +155,7 @@ std::vector<tFreeTime> FindFreeTimes(const std::vector<int32_t>& ids, const tDat
 
   // blocked[k]: quarter k from the start is taken for someone or outside working hours.
   std::vector<bool> blocked(window, false);
-  for (int32_t id : ids) MarkBusy(id, from.Year.Value, *slotIndex, blocked);
+  for (int32_t id : ids) MarkBusy(site, id, from.Year.Value, *slotIndex, blocked);
   const sys_days firstDay = DayOf(from);
   for (size_t k = 0; k < window; ++k) {
     const int64_t quarter = startSlot + static_cast<int64_t>(k);
@@ -179,19 +179,19 @@ std::vector<tFreeTime> FindFreeTimes(const std::vector<int32_t>& ids, const tDat
   return found;
 }
 
-std::string FreeTimeItems(const tCheckList& list) {
+std::string FreeTimeItems(const SiteConfig& site, const tCheckList& list) {
   if (!VavData.AppointmentActionData) throw DiaryError("free times without an appointment action record");
   const tAppointmentActionData& action = *VavData.AppointmentActionData;
   std::vector<int32_t> ids;
   for (const tCheckEntry& entry : list)
     if (std::find(ids.begin(), ids.end(), entry.Id) == ids.end()) ids.push_back(entry.Id);
   const std::vector<tFreeTime> found =
-      FindFreeTimes(ids, action.Date, action.Start.Value, action.Duration.Value, ReadWorkingHours());
+      FindFreeTimes(site, ids, action.Date, action.Start.Value, action.Duration.Value, ReadWorkingHours(site));
   if (found.empty())
     return "<LI>No time in the next " + NumberText(FreeTimesDays) +
            " days is free for everyone for the whole appointment within working hours.";
   std::string items;
   for (const tFreeTime& free : found)
-    items += "<LI><A HREF = \"" + FormLink(action, free) + "\">" + FreeTimeText(free, action.Duration.Value) + "</A>";
+    items += "<LI><A HREF = \"" + FormLink(site, action, free) + "\">" + FreeTimeText(free, action.Duration.Value) + "</A>";
   return items;
 }

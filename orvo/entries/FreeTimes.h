@@ -9,6 +9,7 @@
 
 #include "orvo/entries/ConflictCheck.h"
 #include "orvo/views/DatUtils.h"
+#include "orvo/store/SiteConfig.h"
 
 inline constexpr int32_t FreeTimesWanted = 5;
 inline constexpr int32_t FreeTimesDays = 60;
@@ -22,7 +23,7 @@ struct tWorkingHours {
 
 // [site] WorkingDays ("1,2,3,4,5") and WorkingHours ("08:00-18:00") of orvo.ini;
 // a value that is not of that form ends the request with an exception.
-tWorkingHours ReadWorkingHours();
+tWorkingHours ReadWorkingHours(const SiteConfig& site);
 
 struct tFreeTime {
   tDate Date;
@@ -32,9 +33,9 @@ struct tFreeTime {
 // Up to FreeTimesWanted starts, from the given start on and within FreeTimesDays, at
 // which every id's year files (as the conflict check reads them) are free for
 // duration slots that all lie in working hours. Each id's files are read once.
-std::vector<tFreeTime> FindFreeTimes(const std::vector<int32_t>& ids, const tDate& from, int32_t startSlot,
-                                     int32_t duration, const tWorkingHours& hours);
+std::vector<tFreeTime> FindFreeTimes(const SiteConfig& site, const std::vector<int32_t>& ids, const tDate& from,
+                                     int32_t startSlot, int32_t duration, const tWorkingHours& hours);
 
 // The page text for the appointment action of the current request: one list item
 // with a link to the filled appointment form per free time, or one saying none was found.
-std::string FreeTimeItems(const tCheckList& list);
+std::string FreeTimeItems(const SiteConfig& site, const tCheckList& list);

@@ -20,13 +20,13 @@ std::string NoteTypeOptions() {
   return "<OPTION SELECTED VALUE=\"3\">Reminder";
 }
 
-void RenderNoteForm() {
+void RenderNoteForm(const SiteConfig& site) {
   const tNoteViewData& form = Record();
   const bool editing = Editing();
   std::vector<tPlaceholder> placeholders;
   AddStartPlaceholders(placeholders, form.TimeSlot.Value);
   placeholders.push_back(Placeholder("***OLD_START***", [&] { return PageText(form.TimeSlot.Text); }));
-  AddDateAndListPlaceholders(placeholders, form.Date, form.UserIdList, form.GroupIdList);
+  AddDateAndListPlaceholders(site, placeholders, form.Date, form.UserIdList, form.GroupIdList);
   AddViewPlaceholders(placeholders, form.UserIdListView, form.GroupIdListView, form.ViewOld);
   placeholders.push_back(Placeholder("***NOTE_TYPES***", NoteTypeOptions));
   AddEntryPlaceholders(placeholders, form.EntryId.Text, form.EntryText);
@@ -35,9 +35,9 @@ void RenderNoteForm() {
   AddFormTokenPlaceholder(placeholders, editing);
   AddFormTitlePlaceholder(placeholders, editing,
                           !editing ? "note" : form.TimeSlot.Text != "None" ? "timed note" : "reminder", form.Date);
-  placeholders.push_back(Placeholder("***ORVO_PATH***", OrvoPathValue));
+  placeholders.push_back(Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }));
   placeholders.push_back(Placeholder("***METHOD***", MethodValue));
   placeholders.push_back(
       Placeholder("***ACTION***", [editing] { return std::string(editing ? "Edit_Note" : "Add_Note"); }));
-  WritePage("notetemplate.htm", "note.htm", placeholders);
+  WritePage(site, "notetemplate.htm", "note.htm", placeholders);
 }

@@ -8,7 +8,7 @@
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "base/AdminRecords.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
@@ -159,10 +159,18 @@ std::string BuildCheckboxes(const std::string& alphaFile, const tSelection& sele
 
 }  // namespace
 
-std::string BuildUserOptions() { return BuildOptions(UsersAlphaFile, UserSelection()); }
+std::string BuildUserOptions(const SiteConfig& site) {
+  return BuildOptions(UsersAlphaFilePath(site.AdminPath), UserSelection());
+}
 
-std::string BuildGroupOptions() { return BuildOptions(GroupsAlphaFile, GroupSelection()); }
+std::string BuildGroupOptions(const SiteConfig& site) {
+  return BuildOptions(GroupsAlphaFilePath(site.AdminPath), GroupSelection());
+}
 
-std::string BuildUserCheckboxes() { return BuildCheckboxes(UsersAlphaFile, UserSelection(), "useridlist"); }
+std::string BuildUserCheckboxes(const SiteConfig& site) {
+  return BuildCheckboxes(UsersAlphaFilePath(site.AdminPath), UserSelection(), "useridlist");
+}
 
-std::string BuildGroupCheckboxes() { return BuildCheckboxes(GroupsAlphaFile, GroupSelection(), "groupidlist"); }
+std::string BuildGroupCheckboxes(const SiteConfig& site) {
+  return BuildCheckboxes(GroupsAlphaFilePath(site.AdminPath), GroupSelection(), "groupidlist");
+}

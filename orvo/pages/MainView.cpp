@@ -14,11 +14,12 @@ struct tToday {
 
 }  // namespace
 
-void RenderMainPage() {
+void RenderMainPage(const SiteConfig& site) {
   const tToday today;
-  WritePage("diary2.htm", "diary2.htm",
-            {Placeholder("***ORVO_PATH***", OrvoPathValue), Placeholder("***METHOD***", MethodValue),
-             Placeholder("***USER_ID***", UserIdValue), Placeholder("***TODAY_DAY***", [&] { return today.Day; }),
+  WritePage(site, "diary2.htm", "diary2.htm",
+            {Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
+             Placeholder("***METHOD***", MethodValue), Placeholder("***USER_ID***", UserIdValue),
+             Placeholder("***TODAY_DAY***", [&] { return today.Day; }),
              Placeholder("***TODAY_MONTH***", [&] { return today.Month; }),
              Placeholder("***TODAY_YEAR***", [&] { return today.Year; })});
 }

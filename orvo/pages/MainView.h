@@ -1,2 +1,5 @@
 #pragma once
-void RenderMainPage();
+
+#include "orvo/store/SiteConfig.h"
+
+void RenderMainPage(const SiteConfig& site);

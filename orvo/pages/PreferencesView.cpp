@@ -9,7 +9,7 @@
 #include "base/Errors.h"
 #include "orvo/request/Identity.h"
 #include "base/IniFile.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/views/DatUtils.h"
@@ -34,27 +34,27 @@ bool HoldsLineBreak(const std::string& value) { return value.find_first_of("\r\n
 
 }  // namespace
 
-void RenderPreferencesPage() {
+void RenderPreferencesPage(const SiteConfig& site) {
   ViewRecord();
-  WritePage("preferencestemplate.htm", "preferences.htm",
+  WritePage(site, "preferencestemplate.htm", "preferences.htm",
             {
-                Placeholder("***ORVO_PATH***", OrvoPathValue),
+                Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
                 Placeholder("***METHOD***", MethodValue),
                 Placeholder("***USER_ID***", UserIdValue),
                 Placeholder("***USER_NAME***", UserNameValue),
-                Placeholder("***USER_LIST***", BuildUserOptions),
-                Placeholder("***GROUP_LIST***", BuildGroupOptions),
+                Placeholder("***USER_LIST***", [&site] { return BuildUserOptions(site); }),
+                Placeholder("***GROUP_LIST***", [&site] { return BuildGroupOptions(site); }),
                 Placeholder("***REFRESH_RATE***", RefreshRateValue),
             });
 }
 
-void SavePreferences() {
+void SavePreferences(const SiteConfig& site) {
   const tPreferencesActionData& preferences = ActionRecord();
   // Refused before the first write, so a refused save leaves the file as it was
   // rather than with "users" changed and "groups" not.
   if (HoldsLineBreak(preferences.Users) || HoldsLineBreak(preferences.Groups))
-    throw DiaryError("Preference value with a line break refused for " + PreferenceFilePath());
-  const std::string path = PreferenceFilePath();
+    throw DiaryError("Preference value with a line break refused for " + PreferenceFilePath(site));
+  const std::string path = PreferenceFilePath(site);
   IniWriteString(path, "View", "users", preferences.Users);
   IniWriteString(path, "View", "groups", preferences.Groups);
   // A rate that was not a number keeps the one saved before.
@@ -62,7 +62,7 @@ void SavePreferences() {
   // The main page is not rewritten: the browser goes to the one last written. A user
   // who never opened it would land on a missing page, so only then is it written.
   const std::string mainPage = "diary2.htm";
-  if (!FileExists(DiaryPath + VavData.UserIdText + "/" + mainPage) && FileExists(DiaryPath + mainPage))
-    RenderMainPage();
+  if (!FileExists(site.DiaryPath + VavData.UserIdText + "/" + mainPage) && FileExists(site.DiaryPath + mainPage))
+    RenderMainPage(site);
   SetAnswer("/diary/" + VavData.UserIdText + "/" + mainPage);
 }

@@ -1,3 +1,6 @@
 #pragma once
-void RenderPreferencesPage();
-void SavePreferences();
+
+#include "orvo/store/SiteConfig.h"
+
+void RenderPreferencesPage(const SiteConfig& site);
+void SavePreferences(const SiteConfig& site);

@@ -22,20 +22,20 @@ std::string OldViewValue() { return PageText(Record().ViewOld); }
 
 }  // namespace
 
-void RenderSelectPage() {
+void RenderSelectPage(const SiteConfig& site) {
   Record();
-  WritePage("viewtemplate.htm", "view.htm",
+  WritePage(site, "viewtemplate.htm", "view.htm",
             {
                 Placeholder("***YEAR***", YearValue),
                 Placeholder("***MONTH***", MonthValue),
                 Placeholder("***DAY***", DayValue),
-                Placeholder("***ORVO_PATH***", OrvoPathValue),
+                Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
                 Placeholder("***METHOD***", MethodValue),
                 Placeholder("***USER_ID***", UserIdValue),
-                Placeholder("***USER_LIST***", BuildUserOptions),
-                Placeholder("***GROUP_LIST***", BuildGroupOptions),
-                Placeholder("***USER_CHECKBOXES***", BuildUserCheckboxes),
-                Placeholder("***GROUP_CHECKBOXES***", BuildGroupCheckboxes),
+                Placeholder("***USER_LIST***", [&site] { return BuildUserOptions(site); }),
+                Placeholder("***GROUP_LIST***", [&site] { return BuildGroupOptions(site); }),
+                Placeholder("***USER_CHECKBOXES***", [&site] { return BuildUserCheckboxes(site); }),
+                Placeholder("***GROUP_CHECKBOXES***", [&site] { return BuildGroupCheckboxes(site); }),
                 Placeholder("***VIEW_USER_LIST***", ViewUserListValue),
                 Placeholder("***VIEW_GROUP_LIST***", ViewGroupListValue),
                 Placeholder("***OLD_VIEW***", OldViewValue),

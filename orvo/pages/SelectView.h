@@ -1,2 +1,5 @@
 #pragma once
-void RenderSelectPage();
+
+#include "orvo/store/SiteConfig.h"
+
+void RenderSelectPage(const SiteConfig& site);

@@ -8,7 +8,7 @@
 
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 
 namespace {
@@ -129,9 +129,9 @@ std::string SubstituteLine(const std::string& line, const std::vector<tPlacehold
   return substituted;
 }
 
-void WritePage(const std::string& templateName, const std::string& pageName,
+void WritePage(const SiteConfig& site, const std::string& templateName, const std::string& pageName,
                const std::vector<tPlaceholder>& placeholders, const std::function<void()>& beforeFirstLine) {
-  const std::string templatePath = DiaryPath + templateName;
+  const std::string templatePath = site.DiaryPath + templateName;
   if (!FileExists(templatePath)) {
     SetAnswer(Error006, "the template " + templatePath + " is missing");
     return;
@@ -150,7 +150,7 @@ void WritePage(const std::string& templateName, const std::string& pageName,
     if (page.size() > lineStart) page += "\r\n";
   }
   // Written beside and renamed into place: a browser never fetches half a page.
-  WritePageFile(DiaryPath + VavData.UserIdText + "/" + pageName, page);
+  WritePageFile(site.DiaryPath + VavData.UserIdText + "/" + pageName, page);
   SetAnswer("/diary/" + VavData.UserIdText + "/" + pageName);
 }
 
@@ -217,6 +217,6 @@ std::string FormFieldText(const std::string& outsideValue) {
   return text;
 }
 
-std::string OrvoPathValue() { return PageText(DiaryScriptUrl); }
+std::string OrvoPathValue(const SiteConfig& site) { return PageText(site.ScriptUrl); }
 std::string MethodValue() { return PageText(VavData.FormMethod); }
 std::string UserIdValue() { return PageText(VavData.UserIdText); }

@@ -1,4 +1,4 @@
-// The template mechanism every page uses: a template in DiaryPath is copied line by
+// The template mechanism every page uses: a template in the diary folder is copied line by
 // line into a page file in the user's folder, placeholders replaced in priority
 // order, and the browser is sent to the page.
 #pragma once
@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "orvo/store/SiteConfig.h"
 
 // One step of a page's priority order: a single placeholder, or a numbered family
 // ("***DAY1***".."***DAY7***") of which the lowest-numbered one present is replaced.
@@ -24,12 +26,11 @@ tPlaceholder NumberedPlaceholders(const std::string& prefix, const std::string& 
 // Substitutes one line (exposed for tests).
 std::string SubstituteLine(const std::string& line, const std::vector<tPlaceholder>& placeholders);
 
-// Writes DiaryPath + UserIdText + "/" + pageName from DiaryPath + templateName and sets
+// Writes site.DiaryPath + UserIdText + "/" + pageName from site.DiaryPath + templateName and sets
 // the answer; error006 when the template is missing. beforeFirstLine runs once the
 // template was found (for pages that prepare values then).
-void WritePage(const std::string& templateName, const std::string& pageName,
-               const std::vector<tPlaceholder>& placeholders,
-               const std::function<void()>& beforeFirstLine = {});
+void WritePage(const SiteConfig& site, const std::string& templateName, const std::string& pageName,
+               const std::vector<tPlaceholder>& placeholders, const std::function<void()>& beforeFirstLine = {});
 
 // The one helper that turns an outside value into page text: "&", "<", ">", '"' and
 // "'" become entities, the exact text "<BR>" stays.
@@ -47,6 +48,6 @@ std::string UrlArgument(const std::string& outsideValue);
 std::string FormFieldText(const std::string& outsideValue);
 
 // The three placeholders every page shares (values already page text).
-std::string OrvoPathValue();
+std::string OrvoPathValue(const SiteConfig& site);
 std::string MethodValue();
 std::string UserIdValue();

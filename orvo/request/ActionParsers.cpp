@@ -165,7 +165,7 @@ bool ConvertNoteIds(const std::string& text, tNoteIds& ids) {
 
 }  // namespace
 
-bool ParseAppointmentAction(std::string& workingText) {
+bool ParseAppointmentAction(const SiteConfig&, std::string& workingText) {
   std::vector<std::string> v;
   tActionLists lists;
   if (!LookUpAction(workingText,
@@ -197,7 +197,7 @@ bool ParseAppointmentAction(std::string& workingText) {
   return true;
 }
 
-bool ParseGeneralNoteAction(std::string& workingText) {
+bool ParseGeneralNoteAction(const SiteConfig&, std::string& workingText) {
   std::vector<std::string> v;
   tActionLists lists;
   if (!LookUpAction(workingText, {}, v, lists)) return MissingParameter();
@@ -211,7 +211,7 @@ bool ParseGeneralNoteAction(std::string& workingText) {
   return true;
 }
 
-bool ParseTimedNoteAction(std::string& workingText) {
+bool ParseTimedNoteAction(const SiteConfig&, std::string& workingText) {
   std::vector<std::string> v;
   tActionLists lists;
   if (!LookUpAction(workingText, {"timehours", "timeminutes", "startold"}, v, lists)) return MissingParameter();
@@ -231,7 +231,7 @@ bool ParseTimedNoteAction(std::string& workingText) {
   return true;
 }
 
-bool ParseDailyAction(std::string& workingText) {
+bool ParseDailyAction(const SiteConfig& site, std::string& workingText) {
   std::vector<std::string> v;
   tActionLists lists;
   if (!LookUpAction(workingText, {"duration", "durationold"}, v, lists)) return MissingParameter();
@@ -245,7 +245,7 @@ bool ParseDailyAction(std::string& workingText) {
   VavData.DailyActionData = std::make_unique<tDailyActionData>();
   tDailyActionData& record = *VavData.DailyActionData;
   // Daily entries are never stored, so the counter is only read, not advanced.
-  record.BaseId = ReadLastEntry();
+  record.BaseId = ReadLastEntry(site.IniPath);
   FillCommon(record, common, lists);
   record.Duration = duration;
   record.DurationOld = durationOld;
@@ -255,7 +255,7 @@ bool ParseDailyAction(std::string& workingText) {
   return true;
 }
 
-bool ParsePreferencesAction(std::string& workingText) {
+bool ParsePreferencesAction(const SiteConfig&, std::string& workingText) {
   std::vector<std::string> v;
   if (!LookUpParameters(workingText, {"useridlistview", "groupidlistview", "refreshrate"}, v))
     return MissingParameter();
@@ -268,12 +268,12 @@ bool ParsePreferencesAction(std::string& workingText) {
   return true;
 }
 
-void BuildReturnDayView() {
+void BuildReturnDayView(const SiteConfig& site) {
   const tReturnSource source = CurrentReturnSource();
-  BuildDayView(ReturnDayViewData, source.Date, source.UserIdListView, source.GroupIdListView);
+  BuildDayView(site, ReturnDayViewData, source.Date, source.UserIdListView, source.GroupIdListView);
 }
 
-void BuildReturnWeekView() {
+void BuildReturnWeekView(const SiteConfig& site) {
   const tReturnSource source = CurrentReturnSource();
-  BuildWeekView(ReturnWeekViewData, source.Date, source.UserIdListView, source.GroupIdListView);
+  BuildWeekView(site, ReturnWeekViewData, source.Date, source.UserIdListView, source.GroupIdListView);
 }

@@ -4,16 +4,17 @@
 #include <string>
 
 #include "orvo/request/Context.h"
+#include "orvo/store/SiteConfig.h"
 
-bool ParseAppointmentAction(std::string& workingText);  // 12, 17, 22
-bool ParseGeneralNoteAction(std::string& workingText);  // 13, 18, 23
-bool ParseTimedNoteAction(std::string& workingText);    // 14, 19, 24
-bool ParseDailyAction(std::string& workingText);        // 15, 16, 20, 21, 25, 26
-bool ParsePreferencesAction(std::string& workingText);  // 27
+bool ParseAppointmentAction(const SiteConfig& site, std::string& workingText);  // 12, 17, 22
+bool ParseGeneralNoteAction(const SiteConfig& site, std::string& workingText);  // 13, 18, 23
+bool ParseTimedNoteAction(const SiteConfig& site, std::string& workingText);    // 14, 19, 24
+bool ParseDailyAction(const SiteConfig& site, std::string& workingText);        // 15, 16, 20, 21, 25, 26
+bool ParsePreferencesAction(const SiteConfig& site, std::string& workingText);  // 27
 
 // Build ReturnDayViewData / ReturnWeekViewData from the current action record.
-void BuildReturnDayView();
-void BuildReturnWeekView();
+void BuildReturnDayView(const SiteConfig& site);
+void BuildReturnWeekView(const SiteConfig& site);
 
 // Calls visit with the entry action record that the current request kind fills (null
 // when it was not created) and returns its result; none() for any other kind.

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "orvo/request/Diagnostics.h"
-#include "orvo/request/Paths.h"
 
 namespace {
 std::string PendingPath;
@@ -21,13 +20,13 @@ bool HasAnswer() { return Pending; }
 
 std::string AnswerPath() { return PendingPath; }
 
-void SendAnswer() {
+void SendAnswer(const SiteConfig& site) {
   if (!Pending) return;
-  const std::string status = SeeOtherStatus ? "Status: 303 See Other\r\n" : "";
+  const std::string status = site.SeeOther ? "Status: 303 See Other\r\n" : "";
   const std::string line = status + "Location: " + PendingPath + "\r\n\r\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
-  const std::string logLine = FailureLogLine(PendingPath, PendingCause);
+  const std::string logLine = FailureLogLine(PendingPath, PendingCause, site.Problem);
   if (!logLine.empty()) WriteFailureLog(logLine);
   Pending = false;
 }

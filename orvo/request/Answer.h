@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "orvo/store/SiteConfig.h"
+
 // cause: why the request ends on an error page or the exception page, for the log
 // line SendAnswer writes (empty: the page's general cause).
 void SetAnswer(const std::string& path, const std::string& cause = "");
@@ -14,7 +16,7 @@ std::string AnswerPath();
 // cause to standard error; called once when the request ends. With [server] SeeOther=1
 // a "Status: 303 See Other" line goes before it, so that a web server that takes a
 // local Location as an internal redirect sends the browser there instead.
-void SendAnswer();
+void SendAnswer(const SiteConfig& site);
 // Forgets the pending answer (tests).
 void ResetAnswer();
 

@@ -6,8 +6,6 @@
 
 #include "orvo/request/Answer.h"
 
-std::string ConfigurationProblem;
-
 namespace {
 
 struct tPageCause {
@@ -43,11 +41,12 @@ std::string OnOneLine(std::string text) {
 
 }  // namespace
 
-std::string FailureLogLine(const std::string& answerPath, const std::string& cause) {
+std::string FailureLogLine(const std::string& answerPath, const std::string& cause,
+                           const std::string& configurationProblem) {
   if (!IsFailurePage(answerPath)) return "";
   std::string text = cause.empty() ? GeneralCause(answerPath) : cause;
   // With no usable configuration every later failure is its consequence: name the root.
-  if (!ConfigurationProblem.empty()) text = "configuration problem: " + ConfigurationProblem + " (then: " + text + ")";
+  if (!configurationProblem.empty()) text = "configuration problem: " + configurationProblem + " (then: " + text + ")";
   return "orvo: " + answerPath + ": " + OnOneLine(text) + "\n";
 }
 

@@ -5,13 +5,12 @@
 
 #include <string>
 
-// Why orvo.ini cannot serve requests ("cannot read /etc/orvo.ini: ..."), or empty.
-// Set by LoadConfiguration; a failure that follows is reported as this problem.
-extern std::string ConfigurationProblem;
-
 // The log line for an answer: "orvo: PAGE: CAUSE", on one line; empty when the answer
 // is an ordinary page. cause may be empty: each error page has its own general cause.
-std::string FailureLogLine(const std::string& answerPath, const std::string& cause);
+// With a configuration problem (why orvo.ini cannot serve requests), the failure is
+// reported as its consequence.
+std::string FailureLogLine(const std::string& answerPath, const std::string& cause,
+                           const std::string& configurationProblem = "");
 
 // Writes the line (with its line feed) to standard error.
 void WriteFailureLog(const std::string& line);

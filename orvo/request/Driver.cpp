@@ -17,7 +17,6 @@
 #include "orvo/request/Identity.h"
 #include "orvo/request/Origin.h"
 #include "orvo/request/Params.h"
-#include "orvo/request/Paths.h"
 #include "orvo/request/ViewParsers.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/views/DayView.h"
@@ -27,8 +26,8 @@
 
 namespace {
 
-using tParser = bool (*)(std::string&);
-using tHandler = void (*)();
+using tParser = bool (*)(const SiteConfig&, std::string&);
+using tHandler = void (*)(const SiteConfig&);
 
 struct tKindEntry {
   tParser Parser;    // none for the main page
@@ -131,34 +130,34 @@ bool DecideFromAction(const std::string& action, std::string& workingText) {
   return true;
 }
 
-void WriteErrorCode(const std::string& message) {
+void WriteErrorCode(const std::string& diaryPath, const std::string& message) {
   // Without a diary folder the report would land in whatever folder orvo runs in.
-  if (DiaryPath.empty()) return;
+  if (diaryPath.empty()) return;
   try {
-    WriteFileAtomic(DiaryPath + "errorcode.txt", "In ORVO.EXE\r\nError: " + message + "\r\n");
+    WriteFileAtomic(diaryPath + "errorcode.txt", "In ORVO.EXE\r\nError: " + message + "\r\n");
   } catch (...) {
     // The report is lost, but the request still ends with the exception page.
   }
 }
 
-std::string IdentityFailureCause() {
+std::string IdentityFailureCause(bool requireLogin) {
   const auto login = CgiVariable("REMOTE_USER");
   if (login && !login->empty())
     return "the web server's login \"" + *login + "\" is no diary user, or the request names another user";
-  if (RequireLogin) return "the request has no web server login, and orvo.ini requires one";
+  if (requireLogin) return "the request has no web server login, and orvo.ini requires one";
   return "the request names no diary user (userid or logon)";
 }
 
 // An add sent with the one-time token of its form runs once per token.
-void RunHandler() {
+void RunHandler(const SiteConfig& site) {
   const tHandler handler = KindTable[static_cast<size_t>(VavData.RequestKind)].Handler;
-  if (!IsAddKind(VavData.RequestKind)) return handler();
+  if (!IsAddKind(VavData.RequestKind)) return handler(site);
   std::string text = RequestText;
   const tParameter token = GetParameter("formtoken", text);
-  if (!token.Found || token.Value.empty()) return handler();
+  if (!token.Found || token.Value.empty()) return handler(site);
   if (!IsFormToken(token.Value)) return SetAnswer(Error004);
-  RunOncePerFormToken(DiaryPath + VavData.UserIdText + "/", "/diary/" + VavData.UserIdText + "/", token.Value,
-                      handler);
+  RunOncePerFormToken(site.DiaryPath + VavData.UserIdText + "/", "/diary/" + VavData.UserIdText + "/", token.Value,
+                      [&] { handler(site); });
 }
 
 }  // namespace
@@ -171,15 +170,15 @@ bool DecideRequestKind(std::string& workingText) {
   return DecideFromAction(action.Value, workingText);
 }
 
-bool ParseRequest() {
+bool ParseRequest(const SiteConfig& site) {
   if (RequestBodyTooLarge()) {
     SetAnswer(Error010);
     return false;
   }
   RequestText = ReadRequestText();
   WorkingText = RequestText;
-  if (!EstablishIdentity(WorkingText)) {
-    SetAnswer(Error002, IdentityFailureCause());
+  if (!EstablishIdentity(site, WorkingText)) {
+    SetAnswer(Error002, IdentityFailureCause(site.RequireLogin));
     return false;
   }
   if (!DecideRequestKind(WorkingText)) {
@@ -193,22 +192,27 @@ bool ParseRequest() {
   }
   const tKindEntry& entry = KindTable[static_cast<size_t>(VavData.RequestKind)];
   if (entry.Parser == nullptr) return true;
-  return entry.Parser(WorkingText);
+  return entry.Parser(site, WorkingText);
 }
 
-void AppException(const std::string& message) {
-  WriteErrorCode(message);
+std::string SiteIniPath() {
+  const std::string path = CgiVariable("ORVO_INI").value_or("");
+  return path.empty() ? "/etc/orvo.ini" : path;
+}
+
+void AppException(const SiteConfig& site, const std::string& message) {
+  WriteErrorCode(site.DiaryPath, message);
   SetAnswer(ExceptionPage, message);
 }
 
-void RunRequest() {
+void RunRequest(const SiteConfig& site) {
   try {
     BeginRequest();
-    if (ParseRequest()) RunHandler();
+    if (ParseRequest(site)) RunHandler(site);
     CleanUpRequest();
   } catch (const std::exception& error) {
-    AppException(error.what());
+    AppException(site, error.what());
   } catch (...) {
-    AppException("Unknown failure");
+    AppException(site, "Unknown failure");
   }
 }

@@ -22,7 +22,7 @@ bool LookUpDays(std::string& workingText, const char* name, int32_t& days) {
 
 }  // namespace
 
-bool ParseFeedView(std::string& workingText) {
+bool ParseFeedView(const SiteConfig& site, std::string& workingText) {
   const tParameter users = GetParameter("useridlist", workingText);
   const tParameter groups = GetParameter("groupidlist", workingText);
   const tParameter entry = GetParameter("entryid", workingText);
@@ -40,15 +40,15 @@ bool ParseFeedView(std::string& workingText) {
   VavData.FeedViewData = std::make_unique<tFeedViewData>();
   tFeedViewData& feed = *VavData.FeedViewData;
   // Like the calendar views: the preferences unless the request names the diaries.
-  feed.UserIdList = users.Found ? users.Value : PreferredUsers();
-  feed.GroupIdList = groups.Found ? groups.Value : PreferredGroups();
+  feed.UserIdList = users.Found ? users.Value : PreferredUsers(site);
+  feed.GroupIdList = groups.Found ? groups.Value : PreferredGroups(site);
   feed.DaysBack = back;
   feed.DaysAhead = ahead;
   feed.EntryId = entryId;
   return true;
 }
 
-void FeedRequest() {
+void FeedRequest(const SiteConfig& site) {
   if (!VavData.FeedViewData) throw DiaryError("No feed record for this request");
-  WriteFeed(*VavData.FeedViewData);
+  WriteFeed(site, *VavData.FeedViewData);
 }

@@ -3,5 +3,7 @@
 
 #include <string>
 
-bool ParseFeedView(std::string& workingText);
-void FeedRequest();
+#include "orvo/store/SiteConfig.h"
+
+bool ParseFeedView(const SiteConfig& site, std::string& workingText);
+void FeedRequest(const SiteConfig& site);

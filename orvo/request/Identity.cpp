@@ -4,7 +4,7 @@
 #include "base/Errors.h"
 #include "base/IniFile.h"
 #include "orvo/request/Params.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "base/AdminRecords.h"
 #include "orvo/store/FileOps.h"
 
@@ -18,10 +18,10 @@ std::string RecordOf(const std::string& path, const std::string& bytes, size_t n
   return bytes.substr(offset, size);
 }
 
-std::string SessionFilePath() { return DiaryPath + VavData.UserIdText + "/session.ini"; }
+std::string SessionFilePath(const SiteConfig& site) { return site.DiaryPath + VavData.UserIdText + "/session.ini"; }
 
 // The id and text named by "userid" or "logon"; false when neither identifies a user.
-bool IdentityFromRequest(std::string& workingText, bool& named) {
+bool IdentityFromRequest(const SiteConfig& site, std::string& workingText, bool& named) {
   const tParameter userId = GetParameter("userid", workingText);
   if (userId.Found) {
     named = true;
@@ -34,7 +34,7 @@ bool IdentityFromRequest(std::string& workingText, bool& named) {
   const tParameter logon = GetParameter("logon", workingText);
   if (!logon.Found) return false;
   named = true;
-  const int32_t id = FindUserByLogon(logon.Value);
+  const int32_t id = FindUserByLogon(site, logon.Value);
   if (id <= 0) return false;
   VavData.UserId = id;
   VavData.UserIdText = std::to_string(id);
@@ -42,8 +42,8 @@ bool IdentityFromRequest(std::string& workingText, bool& named) {
 }
 
 // With a login from the web server, the request may only name that user.
-bool IdentityAgreesWithLogin(const std::string& remoteUser, bool named, bool identified) {
-  const int32_t loginId = FindUserByLogon(remoteUser);
+bool IdentityAgreesWithLogin(const SiteConfig& site, const std::string& remoteUser, bool named, bool identified) {
+  const int32_t loginId = FindUserByLogon(site, remoteUser);
   if (loginId <= 0) return false;
   if (!named) {
     VavData.UserId = loginId;
@@ -55,10 +55,10 @@ bool IdentityAgreesWithLogin(const std::string& remoteUser, bool named, bool ide
 
 }  // namespace
 
-std::string PreferenceFilePath() { return AdminPath + VavData.UserIdText + ".ini"; }
+std::string PreferenceFilePath(const SiteConfig& site) { return site.AdminPath + VavData.UserIdText + ".ini"; }
 
-int32_t FindUserByLogon(const std::string& logon) {
-  const auto bytes = ReadBinaryFile(UsersFile);
+int32_t FindUserByLogon(const SiteConfig& site, const std::string& logon) {
+  const auto bytes = ReadBinaryFile(UsersFilePath(site.AdminPath));
   if (!bytes) return 0;
   const std::string wanted = UpperAscii(logon);
   const size_t count = bytes->size() / UserRecordSize;
@@ -71,35 +71,36 @@ int32_t FindUserByLogon(const std::string& logon) {
   return 0;
 }
 
-std::string GetUserName(int32_t id) {
+std::string GetUserName(const SiteConfig& site, int32_t id) {
   if (id <= 0) return "";
-  const auto bytes = ReadBinaryFile(UsersFile);
+  const auto bytes = ReadBinaryFile(UsersFilePath(site.AdminPath));
   if (!bytes) return "";
-  const std::string record = RecordOf(UsersFile, *bytes, static_cast<size_t>(id), UserRecordSize);
+  const std::string record = RecordOf(UsersFilePath(site.AdminPath), *bytes, static_cast<size_t>(id), UserRecordSize);
   return DecodeShortString(record, NameOffset, MaxNameLength);
 }
 
-std::string GetGroupName(int32_t id) {
+std::string GetGroupName(const SiteConfig& site, int32_t id) {
   if (id == 0) return "";
-  const auto bytes = ReadBinaryFile(GroupsFile);
+  const auto bytes = ReadBinaryFile(GroupsFilePath(site.AdminPath));
   if (!bytes) return "";
   size_t n = static_cast<uint32_t>(id) & 0x0FFFFFFFu;
   if (n == 0) n = 1;
-  return DecodeShortString(RecordOf(GroupsFile, *bytes, n, GroupRecordSize), 0, GroupRecordSize - 1);
+  return DecodeShortString(RecordOf(GroupsFilePath(site.AdminPath), *bytes, n, GroupRecordSize), 0,
+                           GroupRecordSize - 1);
 }
 
-bool EstablishIdentity(std::string& workingText) {
+bool EstablishIdentity(const SiteConfig& site, std::string& workingText) {
   bool named = false;
-  const bool identified = IdentityFromRequest(workingText, named);
+  const bool identified = IdentityFromRequest(site, workingText, named);
   const std::string remoteUser = CgiVariable("REMOTE_USER").value_or("");
   if (!remoteUser.empty()) {
-    if (!IdentityAgreesWithLogin(remoteUser, named, identified)) return false;
-  } else if (RequireLogin || !identified) {
+    if (!IdentityAgreesWithLogin(site, remoteUser, named, identified)) return false;
+  } else if (site.RequireLogin || !identified) {
     return false;
   }
-  VavData.UserName = GetUserName(VavData.UserId).substr(0, MaxNameLength);
+  VavData.UserName = GetUserName(site, VavData.UserId).substr(0, MaxNameLength);
   const tParameter method = GetParameter("methodtouse", workingText);
-  if (method.Found) IniWriteString(SessionFilePath(), "Config", "Form method", method.Value);
-  VavData.FormMethod = IniReadString(SessionFilePath(), "Config", "Form method", "Post");
+  if (method.Found) IniWriteString(SessionFilePath(site), "Config", "Form method", method.Value);
+  VavData.FormMethod = IniReadString(SessionFilePath(site), "Config", "Form method", "Post");
   return true;
 }

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 
-// Fills UserIdText, UserId, UserName and FormMethod of VavData; false: error002.
-bool EstablishIdentity(std::string& workingText);
-int32_t FindUserByLogon(const std::string& logon);
-std::string GetUserName(int32_t id);
-std::string GetGroupName(int32_t id);
+#include "orvo/store/SiteConfig.h"
 
-// The preference file of the current user: AdminPath + UserIdText + ".ini".
-std::string PreferenceFilePath();
+// Fills UserIdText, UserId, UserName and FormMethod of VavData; false: error002.
+bool EstablishIdentity(const SiteConfig& site, std::string& workingText);
+int32_t FindUserByLogon(const SiteConfig& site, const std::string& logon);
+std::string GetUserName(const SiteConfig& site, int32_t id);
+std::string GetGroupName(const SiteConfig& site, int32_t id);
+
+// The preference file of the current user: site.AdminPath + UserIdText + ".ini".
+std::string PreferenceFilePath(const SiteConfig& site);

@@ -17,19 +17,19 @@ namespace {
 constexpr int32_t MaxDay = 31;
 constexpr int32_t MaxYear = 9999;
 
-void CompleteDayView(tDayViewData& view) {
+void CompleteDayView(const SiteConfig& site, tDayViewData& view) {
   view.PreviousDay = view.Date;
   StepBack(view.PreviousDay, 1);
   view.NextDay = view.Date;
   StepForward(view.NextDay, 1);
   ClearSlotLists(view.Slots);
-  LoadDayEntries(view.Slots, view.Date, view.UserIdList, view.GroupIdList);
+  LoadDayEntries(site, view.Slots, view.Date, view.UserIdList, view.GroupIdList);
   ClearDayList(view.DayList);
-  LoadDayNotes(view.DayList, view.Date, view.UserIdList, view.GroupIdList);
-  view.Refresh = PreferredRefresh();
+  LoadDayNotes(site, view.DayList, view.Date, view.UserIdList, view.GroupIdList);
+  view.Refresh = PreferredRefresh(site);
 }
 
-void CompleteWeekView(tWeekViewData& view) {
+void CompleteWeekView(const SiteConfig& site, tWeekViewData& view) {
   view.FirstDay = WeekStart(view.Cursor);
   view.LastDay = WeekEnd(view.Cursor);
   view.PreviousWeek = view.FirstDay;
@@ -39,12 +39,12 @@ void CompleteWeekView(tWeekViewData& view) {
   view.Cursor = view.FirstDay;
   for (size_t day = 0; day < 7; ++day) {
     ClearSlotLists(view.Slots[day]);
-    LoadDayEntries(view.Slots[day], view.Cursor, view.UserIdList, view.GroupIdList);
+    LoadDayEntries(site, view.Slots[day], view.Cursor, view.UserIdList, view.GroupIdList);
     ClearDayList(view.DayLists[day]);
-    LoadDayNotes(view.DayLists[day], view.Cursor, view.UserIdList, view.GroupIdList);
+    LoadDayNotes(site, view.DayLists[day], view.Cursor, view.UserIdList, view.GroupIdList);
     StepForward(view.Cursor, 1);
   }
-  view.Refresh = PreferredRefresh();
+  view.Refresh = PreferredRefresh(site);
 }
 
 }  // namespace
@@ -111,28 +111,34 @@ bool ConvertInteger(const std::string& text, tLongintString& value) {
   return true;
 }
 
-std::string PreferredUsers() { return IniReadString(PreferenceFilePath(), "View", "users", VavData.UserIdText); }
+std::string PreferredUsers(const SiteConfig& site) {
+  return IniReadString(PreferenceFilePath(site), "View", "users", VavData.UserIdText);
+}
 
-std::string PreferredGroups() { return IniReadString(PreferenceFilePath(), "View", "groups", "0"); }
+std::string PreferredGroups(const SiteConfig& site) {
+  return IniReadString(PreferenceFilePath(site), "View", "groups", "0");
+}
 
-int32_t PreferredRefresh() { return IniReadInteger(PreferenceFilePath(), "View", "refresh", 60); }
+int32_t PreferredRefresh(const SiteConfig& site) {
+  return IniReadInteger(PreferenceFilePath(site), "View", "refresh", 60);
+}
 
-void BuildDayView(std::unique_ptr<tDayViewData>& target, const tDate& date, const std::string& userIdList,
-                  const std::string& groupIdList) {
+void BuildDayView(const SiteConfig& site, std::unique_ptr<tDayViewData>& target, const tDate& date,
+                  const std::string& userIdList, const std::string& groupIdList) {
   target = std::make_unique<tDayViewData>();
   target->Date = date;
   target->UserIdList = userIdList;
   target->GroupIdList = groupIdList;
-  CompleteDayView(*target);
+  CompleteDayView(site, *target);
 }
 
-void BuildWeekView(std::unique_ptr<tWeekViewData>& target, const tDate& date, const std::string& userIdList,
-                   const std::string& groupIdList) {
+void BuildWeekView(const SiteConfig& site, std::unique_ptr<tWeekViewData>& target, const tDate& date,
+                   const std::string& userIdList, const std::string& groupIdList) {
   target = std::make_unique<tWeekViewData>();
   target->Cursor = date;
   target->UserIdList = userIdList;
   target->GroupIdList = groupIdList;
-  CompleteWeekView(*target);
+  CompleteWeekView(site, *target);
 }
 
 std::string FirstOwner(const std::string& userIdList, const std::string& groupIdList) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "orvo/request/Records.h"
+#include "orvo/store/SiteConfig.h"
 
 // A parser's two refusals: the answer error005 (a parameter is missing) or error004
 // (a parameter does not convert); both return false for the parser to return.
@@ -37,19 +38,19 @@ bool ConvertNoneOrInteger(const std::string& text, tLongintString& value);
 bool ConvertInteger(const std::string& text, tLongintString& value);
 
 // Defaults of the calendar views from the user's preference file.
-std::string PreferredUsers();   // key "users", else UserIdText
-std::string PreferredGroups();  // key "groups", else "0"
-int32_t PreferredRefresh();     // key "refresh", else 60
+std::string PreferredUsers(const SiteConfig& site);   // key "users", else UserIdText
+std::string PreferredGroups(const SiteConfig& site);  // key "groups", else "0"
+int32_t PreferredRefresh(const SiteConfig& site);     // key "refresh", else 60
 
 // Creates target as the day view of date with the two lists: neighbouring days, the
 // day's entries and day notes, refresh.
-void BuildDayView(std::unique_ptr<tDayViewData>& target, const tDate& date, const std::string& userIdList,
-                  const std::string& groupIdList);
+void BuildDayView(const SiteConfig& site, std::unique_ptr<tDayViewData>& target, const tDate& date,
+                  const std::string& userIdList, const std::string& groupIdList);
 // Creates target as the week view around date with the two lists: the week's bounds
 // and neighbours, seven days loaded (the cursor ends on the Monday after the week),
 // refresh.
-void BuildWeekView(std::unique_ptr<tWeekViewData>& target, const tDate& date, const std::string& userIdList,
-                   const std::string& groupIdList);
+void BuildWeekView(const SiteConfig& site, std::unique_ptr<tWeekViewData>& target, const tDate& date,
+                   const std::string& userIdList, const std::string& groupIdList);
 
 // The list fields that entry forms, entry actions and the delete query share: the
 // record types differ, the field names are the same.

@@ -21,11 +21,11 @@ namespace {
 
 // The optional lists of the calendar views: a list given in the request is kept as
 // it is, even empty; an absent one comes from the preference file.
-void LookUpViewLists(std::string& workingText, std::string& userIdList, std::string& groupIdList) {
+void LookUpViewLists(const SiteConfig& site, std::string& workingText, std::string& userIdList, std::string& groupIdList) {
   const tParameter users = GetParameter("useridlist", workingText);
   const tParameter groups = GetParameter("groupidlist", workingText);
-  userIdList = users.Found ? users.Value : PreferredUsers();
-  groupIdList = groups.Found ? groups.Value : PreferredGroups();
+  userIdList = users.Found ? users.Value : PreferredUsers(site);
+  groupIdList = groups.Found ? groups.Value : PreferredGroups(site);
 }
 
 // The fields every entry form shares, in lookup order after the date.
@@ -44,11 +44,11 @@ struct tCalendarRequest {
 
 // The date texts in the order of names, then the optional lists; only then the date
 // converts. Without a "day" name the date is the month's first day.
-bool LookUpCalendarRequest(std::string& workingText, std::initializer_list<const char*> names,
+bool LookUpCalendarRequest(const SiteConfig& site, std::string& workingText, std::initializer_list<const char*> names,
                            tCalendarRequest& request) {
   std::vector<std::string> date;
   if (!LookUpParameters(workingText, names, date)) return MissingParameter();
-  LookUpViewLists(workingText, request.UserIdList, request.GroupIdList);
+  LookUpViewLists(site, workingText, request.UserIdList, request.GroupIdList);
   const std::string dayText = date.size() > 2 ? date[2] : "1";
   if (!ConvertDate(date[0], date[1], dayText, true, request.Date)) return InvalidParameter();
   return true;
@@ -84,23 +84,23 @@ void FillFormCommon(tView& view, const tFormCommon& common, const tFormLists& fo
 
 }  // namespace
 
-bool ParseDayView(std::string& workingText) {
+bool ParseDayView(const SiteConfig& site, std::string& workingText) {
   tCalendarRequest request;
-  if (!LookUpCalendarRequest(workingText, {"year", "month", "day"}, request)) return false;
-  BuildDayView(VavData.DayViewData, request.Date, request.UserIdList, request.GroupIdList);
+  if (!LookUpCalendarRequest(site, workingText, {"year", "month", "day"}, request)) return false;
+  BuildDayView(site, VavData.DayViewData, request.Date, request.UserIdList, request.GroupIdList);
   return true;
 }
 
-bool ParseWeekView(std::string& workingText) {
+bool ParseWeekView(const SiteConfig& site, std::string& workingText) {
   tCalendarRequest request;
-  if (!LookUpCalendarRequest(workingText, {"year", "month", "day"}, request)) return false;
-  BuildWeekView(VavData.WeekViewData, request.Date, request.UserIdList, request.GroupIdList);
+  if (!LookUpCalendarRequest(site, workingText, {"year", "month", "day"}, request)) return false;
+  BuildWeekView(site, VavData.WeekViewData, request.Date, request.UserIdList, request.GroupIdList);
   return true;
 }
 
-bool ParseMonthView(std::string& workingText) {
+bool ParseMonthView(const SiteConfig& site, std::string& workingText) {
   tCalendarRequest request;
-  if (!LookUpCalendarRequest(workingText, {"year", "month"}, request)) return false;
+  if (!LookUpCalendarRequest(site, workingText, {"year", "month"}, request)) return false;
 
   VavData.MonthViewData = std::make_unique<tMonthViewData>();
   tMonthViewData& view = *VavData.MonthViewData;
@@ -112,7 +112,7 @@ bool ParseMonthView(std::string& workingText) {
   return true;
 }
 
-bool ParseSelectView(std::string& workingText) {
+bool ParseSelectView(const SiteConfig& site, std::string& workingText) {
   std::vector<std::string> values;
   if (!LookUpParameters(workingText, {"year", "month", "day", "useridlist", "groupidlist", "viewold"}, values))
     return MissingParameter();
@@ -128,7 +128,7 @@ bool ParseSelectView(std::string& workingText) {
   return true;
 }
 
-bool ParseAppointmentView(std::string& workingText) {
+bool ParseAppointmentView(const SiteConfig& site, std::string& workingText) {
   std::vector<std::string> date;
   if (!LookUpParameters(workingText, {"year", "month", "day"}, date)) return MissingParameter();
   std::string timeSlot;
@@ -175,11 +175,11 @@ bool ParseAppointmentView(std::string& workingText) {
   // A new entry ("None") has no stored text to show; a proposed change shows the changed text.
   const auto owner = TextToInteger(FirstOwner(view.UserIdList, view.GroupIdList));
   if (owner && view.EntryId.Text != "None" && !view.Stored && IsDaySlot(view.TimeSlot.Value))
-    view.EntryText = ReadAppointmentText(*owner, view.Date, view.TimeSlot.Value, nullptr, view.EntryId.Text);
+    view.EntryText = ReadAppointmentText(site, *owner, view.Date, view.TimeSlot.Value, nullptr, view.EntryId.Text);
   return true;
 }
 
-bool ParseNoteView(std::string& workingText) {
+bool ParseNoteView(const SiteConfig& site, std::string& workingText) {
   std::vector<std::string> date;
   if (!LookUpParameters(workingText, {"year", "month", "day"}, date)) return MissingParameter();
   std::string timeSlot;
@@ -201,14 +201,14 @@ bool ParseNoteView(std::string& workingText) {
   if (owner && view.EntryId.Text != "None") {
     // Without a time the note is a day note.
     if (view.TimeSlot.Text == "None")
-      view.EntryText = ReadDayNoteText(*owner, view.Date, view.EntryId.Text);
+      view.EntryText = ReadDayNoteText(site, *owner, view.Date, view.EntryId.Text);
     else if (IsDaySlot(view.TimeSlot.Value))
-      view.EntryText = ReadTimedNoteText(*owner, view.Date, view.TimeSlot.Value, view.EntryId.Text);
+      view.EntryText = ReadTimedNoteText(site, *owner, view.Date, view.TimeSlot.Value, view.EntryId.Text);
   }
   return true;
 }
 
-bool ParseDailyView(std::string& workingText) {
+bool ParseDailyView(const SiteConfig& site, std::string& workingText) {
   std::vector<std::string> values;
   if (!LookUpParameters(workingText, {"year", "month", "day", "duration"}, values)) return MissingParameter();
   tFormLists form;
@@ -226,10 +226,10 @@ bool ParseDailyView(std::string& workingText) {
   return true;
 }
 
-bool ParsePreferencesView(std::string&) {
+bool ParsePreferencesView(const SiteConfig& site, std::string&) {
   VavData.PreferencesViewData = std::make_unique<tPreferencesViewData>();
   tPreferencesViewData& view = *VavData.PreferencesViewData;
-  const std::string path = PreferenceFilePath();
+  const std::string path = PreferenceFilePath(site);
   if (!FileExists(path)) {
     view.Users = VavData.UserIdText;
     view.Groups = "0";

@@ -4,11 +4,13 @@
 
 #include <string>
 
-bool ParseDayView(std::string& workingText);
-bool ParseWeekView(std::string& workingText);
-bool ParseMonthView(std::string& workingText);
-bool ParseSelectView(std::string& workingText);
-bool ParseAppointmentView(std::string& workingText);  // kinds 5, 8
-bool ParseNoteView(std::string& workingText);         // kinds 6, 9
-bool ParseDailyView(std::string& workingText);        // kinds 7, 10
-bool ParsePreferencesView(std::string& workingText);  // kind 11
+#include "orvo/store/SiteConfig.h"
+
+bool ParseDayView(const SiteConfig& site, std::string& workingText);
+bool ParseWeekView(const SiteConfig& site, std::string& workingText);
+bool ParseMonthView(const SiteConfig& site, std::string& workingText);
+bool ParseSelectView(const SiteConfig& site, std::string& workingText);
+bool ParseAppointmentView(const SiteConfig& site, std::string& workingText);  // kinds 5, 8
+bool ParseNoteView(const SiteConfig& site, std::string& workingText);         // kinds 6, 9
+bool ParseDailyView(const SiteConfig& site, std::string& workingText);        // kinds 7, 10
+bool ParsePreferencesView(const SiteConfig& site, std::string& workingText);  // kind 11

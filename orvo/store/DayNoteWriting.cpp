@@ -16,28 +16,28 @@ const tGeneralNoteActionData& Action() {
 
 }  // namespace
 
-void WriteDayNote(int32_t participantId) {
+void WriteDayNote(const SiteConfig& site, int32_t participantId) {
   const tGeneralNoteActionData& action = Action();
   const auto dayIndex = DayIndexOf(action.Date);
   if (!dayIndex) throw DiaryError("Day note date out of range");
-  WriteFileAtomic(ParticipantFolder(participantId) +
+  WriteFileAtomic(ParticipantFolder(site.DiaryPath, participantId) +
                       DayNoteFileName(NumberText(action.Date.Year.Value), *dayIndex, action.EntryId.Text),
                   action.Entry);
 }
 
-std::optional<std::string> OldDayNotePath(int32_t participantId) {
+std::optional<std::string> OldDayNotePath(const SiteConfig& site, int32_t participantId) {
   const tGeneralNoteActionData& action = Action();
   const auto dayIndex = DayIndexOf(action.OldDate);
   if (!dayIndex) return std::nullopt;
-  return ParticipantFolder(participantId) +
+  return ParticipantFolder(site.DiaryPath, participantId) +
          DayNoteFileName(NumberText(action.OldDate.Year.Value), *dayIndex, NumberText(action.EntryIdOld.Value));
 }
 
-void RemoveDayNote(int32_t participantId) {
+void RemoveDayNote(const SiteConfig& site, int32_t participantId) {
   if (!StillListed(participantId)) return;
   const tGeneralNoteActionData& action = Action();
   const std::string oldIdText = NumberText(action.EntryIdOld.Value);
-  if (const auto path = OldDayNotePath(participantId)) RemoveFile(*path);
+  if (const auto path = OldDayNotePath(site, participantId)) RemoveFile(*path);
   // The participants file of a day note stays, empty, when its last copy goes.
-  DropParticipantWithoutCopy(oldIdText, participantId, true);
+  DropParticipantWithoutCopy(site, oldIdText, participantId, true);
 }

@@ -18,9 +18,10 @@ int32_t DayIndexOf(const tDate& date) {
 
 }  // namespace
 
-void FindDayNotes(tDayList& list, int32_t participantId, int32_t dayIndex, const std::string& yearText) {
-  for (const std::string& name :
-       NamesMatching(ParticipantFolder(participantId), DayNoteFilePrefix(yearText, dayIndex), NoteSuffix)) {
+void FindDayNotes(const SiteConfig& site, tDayList& list, int32_t participantId, int32_t dayIndex,
+                  const std::string& yearText) {
+  for (const std::string& name : NamesMatching(ParticipantFolder(site.DiaryPath, participantId),
+                                               DayNoteFilePrefix(yearText, dayIndex), NoteSuffix)) {
     const int32_t entryId = EntryIdFromFileName(name).value_or(-1);
     if (entryId <= 0) continue;
     tDay day;
@@ -32,12 +33,12 @@ void FindDayNotes(tDayList& list, int32_t participantId, int32_t dayIndex, const
   }
 }
 
-void LoadParticipantDayNotes(int32_t participantId, const tDate& shown, tDayList& list) {
+void LoadParticipantDayNotes(const SiteConfig& site, int32_t participantId, const tDate& shown, tDayList& list) {
   const int32_t dayIndex = DayIndexOf(shown);
   if (dayIndex < 0) return;
   const std::string yearText = NumberText(shown.Year.Value);
-  FindDayNotes(list, participantId, dayIndex, yearText);
-  const auto dayFile = ReadBinaryFile(DayFilePath(participantId, yearText));
+  FindDayNotes(site, list, participantId, dayIndex, yearText);
+  const auto dayFile = ReadBinaryFile(DayFilePath(site.DiaryPath, participantId, yearText));
   if (!dayFile || static_cast<size_t>(dayIndex) >= dayFile->size()) return;
   const auto byte = static_cast<uint8_t>((*dayFile)[static_cast<size_t>(dayIndex)]);
   if (byte == 0) return;
@@ -48,20 +49,21 @@ void LoadParticipantDayNotes(int32_t participantId, const tDate& shown, tDayList
   AppendDayNode(list, flags);
 }
 
-void LoadDayNotes(tDayList& list, const tDate& shown, const std::string& userIdList,
+void LoadDayNotes(const SiteConfig& site, tDayList& list, const tDate& shown, const std::string& userIdList,
                   const std::string& groupIdList) {
-  ForEachShownDiary(userIdList, groupIdList, [&](int32_t id) { LoadParticipantDayNotes(id, shown, list); });
+  ForEachShownDiary(site, userIdList, groupIdList, [&](int32_t id) { LoadParticipantDayNotes(site, id, shown, list); });
 }
 
-std::string ReadDayNoteText(int32_t participantId, const tDate& shown, const std::string& entryIdText) {
+std::string ReadDayNoteText(const SiteConfig& site, int32_t participantId, const tDate& shown,
+                            const std::string& entryIdText) {
   const int32_t dayIndex = DayIndexOf(shown);
   if (dayIndex < 0) return "";
-  const std::string path =
-      ParticipantFolder(participantId) + DayNoteFileName(NumberText(shown.Year.Value), dayIndex, entryIdText);
+  const std::string path = ParticipantFolder(site.DiaryPath, participantId) +
+                           DayNoteFileName(NumberText(shown.Year.Value), dayIndex, entryIdText);
   return ReadJoinedText(path).value_or("");
 }
 
-tEntryTable DayNoteEntries(const tDayList& list, const tDate& shown) {
+tEntryTable DayNoteEntries(const SiteConfig& site, const tDayList& list, const tDate& shown) {
   tEntryTable table;
   ClearEntryTable(table);
   for (const tDay& day : list) {
@@ -74,22 +76,22 @@ tEntryTable DayNoteEntries(const tDayList& list, const tDate& shown) {
     candidate.DayText = shown.Day.Text;
     candidate.Slot = -1;
     candidate.Duration = 0;
-    candidate.Text = ReadDayNoteText(day.Owner, shown, day.EntryId.Text);
-    AddEntry(table, candidate);
+    candidate.Text = ReadDayNoteText(site, day.Owner, shown, day.EntryId.Text);
+    AddEntry(site, table, candidate);
   }
   SortEntries(table, 0, static_cast<int>(table.size()) - 1);
   return table;
 }
 
-std::string BuildReminders(const tDayList& list, const tDate& shown) {
-  tEntryTable table = DayNoteEntries(list, shown);
+std::string BuildReminders(const SiteConfig& site, const tDayList& list, const tDate& shown) {
+  tEntryTable table = DayNoteEntries(site, list, shown);
   std::string block;
   if (!table.empty()) {
     block = "<FONT COLOR=\"RED\">Reminders:</FONT><BR>";
     for (size_t i = 0; i < table.size(); ++i) {
       const tEntry& entry = table[i];
       if (i > 0) block += "<P>";
-      AppendEntryLink(block, entry);
+      AppendEntryLink(block, site.ScriptUrl, entry);
       AppendPageText(block, entry.Names);
       block += "</A>: ";
       AppendPageText(block, entry.Text);

@@ -2,7 +2,6 @@
 
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Paths.h"
 
 namespace {
 
@@ -83,17 +82,17 @@ void AppendViewOfRequest(std::string& link) {
 
 }  // namespace
 
-void AppendEntryLink(std::string& text, const tEntry& entry) {
+void AppendEntryLink(std::string& text, const std::string& scriptUrl, const tEntry& entry) {
   text += "<A HREF=\"";
-  AppendPageText(text, DiaryScriptUrl);
+  AppendPageText(text, scriptUrl);
   text += '?';
   AppendKindPart(text, entry);
   AppendViewOfRequest(text);
   text += "\">";
 }
 
-std::string BuildEntryLink(const tEntry& entry) {
+std::string BuildEntryLink(const std::string& scriptUrl, const tEntry& entry) {
   std::string link;
-  AppendEntryLink(link, entry);
+  AppendEntryLink(link, scriptUrl, entry);
   return link;
 }

@@ -5,6 +5,7 @@
 
 #include "orvo/views/EntryLists.h"
 
-std::string BuildEntryLink(const tEntry& entry);
+// scriptUrl: the program's address in pages.
+std::string BuildEntryLink(const std::string& scriptUrl, const tEntry& entry);
 // The same appended to text.
-void AppendEntryLink(std::string& text, const tEntry& entry);
+void AppendEntryLink(std::string& text, const std::string& scriptUrl, const tEntry& entry);

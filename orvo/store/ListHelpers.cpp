@@ -5,7 +5,6 @@
 #include "orvo/request/Context.h"
 #include "base/IniFile.h"
 #include "orvo/request/Params.h"
-#include "orvo/request/Paths.h"
 #include "orvo/views/DatUtils.h"
 
 std::string ListCursor;
@@ -36,9 +35,11 @@ tListPair ListsOf(const tRecord* record, bool users) {
 
 }  // namespace
 
-int32_t ReadLastEntry() { return IniReadIntegerStrict(OrvoIniPath, "ids", "LastEntry", 0); }
+int32_t ReadLastEntry(const std::string& iniPath) { return IniReadIntegerStrict(iniPath, "ids", "LastEntry", 0); }
 
-void WriteLastEntry(int32_t value) { IniWriteString(OrvoIniPath, "ids", "LastEntry", NumberText(value)); }
+void WriteLastEntry(const std::string& iniPath, int32_t value) {
+  IniWriteString(iniPath, "ids", "LastEntry", NumberText(value));
+}
 
 std::string NextListItem() {
   const size_t comma = ListCursor.find(',');

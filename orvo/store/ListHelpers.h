@@ -5,10 +5,11 @@
 #include <functional>
 #include <string>
 
-int32_t ReadLastEntry();
+// The entry counter in the site's orvo.ini (iniPath).
+int32_t ReadLastEntry(const std::string& iniPath);
 // Throws DiaryError when the counter cannot be written (a lost write would hand the
 // same id out twice).
-void WriteLastEntry(int32_t value);
+void WriteLastEntry(const std::string& iniPath, int32_t value);
 
 // The one list text that walkers consume.
 extern std::string ListCursor;

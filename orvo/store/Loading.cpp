@@ -17,36 +17,38 @@ int32_t FirstSlotOfDay(const tDate& date) {
   return MonthFirstSlot(MonthNames[date.Month.Value]) + (date.Day.Value - 1) * SlotsPerDay;
 }
 
-std::optional<std::string> YearFileOf(int32_t participantId, int32_t year) {
-  return ReadBinaryFile(YearFilePath(participantId, NumberText(year)));
+std::optional<std::string> YearFileOf(const SiteConfig& site, int32_t participantId, int32_t year) {
+  return ReadBinaryFile(YearFilePath(site.DiaryPath, participantId, NumberText(year)));
 }
 
 }  // namespace
 
-int32_t FindAppointmentId(int32_t participantId, const std::string& yearText, int32_t slotIndex) {
-  const auto names = NamesMatching(ParticipantFolder(participantId), SlotFilePrefix(yearText, slotIndex),
-                                   AppointmentSuffix);
+int32_t FindAppointmentId(const SiteConfig& site, int32_t participantId, const std::string& yearText,
+                          int32_t slotIndex) {
+  const auto names = NamesMatching(ParticipantFolder(site.DiaryPath, participantId),
+                                   SlotFilePrefix(yearText, slotIndex), AppointmentSuffix);
   if (names.empty()) return -1;
   return EntryIdFromFileName(names.front()).value_or(-1);
 }
 
-void AddNotesAtSlot(tSlotLists& lists, int32_t participantId, int32_t daySlot, int32_t slotIndex,
-                    const std::string& yearText) {
-  for (const std::string& name :
-       NamesMatching(ParticipantFolder(participantId), SlotFilePrefix(yearText, slotIndex), NoteSuffix)) {
+void AddNotesAtSlot(const SiteConfig& site, tSlotLists& lists, int32_t participantId, int32_t daySlot,
+                    int32_t slotIndex, const std::string& yearText) {
+  for (const std::string& name : NamesMatching(ParticipantFolder(site.DiaryPath, participantId),
+                                               SlotFilePrefix(yearText, slotIndex), NoteSuffix)) {
     if (const auto entryId = EntryIdFromFileName(name))
       AddSlotNode(lists, daySlot, participantId, *entryId, 0, nullptr, 2);
   }
 }
 
-int32_t CountRun(int32_t participantId, const tDate& shown, std::optional<tExtendedAppointment>& extension,
-                 const std::string& buffer, int32_t daySlot, tPosition position) {
+int32_t CountRun(const SiteConfig& site, int32_t participantId, const tDate& shown,
+                 std::optional<tExtendedAppointment>& extension, const std::string& buffer, int32_t daySlot,
+                 tPosition position) {
   tDate walk = extension ? extension->StartDate : shown;
   // The caller's buffer stays as it is: its later slots of the shown day are still to be read.
   std::optional<std::string> other;
   const std::string* current = &buffer;
   if (extension && walk.Year.Value != shown.Year.Value) {
-    other = YearFileOf(participantId, walk.Year.Value);
+    other = YearFileOf(site, participantId, walk.Year.Value);
     if (!other) return 0;
     current = &*other;
   }
@@ -66,7 +68,7 @@ int32_t CountRun(int32_t participantId, const tDate& shown, std::optional<tExten
     }
     StepPositionForward(position);
     if (position.Byte >= YearFileSize) {
-      other = YearFileOf(participantId, walk.Year.Value);
+      other = YearFileOf(site, participantId, walk.Year.Value);
       if (!other) break;
       current = &*other;
       position = tPosition{0, 0};
@@ -76,7 +78,7 @@ int32_t CountRun(int32_t participantId, const tDate& shown, std::optional<tExten
   return count;
 }
 
-bool FindRunStart(int32_t participantId, tExtendedAppointment& extension, std::string& buffer,
+bool FindRunStart(const SiteConfig& site, int32_t participantId, tExtendedAppointment& extension, std::string& buffer,
                   tPosition& position) {
   for (;;) {
     StepPositionBack(position);
@@ -85,7 +87,7 @@ bool FindRunStart(int32_t participantId, tExtendedAppointment& extension, std::s
       if (!LeapDaySkip(extension.StartDate.Year.Value, position)) StepBack(extension.StartDate, 1);
     }
     if (position.Byte < 0) {
-      const auto previous = YearFileOf(participantId, extension.StartDate.Year.Value);
+      const auto previous = YearFileOf(site, participantId, extension.StartDate.Year.Value);
       if (!previous) return false;
       buffer = *previous;
       position = tPosition{YearFileSize - 1, 1};
@@ -97,11 +99,11 @@ bool FindRunStart(int32_t participantId, tExtendedAppointment& extension, std::s
   }
 }
 
-void LoadParticipantDay(int32_t participantId, const tDate& shown, tSlotLists& lists) {
+void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const tDate& shown, tSlotLists& lists) {
   const int32_t first = FirstSlotOfDay(shown);
   if (first < 0) return;
   const std::string yearText = NumberText(shown.Year.Value);
-  const auto& yearFile = CachedBinaryFile(YearFilePath(participantId, yearText));
+  const auto& yearFile = CachedBinaryFile(YearFilePath(site.DiaryPath, participantId, yearText));
   if (!yearFile) return;
   const std::string& buffer = *yearFile;
   for (int32_t j = 0; j < SlotsPerDay; ++j) {
@@ -109,12 +111,12 @@ void LoadParticipantDay(int32_t participantId, const tDate& shown, tSlotLists& l
     const tSlotFlags flags = DecodeSlot(buffer, position);
     if (flags.Start) {
       std::optional<tExtendedAppointment> extension;
-      const int32_t count = CountRun(participantId, shown, extension, buffer, j, position);
+      const int32_t count = CountRun(site, participantId, shown, extension, buffer, j, position);
       if (extension) {
         extension->StartDate = shown;
         extension->StartSlot = j;
       }
-      const int32_t entryId = FindAppointmentId(participantId, yearText, first + j);
+      const int32_t entryId = FindAppointmentId(site, participantId, yearText, first + j);
       if (entryId != -1)
         AddSlotNode(lists, j, participantId, entryId, count, extension ? &*extension : nullptr, 1);
     } else if (flags.Continues && j == 0) {
@@ -124,51 +126,52 @@ void LoadParticipantDay(int32_t participantId, const tDate& shown, tSlotLists& l
       start.StartSlot = 0;
       std::string startBuffer = buffer;
       tPosition startPosition = position;
-      if (FindRunStart(participantId, start, startBuffer, startPosition)) {
+      if (FindRunStart(site, participantId, start, startBuffer, startPosition)) {
         std::optional<tExtendedAppointment> extension = start;
-        const int32_t count = CountRun(participantId, shown, extension, startBuffer, start.StartSlot, startPosition);
+        const int32_t count =
+            CountRun(site, participantId, shown, extension, startBuffer, start.StartSlot, startPosition);
         const int32_t startFirst = FirstSlotOfDay(start.StartDate);
-        const int32_t entryId =
-            FindAppointmentId(participantId, NumberText(start.StartDate.Year.Value), startFirst + start.StartSlot);
+        const int32_t entryId = FindAppointmentId(site, participantId, NumberText(start.StartDate.Year.Value),
+                                                  startFirst + start.StartSlot);
         if (entryId != -1) AddSlotNode(lists, 0, participantId, entryId, count, &*extension, 1);
       }
     }
-    if (flags.Note) AddNotesAtSlot(lists, participantId, j, first + j, yearText);
+    if (flags.Note) AddNotesAtSlot(site, lists, participantId, j, first + j, yearText);
   }
 }
 
-void ForEachShownDiary(const std::string& userIdList, const std::string& groupIdList,
+void ForEachShownDiary(const SiteConfig& site, const std::string& userIdList, const std::string& groupIdList,
                        const std::function<void(int32_t participantId)>& visit) {
   ForEachListId(userIdList, [&](const std::string& item, int32_t id) {
     visit(id);
     // The membership file is named by the item exactly as the list gives it.
-    for (int32_t member : ReadIdFile(MembershipFilePath(item)))
+    for (int32_t member : ReadIdFile(MembershipFilePath(site.AdminPath, item)))
       if (member != 0) visit(member);  // 0 names nobody
   });
   ForEachListId(groupIdList, [&](const std::string&, int32_t id) { visit(id); });
 }
 
-void LoadDayEntries(tSlotLists& lists, const tDate& shown, const std::string& userIdList,
+void LoadDayEntries(const SiteConfig& site, tSlotLists& lists, const tDate& shown, const std::string& userIdList,
                     const std::string& groupIdList) {
-  ForEachShownDiary(userIdList, groupIdList, [&](int32_t id) { LoadParticipantDay(id, shown, lists); });
+  ForEachShownDiary(site, userIdList, groupIdList, [&](int32_t id) { LoadParticipantDay(site, id, shown, lists); });
 }
 
-std::string ReadAppointmentText(int32_t participantId, const tDate& shown, int32_t daySlot,
+std::string ReadAppointmentText(const SiteConfig& site, int32_t participantId, const tDate& shown, int32_t daySlot,
                                 const tExtendedAppointment* extension, const std::string& entryIdText) {
   const tDate& date = extension ? extension->StartDate : shown;
   const int32_t slot = extension ? extension->StartSlot : daySlot;
   const int32_t first = FirstSlotOfDay(date);
   if (first < 0) return "";
-  const std::string path = ParticipantFolder(participantId) +
+  const std::string path = ParticipantFolder(site.DiaryPath, participantId) +
                            AppointmentFileName(NumberText(date.Year.Value), first + slot, entryIdText);
   return ReadJoinedText(path).value_or("");
 }
 
-std::string ReadTimedNoteText(int32_t participantId, const tDate& shown, int32_t daySlot,
+std::string ReadTimedNoteText(const SiteConfig& site, int32_t participantId, const tDate& shown, int32_t daySlot,
                               const std::string& entryIdText) {
   const int32_t first = FirstSlotOfDay(shown);
   if (first < 0) return "";
-  const std::string path =
-      ParticipantFolder(participantId) + TimedNoteFileName(NumberText(shown.Year.Value), first + daySlot, entryIdText);
+  const std::string path = ParticipantFolder(site.DiaryPath, participantId) +
+                           TimedNoteFileName(NumberText(shown.Year.Value), first + daySlot, entryIdText);
   return ReadJoinedText(path).value_or("");
 }

@@ -8,29 +8,32 @@
 
 #include "orvo/store/StoreLayout.h"
 #include "orvo/views/EntryLists.h"
+#include "orvo/store/SiteConfig.h"
 
-int32_t FindAppointmentId(int32_t participantId, const std::string& yearText, int32_t slotIndex);
-void AddNotesAtSlot(tSlotLists& lists, int32_t participantId, int32_t daySlot, int32_t slotIndex,
-                    const std::string& yearText);
+int32_t FindAppointmentId(const SiteConfig& site, int32_t participantId, const std::string& yearText,
+                          int32_t slotIndex);
+void AddNotesAtSlot(const SiteConfig& site, tSlotLists& lists, int32_t participantId, int32_t daySlot,
+                    int32_t slotIndex, const std::string& yearText);
 // Walks a run forward from its start slot (daySlot, position in buffer, a year file of the
 // walk's start year) and answers how many of its slots fall on the shown day. Without an
 // extension, one is created when the run leaves its first day (its start date and slot are
 // the caller's to fill); a given extension gets its length counted up.
-int32_t CountRun(int32_t participantId, const tDate& shown, std::optional<tExtendedAppointment>& extension,
-                 const std::string& buffer, int32_t daySlot, tPosition position);
+int32_t CountRun(const SiteConfig& site, int32_t participantId, const tDate& shown,
+                 std::optional<tExtendedAppointment>& extension, const std::string& buffer, int32_t daySlot,
+                 tPosition position);
 // Walks back from a continuation slot to its run's start. buffer, position and
 // extension move; false when a year without a year file is reached first.
-bool FindRunStart(int32_t participantId, tExtendedAppointment& extension, std::string& buffer,
+bool FindRunStart(const SiteConfig& site, int32_t participantId, tExtendedAppointment& extension, std::string& buffer,
                   tPosition& position);
-void LoadParticipantDay(int32_t participantId, const tDate& shown, tSlotLists& lists);
+void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const tDate& shown, tSlotLists& lists);
 // Visits every diary a view of the two lists shows: each listed user followed by the
 // members its membership file names, then each listed group.
-void ForEachShownDiary(const std::string& userIdList, const std::string& groupIdList,
+void ForEachShownDiary(const SiteConfig& site, const std::string& userIdList, const std::string& groupIdList,
                        const std::function<void(int32_t participantId)>& visit);
 // All participants of the lists (users with their membership files, then groups).
-void LoadDayEntries(tSlotLists& lists, const tDate& shown, const std::string& userIdList,
+void LoadDayEntries(const SiteConfig& site, tSlotLists& lists, const tDate& shown, const std::string& userIdList,
                     const std::string& groupIdList);
-std::string ReadAppointmentText(int32_t participantId, const tDate& shown, int32_t daySlot,
+std::string ReadAppointmentText(const SiteConfig& site, int32_t participantId, const tDate& shown, int32_t daySlot,
                                 const tExtendedAppointment* extension, const std::string& entryIdText);
-std::string ReadTimedNoteText(int32_t participantId, const tDate& shown, int32_t daySlot,
+std::string ReadTimedNoteText(const SiteConfig& site, int32_t participantId, const tDate& shown, int32_t daySlot,
                               const std::string& entryIdText);

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 
 namespace {
 
@@ -105,8 +105,7 @@ pid_t StartMonitor(const std::string& program, const std::string& socket, int li
   return pid;
 }
 
-tMonitorConnection::tMonitorConnection(std::string socket, std::string program, int idleSeconds)
-    : socket_(std::move(socket)), program_(std::move(program)), idleSeconds_(idleSeconds) {}
+tMonitorConnection::tMonitorConnection(const MonitorSettings& settings) : settings_(settings) {}
 
 tMonitorConnection::~tMonitorConnection() { Close(); }
 
@@ -129,8 +128,8 @@ std::string SocketPathProblem(const std::string& path) {
 bool tMonitorConnection::Connect(tMonitorClock::time_point deadline) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (socket_.empty() || socket_.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, socket_.c_str(), socket_.size() + 1);
+  if (settings_.Socket.empty() || settings_.Socket.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, settings_.Socket.c_str(), settings_.Socket.size() + 1);
 
   auto pause = kFirstPause;
   for (;;) {
@@ -156,7 +155,7 @@ bool tMonitorConnection::Connect(tMonitorClock::time_point deadline) {
         if (ended == started_ || (ended < 0 && errno == ECHILD)) started_ = -1;
       }
       if (started_ <= 0 && !startFailed_ && starts_ < kMostStarts) {
-        started_ = StartMonitor(program_, socket_, MonitorSettings.LingerSeconds, idleSeconds_);
+        started_ = StartMonitor(settings_.Program, settings_.Socket, settings_.LingerSeconds, settings_.IdleSeconds);
         if (started_ < 0) startFailed_ = true;
         ++starts_;
       }
@@ -226,10 +225,4 @@ std::optional<std::string> tMonitorConnection::Call(const std::string& method,
     if (!retry) return std::nullopt;
     PauseBefore(deadline, pause);
   }
-}
-
-std::optional<std::string> CallMonitor(const std::string& method) {
-  const auto deadline = tMonitorClock::now() + std::chrono::seconds(std::max(MonitorSettings.WaitSeconds, 0));
-  tMonitorConnection connection(MonitorSettings.Socket, MonitorSettings.Program, MonitorSettings.IdleSeconds);
-  return connection.Call(method, deadline);
 }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "orvo/store/SiteConfig.h"
+
 using tMonitorClock = std::chrono::steady_clock;
 
 // One connection to the monitor; it may carry several calls. Opened by the first call.
@@ -18,9 +20,8 @@ std::string SocketPathProblem(const std::string& path);
 
 class tMonitorConnection {
  public:
-  // socket: the monitor's socket path; program: the monitor binary started on demand,
-  // told to close connections idle for idleSeconds.
-  tMonitorConnection(std::string socket, std::string program, int idleSeconds);
+  // The monitor's socket, and the program started on demand with its linger and idle times.
+  explicit tMonitorConnection(const MonitorSettings& settings);
   ~tMonitorConnection();
   tMonitorConnection(const tMonitorConnection&) = delete;
   tMonitorConnection& operator=(const tMonitorConnection&) = delete;
@@ -36,9 +37,7 @@ class tMonitorConnection {
   bool SendLine(const std::string& line, tMonitorClock::time_point deadline);
   std::optional<std::string> ReadLine(tMonitorClock::time_point deadline);
 
-  std::string socket_;
-  std::string program_;
-  int idleSeconds_;
+  MonitorSettings settings_;
   int fd_ = -1;
   bool answered_ = false;  // this connection has answered a call
   std::string received_;   // bytes after the last answer line
@@ -52,8 +51,4 @@ class tMonitorConnection {
 // descriptors, "-automation --socket socket", "--linger N" for a linger above 0 and
 // "--idle-seconds N" for an idle time above 0. The pid, or -1 with errno set when the
 // program could not be started.
-pid_t StartMonitor(const std::string& program, const std::string& socket, int lingerSeconds = 0,
-                   int idleSeconds = 0);
-
-// One call on a fresh connection, using MonitorSettings; gives up after WaitSeconds.
-std::optional<std::string> CallMonitor(const std::string& method);
+pid_t StartMonitor(const std::string& program, const std::string& socket, int lingerSeconds = 0, int idleSeconds = 0);

@@ -1,7 +1,6 @@
 #include "orvo/store/StoreLayout.h"
 
 #include "orvo/request/Params.h"
-#include "orvo/request/Paths.h"
 #include "base/AdminRecords.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/views/DatUtils.h"
@@ -77,14 +76,16 @@ void ClearSlotMark(std::string& buffer, tPosition position, tMark mark) {
   byte = static_cast<char>(static_cast<uint8_t>(byte) & static_cast<uint8_t>(~Pattern(position, mark)));
 }
 
-std::string ParticipantFolder(int32_t participantId) { return DiaryPath + NumberText(participantId) + "/"; }
-
-std::string YearFilePath(int32_t participantId, const std::string& yearText) {
-  return ParticipantFolder(participantId) + "year" + yearText + ".bin";
+std::string ParticipantFolder(const std::string& diaryPath, int32_t participantId) {
+  return diaryPath + NumberText(participantId) + "/";
 }
 
-std::string DayFilePath(int32_t participantId, const std::string& yearText) {
-  return ParticipantFolder(participantId) + "day" + yearText + ".bin";
+std::string YearFilePath(const std::string& diaryPath, int32_t participantId, const std::string& yearText) {
+  return ParticipantFolder(diaryPath, participantId) + "year" + yearText + ".bin";
+}
+
+std::string DayFilePath(const std::string& diaryPath, int32_t participantId, const std::string& yearText) {
+  return ParticipantFolder(diaryPath, participantId) + "day" + yearText + ".bin";
 }
 
 std::string SlotFilePrefix(const std::string& yearText, int32_t slotIndex) {
@@ -107,11 +108,17 @@ std::string DayNoteFileName(const std::string& yearText, int32_t dayIndex, const
   return DayNoteFilePrefix(yearText, dayIndex) + entryIdText + NoteSuffix;
 }
 
-std::string ParticipantsFilePath(const std::string& entryIdText) { return DiaryPath + "entry_" + entryIdText + ".data"; }
+std::string ParticipantsFilePath(const std::string& diaryPath, const std::string& entryIdText) {
+  return diaryPath + "entry_" + entryIdText + ".data";
+}
 
-std::string ParticipantsTempPath(const std::string& entryIdText) { return DiaryPath + "entry_" + entryIdText + ".temp"; }
+std::string ParticipantsTempPath(const std::string& diaryPath, const std::string& entryIdText) {
+  return diaryPath + "entry_" + entryIdText + ".temp";
+}
 
-std::string MembershipFilePath(const std::string& itemText) { return AdminPath + itemText + ".data"; }
+std::string MembershipFilePath(const std::string& adminPath, const std::string& itemText) {
+  return adminPath + itemText + ".data";
+}
 
 std::optional<int32_t> EntryIdFromFileName(const std::string& name) {
   std::string rest = name;

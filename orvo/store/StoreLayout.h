@@ -35,10 +35,12 @@ tSlotFlags DecodeSlot(const std::string& buffer, tPosition position);
 void SetSlotMark(std::string& buffer, tPosition position, tMark mark);
 void ClearSlotMark(std::string& buffer, tPosition position, tMark mark);
 
-// DiaryPath + id + "/"
-std::string ParticipantFolder(int32_t participantId);
-std::string YearFilePath(int32_t participantId, const std::string& yearText);  // year<YYYY>.bin
-std::string DayFilePath(int32_t participantId, const std::string& yearText);   // day<YYYY>.bin
+// Path builders take the site's folder they build in (diaryPath, adminPath end with "/").
+// diaryPath + id + "/"
+std::string ParticipantFolder(const std::string& diaryPath, int32_t participantId);
+// year<YYYY>.bin, day<YYYY>.bin in the participant's folder
+std::string YearFilePath(const std::string& diaryPath, int32_t participantId, const std::string& yearText);
+std::string DayFilePath(const std::string& diaryPath, int32_t participantId, const std::string& yearText);
 std::string AppointmentFileName(const std::string& yearText, int32_t slotIndex, const std::string& entryIdText);
 std::string TimedNoteFileName(const std::string& yearText, int32_t slotIndex, const std::string& entryIdText);
 std::string DayNoteFileName(const std::string& yearText, int32_t dayIndex, const std::string& entryIdText);
@@ -47,9 +49,11 @@ std::string SlotFilePrefix(const std::string& yearText, int32_t slotIndex);
 std::string DayNoteFilePrefix(const std::string& yearText, int32_t dayIndex);
 inline constexpr const char* AppointmentSuffix = ".appt";
 inline constexpr const char* NoteSuffix = ".note";
-std::string ParticipantsFilePath(const std::string& entryIdText);      // DiaryPath + entry_<id>.data
-std::string ParticipantsTempPath(const std::string& entryIdText);      // DiaryPath + entry_<id>.temp
-std::string MembershipFilePath(const std::string& itemText);           // AdminPath + item + ".data"
+// diaryPath + entry_<id>.data, diaryPath + entry_<id>.temp
+std::string ParticipantsFilePath(const std::string& diaryPath, const std::string& entryIdText);
+std::string ParticipantsTempPath(const std::string& diaryPath, const std::string& entryIdText);
+std::string MembershipFilePath(const std::string& adminPath,
+                               const std::string& itemText);  // adminPath + item + ".data"
 
 // The entry id from a file name: the rest after the last "_" up to the first ".";
 // nullopt when that is not a valid integer.

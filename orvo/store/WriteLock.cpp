@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "base/Errors.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/MonitorTransport.h"
 
 namespace {
@@ -28,14 +28,14 @@ void PauseBefore(tMonitorClock::time_point deadline, std::chrono::milliseconds& 
   pause = std::min(pause * 2, kLongestPause);
 }
 
-tMonitorClock::time_point WaitDeadline() {
-  return tMonitorClock::now() + std::chrono::seconds(std::max(MonitorSettings.WaitSeconds, 0));
+tMonitorClock::time_point WaitDeadline(const MonitorSettings& settings) {
+  return tMonitorClock::now() + std::chrono::seconds(std::max(settings.WaitSeconds, 0));
 }
 
 // True when the monitor granted the lock to this process before deadline. A monitor
 // that ends while this client waits is replaced (started on demand) and asked again.
-bool RequestFromMonitor(tMonitorClock::time_point deadline) {
-  tMonitorConnection connection(MonitorSettings.Socket, MonitorSettings.Program, MonitorSettings.IdleSeconds);
+bool RequestFromMonitor(const MonitorSettings& settings, tMonitorClock::time_point deadline) {
+  tMonitorConnection connection(settings);
   auto pause = kFirstPause;
   int failures = 0;
   for (;;) {
@@ -55,19 +55,18 @@ bool RequestFromMonitor(tMonitorClock::time_point deadline) {
 // "OK", or an "ERROR" line from a monitor that does not count this process as the
 // holder (it started after this process took the lock, and the lock it hands out now
 // is another's): either way the release has done all it should.
-void TellMonitorFinished() {
-  const auto deadline = WaitDeadline();
-  tMonitorConnection connection(MonitorSettings.Socket, MonitorSettings.Program, MonitorSettings.IdleSeconds);
+void TellMonitorFinished(const MonitorSettings& settings) {
+  const auto deadline = WaitDeadline(settings);
+  tMonitorConnection connection(settings);
   auto pause = kFirstPause;
   for (int failures = 0;; ++failures) {
     const std::optional<std::string> answer = connection.Call("FinishedWriting", deadline);
     if (answer && (*answer == "OK" || answer->rfind("ERROR", 0) == 0)) return;
     if (answer)
-      throw DiaryError("The write-lock monitor at " + MonitorSettings.Socket + " answered FinishedWriting with " +
-                       *answer);
+      throw DiaryError("The write-lock monitor at " + settings.Socket + " answered FinishedWriting with " + *answer);
     connection.Close();
     if (failures >= kMostReconnects || tMonitorClock::now() >= deadline)
-      throw DiaryError("The write-lock monitor at " + MonitorSettings.Socket + " did not answer FinishedWriting");
+      throw DiaryError("The write-lock monitor at " + settings.Socket + " did not answer FinishedWriting");
     PauseBefore(deadline, pause);
   }
 }
@@ -97,32 +96,33 @@ void GiveBackStoreLock(int fd) {
   close(fd);
 }
 
-bool AcquireWriteLock() {
-  if (const std::string problem = SocketPathProblem(MonitorSettings.Socket); !problem.empty())
+bool AcquireWriteLock(const MonitorSettings& settings) {
+  if (const std::string problem = SocketPathProblem(settings.Socket); !problem.empty())
     throw DiaryError("Cannot reach the write-lock monitor: " + problem);
-  const auto deadline = WaitDeadline();
-  if (MonitorSettings.StoreLock.empty()) return false;  // nowhere to take the kernel lock: never write
-  if (!RequestFromMonitor(deadline)) return false;
+  const auto deadline = WaitDeadline(settings);
+  if (settings.StoreLock.empty()) return false;  // nowhere to take the kernel lock: never write
+  if (!RequestFromMonitor(settings, deadline)) return false;
   // Granted by the monitor; a writer that an earlier monitor let in may still be at
   // work, and the kernel lock waits for it.
-  HeldStoreLock = TakeStoreLock(MonitorSettings.StoreLock, deadline);
+  HeldStoreLock = TakeStoreLock(settings.StoreLock, deadline);
   if (HeldStoreLock >= 0) return true;
   try {
-    TellMonitorFinished();
+    TellMonitorFinished(settings);
   } catch (const DiaryError&) {
     // The monitor frees the lock of an ended holder; this request ends soon.
   }
   return false;
 }
 
-void ReleaseWriteLock() {
+void ReleaseWriteLock(const MonitorSettings& settings) {
   // The kernel lock first: whatever the monitor answers, the store is free again.
   GiveBackStoreLock(HeldStoreLock);
   HeldStoreLock = -1;
-  TellMonitorFinished();
+  TellMonitorFinished(settings);
 }
 
-tWriteLockHold::tWriteLockHold() : held_(AcquireWriteLock()) {}
+tWriteLockHold::tWriteLockHold(const MonitorSettings& settings)
+    : settings_(settings), held_(AcquireWriteLock(settings_)) {}
 
 tWriteLockHold::~tWriteLockHold() {
   if (!held_) return;
@@ -136,5 +136,5 @@ tWriteLockHold::~tWriteLockHold() {
 void tWriteLockHold::Release() {
   if (!held_) return;
   held_ = false;
-  ReleaseWriteLock();
+  ReleaseWriteLock(settings_);
 }

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <string>
 
+#include "orvo/store/SiteConfig.h"
+
 // Opens (creating) path and takes an exclusive kernel lock (flock) on it, waiting at
 // most until deadline. The descriptor that holds the lock, or -1 (errno set). Any
 // program that writes the store takes this lock first.
@@ -17,14 +19,14 @@ void GiveBackStoreLock(int fd);
 
 // True when this request now holds both locks; false when no monitor can be reached
 // or started, or [monitor] WaitSeconds passed.
-bool AcquireWriteLock();
+bool AcquireWriteLock(const MonitorSettings& settings);
 // Gives both back. Throws DiaryError when the monitor cannot be reached.
-void ReleaseWriteLock();
+void ReleaseWriteLock(const MonitorSettings& settings);
 
 // Holds the lock for a scope and gives it back on every path, exceptions included.
 class tWriteLockHold {
  public:
-  tWriteLockHold();
+  explicit tWriteLockHold(const MonitorSettings& settings);
   ~tWriteLockHold();
   tWriteLockHold(const tWriteLockHold&) = delete;
   tWriteLockHold& operator=(const tWriteLockHold&) = delete;
@@ -33,5 +35,6 @@ class tWriteLockHold {
   void Release();
 
  private:
+  MonitorSettings settings_;
   bool held_ = false;
 };

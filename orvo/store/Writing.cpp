@@ -25,9 +25,9 @@ struct tYearBuffer {
   std::string Bytes;
 };
 
-void WriteYearBuffers(int32_t participantId, const std::vector<tYearBuffer>& buffers) {
+void WriteYearBuffers(const SiteConfig& site, int32_t participantId, const std::vector<tYearBuffer>& buffers) {
   for (const tYearBuffer& buffer : buffers)
-    WriteFileAtomic(YearFilePath(participantId, NumberText(buffer.Year)), buffer.Bytes);
+    WriteFileAtomic(YearFilePath(site.DiaryPath, participantId, NumberText(buffer.Year)), buffer.Bytes);
 }
 
 }  // namespace
@@ -49,8 +49,8 @@ std::optional<int32_t> DayIndexOf(const tDate& date) {
   return monthDay + date.Day.Value - 1;
 }
 
-std::string ReadYearBuffer(int32_t participantId, int32_t year) {
-  const std::string path = YearFilePath(participantId, NumberText(year));
+std::string ReadYearBuffer(const SiteConfig& site, int32_t participantId, int32_t year) {
+  const std::string path = YearFilePath(site.DiaryPath, participantId, NumberText(year));
   auto bytes = ReadBinaryFile(path);
   if (!bytes) throw DiaryError("Cannot open " + path + ": the year file is missing");
   // A short file is treated as zero beyond its end, so the rewrite has the full size.
@@ -58,34 +58,34 @@ std::string ReadYearBuffer(int32_t participantId, int32_t year) {
   return *bytes;
 }
 
-void EnsureYearFiles(int32_t participantId, int32_t year) {
-  EnsureYearFile(participantId, NumberText(year));
-  EnsureDayFile(participantId, NumberText(year));
+void EnsureYearFiles(const SiteConfig& site, int32_t participantId, int32_t year) {
+  EnsureYearFile(site, participantId, NumberText(year));
+  EnsureDayFile(site, participantId, NumberText(year));
 }
 
-void EnsureYearFile(int32_t participantId, const std::string& yearText) {
-  const std::string path = YearFilePath(participantId, yearText);
+void EnsureYearFile(const SiteConfig& site, int32_t participantId, const std::string& yearText) {
+  const std::string path = YearFilePath(site.DiaryPath, participantId, yearText);
   if (FileExists(path)) return;
   CreateFileExclusive(path, std::string(static_cast<size_t>(YearFileSize), '\0'));
 }
 
-void EnsureDayFile(int32_t participantId, const std::string& yearText) {
-  const std::string path = DayFilePath(participantId, yearText);
+void EnsureDayFile(const SiteConfig& site, int32_t participantId, const std::string& yearText) {
+  const std::string path = DayFilePath(site.DiaryPath, participantId, yearText);
   if (FileExists(path)) return;
   CreateFileExclusive(path, std::string(static_cast<size_t>(DayFileSize), '\0'));
 }
 
-void WriteAppointment(int32_t participantId) {
+void WriteAppointment(const SiteConfig& site, int32_t participantId) {
   const tAppointmentActionData& action = RecordOf(VavData.AppointmentActionData, "appointment action");
   const int32_t duration = action.Duration.Value;
   if (duration <= 0) return;
   const auto slotIndex = SlotIndexOf(action.Date, action.Start.Value);
   if (!slotIndex) throw DiaryError("Appointment position out of range");
   int32_t year = action.Date.Year.Value;
-  EnsureYearFiles(participantId, year);
+  EnsureYearFiles(site, participantId, year);
 
   // Mark the whole run in memory first; a run may go on into the following years.
-  std::vector<tYearBuffer> buffers{{year, ReadYearBuffer(participantId, year)}};
+  std::vector<tYearBuffer> buffers{{year, ReadYearBuffer(site, participantId, year)}};
   tPosition position = PositionOfSlot(*slotIndex);
   SetSlotMark(buffers.back().Bytes, position, tMark::Start);
   int32_t counted = 1;
@@ -93,8 +93,8 @@ void WriteAppointment(int32_t participantId) {
     StepPositionForward(position);
     if (position.Byte >= YearFileSize) {
       ++year;
-      EnsureYearFiles(participantId, year);
-      buffers.push_back({year, ReadYearBuffer(participantId, year)});
+      EnsureYearFiles(site, participantId, year);
+      buffers.push_back({year, ReadYearBuffer(site, participantId, year)});
       position = tPosition{0, 0};
     }
     SetSlotMark(buffers.back().Bytes, position, tMark::Continuation);
@@ -102,30 +102,30 @@ void WriteAppointment(int32_t participantId) {
   }
 
   // The text file before the marks: an interruption leaves at most an orphan text.
-  WriteFileAtomic(ParticipantFolder(participantId) +
+  WriteFileAtomic(ParticipantFolder(site.DiaryPath, participantId) +
                       AppointmentFileName(NumberText(action.Date.Year.Value), *slotIndex, action.EntryId.Text),
                   action.Entry);
-  WriteYearBuffers(participantId, buffers);
+  WriteYearBuffers(site, participantId, buffers);
 }
 
-std::optional<std::string> OldAppointmentPath(int32_t participantId) {
+std::optional<std::string> OldAppointmentPath(const SiteConfig& site, int32_t participantId) {
   const tAppointmentActionData& action = RecordOf(VavData.AppointmentActionData, "appointment action");
   const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
   if (!slotIndex) return std::nullopt;
-  return ParticipantFolder(participantId) + AppointmentFileName(NumberText(action.OldDate.Year.Value), *slotIndex,
+  return ParticipantFolder(site.DiaryPath, participantId) + AppointmentFileName(NumberText(action.OldDate.Year.Value), *slotIndex,
                                                                 NumberText(action.EntryIdOld.Value));
 }
 
-std::optional<std::string> OldTimedNotePath(int32_t participantId) {
+std::optional<std::string> OldTimedNotePath(const SiteConfig& site, int32_t participantId) {
   const tTimedNoteActionData& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
   const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
   if (!slotIndex) return std::nullopt;
-  return ParticipantFolder(participantId) + TimedNoteFileName(NumberText(action.OldDate.Year.Value), *slotIndex,
+  return ParticipantFolder(site.DiaryPath, participantId) + TimedNoteFileName(NumberText(action.OldDate.Year.Value), *slotIndex,
                                                               NumberText(action.EntryIdOld.Value));
 }
 
-bool HoldsCopyOf(int32_t participantId, const std::string& entryIdText) {
-  const std::string folder = ParticipantFolder(participantId);
+bool HoldsCopyOf(const SiteConfig& site, int32_t participantId, const std::string& entryIdText) {
+  const std::string folder = ParticipantFolder(site.DiaryPath, participantId);
   if (!FolderExists(folder)) return false;
   const std::string ending = "_" + entryIdText;
   for (const std::string& name : FolderNames(folder)) {
@@ -137,20 +137,20 @@ bool HoldsCopyOf(int32_t participantId, const std::string& entryIdText) {
   return false;
 }
 
-void DropParticipantWithoutCopy(const std::string& entryIdText, int32_t participantId, bool keepEmpty) {
+void DropParticipantWithoutCopy(const SiteConfig& site, const std::string& entryIdText, int32_t participantId, bool keepEmpty) {
   // A request naming the wrong slot or kind removes nothing; the entry must stay findable.
-  if (HoldsCopyOf(participantId, entryIdText)) return;
-  DropParticipant(entryIdText, participantId, keepEmpty);
+  if (HoldsCopyOf(site, participantId, entryIdText)) return;
+  DropParticipant(site, entryIdText, participantId, keepEmpty);
 }
 
-void RemoveAppointment(int32_t participantId) {
+void RemoveAppointment(const SiteConfig& site, int32_t participantId) {
   if (!StillListed(participantId)) return;
   const tAppointmentActionData& action = RecordOf(VavData.AppointmentActionData, "appointment action");
   const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
   if (!slotIndex) return;  // no stored copy can lie there
   const int32_t oldYear = action.OldDate.Year.Value;
   const std::string oldIdText = NumberText(action.EntryIdOld.Value);
-  const std::string textPath = *OldAppointmentPath(participantId);
+  const std::string textPath = *OldAppointmentPath(site, participantId);
 
   // Only a run that belongs to this entry is cleared: a stale request must not cut
   // another appointment's marks.
@@ -159,7 +159,7 @@ void RemoveAppointment(int32_t participantId) {
     tPosition position = PositionOfSlot(*slotIndex);
     bool first = true;
     for (int32_t year = oldYear;; ++year) {
-      const auto bytes = ReadBinaryFile(YearFilePath(participantId, NumberText(year)));
+      const auto bytes = ReadBinaryFile(YearFilePath(site.DiaryPath, participantId, NumberText(year)));
       if (!bytes) break;
       tYearBuffer buffer{year, *bytes};
       buffer.Bytes.resize(static_cast<size_t>(YearFileSize), '\0');
@@ -171,34 +171,34 @@ void RemoveAppointment(int32_t participantId) {
       position = tPosition{0, 0};
     }
     // The marks before the text file: a crash never leaves a mark without its text.
-    WriteYearBuffers(participantId, buffers);
+    WriteYearBuffers(site, participantId, buffers);
     RemoveFile(textPath);
   }
-  DropParticipantWithoutCopy(oldIdText, participantId, false);
+  DropParticipantWithoutCopy(site, oldIdText, participantId, false);
 }
 
-void WriteTimedNote(int32_t participantId, const tDate& date, int32_t startSlot, const std::string& entryIdText,
+void WriteTimedNote(const SiteConfig& site, int32_t participantId, const tDate& date, int32_t startSlot, const std::string& entryIdText,
                     const std::string& text) {
   const auto slotIndex = SlotIndexOf(date, startSlot);
   if (!slotIndex) throw DiaryError("Timed note position out of range");
   const int32_t year = date.Year.Value;
-  EnsureYearFiles(participantId, year);
-  WriteFileAtomic(ParticipantFolder(participantId) + TimedNoteFileName(NumberText(year), *slotIndex, entryIdText),
+  EnsureYearFiles(site, participantId, year);
+  WriteFileAtomic(ParticipantFolder(site.DiaryPath, participantId) + TimedNoteFileName(NumberText(year), *slotIndex, entryIdText),
                   text);
-  std::string buffer = ReadYearBuffer(participantId, year);
+  std::string buffer = ReadYearBuffer(site, participantId, year);
   const tPosition position = PositionOfSlot(*slotIndex);
   if (DecodeSlot(buffer, position).Note) return;
   SetSlotMark(buffer, position, tMark::Note);
-  WriteFileAtomic(YearFilePath(participantId, NumberText(year)), buffer);
+  WriteFileAtomic(YearFilePath(site.DiaryPath, participantId, NumberText(year)), buffer);
 }
 
 namespace {
 
 // The participant's timed note of the entry at the slot, with its mark unless another
 // note shares the slot, and the participant's place in the participants file.
-void RemoveTimedNoteAt(int32_t participantId, const std::string& yearText, int32_t slotIndex,
+void RemoveTimedNoteAt(const SiteConfig& site, int32_t participantId, const std::string& yearText, int32_t slotIndex,
                        const std::string& idText) {
-  const std::string folder = ParticipantFolder(participantId);
+  const std::string folder = ParticipantFolder(site.DiaryPath, participantId);
   const std::string name = TimedNoteFileName(yearText, slotIndex, idText);
   if (!FileExists(folder + name)) return;
 
@@ -207,7 +207,7 @@ void RemoveTimedNoteAt(int32_t participantId, const std::string& yearText, int32
     if (other != name) othersRemain = true;
   }
   if (!othersRemain) {
-    const std::string yearPath = YearFilePath(participantId, yearText);
+    const std::string yearPath = YearFilePath(site.DiaryPath, participantId, yearText);
     if (auto bytes = ReadBinaryFile(yearPath)) {
       const tPosition position = PositionOfSlot(slotIndex);
       if (DecodeSlot(*bytes, position).Note) {
@@ -217,26 +217,26 @@ void RemoveTimedNoteAt(int32_t participantId, const std::string& yearText, int32
     }
   }
   RemoveFile(folder + name);
-  DropParticipantWithoutCopy(idText, participantId, false);
+  DropParticipantWithoutCopy(site, idText, participantId, false);
 }
 
 }  // namespace
 
-void RemoveTimedNote(int32_t participantId) {
+void RemoveTimedNote(const SiteConfig& site, int32_t participantId) {
   if (!StillListed(participantId)) return;
   const tTimedNoteActionData& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
   const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
   if (!slotIndex) return;
-  RemoveTimedNoteAt(participantId, NumberText(action.OldDate.Year.Value), *slotIndex,
+  RemoveTimedNoteAt(site, participantId, NumberText(action.OldDate.Year.Value), *slotIndex,
                     NumberText(action.EntryIdOld.Value));
 }
 
-void RemoveNotesOfEntries(int32_t first, int32_t last) {
+void RemoveNotesOfEntries(const SiteConfig& site, int32_t first, int32_t last) {
   for (int32_t id = first; id <= last; ++id) {
     const std::string idText = NumberText(id);
     const std::string ending = "_" + idText + NoteSuffix;
-    for (int32_t participant : ReadIdFile(ParticipantsFilePath(idText))) {
-      const std::string folder = ParticipantFolder(participant);
+    for (int32_t participant : ReadIdFile(ParticipantsFilePath(site.DiaryPath, idText))) {
+      const std::string folder = ParticipantFolder(site.DiaryPath, participant);
       if (!FolderExists(folder)) continue;
       // Timed notes are named year_slot_id.note; day notes year_day_index_id.note stay.
       std::vector<std::pair<std::string, int32_t>> notes;
@@ -248,7 +248,7 @@ void RemoveNotesOfEntries(int32_t first, int32_t last) {
         const auto slotIndex = TextToInteger(name.substr(underscore + 1, name.size() - ending.size() - underscore - 1));
         if (slotIndex) notes.push_back({name.substr(0, underscore), *slotIndex});
       }
-      for (const auto& [yearText, slotIndex] : notes) RemoveTimedNoteAt(participant, yearText, slotIndex, idText);
+      for (const auto& [yearText, slotIndex] : notes) RemoveTimedNoteAt(site, participant, yearText, slotIndex, idText);
     }
   }
 }
@@ -268,15 +268,15 @@ bool ClearRun(std::string& buffer, tPosition position, bool clearStart) {
   }
 }
 
-void DropParticipant(const std::string& entryIdText, int32_t participantId, bool keepEmpty) {
-  const std::string path = ParticipantsFilePath(entryIdText);
+void DropParticipant(const SiteConfig& site, const std::string& entryIdText, int32_t participantId, bool keepEmpty) {
+  const std::string path = ParticipantsFilePath(site.DiaryPath, entryIdText);
   const auto bytes = ReadBinaryFile(path);
   if (!bytes) return;
   std::vector<int32_t> remaining;
   for (int32_t id : DecodeIdFile(*bytes)) {
     if (id != participantId) remaining.push_back(id);
   }
-  const std::string temporary = ParticipantsTempPath(entryIdText);
+  const std::string temporary = ParticipantsTempPath(site.DiaryPath, entryIdText);
   if (remaining.empty() && !keepEmpty) {
     RemoveFile(path);
     RemoveFile(temporary);

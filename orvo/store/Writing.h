@@ -1,6 +1,8 @@
 // Writing and removing appointments and timed notes for one participant.
 #pragma once
 
+#include "orvo/store/SiteConfig.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,29 +10,29 @@
 #include "orvo/store/StoreLayout.h"
 #include "orvo/views/DatUtils.h"
 
-void EnsureYearFile(int32_t participantId, const std::string& yearText);
-void EnsureDayFile(int32_t participantId, const std::string& yearText);
+void EnsureYearFile(const SiteConfig& site, int32_t participantId, const std::string& yearText);
+void EnsureDayFile(const SiteConfig& site, int32_t participantId, const std::string& yearText);
 // From the appointment action record of the current request.
-void WriteAppointment(int32_t participantId);
-void RemoveAppointment(int32_t participantId);
+void WriteAppointment(const SiteConfig& site, int32_t participantId);
+void RemoveAppointment(const SiteConfig& site, int32_t participantId);
 // From the timed-note action record, or the appointment record during a conversion
 // (date, start, entry id and text given explicitly then).
-void WriteTimedNote(int32_t participantId, const tDate& date, int32_t startSlot, const std::string& entryIdText,
+void WriteTimedNote(const SiteConfig& site, int32_t participantId, const tDate& date, int32_t startSlot, const std::string& entryIdText,
                     const std::string& text);
-void RemoveTimedNote(int32_t participantId);
+void RemoveTimedNote(const SiteConfig& site, int32_t participantId);
 // Every participant's timed notes of the entries first..last (the notes a clashing
 // appointment was stored as), with their marks and participants files.
-void RemoveNotesOfEntries(int32_t first, int32_t last);
+void RemoveNotesOfEntries(const SiteConfig& site, int32_t first, int32_t last);
 bool ClearRun(std::string& buffer, tPosition position, bool clearStart);
-void DropParticipant(const std::string& entryIdText, int32_t participantId, bool keepEmpty);
+void DropParticipant(const SiteConfig& site, const std::string& entryIdText, int32_t participantId, bool keepEmpty);
 // True when the participant's folder holds a copy (appointment or note) of the entry.
-bool HoldsCopyOf(int32_t participantId, const std::string& entryIdText);
+bool HoldsCopyOf(const SiteConfig& site, int32_t participantId, const std::string& entryIdText);
 // DropParticipant, unless a copy of the entry remains in the participant's folder.
-void DropParticipantWithoutCopy(const std::string& entryIdText, int32_t participantId, bool keepEmpty);
+void DropParticipantWithoutCopy(const SiteConfig& site, const std::string& entryIdText, int32_t participantId, bool keepEmpty);
 // Where the participant's copy of the action's old entry lies; nullopt when the old
 // date and start address no slot.
-std::optional<std::string> OldAppointmentPath(int32_t participantId);
-std::optional<std::string> OldTimedNotePath(int32_t participantId);
+std::optional<std::string> OldAppointmentPath(const SiteConfig& site, int32_t participantId);
+std::optional<std::string> OldTimedNotePath(const SiteConfig& site, int32_t participantId);
 
 // Shared by the writers and the conflict check.
 // True when the position lies on 29 February of a year that has none (never counted).
@@ -40,6 +42,6 @@ std::optional<int32_t> SlotIndexOf(const tDate& date, int32_t daySlot);
 // Day index 0..365 of a date; nullopt when out of range.
 std::optional<int32_t> DayIndexOf(const tDate& date);
 // The participant's year file, 17568 bytes; throws DiaryError when it is missing.
-std::string ReadYearBuffer(int32_t participantId, int32_t year);
+std::string ReadYearBuffer(const SiteConfig& site, int32_t participantId, int32_t year);
 // EnsureYearFile and EnsureDayFile together, for a year number.
-void EnsureYearFiles(int32_t participantId, int32_t year);
+void EnsureYearFiles(const SiteConfig& site, int32_t participantId, int32_t year);

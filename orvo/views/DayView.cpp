@@ -8,7 +8,7 @@
 #include "base/Errors.h"
 #include "orvo/request/Identity.h"
 #include "orvo/request/Params.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/EntryLinks.h"
 #include "orvo/store/ListHelpers.h"
@@ -42,11 +42,11 @@ std::string FullDate(const tDate& date) {
   return PageText(dayName + " " + date.Day.Text + " " + date.Month.Text + " " + date.Year.Text);
 }
 
-std::string EntryText(const tAppointment& node, const tDate& shown, int32_t daySlot) {
+std::string EntryText(const SiteConfig& site, const tAppointment& node, const tDate& shown, int32_t daySlot) {
   if (node.Kind == 1)
-    return ReadAppointmentText(node.Owner, shown, daySlot, node.Extension ? &*node.Extension : nullptr,
+    return ReadAppointmentText(site, node.Owner, shown, daySlot, node.Extension ? &*node.Extension : nullptr,
                                node.EntryId.Text);
-  if (node.Kind == 2) return ReadTimedNoteText(node.Owner, shown, daySlot, node.EntryId.Text);
+  if (node.Kind == 2) return ReadTimedNoteText(site, node.Owner, shown, daySlot, node.EntryId.Text);
   return "";
 }
 
@@ -56,13 +56,13 @@ bool TableHolds(const tEntryTable& table, int32_t entryId) {
   return false;
 }
 
-void AppendEntryBlock(std::string& block, const tEntry& entry, int32_t daySlot) {
+void AppendEntryBlock(const SiteConfig& site, std::string& block, const tEntry& entry, int32_t daySlot) {
   const bool appointment = entry.Kind == 1;
   block += "<FONT COLOR=\"RED\">";
   block += SlotTimeText(daySlot);
   if (appointment) (block += " - ") += SlotTimeText(daySlot + entry.Duration);
   block += "</FONT><BR>";
-  AppendEntryLink(block, entry);
+  AppendEntryLink(block, site.ScriptUrl, entry);
   AppendPageText(block, entry.Names);
   block += "</A>: ";
   if (appointment) block += "<B>";
@@ -73,14 +73,15 @@ void AppendEntryBlock(std::string& block, const tEntry& entry, int32_t daySlot) 
 
 }  // namespace
 
-std::string BuildNames(const std::string& userIdList, const std::string& groupIdList) {
+std::string BuildNames(const SiteConfig& site, const std::string& userIdList, const std::string& groupIdList) {
   std::string names;
-  ForEachListId(userIdList, [&](const std::string&, int32_t id) { AppendName(names, PersonName(GetUserName(id))); });
-  ForEachListId(groupIdList, [&](const std::string&, int32_t id) { AppendName(names, GetGroupName(id)); });
+  ForEachListId(userIdList,
+                [&](const std::string&, int32_t id) { AppendName(names, PersonName(GetUserName(site, id))); });
+  ForEachListId(groupIdList, [&](const std::string&, int32_t id) { AppendName(names, GetGroupName(site, id)); });
   return PageText(names);
 }
 
-tEntryTable SlotEntries(const tSlotList& list, const tDate& shown, int32_t slot) {
+tEntryTable SlotEntries(const SiteConfig& site, const tSlotList& list, const tDate& shown, int32_t slot) {
   tEntryTable table;
   ClearEntryTable(table);
   for (const tAppointment& node : list) {
@@ -95,21 +96,21 @@ tEntryTable SlotEntries(const tSlotList& list, const tDate& shown, int32_t slot)
     candidate.Slot = slot;
     candidate.Duration = node.Duration;
     candidate.Extension = node.Extension;
-    candidate.Text = EntryText(node, shown, slot);
-    AddEntry(table, candidate);
+    candidate.Text = EntryText(site, node, shown, slot);
+    AddEntry(site, table, candidate);
   }
   if (!table.empty()) SortEntries(table, 0, static_cast<int>(table.size()) - 1);
   return table;
 }
 
-std::string BuildTimeList(const tSlotLists& lists, const tDate& shown) {
+std::string BuildTimeList(const SiteConfig& site, const tSlotLists& lists, const tDate& shown) {
   std::string result;
   for (int32_t slot = 0; slot < static_cast<int32_t>(lists.size()); ++slot) {
     if (lists[slot].empty()) continue;
-    tEntryTable table = SlotEntries(lists[slot], shown, slot);
+    tEntryTable table = SlotEntries(site, lists[slot], shown, slot);
     for (const tEntry& entry : table) {
       if (!result.empty()) result += "<P>";
-      AppendEntryBlock(result, entry, slot);
+      AppendEntryBlock(site, result, entry, slot);
     }
     FreeEntryTable(table);
   }
@@ -123,9 +124,9 @@ std::string DayColour(const tDate& date) {
   return today ? TodayColour : OtherDayColour;
 }
 
-std::string ReloadLine(int32_t refresh, const std::string& query) {
+std::string ReloadLine(const SiteConfig& site, int32_t refresh, const std::string& query) {
   if (refresh <= 0) return "";
-  return "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"" + NumberText(refresh) + ";URL=" + OrvoPathValue() + "?" +
+  return "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"" + NumberText(refresh) + ";URL=" + OrvoPathValue(site) + "?" +
          PageText(query) + "\">";
 }
 
@@ -142,8 +143,9 @@ void AddDatePartPlaceholders(std::vector<tPlaceholder>& placeholders, const std:
                        Placeholder("***" + name + "(YEAR)***", [&date] { return PageText(date.Year.Text); })});
 }
 
-void AddPathPlaceholders(std::vector<tPlaceholder>& placeholders, std::function<std::string()> reloadLine) {
-  placeholders.insert(placeholders.end(), {Placeholder("***ORVO_PATH***", OrvoPathValue),
+void AddPathPlaceholders(const SiteConfig& site, std::vector<tPlaceholder>& placeholders,
+                         std::function<std::string()> reloadLine) {
+  placeholders.insert(placeholders.end(), {Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
                                            Placeholder("***METHOD***", MethodValue),
                                            Placeholder("***ORVO_PATH_AND_DATA***", std::move(reloadLine))});
 }
@@ -167,41 +169,42 @@ std::string DoneLine() {
   return {};
 }
 
-void AddViewerPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& userIdList,
-                           const std::string& groupIdList) {
+void AddViewerPlaceholders(const SiteConfig& site, std::vector<tPlaceholder>& placeholders,
+                           const std::string& userIdList, const std::string& groupIdList) {
   placeholders.insert(placeholders.end(),
                       {Placeholder("***DONE***", DoneLine),
                        Placeholder("***USER_NAME***", [] { return PageText(PersonName(VavData.UserName)); }),
                        Placeholder("***USER_ID***", UserIdValue),
-                       Placeholder("***USER_LIST***", BuildUserOptions),
-                       Placeholder("***GROUP_LIST***", BuildGroupOptions),
+                       Placeholder("***USER_LIST***", [&site] { return BuildUserOptions(site); }),
+                       Placeholder("***GROUP_LIST***", [&site] { return BuildGroupOptions(site); }),
                        Placeholder("***USER_ID_LIST***", [&userIdList] { return PageText(userIdList); }),
                        Placeholder("***GROUP_ID_LIST***", [&groupIdList] { return PageText(groupIdList); })});
 }
 
-void RenderDayPage() {
+void RenderDayPage(const SiteConfig& site) {
   tDayViewData& record = DayRecord();
   const bool returnView = VavData.RequestKind != KindDay;
   std::vector<tPlaceholder> placeholders = {Placeholder("***FULL_DATE***", [&] { return FullDate(record.Date); })};
   AddDatePartPlaceholders(placeholders, "PREVIOUS_DAY", record.PreviousDay);
   AddDatePartPlaceholders(placeholders, "NEXT_DAY", record.NextDay);
-  placeholders.insert(placeholders.end(),
-                      {Placeholder("***NAMES***", [&] { return BuildNames(record.UserIdList, record.GroupIdList); }),
-                       Placeholder("***YEAR***", [&] { return PageText(record.Date.Year.Text); }),
-                       Placeholder("***MONTH***", [&] { return PageText(record.Date.Month.Text); }),
-                       Placeholder("***DAY***", [&] { return PageText(record.Date.Day.Text); })});
-  AddPathPlaceholders(placeholders, [&] {
+  placeholders.insert(
+      placeholders.end(),
+      {Placeholder("***NAMES***", [&] { return BuildNames(site, record.UserIdList, record.GroupIdList); }),
+       Placeholder("***YEAR***", [&] { return PageText(record.Date.Year.Text); }),
+       Placeholder("***MONTH***", [&] { return PageText(record.Date.Month.Text); }),
+       Placeholder("***DAY***", [&] { return PageText(record.Date.Day.Text); })});
+  AddPathPlaceholders(site, placeholders, [&] {
     // A day request reloads itself; a return view reloads its day.
     const std::string query =
         returnView ? ReturnViewQuery(record.Date, "Day", record.UserIdList, record.GroupIdList) : RequestText;
-    return ReloadLine(record.Refresh, query);
+    return ReloadLine(site, record.Refresh, query);
   });
-  AddViewerPlaceholders(placeholders, record.UserIdList, record.GroupIdList);
+  AddViewerPlaceholders(site, placeholders, record.UserIdList, record.GroupIdList);
   placeholders.insert(placeholders.end(),
-                      {Placeholder("***DAY_DATA***", [&] { return BuildReminders(record.DayList, record.Date); }),
-                       Placeholder("***TIME_DATA***", [&] { return BuildTimeList(record.Slots, record.Date); }),
+                      {Placeholder("***DAY_DATA***", [&] { return BuildReminders(site, record.DayList, record.Date); }),
+                       Placeholder("***TIME_DATA***", [&] { return BuildTimeList(site, record.Slots, record.Date); }),
                        Placeholder("***COLOUR***", [&] { return DayColour(record.Date); })});
-  WritePage("daytemplate.htm", "day.htm", placeholders);
+  WritePage(site, "daytemplate.htm", "day.htm", placeholders);
   if (returnView && ReturnDayViewData) {
     FreeSlotLists(ReturnDayViewData->Slots);
     FreeDayList(ReturnDayViewData->DayList);

@@ -43,29 +43,29 @@ void FreeDayList(tDayList& list) { tDayList().swap(list); }
 
 void ClearEntryTable(tEntryTable& table) { table.clear(); }
 
-void AddEntry(tEntryTable& table, const tEntry& candidate) {
+void AddEntry(const SiteConfig& site, tEntryTable& table, const tEntry& candidate) {
   // The first entry with an id stays, with its fields.
   for (const tEntry& entry : table)
     if (entry.EntryId.Value == candidate.EntryId.Value) return;
   tEntry added = candidate;
-  ReadParticipants(added);
+  ReadParticipants(site, added);
   table.push_back(std::move(added));
 }
 
 void FreeEntryTable(tEntryTable& table) { tEntryTable().swap(table); }
 
-void ReadParticipants(tEntry& candidate) {
+void ReadParticipants(const SiteConfig& site, tEntry& candidate) {
   // A missing participants file leaves the entry without names.
-  for (int32_t id : ReadIdFile(ParticipantsFilePath(candidate.EntryId.Text))) {
+  for (int32_t id : ReadIdFile(ParticipantsFilePath(site.DiaryPath, candidate.EntryId.Text))) {
     const std::string idText = NumberText(id);
     if (id > 0) {
       AppendJoined(candidate.UserIds, ",", idText);
-      const std::string name = GetUserName(id);
+      const std::string name = GetUserName(site, id);
       AppendJoined(candidate.SortNames, " / ", name);
       AppendJoined(candidate.Names, " / ", PersonName(name));
     } else {
       AppendJoined(candidate.GroupIds, ",", idText);
-      const std::string name = GetGroupName(id);
+      const std::string name = GetGroupName(site, id);
       AppendJoined(candidate.Names, " / ", name);
       AppendJoined(candidate.SortNames, " / ", name);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "orvo/views/DatUtils.h"
+#include "orvo/store/SiteConfig.h"
 
 // Where an appointment that does not lie wholly on the shown day begins, and its total length.
 struct tExtendedAppointment {
@@ -67,9 +68,9 @@ void AppendDayNode(tDayList& list, const tDay& day);
 void FreeDayList(tDayList& list);
 
 void ClearEntryTable(tEntryTable& table);
-void AddEntry(tEntryTable& table, const tEntry& candidate);
+void AddEntry(const SiteConfig& site, tEntryTable& table, const tEntry& candidate);
 void FreeEntryTable(tEntryTable& table);
-void ReadParticipants(tEntry& candidate);
+void ReadParticipants(const SiteConfig& site, tEntry& candidate);
 
 void BeginRequest();
 void CleanUpRequest();

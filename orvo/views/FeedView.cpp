@@ -16,7 +16,7 @@
 #include "orvo/request/Context.h"
 #include "orvo/request/Identity.h"
 #include "base/IniFile.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/Loading.h"
@@ -111,16 +111,16 @@ tLocalTime LocalTimeOf(tQuarter quarter) {
           static_cast<int32_t>(static_cast<unsigned>(date.day())), slot / 4, slot % 4 * 15};
 }
 
-std::optional<std::string> YearBuffer(int32_t owner, int32_t year) {
-  auto bytes = ReadBinaryFile(YearFilePath(owner, NumberText(year)));
+std::optional<std::string> YearBuffer(const SiteConfig& site, int32_t owner, int32_t year) {
+  auto bytes = ReadBinaryFile(YearFilePath(site.DiaryPath, owner, NumberText(year)));
   if (bytes && bytes->size() != static_cast<size_t>(YearFileSize)) return std::nullopt;
   return bytes;
 }
 
 // The counted length of the run that starts at the slot, following it into later
 // year files; 0 when no start mark stands there (a text without its mark).
-int32_t RunLength(int32_t owner, int32_t year, int32_t slotIndex) {
-  auto buffer = YearBuffer(owner, year);
+int32_t RunLength(const SiteConfig& site, int32_t owner, int32_t year, int32_t slotIndex) {
+  auto buffer = YearBuffer(site, owner, year);
   tPosition position = PositionOfSlot(slotIndex);
   if (!buffer || !DecodeSlot(*buffer, position).Start) return 0;
   int32_t length = 0;
@@ -129,7 +129,7 @@ int32_t RunLength(int32_t owner, int32_t year, int32_t slotIndex) {
     if (!skipped) ++length;
     StepPositionForward(position);
     if (position.Byte >= YearFileSize) {
-      buffer = YearBuffer(owner, ++year);
+      buffer = YearBuffer(site, owner, ++year);
       if (!buffer) return length;
       position = tPosition{0, 0};
     }
@@ -137,18 +137,19 @@ int32_t RunLength(int32_t owner, int32_t year, int32_t slotIndex) {
   }
 }
 
-bool NoteMarked(int32_t owner, int32_t year, int32_t slotIndex) {
-  const auto buffer = YearBuffer(owner, year);
+bool NoteMarked(const SiteConfig& site, int32_t owner, int32_t year, int32_t slotIndex) {
+  const auto buffer = YearBuffer(site, owner, year);
   return buffer && DecodeSlot(*buffer, PositionOfSlot(slotIndex)).Note;
 }
 
 // The entry a stored name stands for, when its marks agree with it.
-std::optional<tFeedEntry> EntryOf(int32_t owner, const std::string& name, const tStoredName& stored) {
+std::optional<tFeedEntry> EntryOf(const SiteConfig& site, int32_t owner, const std::string& name,
+                                  const tStoredName& stored) {
   tFeedEntry entry;
   entry.Kind = stored.Kind;
   entry.EntryId = stored.EntryId;
   entry.Owner = owner;
-  entry.TextPath = ParticipantFolder(owner) + name;
+  entry.TextPath = ParticipantFolder(site.DiaryPath, owner) + name;
   const int32_t dayIndex = stored.Kind == tFeedKind::DayNote ? stored.Index : stored.Index / SlotsPerDay;
   const auto day = DayOfIndex(stored.Year, dayIndex);
   if (!day) return std::nullopt;
@@ -159,11 +160,11 @@ std::optional<tFeedEntry> EntryOf(int32_t owner, const std::string& name, const 
   }
   entry.Start = QuarterOf(*day, stored.Index % SlotsPerDay);
   if (stored.Kind == tFeedKind::TimedNote) {
-    if (!NoteMarked(owner, stored.Year, stored.Index)) return std::nullopt;
+    if (!NoteMarked(site, owner, stored.Year, stored.Index)) return std::nullopt;
     entry.End = entry.Start;
     return entry;
   }
-  const int32_t length = RunLength(owner, stored.Year, stored.Index);
+  const int32_t length = RunLength(site, owner, stored.Year, stored.Index);
   if (length == 0) return std::nullopt;
   entry.End = entry.Start + length;
   return entry;
@@ -188,24 +189,25 @@ struct tFeedScope {
 };
 
 // Every entry the shown diaries hold in the scope, once each, keyed by entry id.
-std::map<int32_t, tFeedEntry> CollectEntries(const tFeedViewData& feed, const tFeedScope& scope) {
+std::map<int32_t, tFeedEntry> CollectEntries(const SiteConfig& site, const tFeedViewData& feed,
+                                             const tFeedScope& scope) {
   std::map<int32_t, tFeedEntry> entries;
-  ForEachShownDiary(feed.UserIdList, feed.GroupIdList, [&](int32_t owner) {
-    if (!FolderExists(ParticipantFolder(owner))) return;
-    for (const std::string& name : FolderNames(ParticipantFolder(owner))) {
+  ForEachShownDiary(site, feed.UserIdList, feed.GroupIdList, [&](int32_t owner) {
+    if (!FolderExists(ParticipantFolder(site.DiaryPath, owner))) return;
+    for (const std::string& name : FolderNames(ParticipantFolder(site.DiaryPath, owner))) {
       const auto stored = ParseStoredName(name);
       if (!stored || !scope.MayHold(*stored) || entries.count(stored->EntryId) != 0) continue;
-      const auto entry = EntryOf(owner, name, *stored);
+      const auto entry = EntryOf(site, owner, name, *stored);
       if (entry && scope.Holds(*entry)) entries.emplace(entry->EntryId, *entry);
     }
   });
   return entries;
 }
 
-std::string JoinedNames(const std::vector<int32_t>& ids) {
+std::string JoinedNames(const SiteConfig& site, const std::vector<int32_t>& ids) {
   std::string names;
   for (int32_t id : ids) {
-    const std::string name = ParticipantName(id);
+    const std::string name = ParticipantName(site, id);
     if (name.empty()) continue;
     if (!names.empty()) names += ", ";
     names += name;
@@ -233,25 +235,26 @@ std::string EntryText(const std::string& path) {
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
 
-std::string SiteName() {
+std::string SiteName(const SiteConfig& site) {
+  if (site.SiteName) return *site.SiteName;
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::snprintf(host, sizeof host, "localhost");
-  return IniReadString(OrvoIniPath, "site", "Name", host);
+  return host;
 }
 
-std::string EventBlock(const tFeedEntry& entry, const std::string& zone, const std::string& site,
-                       const std::string& stamp) {
+std::string EventBlock(const SiteConfig& site, const tFeedEntry& entry, const std::string& zone,
+                       const std::string& siteName, const std::string& stamp) {
   const std::string text = ValidUtf8(EntryText(entry.TextPath));
-  std::vector<int32_t> participants = ReadIdFile(ParticipantsFilePath(NumberText(entry.EntryId)));
+  std::vector<int32_t> participants = ReadIdFile(ParticipantsFilePath(site.DiaryPath, NumberText(entry.EntryId)));
   if (participants.empty()) participants.push_back(entry.Owner);
-  const std::string names = ValidUtf8(JoinedNames(participants));
+  const std::string names = ValidUtf8(JoinedNames(site, participants));
   std::string summary = FirstLine(text);
   if (summary.empty()) summary = entry.Kind == tFeedKind::Appointment ? "Appointment" : "Note";
   std::string description = text;
   if (!names.empty()) description += (text.empty() ? "" : "\n\n") + std::string("Participants: ") + names;
 
   std::string block = ContentLine("BEGIN", "VEVENT");
-  block += ContentLine("UID", ICalText(NumberText(entry.EntryId) + "@" + ValidUtf8(site)));
+  block += ContentLine("UID", ICalText(NumberText(entry.EntryId) + "@" + ValidUtf8(siteName)));
   block += ContentLine("DTSTAMP", stamp);
   if (entry.Kind == tFeedKind::DayNote) {
     const tLocalTime day = LocalTimeOf(entry.Start), next = LocalTimeOf(entry.End);
@@ -270,20 +273,18 @@ std::string EventBlock(const tFeedEntry& entry, const std::string& zone, const s
   return block + ContentLine("END", "VEVENT");
 }
 
-std::string SiteZone() {
-  const std::string zone = IniReadString(OrvoIniPath, "site", "TimeZone", "");
-  return zone.empty() ? ServerZoneName() : zone;
-}
+std::string SiteZone(const SiteConfig& site) { return site.TimeZone.empty() ? ServerZoneName() : site.TimeZone; }
 
 }  // namespace
 
-std::string BuildFeed(const tFeedViewData& feed, int32_t todayYear, int32_t todayMonth, int32_t todayDay) {
+std::string BuildFeed(const SiteConfig& site, const tFeedViewData& feed, int32_t todayYear, int32_t todayMonth,
+                      int32_t todayDay) {
   const tQuarter today = QuarterOf(sys_days(std::chrono::year(todayYear) / todayMonth / todayDay), 0);
   tFeedScope scope;
   scope.First = today - static_cast<tQuarter>(feed.DaysBack) * SlotsPerDay;
   scope.End = today + (static_cast<tQuarter>(feed.DaysAhead) + 1) * SlotsPerDay;
   scope.EntryId = feed.EntryId;
-  const std::map<int32_t, tFeedEntry> entries = CollectEntries(feed, scope);
+  const std::map<int32_t, tFeedEntry> entries = CollectEntries(site, feed, scope);
 
   std::vector<const tFeedEntry*> ordered;
   for (const auto& [id, entry] : entries) ordered.push_back(&entry);
@@ -294,27 +295,27 @@ std::string BuildFeed(const tFeedViewData& feed, int32_t todayYear, int32_t toda
   tQuarter first = feed.EntryId >= 0 ? today : scope.First, last = feed.EntryId >= 0 ? today : scope.End;
   for (const tFeedEntry* entry : ordered) first = std::min(first, entry->Start), last = std::max(last, entry->End);
 
-  const std::string zone = SiteZone();
-  const std::string site = SiteName();
+  const std::string zone = SiteZone(site);
+  const std::string siteName = SiteName(site);
   const std::string stamp = UtcDateTimeValue(std::time(nullptr));
   std::string calendar = ContentLine("BEGIN", "VCALENDAR");
   calendar += ContentLine("VERSION", "2.0");
   calendar += ContentLine("PRODID", "-//orvo//Group diary//EN");
   calendar += ContentLine("CALSCALE", "GREGORIAN");
   calendar += ContentLine("METHOD", "PUBLISH");
-  const std::string shown = ValidUtf8(JoinedNames(ListedIds(feed.UserIdList, feed.GroupIdList)));
+  const std::string shown = ValidUtf8(JoinedNames(site, ListedIds(feed.UserIdList, feed.GroupIdList)));
   calendar += ContentLine("X-WR-CALNAME", ICalText(shown.empty() ? std::string("Diary") : "Diary: " + shown));
   calendar += ContentLine("X-WR-TIMEZONE", ICalText(zone));
   calendar += ZoneComponent(zone, LocalTimeOf(first), LocalTimeOf(last));
-  for (const tFeedEntry* entry : ordered) calendar += EventBlock(*entry, zone, site, stamp);
+  for (const tFeedEntry* entry : ordered) calendar += EventBlock(site, *entry, zone, siteName, stamp);
   return calendar + ContentLine("END", "VCALENDAR");
 }
 
-void WriteFeed(const tFeedViewData& feed) {
+void WriteFeed(const SiteConfig& site, const tFeedViewData& feed) {
   std::string year = "Current", month = "Current", day = "Current";
   ResolveCurrent(year, month, day);
   const std::string fileName = feed.EntryId >= 0 ? SingleEntryFileName : FeedFileName;
-  WriteFileAtomic(DiaryPath + VavData.UserIdText + "/" + fileName,
-                  BuildFeed(feed, TextToNumber(year), MonthNumber(month), TextToNumber(day)));
+  WriteFileAtomic(site.DiaryPath + VavData.UserIdText + "/" + fileName,
+                  BuildFeed(site, feed, TextToNumber(year), MonthNumber(month), TextToNumber(day)));
   SetAnswer("/diary/" + VavData.UserIdText + "/" + fileName);
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "orvo/store/SiteConfig.h"
+
 inline constexpr int32_t FeedDaysBackDefault = 31;
 inline constexpr int32_t FeedDaysAheadDefault = 366;
 // Back and ahead together: three years.
@@ -23,6 +25,7 @@ inline constexpr const char* FeedFileName = "feed.ics";
 inline constexpr const char* SingleEntryFileName = "appointment.ics";
 
 // The calendar text (today is the first day of the range before days back).
-std::string BuildFeed(const tFeedViewData& feed, int32_t todayYear, int32_t todayMonth, int32_t todayDay);
+std::string BuildFeed(const SiteConfig& site, const tFeedViewData& feed, int32_t todayYear, int32_t todayMonth,
+                      int32_t todayDay);
 // Writes the file into the user's folder and answers with its address.
-void WriteFeed(const tFeedViewData& feed);
+void WriteFeed(const SiteConfig& site, const tFeedViewData& feed);

@@ -65,7 +65,7 @@ const tDate& MoveCursor(tWeekViewData& record, int n) {
 
 }  // namespace
 
-void RenderWeekPage() {
+void RenderWeekPage(const SiteConfig& site) {
   tWeekViewData& record = WeekRecord();
   const bool returnView = VavData.RequestKind != KindWeek;
   // Each of the three decides on its own; the first day's part when today is elsewhere.
@@ -88,23 +88,23 @@ void RenderWeekPage() {
        NumberedPlaceholders("***YEAR", "***", [&](int n) { return DayOfWeek(record, n).Year.Text; }),
        NumberedPlaceholders("***MONTH", "***", [&](int n) { return DayOfWeek(record, n).Month.Text; }),
        NumberedPlaceholders("***DAY", "***", [&](int n) { return DayOfWeek(record, n).Day.Text; })});
-  AddPathPlaceholders(placeholders, [&] {
+  AddPathPlaceholders(site, placeholders, [&] {
     // A week request reloads itself; a return view reloads its week.
     const std::string query =
         returnView ? ReturnViewQuery(record.FirstDay, "Week", record.UserIdList, record.GroupIdList) : RequestText;
-    return ReloadLine(record.Refresh, query);
+    return ReloadLine(site, record.Refresh, query);
   });
   placeholders.push_back(
-      Placeholder("***NAMES***", [&] { return BuildNames(record.UserIdList, record.GroupIdList); }));
-  AddViewerPlaceholders(placeholders, record.UserIdList, record.GroupIdList);
+      Placeholder("***NAMES***", [&] { return BuildNames(site, record.UserIdList, record.GroupIdList); }));
+  AddViewerPlaceholders(site, placeholders, record.UserIdList, record.GroupIdList);
   placeholders.insert(
       placeholders.end(),
       {NumberedPlaceholders("***DAY_DATA", "***",
-                            [&](int n) { return BuildReminders(record.DayLists[n - 1], MoveCursor(record, n)); }),
+                            [&](int n) { return BuildReminders(site, record.DayLists[n - 1], MoveCursor(record, n)); }),
        NumberedPlaceholders("***TIME_DATA", "***",
-                            [&](int n) { return BuildTimeList(record.Slots[n - 1], MoveCursor(record, n)); }),
+                            [&](int n) { return BuildTimeList(site, record.Slots[n - 1], MoveCursor(record, n)); }),
        NumberedPlaceholders("***COLOUR", "***", [&](int n) { return DayColour(MoveCursor(record, n)); })});
-  WritePage("weektemplate.htm", "week.htm", placeholders);
+  WritePage(site, "weektemplate.htm", "week.htm", placeholders);
   if (returnView && ReturnWeekViewData) {
     for (int day = 0; day < 7; ++day) {
       FreeSlotLists(ReturnWeekViewData->Slots[day]);

@@ -1,2 +1,5 @@
 #pragma once
-void RenderWeekPage();
+
+#include "orvo/store/SiteConfig.h"
+
+void RenderWeekPage(const SiteConfig& site);

@@ -90,22 +90,22 @@ size_t DistinctEntries(const tSlotList& list) {
   return ids.size();
 }
 
-tCellEntries LoadCellEntries(const tDate& day, const tMonthViewData& record) {
+tCellEntries LoadCellEntries(const SiteConfig& site, const tDate& day, const tMonthViewData& record) {
   tSlotLists slots;
   ClearSlotLists(slots);
-  LoadDayEntries(slots, day, record.UserIdList, record.GroupIdList);
+  LoadDayEntries(site, slots, day, record.UserIdList, record.GroupIdList);
   tDayList notes;
   ClearDayList(notes);
-  LoadDayNotes(notes, day, record.UserIdList, record.GroupIdList);
+  LoadDayNotes(site, notes, day, record.UserIdList, record.GroupIdList);
 
   tCellEntries cell;
-  TakeEntries(cell, DayNoteEntries(notes, day));
+  TakeEntries(cell, DayNoteEntries(site, notes, day));
   for (int32_t slot = 0; slot < static_cast<int32_t>(slots.size()); ++slot) {
     const tSlotList& list = slots[static_cast<size_t>(slot)];
     if (list.empty()) continue;
     // Texts and participants are read only for the entries the cell shows.
     if (cell.Shown.size() < EntriesPerCell) {
-      TakeEntries(cell, SlotEntries(list, day, slot));
+      TakeEntries(cell, SlotEntries(site, list, day, slot));
     } else {
       cell.More += DistinctEntries(list);
     }
@@ -115,13 +115,13 @@ tCellEntries LoadCellEntries(const tDate& day, const tMonthViewData& record) {
   return cell;
 }
 
-const std::vector<tCellEntries>& MonthEntries(tMonthModel& model) {
+const std::vector<tCellEntries>& MonthEntries(const SiteConfig& site, tMonthModel& model) {
   if (!model.Entries) {
     const tMonthViewData& record = *model.Record;
     const int32_t days = MonthLength(record.Date.Year.Value, record.Date.Month.Value);
     std::vector<tCellEntries> entries;
     for (int32_t day = 1; day <= days; ++day)
-      entries.push_back(LoadCellEntries(MakeDate(record.Date.Year.Value, record.Date.Month.Value, day), record));
+      entries.push_back(LoadCellEntries(site, MakeDate(record.Date.Year.Value, record.Date.Month.Value, day), record));
     model.Entries = std::move(entries);
   }
   return *model.Entries;
@@ -151,36 +151,36 @@ std::string FirstWords(const std::string& text) {
   return line.substr(0, cut) + Ellipsis;
 }
 
-std::string EntryItem(const tEntry& entry) {
+std::string EntryItem(const SiteConfig& site, const tEntry& entry) {
   static const char* const Classes[] = {"", "appointment", "timed-note", "day-note"};
   const char* kindClass = entry.Kind >= 1 && entry.Kind <= 3 ? Classes[entry.Kind] : "";
-  std::string item = std::string("<li class=\"") + kindClass + "\">" + BuildEntryLink(entry);
+  std::string item = std::string("<li class=\"") + kindClass + "\">" + BuildEntryLink(site.ScriptUrl, entry);
   // A day note belongs to the whole day: no time.
   if (entry.Kind != 3) item += "<span class=\"time\">" + SlotTimeText(entry.Slot) + "</span> ";
   return item + PageText(FirstWords(entry.Text)) + "</A></li>";
 }
 
 // Leads where a click on the day leads: its day page with the shown diaries.
-std::string MoreItem(size_t more, const tDate& day, const tMonthViewData& record) {
+std::string MoreItem(const SiteConfig& site, size_t more, const tDate& day, const tMonthViewData& record) {
   const std::string query = "view=Day&amp;day=" + UrlArgument(day.Day.Text) +
                             "&amp;month=" + UrlArgument(day.Month.Text) + "&amp;year=" + UrlArgument(day.Year.Text) +
                             "&amp;userid=" + UrlArgument(VavData.UserIdText) +
                             "&amp;useridlist=" + UrlArgument(record.UserIdList) +
                             "&amp;groupidlist=" + UrlArgument(record.GroupIdList);
-  return "<li class=\"more\"><a href=\"" + OrvoPathValue() + "?" + query + "\">+" + NumberText(static_cast<int64_t>(more)) +
-         " more<span class=\"visually-hidden\"> on " + PageText(day.Day.Text + " " + day.Month.Text) +
-         "</span></a></li>";
+  return "<li class=\"more\"><a href=\"" + OrvoPathValue(site) + "?" + query + "\">+" +
+         NumberText(static_cast<int64_t>(more)) + " more<span class=\"visually-hidden\"> on " +
+         PageText(day.Day.Text + " " + day.Month.Text) + "</span></a></li>";
 }
 
-std::string DayEntriesValue(tMonthModel& model, const tMonthCell& cell) {
+std::string DayEntriesValue(const SiteConfig& site, tMonthModel& model, const tMonthCell& cell) {
   if (cell.Day == 0) return "";
-  const tCellEntries& entries = MonthEntries(model)[static_cast<size_t>(cell.Day - 1)];
+  const tCellEntries& entries = MonthEntries(site, model)[static_cast<size_t>(cell.Day - 1)];
   if (entries.Shown.empty()) return "";
   const tMonthViewData& record = *model.Record;
   std::string list = "<ul class=\"day-entries\">";
-  for (const tEntry& entry : entries.Shown) list += EntryItem(entry);
+  for (const tEntry& entry : entries.Shown) list += EntryItem(site, entry);
   if (entries.More > 0)
-    list += MoreItem(entries.More, MakeDate(record.Date.Year.Value, record.Date.Month.Value, cell.Day), record);
+    list += MoreItem(site, entries.More, MakeDate(record.Date.Year.Value, record.Date.Month.Value, cell.Day), record);
   return list + "</ul>";
 }
 
@@ -205,6 +205,7 @@ tDate MonthStep(const tDate& shown, int32_t step) {
 // "***DAY_OF_MONTH***" numbers, and whether a week row is being commented out.
 struct tGridFill {
   tMonthModel& Model;
+  const SiteConfig& Site;
   int32_t NextCell = 1;
   bool WeekHidden = false;
 
@@ -246,19 +247,19 @@ struct tGridFill {
   std::string StartDayComment() const { return Next().Day == 0 && !WeekHidden ? "<!---" : ""; }
   std::string EndDayComment() const { return Last().Day == 0 && !WeekHidden ? "--->" : ""; }
   std::string Colour() const { return Next().Today ? "bgcolor=\"#FF9898\"" : ""; }
-  std::string DayEntries() const { return DayEntriesValue(Model, Last()); }
+  std::string DayEntries() const { return DayEntriesValue(Site, Model, Last()); }
 };
 
 }  // namespace
 
-void RenderMonthPage() {
+void RenderMonthPage(const SiteConfig& site) {
   const tMonthViewData& record = Record();
   tMonthModel model = BuildModel(record);
-  tGridFill fill{model};
+  tGridFill fill{model, site};
   const tDate previousMonth = MonthStep(record.Date, -1);
   const tDate nextMonth = MonthStep(record.Date, 1);
   const int32_t year = record.Date.Year.Value;
-  WritePage("monthtemplate.htm", "month.htm",
+  WritePage(site, "monthtemplate.htm", "month.htm",
             {
                 Placeholder("***PREVIOUS_MONTH(MONTH)***", [&] { return previousMonth.Month.Text; }),
                 Placeholder("***PREVIOUS_MONTH(YEAR)***", [&] { return previousMonth.Year.Text; }),
@@ -280,7 +281,7 @@ void RenderMonthPage() {
                 Placeholder("***USER_ID***", UserIdValue),
                 Placeholder("***USER_ID_LIST***", [&] { return PageText(record.UserIdList); }),
                 Placeholder("***GROUP_ID_LIST***", [&] { return PageText(record.GroupIdList); }),
-                Placeholder("***ORVO_PATH***", OrvoPathValue),
+                Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
                 Placeholder("***METHOD***", MethodValue),
                 Placeholder("***COLOUR***", [&] { return fill.Colour(); }),
                 // Describes the cell the last "***DAY_OF_MONTH***" numbered.

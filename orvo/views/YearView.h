@@ -1,2 +1,5 @@
 #pragma once
-void RenderMonthPage();
+
+#include "orvo/store/SiteConfig.h"
+
+void RenderMonthPage(const SiteConfig& site);

@@ -11,7 +11,7 @@
 
 #include "e2e/monitor_Probe.h"
 #include "base/Errors.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/WriteLock.h"
 
 namespace {
@@ -54,14 +54,12 @@ long long MillisecondsSince(probe::tClock::time_point start) {
 class MonitorOnDemand : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = MonitorSettings;
-    MonitorSettings.Socket = socket_;
-    MonitorSettings.Program = DIARYMON_BINARY;
-    MonitorSettings.WaitSeconds = 10;
-    MonitorSettings.StoreLock = dir_.Path + "store.lock";
+    settings.Socket = socket_;
+    settings.Program = DIARYMON_BINARY;
+    settings.WaitSeconds = 10;
+    settings.StoreLock = dir_.Path + "store.lock";
     cleanup_.Sockets.push_back(socket_);
   }
-  void TearDown() override { MonitorSettings = saved_; }
 
   bool MonitorGone() {
     return probe::Eventually([&] { return !probe::PathExists(socket_); }, 3s);
@@ -69,39 +67,39 @@ class MonitorOnDemand : public ::testing::Test {
 
   probe::tTempDir dir_;
   std::string socket_ = dir_.Path + "mon.sock";
-  tMonitorSettings saved_;
+  MonitorSettings settings;
   probe::tMonitorCleanup cleanup_;
 };
 
 TEST_F(MonitorOnDemand, AcquireStartsTheMonitorWhichEndsAfterTheRelease) {
   ASSERT_FALSE(probe::PathExists(socket_));
-  ASSERT_TRUE(AcquireWriteLock());
+  ASSERT_TRUE(AcquireWriteLock(settings));
   ASSERT_TRUE(probe::PathExists(socket_));
   std::this_thread::sleep_for(300ms);
   // The client has let go of its connection; the held lock keeps the monitor.
   EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1");
   EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1");
-  ReleaseWriteLock();
+  ReleaseWriteLock(settings);
   EXPECT_TRUE(MonitorGone()) << "the on-demand monitor should end once idle with the lock free";
 
   // The next writer starts a fresh one.
-  ASSERT_TRUE(AcquireWriteLock());
-  ReleaseWriteLock();
+  ASSERT_TRUE(AcquireWriteLock(settings));
+  ReleaseWriteLock(settings);
   EXPECT_TRUE(MonitorGone());
 }
 
 TEST_F(MonitorOnDemand, SecondWriterWaitsUntilTheFirstReleases) {
-  ASSERT_TRUE(AcquireWriteLock());
+  ASSERT_TRUE(AcquireWriteLock(settings));
   const std::string released = dir_.Path + "released";
   int report[2];
   ASSERT_EQ(pipe(report), 0);
   const pid_t waiter = Child([&] {
     close(report[0]);
     (void)!write(report[1], "asking\n", 7);
-    const bool got = AcquireWriteLock();
+    const bool got = AcquireWriteLock(settings);
     // The first writer marks its release just before it gives the lock back.
     const bool afterRelease = probe::PathExists(released);
-    if (got) ReleaseWriteLock();
+    if (got) ReleaseWriteLock(settings);
     return !got ? 1 : afterRelease ? 0 : 2;
   });
   close(report[1]);
@@ -110,25 +108,25 @@ TEST_F(MonitorOnDemand, SecondWriterWaitsUntilTheFirstReleases) {
   std::this_thread::sleep_for(300ms);  // the waiter is asking again and again by now
   { std::ofstream(released) << "\n"; }
   const auto releasedAt = probe::tClock::now();
-  ReleaseWriteLock();
+  ReleaseWriteLock(settings);
   EXPECT_EQ(ExitCode(waiter), 0) << "1: the waiter did not get the lock; 2: it got a held lock";
   EXPECT_LT(MillisecondsSince(releasedAt), 2000) << "the waiter took long to notice the release";
   EXPECT_TRUE(MonitorGone());
 }
 
 TEST_F(MonitorOnDemand, WaitSecondsBoundsTheWaitForAHeldLock) {
-  ASSERT_TRUE(AcquireWriteLock());
-  const pid_t waiter = Child([] {
-    MonitorSettings.WaitSeconds = 1;
+  ASSERT_TRUE(AcquireWriteLock(settings));
+  const pid_t waiter = Child([this] {
+    settings.WaitSeconds = 1;
     const auto start = probe::tClock::now();
-    const bool got = AcquireWriteLock();
+    const bool got = AcquireWriteLock(settings);
     const long long waited = MillisecondsSince(start);
     if (got) return 1;
     return waited >= 900 && waited < 3000 ? 0 : 2;
   });
   EXPECT_EQ(ExitCode(waiter), 0) << "1: got a held lock; 2: did not wait about a second";
   EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1") << "the holder's lock is untouched";
-  ReleaseWriteLock();
+  ReleaseWriteLock(settings);
 }
 
 TEST_F(MonitorOnDemand, ManyWritersStartingTogetherWriteOneAtATime) {
@@ -138,14 +136,14 @@ TEST_F(MonitorOnDemand, ManyWritersStartingTogetherWriteOneAtATime) {
   for (int index = 0; index < 8; ++index) {
     writers.push_back(Child(
         [&] {
-          if (!AcquireWriteLock()) return 1;
+          if (!AcquireWriteLock(settings)) return 1;
           // Another writer inside at the same time would find the marker.
           const int fd = open(marker.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
           if (fd < 0) return 2;
           close(fd);
           std::this_thread::sleep_for(15ms);
           unlink(marker.c_str());
-          ReleaseWriteLock();
+          ReleaseWriteLock(settings);
           return 0;
         },
         &gate));
@@ -156,17 +154,17 @@ TEST_F(MonitorOnDemand, ManyWritersStartingTogetherWriteOneAtATime) {
 }
 
 TEST_F(MonitorOnDemand, KilledWritersLockPassesToTheNextWithinASecond) {
-  const pid_t holder = Child([] {
-    if (!AcquireWriteLock()) return 1;
+  const pid_t holder = Child([this] {
+    if (!AcquireWriteLock(settings)) return 1;
     raise(SIGKILL);  // as a web server ends a CGI process that runs too long
     return 2;
   });
   EXPECT_EQ(ExitCode(holder), 128 + SIGKILL);
   EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1") << "the killed writer's lock is still marked";
   const auto start = probe::tClock::now();
-  EXPECT_TRUE(AcquireWriteLock());
+  EXPECT_TRUE(AcquireWriteLock(settings));
   EXPECT_LT(MillisecondsSince(start), 1000);
-  ReleaseWriteLock();
+  ReleaseWriteLock(settings);
 }
 
 TEST_F(MonitorOnDemand, MonitorDoesNotKeepTheCallersOutputOpen) {
@@ -179,7 +177,7 @@ TEST_F(MonitorOnDemand, MonitorDoesNotKeepTheCallersOutputOpen) {
     close(output[0]);
     close(output[1]);
     // Ends holding the lock, so that the monitor it started stays.
-    return AcquireWriteLock() ? 0 : 1;
+    return AcquireWriteLock(settings) ? 0 : 1;
   });
   close(output[1]);
   EXPECT_EQ(ExitCode(request), 0);
@@ -198,7 +196,7 @@ TEST_F(MonitorOnDemand, HoldGivesTheLockBackWhenAnExceptionLeavesTheScope) {
   cleanup_.Children.push_back(monitor);
   ASSERT_TRUE(probe::Eventually([&] { return probe::AskOnce(socket_, "CanWrite") == "0"; }, 3s));
   try {
-    tWriteLockHold hold;
+    tWriteLockHold hold(settings);
     ASSERT_TRUE(hold.Held());
     EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1");
     throw DiaryError("failure while writing");
@@ -207,7 +205,7 @@ TEST_F(MonitorOnDemand, HoldGivesTheLockBackWhenAnExceptionLeavesTheScope) {
   EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "0");
 
   {
-    tWriteLockHold hold;
+    tWriteLockHold hold(settings);
     ASSERT_TRUE(hold.Held());
     hold.Release();
     EXPECT_FALSE(hold.Held());
@@ -220,10 +218,10 @@ TEST_F(MonitorOnDemand, WaitingWriterGetsTheLockFromTheNextMonitorAfterAShutDown
   const pid_t monitor = probe::Spawn({DIARYMON_BINARY, "--socket", socket_});
   cleanup_.Children.push_back(monitor);
   ASSERT_TRUE(probe::Eventually([&] { return probe::AskOnce(socket_, "CanWrite") == "0"; }, 3s));
-  ASSERT_TRUE(AcquireWriteLock());
-  const pid_t waiter = Child([] {
-    const bool got = AcquireWriteLock();
-    if (got) ReleaseWriteLock();
+  ASSERT_TRUE(AcquireWriteLock(settings));
+  const pid_t waiter = Child([this] {
+    const bool got = AcquireWriteLock(settings);
+    if (got) ReleaseWriteLock(settings);
     return got ? 0 : 1;
   });
   std::this_thread::sleep_for(300ms);
@@ -231,7 +229,7 @@ TEST_F(MonitorOnDemand, WaitingWriterGetsTheLockFromTheNextMonitorAfterAShutDown
   // The monitor waits for this holder; the waiter is not let in meanwhile.
   EXPECT_EQ(probe::WaitExit(monitor, 300ms), std::nullopt);
   EXPECT_EQ(probe::WaitExit(waiter, 100ms), std::nullopt);
-  ReleaseWriteLock();
+  ReleaseWriteLock(settings);
   EXPECT_TRUE(probe::ExitedCleanly(probe::WaitExit(monitor, 3s)));
   EXPECT_EQ(ExitCode(waiter), 0) << "the waiter should get the lock from a monitor started on demand";
 }
@@ -239,27 +237,27 @@ TEST_F(MonitorOnDemand, WaitingWriterGetsTheLockFromTheNextMonitorAfterAShutDown
 TEST_F(MonitorOnDemand, AMonitorKilledAndRestartedCannotLetASecondWriterIn) {
   const pid_t first = probe::Spawn({DIARYMON_BINARY, "--socket", socket_});
   ASSERT_TRUE(probe::Eventually([&] { return probe::AskOnce(socket_, "CanWrite") == "0"; }, 3s));
-  ASSERT_TRUE(AcquireWriteLock());
+  ASSERT_TRUE(AcquireWriteLock(settings));
   kill(first, SIGKILL);
   probe::WaitExit(first, 2s);
   const std::string released = dir_.Path + "released";
   const pid_t second = Child([&] {
     // A new monitor starts on demand with its flag free; the kernel lock still waits.
-    const bool got = AcquireWriteLock();
+    const bool got = AcquireWriteLock(settings);
     const bool afterRelease = probe::PathExists(released);
-    if (got) ReleaseWriteLock();
+    if (got) ReleaseWriteLock(settings);
     return !got ? 1 : afterRelease ? 0 : 2;
   });
   std::this_thread::sleep_for(500ms);
   { std::ofstream(released) << "\n"; }
-  EXPECT_NO_THROW(ReleaseWriteLock()) << "the new monitor does not count this process as the holder";
+  EXPECT_NO_THROW(ReleaseWriteLock(settings)) << "the new monitor does not count this process as the holder";
   EXPECT_EQ(ExitCode(second), 0) << "1: the second writer did not get the lock; 2: it got it while held";
 }
 
 TEST_F(MonitorOnDemand, StartedMonitorLingersAfterFallingIdleThenEnds) {
-  MonitorSettings.LingerSeconds = 2;
-  ASSERT_TRUE(AcquireWriteLock());
-  ReleaseWriteLock();
+  settings.LingerSeconds = 2;
+  ASSERT_TRUE(AcquireWriteLock(settings));
+  ReleaseWriteLock(settings);
   std::this_thread::sleep_for(1s);
   // A burst of writes a moment later finds it running; this call starts its idle time again.
   EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "0") << "ended before its linger was over";

@@ -9,7 +9,7 @@
 #include "orvo/pages/Lists.h"
 #include "orvo/request/Context.h"
 #include "orvo/request/Identity.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 
 namespace fs = std::filesystem;
@@ -37,14 +37,12 @@ std::string Slurp(const std::string& path) {
   return s.str();
 }
 
-// Points orvo's configuration at an admin folder, as LoadConfiguration would.
-void UseAdminFolder(const std::string& admin) {
-  AdminPath = admin;
-  UsersFile = admin + "users.data";
-  UsersAlphaFile = admin + "users_alpha.data";
-  GroupsFile = admin + "groups.data";
-  GroupsAlphaFile = admin + "groups_alpha.data";
+// orvo's configuration of a site whose admin folder is admin.
+SiteConfig UseAdminFolder(const std::string& admin) {
+  SiteConfig site;
+  site.AdminPath = admin;
   ForgetFileCache();
+  return site;
 }
 
 tUserEntry User(int32_t id, const std::string& name, const std::string& logon, bool marked = false,
@@ -223,18 +221,17 @@ TEST(AdminStore, OrvoReadsWhatTheToolWrites) {
                                    User(3, "Hidden, Hal", "hal", false, true)};
   store.SaveUsers(users);
   store.SaveGroups({Group(1, "Sales"), Group(2, "Board", true)});
-  UseAdminFolder(folder.Path);
+  const SiteConfig site = UseAdminFolder(folder.Path);
 
-  EXPECT_EQ(FindUserByLogon("BO"), 2);
-  EXPECT_EQ(FindUserByLogon("zoe"), 1);
-  EXPECT_EQ(FindUserByLogon("hal"), 0);
-  EXPECT_EQ(GetUserName(2), "adams, Bo");
-  EXPECT_EQ(GetGroupName(static_cast<int32_t>(0xF0000002u)), "Board");
+  EXPECT_EQ(FindUserByLogon(site, "BO"), 2);
+  EXPECT_EQ(FindUserByLogon(site, "zoe"), 1);
+  EXPECT_EQ(FindUserByLogon(site, "hal"), 0);
+  EXPECT_EQ(GetUserName(site, 2), "adams, Bo");
+  EXPECT_EQ(GetGroupName(site, static_cast<int32_t>(0xF0000002u)), "Board");
 
   VavData.RequestKind = KindMain;
-  EXPECT_EQ(BuildUserOptions(), "<OPTION VALUE = \"2\">Bo adams (S)<OPTION VALUE = \"1\">Zoe Young");
-  EXPECT_EQ(BuildGroupOptions(),
-            "<OPTION VALUE = \"-268435454\">Board (S)<OPTION VALUE = \"-268435455\">Sales");
+  EXPECT_EQ(BuildUserOptions(site), "<OPTION VALUE = \"2\">Bo adams (S)<OPTION VALUE = \"1\">Zoe Young");
+  EXPECT_EQ(BuildGroupOptions(site), "<OPTION VALUE = \"-268435454\">Board (S)<OPTION VALUE = \"-268435455\">Sales");
   VavData.RequestKind = KindNone;
   UseAdminFolder("");
 }

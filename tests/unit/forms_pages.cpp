@@ -8,7 +8,7 @@
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "support/Harness.h"
 
 namespace {
@@ -24,6 +24,7 @@ tDate Date(const std::string& year, const std::string& month, const std::string&
 class FormsPages : public ::testing::Test {
  protected:
   tSite site;
+  SiteConfig config;
   int32_t sales = 0;
   int32_t support = 0;
 
@@ -36,8 +37,7 @@ class FormsPages : public ::testing::Test {
     site.AddUser(7, "Dahl, Carl", "carl");
     sales = site.AddGroup(1, "Sales");
     support = site.AddGroup(2, "Support");
-    setenv("ORVO_INI", site.Ini.c_str(), 1);
-    LoadConfiguration();
+    config = ReadSiteConfig(site.Ini);
     VavData = tVavData{};
     VavData.UserIdText = "1";
     VavData.UserId = 1;
@@ -85,7 +85,7 @@ TEST_F(FormsPages, ConflictItemsForAUserAndAGroupWithTheirDayLinks) {
   site.WriteTemplate("conflicttemplate.htm", "***USER_CONFLICTS***\n");
   const tCheckList list = {FreeEntry(1), Clash(3, Date("2024", "March", "5"), 37), FreeEntry(5),
                            Clash(sales, Date("2024", "March", "6"), 0)};
-  RenderConflictPage(list);
+  RenderConflictPage(config, list);
   EXPECT_EQ(AnswerPath(), "/diary/1/conflict.htm");
   EXPECT_EQ(Page("conflict.htm"),
             "<LI><B>Anna Berg</B> has an appointment at 09:15 on 5 March 2024 "
@@ -98,7 +98,7 @@ TEST_F(FormsPages, ConflictItemsForAUserAndAGroupWithTheirDayLinks) {
 TEST_F(FormsPages, ConflictListsAUserNamedTwiceTwiceAndEscapesNames) {
   SetAppointmentAction(KindAddAppointment);
   const tDate day = Date("2024", "March", "5");
-  const std::string items = ConflictItems({Clash(4, day, 40), Clash(4, day, 40)});
+  const std::string items = ConflictItems(config, {Clash(4, day, 40), Clash(4, day, 40)});
   const std::string one =
       "<LI><B>Eve &lt;i&gt;Evil</B> has an appointment at 10:00 on 5 March 2024 "
       "(<A HREF = \"/diary/orvo.cgi?day=5&month=March&year=2024&userid=1&view=Day&useridlist=4\">View</A>)<P>";
@@ -107,7 +107,7 @@ TEST_F(FormsPages, ConflictListsAUserNamedTwiceTwiceAndEscapesNames) {
 
 TEST_F(FormsPages, ConflictWithoutClashesListsNothing) {
   SetAppointmentAction(KindAddAppointment);
-  EXPECT_EQ(ConflictItems({FreeEntry(1), FreeEntry(sales)}), "");
+  EXPECT_EQ(ConflictItems(config, {FreeEntry(1), FreeEntry(sales)}), "");
 }
 
 TEST_F(FormsPages, ConflictBlocksShowOnlyForTheirKind) {
@@ -119,11 +119,11 @@ TEST_F(FormsPages, ConflictBlocksShowOnlyForTheirKind) {
   const std::string values = "2024-March-5 1 1,3 -268435455 1 0 /diary/orvo.cgi Post\r\n";
 
   SetAppointmentAction(KindAddAppointment);
-  RenderConflictPage({});
+  RenderConflictPage(config, {});
   EXPECT_EQ(Page("conflict.htm"), "added\r\n<!--\r\nedited\r\n-->\r\n" + values);
 
   SetAppointmentAction(KindEditAppointment);
-  RenderConflictPage({});
+  RenderConflictPage(config, {});
   EXPECT_EQ(Page("conflict.htm"), "<!--\r\nadded\r\n-->\r\nedited\r\n" + values);
 }
 
@@ -131,13 +131,13 @@ TEST_F(FormsPages, ConflictPageEscapesRequestTexts) {
   SetAppointmentAction(KindEditAppointment);
   VavData.AppointmentActionData->UserIdListView = "1\"><script>";
   site.WriteTemplate("conflicttemplate.htm", "<a href=\"x?u=***VIEW_USER_LIST***\">\n");
-  RenderConflictPage({});
+  RenderConflictPage(config, {});
   EXPECT_EQ(Page("conflict.htm"), "<a href=\"x?u=1&quot;&gt;&lt;script&gt;\">\r\n");
 }
 
 TEST_F(FormsPages, ConflictPageWithoutTemplateAnswersError006) {
   SetAppointmentAction(KindAddAppointment);
-  RenderConflictPage({Clash(3, Date("2024", "March", "5"), 37)});
+  RenderConflictPage(config, {Clash(3, Date("2024", "March", "5"), 37)});
   EXPECT_EQ(AnswerPath(), "/diary/error006.htm");
   EXPECT_FALSE(site.Exists("diary/1/conflict.htm"));
 }
@@ -195,7 +195,7 @@ TEST_F(FormsPages, DeleteQueryNamesTheRemovedUsersThenGroups) {
   action.GroupIdListOld = std::to_string(sales) + "," + std::to_string(support);
   action.GroupIdList = std::to_string(support);
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
-  RenderDeleteQueryPage();
+  RenderDeleteQueryPage(config);
   EXPECT_EQ(AnswerPath(), "/diary/1/deletequery.htm");
   EXPECT_EQ(Page("deletequery.htm"),
             "3,7|-268435455\r\n"
@@ -215,7 +215,7 @@ TEST_F(FormsPages, DeleteQueryForADayNoteWithOnlyAGroupTakenOff) {
   action.GroupIdListOld = std::to_string(sales);
   action.GroupIdList = "0";
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
-  RenderDeleteQueryPage();
+  RenderDeleteQueryPage(config);
   EXPECT_EQ(Page("deletequery.htm"),
             "|-268435455\r\n"
             "<LI>Sales<BR>\r\n"
@@ -235,7 +235,7 @@ TEST_F(FormsPages, DeleteQueryForATimedNoteKeepsItsStartAndEscapesNames) {
   action.GroupIdListOld = "0";
   action.GroupIdList = "0";
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
-  RenderDeleteQueryPage();
+  RenderDeleteQueryPage(config);
   EXPECT_EQ(Page("deletequery.htm"),
             "4|\r\n"
             "<LI>Eve &lt;i&gt;Evil<BR>\r\n"
@@ -247,7 +247,7 @@ TEST_F(FormsPages, DeleteQueryForATimedNoteKeepsItsStartAndEscapesNames) {
 TEST_F(FormsPages, DeleteQueryWithoutAnEditRecordFails) {
   VavData.RequestKind = KindEditTimedNote;
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
-  EXPECT_THROW(RenderDeleteQueryPage(), DiaryError);
+  EXPECT_THROW(RenderDeleteQueryPage(config), DiaryError);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "e2e/monitor_Probe.h"
 #include "base/Errors.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/MonitorTransport.h"
 #include "orvo/store/WriteLock.h"
 
@@ -43,16 +43,14 @@ int Listen(const std::string& path) {
 class MonitorClient : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = MonitorSettings;
-    MonitorSettings.Socket = dir_.Path + "mon.sock";
-    MonitorSettings.Program = dir_.Path + "no-such-monitor";
-    MonitorSettings.WaitSeconds = 10;
-    MonitorSettings.StoreLock = dir_.Path + "store.lock";
+    settings.Socket = dir_.Path + "mon.sock";
+    settings.Program = dir_.Path + "no-such-monitor";
+    settings.WaitSeconds = 10;
+    settings.StoreLock = dir_.Path + "store.lock";
   }
-  void TearDown() override { MonitorSettings = saved_; }
 
   probe::tTempDir dir_;
-  tMonitorSettings saved_;
+  MonitorSettings settings;
 };
 
 TEST_F(MonitorClient, StartReportsAProgramThatCannotRun) {
@@ -111,19 +109,19 @@ TEST_F(MonitorClient, StartedProgramGetsNullStdioItsOwnSessionAndNoOtherDescript
 TEST_F(MonitorClient, AcquireGivesUpAtOnceWhenTheMonitorCannotBeStarted) {
   WriteScript(dir_.Path + "failing-monitor", "exit 1\n");
   for (const std::string& program : {dir_.Path + "no-such-monitor", dir_.Path + "failing-monitor"}) {
-    MonitorSettings.Program = program;
+    settings.Program = program;
     const auto started = probe::tClock::now();
-    EXPECT_FALSE(AcquireWriteLock()) << program;
+    EXPECT_FALSE(AcquireWriteLock(settings)) << program;
     EXPECT_LT(probe::tClock::now() - started, 3s) << program << ": waited although nothing can answer";
   }
 }
 
 TEST_F(MonitorClient, AcquireFailsOnASocketPathTooLongForTheSystem) {
-  MonitorSettings.Socket = dir_.Path + std::string(120, 'a');
-  MonitorSettings.Program = "/bin/true";
+  settings.Socket = dir_.Path + std::string(120, 'a');
+  settings.Program = "/bin/true";
   // The failure names its cause instead of waiting for a monitor that cannot listen there.
   try {
-    AcquireWriteLock();
+    AcquireWriteLock(settings);
     ADD_FAILURE() << "the lock was taken";
   } catch (const DiaryError& error) {
     EXPECT_NE(std::string(error.what()).find("bytes long; the system allows at most 107"), std::string::npos)
@@ -132,11 +130,11 @@ TEST_F(MonitorClient, AcquireFailsOnASocketPathTooLongForTheSystem) {
 }
 
 TEST_F(MonitorClient, AcquireStopsAfterWaitSecondsWhenTheMonitorDoesNotAnswer) {
-  const int listener = Listen(MonitorSettings.Socket);  // connections queue, nobody answers
+  const int listener = Listen(settings.Socket);  // connections queue, nobody answers
   ASSERT_GE(listener, 0);
-  MonitorSettings.WaitSeconds = 1;
+  settings.WaitSeconds = 1;
   const auto started = probe::tClock::now();
-  EXPECT_FALSE(AcquireWriteLock());
+  EXPECT_FALSE(AcquireWriteLock(settings));
   const auto waited = probe::tClock::now() - started;
   EXPECT_GE(waited, 900ms);
   EXPECT_LT(waited, 3s);
@@ -144,7 +142,7 @@ TEST_F(MonitorClient, AcquireStopsAfterWaitSecondsWhenTheMonitorDoesNotAnswer) {
 }
 
 TEST_F(MonitorClient, AnswersOutsideTheProtocolAreFailures) {
-  const int listener = Listen(MonitorSettings.Socket);
+  const int listener = Listen(settings.Socket);
   ASSERT_GE(listener, 0);
   std::thread server([listener] {
     for (int served = 0; served < 2; ++served) {
@@ -155,18 +153,16 @@ TEST_F(MonitorClient, AnswersOutsideTheProtocolAreFailures) {
       close(fd);
     }
   });
-  EXPECT_FALSE(AcquireWriteLock());
-  EXPECT_THROW(ReleaseWriteLock(), DiaryError);
+  EXPECT_FALSE(AcquireWriteLock(settings));
+  EXPECT_THROW(ReleaseWriteLock(settings), DiaryError);
   server.join();
   close(listener);
 }
 
-TEST_F(MonitorClient, ReleaseWithoutAMonitorThrows) {
-  EXPECT_THROW(ReleaseWriteLock(), DiaryError);
-}
+TEST_F(MonitorClient, ReleaseWithoutAMonitorThrows) { EXPECT_THROW(ReleaseWriteLock(settings), DiaryError); }
 
 TEST_F(MonitorClient, HoldThatFailedToAcquireHoldsNothing) {
-  tWriteLockHold hold;
+  tWriteLockHold hold(settings);
   EXPECT_FALSE(hold.Held());
   EXPECT_NO_THROW(hold.Release());
 }

@@ -10,7 +10,7 @@
 #include "orvo/pages/Names.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 
@@ -30,9 +30,7 @@ class PagesListsTest : public ::testing::Test {
     site.AddUser(9, "Ek, \"<b>Bo</b>\"", "bo");
     site.AddGroup(1, "Sales");
     site.AddGroup(2, "Ops", /*mark=*/true);
-    AdminPath = site.Admin;
-    UsersAlphaFile = site.Admin + "users_alpha.data";
-    GroupsAlphaFile = site.Admin + "groups_alpha.data";
+    config = ReadSiteConfig(site.Ini);
     ForgetFileCache();
     VavData = tVavData{};
     VavData.UserIdText = "5";
@@ -62,6 +60,7 @@ class PagesListsTest : public ::testing::Test {
   }
 
   tSite site;
+  SiteConfig config;
 };
 
 TEST_F(PagesListsTest, ExactOptionTextForADayView) {
@@ -69,11 +68,11 @@ TEST_F(PagesListsTest, ExactOptionTextForADayView) {
   VavData.DayViewData = std::make_unique<tDayViewData>();
   VavData.DayViewData->UserIdList = "12";
   VavData.DayViewData->GroupIdList = std::to_string(Sales);
-  EXPECT_EQ(BuildUserOptions(),
+  EXPECT_EQ(BuildUserOptions(config),
             "<OPTION VALUE = \"0\">None<OPTION VALUE = \"5\">Anna Berg"
             "<OPTION SELECTED VALUE = \"12\">Per Alm (S)"
             "<OPTION VALUE = \"9\">&quot;&lt;b&gt;Bo&lt;/b&gt;&quot; Ek");
-  EXPECT_EQ(BuildGroupOptions(),
+  EXPECT_EQ(BuildGroupOptions(config),
             "<OPTION VALUE = \"0\">None<OPTION SELECTED VALUE = \"-268435455\">Sales"
             "<OPTION VALUE = \"-268435454\">Ops (S)");
 }
@@ -108,7 +107,7 @@ TEST_F(PagesListsTest, SelectionListWalk) {
     VavData.DayViewData = std::make_unique<tDayViewData>();
     VavData.DayViewData->UserIdList = c.List;
     VavData.DayViewData->GroupIdList = "0";
-    EXPECT_EQ(BuildUserOptions(), Users(c.None, c.Selected)) << c.Name;
+    EXPECT_EQ(BuildUserOptions(config), Users(c.None, c.Selected)) << c.Name;
   }
 }
 
@@ -117,7 +116,7 @@ TEST_F(PagesListsTest, TheCallersListCursorIsKept) {
   VavData.DayViewData = std::make_unique<tDayViewData>();
   VavData.DayViewData->UserIdList = "5,12";
   ListCursor = "3,4";
-  BuildUserOptions();
+  BuildUserOptions(config);
   EXPECT_EQ(ListCursor, "3,4");
 }
 
@@ -224,8 +223,8 @@ TEST_F(PagesListsTest, SelectionAndNoneElementPerRequestKind) {
     VavData.UserIdText = "5";
     VavData.RequestKind = c.Kind;
     MakeRecord(c.Kind, c.Users, c.Groups);
-    EXPECT_EQ(BuildUserOptions(), Users(c.UserNone, c.UsersSelected)) << c.Name;
-    EXPECT_EQ(BuildGroupOptions(), Groups(c.GroupNone, c.GroupsSelected)) << c.Name;
+    EXPECT_EQ(BuildUserOptions(config), Users(c.UserNone, c.UsersSelected)) << c.Name;
+    EXPECT_EQ(BuildGroupOptions(config), Groups(c.GroupNone, c.GroupsSelected)) << c.Name;
   }
 }
 
@@ -234,18 +233,18 @@ TEST_F(PagesListsTest, AddFormSelectsTheUserTextAsIdentified) {
   VavData.UserIdText = "05";
   VavData.RequestKind = KindAddNoteForm;
   MakeRecord(KindAddNoteForm, "", "");
-  EXPECT_EQ(BuildUserOptions(), Users(tNone::Selected, {}));
+  EXPECT_EQ(BuildUserOptions(config), Users(tNone::Selected, {}));
 }
 
 TEST_F(PagesListsTest, MissingFileGivesTheSelectedNoneElementAlone) {
-  std::remove(UsersAlphaFile.c_str());
-  std::remove(GroupsAlphaFile.c_str());
+  std::remove(UsersAlphaFilePath(site.Admin).c_str());
+  std::remove(GroupsAlphaFilePath(site.Admin).c_str());
   ForgetFileCache();
   for (const int32_t kind : {KindMain, KindDay, KindDeleteAppointment}) {
     VavData.RequestKind = kind;
     MakeRecord(kind, "5", std::to_string(Sales));
-    EXPECT_EQ(BuildUserOptions(), "<OPTION SELECTED VALUE = \"0\">None") << kind;
-    EXPECT_EQ(BuildGroupOptions(), "<OPTION SELECTED VALUE = \"0\">None") << kind;
+    EXPECT_EQ(BuildUserOptions(config), "<OPTION SELECTED VALUE = \"0\">None") << kind;
+    EXPECT_EQ(BuildGroupOptions(config), "<OPTION SELECTED VALUE = \"0\">None") << kind;
   }
 }
 
@@ -254,8 +253,8 @@ TEST_F(PagesListsTest, ShortLastRecordEndsTheRequest) {
   ForgetFileCache();
   VavData.RequestKind = KindDay;
   MakeRecord(KindDay, "5", "0");
-  EXPECT_THROW(BuildUserOptions(), DiaryError);
-  EXPECT_NO_THROW(BuildGroupOptions());
+  EXPECT_THROW(BuildUserOptions(config), DiaryError);
+  EXPECT_NO_THROW(BuildGroupOptions(config));
 }
 
 TEST_F(PagesListsTest, ManyRecordsGiveOneLine) {
@@ -263,7 +262,7 @@ TEST_F(PagesListsTest, ManyRecordsGiveOneLine) {
   ForgetFileCache();
   VavData.RequestKind = KindDay;
   MakeRecord(KindDay, "219", "0");
-  const std::string options = BuildUserOptions();
+  const std::string options = BuildUserOptions(config);
   EXPECT_EQ(options.find_first_of("\r\n"), std::string::npos);
   EXPECT_NE(options.find("<OPTION SELECTED VALUE = \"219\">Number 219 User"), std::string::npos);
   EXPECT_NE(options.find("<OPTION VALUE = \"20\">Number 20 User<"), std::string::npos);
@@ -271,25 +270,26 @@ TEST_F(PagesListsTest, ManyRecordsGiveOneLine) {
 
 TEST_F(PagesListsTest, ListsAndCheckboxesShowPeopleFirstNamesFirstAndGroupsAsStored) {
   site.AddGroup(3, "North, Sales");
-  UsersFile = site.Admin + "users.data";
-  GroupsFile = site.Admin + "groups.data";
   ForgetFileCache();
   VavData.RequestKind = KindDay;
   MakeRecord(KindDay, "5", std::to_string(tSite::GroupId(3)));
   const std::string north = std::to_string(tSite::GroupId(3));
-  EXPECT_NE(BuildGroupOptions().find("<OPTION SELECTED VALUE = \"" + north + "\">North, Sales"), std::string::npos);
-  EXPECT_NE(BuildGroupCheckboxes().find("value=\"" + north + "\" checked> North, Sales</label>"), std::string::npos);
-  EXPECT_EQ(BuildUserCheckboxes(),
-            "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"5\" checked> Anna Berg</label>"
-            "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"12\"> Per Alm (S)</label>"
-            "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"9\"> "
-            "&quot;&lt;b&gt;Bo&lt;/b&gt;&quot; Ek</label>");
+  EXPECT_NE(BuildGroupOptions(config).find("<OPTION SELECTED VALUE = \"" + north + "\">North, Sales"),
+            std::string::npos);
+  EXPECT_NE(BuildGroupCheckboxes(config).find("value=\"" + north + "\" checked> North, Sales</label>"),
+            std::string::npos);
+  EXPECT_EQ(
+      BuildUserCheckboxes(config),
+      "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"5\" checked> Anna Berg</label>"
+      "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"12\"> Per Alm (S)</label>"
+      "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"9\"> "
+      "&quot;&lt;b&gt;Bo&lt;/b&gt;&quot; Ek</label>");
 
   const struct {
     int32_t Id;
     const char* Shown;
   } cases[] = {{5, "Anna Berg"}, {12, "Per Alm"}, {tSite::GroupId(3), "North, Sales"}, {Sales, "Sales"}, {0, ""}};
-  for (const auto& c : cases) EXPECT_EQ(ParticipantName(c.Id), c.Shown) << c.Id;
+  for (const auto& c : cases) EXPECT_EQ(ParticipantName(config, c.Id), c.Shown) << c.Id;
 }
 
 TEST_F(PagesListsTest, LongNameIsCutAtItsLengthByte) {
@@ -300,7 +300,7 @@ TEST_F(PagesListsTest, LongNameIsCutAtItsLengthByte) {
   ForgetFileCache();
   VavData.RequestKind = KindDay;
   MakeRecord(KindDay, "30", "0");
-  EXPECT_EQ(BuildUserOptions(),
+  EXPECT_EQ(BuildUserOptions(config),
             "<OPTION VALUE = \"0\">None<OPTION SELECTED VALUE = \"30\">" + std::string(50, 'n'));
 }
 

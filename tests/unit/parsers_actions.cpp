@@ -31,7 +31,7 @@ std::vector<std::string> Names(const tPairs& pairs) {
 
 struct tActionSpec {
   const char* Name;
-  bool (*Parser)(std::string&);
+  bool (*Parser)(const SiteConfig&, std::string&);
   tPairs Valid;  // every parameter, all required, in table order
   std::function<bool()> HasRecord;
 };
@@ -293,7 +293,7 @@ TEST_F(ActionParserTest, ReturnDayViewShowsViewListsAtNewDate) {
   Site.WriteFile("admin/1.ini", "[View]\nrefresh=20\n");
   VavData.RequestKind = KindEditAppointment;
   ASSERT_EQ(Run(ParseAppointmentAction, Query(With(AppointmentPairs, "groupidlistview", "0")), true), "");
-  BuildReturnDayView();
+  BuildReturnDayView(site);
   ASSERT_TRUE(ReturnDayViewData);
   const tDayViewData& view = *ReturnDayViewData;
   ExpectDate(view.Date, "2024", "March", "5", 2024, 3, 5);
@@ -310,7 +310,7 @@ TEST_F(ActionParserTest, ReturnDayViewShowsViewListsAtNewDate) {
 TEST_F(ActionParserTest, ReturnWeekViewForEachActionRecord) {
   struct tCase {
     int32_t Kind;
-    bool (*Parser)(std::string&);
+    bool (*Parser)(const SiteConfig&, std::string&);
     const tPairs* Pairs;
   };
   const tCase cases[] = {{KindAddAppointment, ParseAppointmentAction, &AppointmentPairs},
@@ -325,7 +325,7 @@ TEST_F(ActionParserTest, ReturnWeekViewForEachActionRecord) {
     // Wednesday 6 March 2024.
     const tPairs pairs = With(With(With(*c.Pairs, "day", "06"), "viewold", "Week"), "groupidlistview", "0");
     ASSERT_EQ(Run(c.Parser, Query(pairs), true), "");
-    BuildReturnWeekView();
+    BuildReturnWeekView(site);
     ASSERT_TRUE(ReturnWeekViewData);
     const tWeekViewData& view = *ReturnWeekViewData;
     ExpectDate(view.FirstDay, "2024", "March", "4", 2024, 3, 4);
@@ -341,9 +341,9 @@ TEST_F(ActionParserTest, ReturnWeekViewForEachActionRecord) {
 
 TEST_F(ActionParserTest, ReturnViewWithoutActionRecordFails) {
   VavData.RequestKind = KindAddTimedNote;
-  EXPECT_THROW(BuildReturnDayView(), DiaryError);
+  EXPECT_THROW(BuildReturnDayView(site), DiaryError);
   VavData.RequestKind = KindDay;
-  EXPECT_THROW(BuildReturnWeekView(), DiaryError);
+  EXPECT_THROW(BuildReturnWeekView(site), DiaryError);
   EXPECT_FALSE(ReturnDayViewData);
 }
 

@@ -11,7 +11,7 @@
 
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/views/DatUtils.h"
 #include "support/FormPairs.h"
@@ -43,11 +43,10 @@ inline void ExpectDate(const tDate& date, const std::string& year, const std::st
 class ParserTest : public ::testing::Test {
  protected:
   tSite Site;
+  SiteConfig site;
 
   void SetUp() override {
-    OrvoIniPath = Site.Ini;
-    AdminPath = Site.Admin;
-    DiaryPath = Site.Diary;
+    site = ReadSiteConfig(Site.Ini);
     Site.AddUser(1, "Berg, Anna", "anna");
     Site.AddUser(2, "Alm, Per", "per");
     VavData = tVavData{};
@@ -75,7 +74,7 @@ class ParserTest : public ::testing::Test {
   template <typename tParser>
   std::string Run(tParser parser, const std::string& text, bool expected) {
     std::string working = text;
-    const bool result = parser(working);
+    const bool result = parser(site, working);
     EXPECT_EQ(result, expected) << text;
     return HasAnswer() ? AnswerPath() : std::string();
   }

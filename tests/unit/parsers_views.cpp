@@ -13,7 +13,7 @@ namespace {
 
 struct tKindSpec {
   const char* Name;
-  bool (*Parser)(std::string&);
+  bool (*Parser)(const SiteConfig&, std::string&);
   tPairs Valid;                       // every parameter, in table order
   std::vector<std::string> Required;  // error005 when one is absent
   std::function<bool()> HasRecord;
@@ -159,13 +159,13 @@ TEST_F(ViewParserTest, CurrentIsTodayAndMixes) {
   const tToday today = Today();
   const std::string monthName = MonthNames[today.Month];
   std::string working = "year=Current&month=Current&day=Current&useridlist=1&groupidlist=0&viewold=Day";
-  ASSERT_TRUE(ParseSelectView(working));
+  ASSERT_TRUE(ParseSelectView(site, working));
   ExpectDate(VavData.SelectViewData->Date, std::to_string(today.Year), monthName, std::to_string(today.Day),
              today.Year, today.Month, today.Day);
 
   VavData = tVavData{};
   working = "year=2001&month=Current&day=3&useridlist=1&groupidlist=0&viewold=Day";
-  ASSERT_TRUE(ParseSelectView(working));
+  ASSERT_TRUE(ParseSelectView(site, working));
   ExpectDate(VavData.SelectViewData->Date, "2001", monthName, "3", 2001, today.Month, 3);
 }
 
@@ -185,7 +185,7 @@ TEST_F(ViewParserTest, MonthViewGridAndFixedDay) {
     VavData = tVavData{};
     VavData.UserIdText = "1";
     std::string working = std::string("year=") + c.Year + "&month=" + c.Month + "&day=17";
-    ASSERT_TRUE(ParseMonthView(working));
+    ASSERT_TRUE(ParseMonthView(site, working));
     const tMonthViewData& view = *VavData.MonthViewData;
     EXPECT_EQ(view.Date.Day.Text, "1");
     EXPECT_EQ(view.Date.Day.Value, 1);
@@ -220,25 +220,25 @@ TEST_F(ViewParserTest, ViewListDefaults) {
     else
       std::remove((Site.Admin + "1.ini").c_str());
     std::string working = std::string("year=2024&month=March") + c.Lists;
-    ASSERT_TRUE(ParseMonthView(working));
+    ASSERT_TRUE(ParseMonthView(site, working));
     EXPECT_EQ(VavData.MonthViewData->UserIdList, c.Users);
     EXPECT_EQ(VavData.MonthViewData->GroupIdList, c.Groups);
   }
 }
 
 TEST_F(ViewParserTest, RefreshDefaults) {
-  EXPECT_EQ(PreferredRefresh(), 60);
+  EXPECT_EQ(PreferredRefresh(site), 60);
   WritePreferences("[View]\nusers=1\n");
-  EXPECT_EQ(PreferredRefresh(), 60);
+  EXPECT_EQ(PreferredRefresh(site), 60);
   WritePreferences("[View]\nrefresh=0\n");
-  EXPECT_EQ(PreferredRefresh(), 0);
+  EXPECT_EQ(PreferredRefresh(site), 0);
   WritePreferences("[View]\nrefresh=abc\n");
-  EXPECT_EQ(PreferredRefresh(), 60);
+  EXPECT_EQ(PreferredRefresh(site), 60);
 }
 
 TEST_F(ViewParserTest, PreferencesView) {
   std::string working;
-  ASSERT_TRUE(ParsePreferencesView(working));
+  ASSERT_TRUE(ParsePreferencesView(site, working));
   EXPECT_EQ(VavData.PreferencesViewData->Users, "1");
   EXPECT_EQ(VavData.PreferencesViewData->Groups, "0");
   EXPECT_EQ(VavData.PreferencesViewData->Refresh, 60);
@@ -246,14 +246,14 @@ TEST_F(ViewParserTest, PreferencesView) {
   // An existing file without "users" means nobody chosen, not the user.
   VavData.PreferencesViewData.reset();
   WritePreferences("[View]\nrefresh=15\n");
-  ASSERT_TRUE(ParsePreferencesView(working));
+  ASSERT_TRUE(ParsePreferencesView(site, working));
   EXPECT_EQ(VavData.PreferencesViewData->Users, "0");
   EXPECT_EQ(VavData.PreferencesViewData->Groups, "0");
   EXPECT_EQ(VavData.PreferencesViewData->Refresh, 15);
 
   VavData.PreferencesViewData.reset();
   WritePreferences("[View]\nusers=2,1\ngroups=\nrefresh=0x1E\n");
-  ASSERT_TRUE(ParsePreferencesView(working));
+  ASSERT_TRUE(ParsePreferencesView(site, working));
   EXPECT_EQ(VavData.PreferencesViewData->Users, "2,1");
   EXPECT_EQ(VavData.PreferencesViewData->Groups, "");
   EXPECT_EQ(VavData.PreferencesViewData->Refresh, 30);
@@ -263,7 +263,7 @@ TEST_F(ViewParserTest, FormRecordsAndNone) {
   std::string working =
       "year=2024&month=March&day=5&timeslot=None&duration=None&entryid=None&viewold=Day&useridlist=1,2"
       "&groupidlist=0&useridlistview=1&groupidlistview=-3";
-  ASSERT_TRUE(ParseAppointmentView(working));
+  ASSERT_TRUE(ParseAppointmentView(site, working));
   const tAppointmentViewData& view = *VavData.AppointmentViewData;
   EXPECT_EQ(view.TimeSlot.Text, "None");
   EXPECT_EQ(view.TimeSlot.Value, -1);
@@ -279,7 +279,7 @@ TEST_F(ViewParserTest, FormRecordsAndNone) {
 
   working = "year=2024&month=March&day=5&duration=$10&entryid=None&viewold=Week&useridlist=1&groupidlist=0"
             "&useridlistview=2&groupidlistview=0";
-  ASSERT_TRUE(ParseDailyView(working));
+  ASSERT_TRUE(ParseDailyView(site, working));
   EXPECT_EQ(VavData.DailyViewData->Duration.Text, "$10");
   EXPECT_EQ(VavData.DailyViewData->Duration.Value, 16);
   EXPECT_EQ(VavData.DailyViewData->UserIdListView, "2");
@@ -291,7 +291,7 @@ TEST_F(ViewParserTest, TimeSlotUnderTheBrowserMangledName) {
   std::string working =
       "year=2024&month=March&day=5\xD7lot=12&entryid=None&viewold=Day&useridlist=1&groupidlist=0"
       "&useridlistview=1&groupidlistview=0";
-  ASSERT_TRUE(ParseNoteView(working));
+  ASSERT_TRUE(ParseNoteView(site, working));
   EXPECT_EQ(VavData.NoteViewData->Date.Day.Text, "5");
   EXPECT_EQ(VavData.NoteViewData->TimeSlot.Text, "12");
   EXPECT_EQ(VavData.NoteViewData->TimeSlot.Value, 12);
@@ -300,7 +300,7 @@ TEST_F(ViewParserTest, TimeSlotUnderTheBrowserMangledName) {
   VavData.NoteViewData.reset();
   working = "timeslot=3&year=2024&month=March&day=5\xD7lot=12&entryid=None&viewold=Day&useridlist=1"
             "&groupidlist=0&useridlistview=1&groupidlistview=0";
-  ASSERT_TRUE(ParseNoteView(working));
+  ASSERT_TRUE(ParseNoteView(site, working));
   EXPECT_EQ(VavData.NoteViewData->TimeSlot.Value, 3);
 }
 
@@ -317,7 +317,7 @@ TEST_F(ViewParserTest, AppointmentFormLoadsTextOfFirstUser) {
   std::string working =
       "year=2024&month=March&day=5&timeslot=36&duration=4&entryid=77&viewold=Day&useridlist=2,1"
       "&groupidlist=0&useridlistview=1&groupidlistview=0";
-  ASSERT_TRUE(ParseAppointmentView(working));
+  ASSERT_TRUE(ParseAppointmentView(site, working));
   EXPECT_EQ(VavData.AppointmentViewData->EntryText, "Budget meeting");
 }
 
@@ -331,15 +331,15 @@ TEST_F(ViewParserTest, FormSlotOutsideTheDayLoadsNothing) {
     VavData = tVavData{};
     VavData.UserIdText = "1";
     std::string working = std::string("year=2024&month=March&day=5&timeslot=") + slot + "&duration=4" + lists;
-    ASSERT_TRUE(ParseAppointmentView(working));
+    ASSERT_TRUE(ParseAppointmentView(site, working));
     EXPECT_EQ(VavData.AppointmentViewData->EntryText, "");
     working = std::string("year=2024&month=March&day=5&timeslot=") + slot + lists;
-    ASSERT_TRUE(ParseNoteView(working));
+    ASSERT_TRUE(ParseNoteView(site, working));
     EXPECT_EQ(VavData.NoteViewData->EntryText, "");
   }
   // The same entry is found from its own day.
   std::string working = "year=2024&month=March&day=6&timeslot=0&duration=4" + lists;
-  ASSERT_TRUE(ParseAppointmentView(working));
+  ASSERT_TRUE(ParseAppointmentView(site, working));
   EXPECT_EQ(VavData.AppointmentViewData->EntryText, "Next day's entry");
 }
 
@@ -353,12 +353,12 @@ TEST_F(ViewParserTest, NoteFormLoadsFromGroupWhenUserListEmpty) {
                             "&useridlistview=1&groupidlistview=0";
 
   std::string working = "year=2024&month=March&day=5&timeslot=None&entryid=31" + lists;
-  ASSERT_TRUE(ParseNoteView(working));
+  ASSERT_TRUE(ParseNoteView(site, working));
   EXPECT_EQ(VavData.NoteViewData->EntryText, "Group day note");
 
   VavData.NoteViewData.reset();
   working = "year=2024&month=March&day=5&timeslot=40&entryid=32" + lists;
-  ASSERT_TRUE(ParseNoteView(working));
+  ASSERT_TRUE(ParseNoteView(site, working));
   EXPECT_EQ(VavData.NoteViewData->EntryText, "Group timed note");
 }
 
@@ -375,7 +375,7 @@ TEST_F(ViewParserTest, DayViewLoadsEntriesAndNeighbours) {
   WritePreferences("[View]\nusers=2\nrefresh=45\n");
 
   std::string working = "year=2024&month=April&day=30";
-  ASSERT_TRUE(ParseDayView(working));
+  ASSERT_TRUE(ParseDayView(site, working));
   const tDayViewData& view = *VavData.DayViewData;
   EXPECT_EQ(view.UserIdList, "2");
   EXPECT_EQ(view.GroupIdList, "0");
@@ -392,7 +392,7 @@ TEST_F(ViewParserTest, DayViewLoadsEntriesAndNeighbours) {
 
 TEST_F(ViewParserTest, DayThirtyOneOfThirtyDayMonthSteps) {
   std::string working = "year=2024&month=April&day=31&useridlist=1&groupidlist=0";
-  ASSERT_TRUE(ParseDayView(working));
+  ASSERT_TRUE(ParseDayView(site, working));
   const tDayViewData& view = *VavData.DayViewData;
   ExpectDate(view.Date, "2024", "April", "31", 2024, 4, 31);
   ExpectDate(view.PreviousDay, "2024", "April", "30", 2024, 4, 30);
@@ -403,7 +403,7 @@ TEST_F(ViewParserTest, WeekViewBoundsLoadingAndCursor) {
   // Thursday 7 March 2024: a day note of user 1.
   Site.WriteFile("diary/1/2024_day_" + std::to_string(60 + 6) + "_9.note", "Thursday note");
   std::string working = "year=2024&month=March&day=06&useridlist=1&groupidlist=0";  // a Wednesday
-  ASSERT_TRUE(ParseWeekView(working));
+  ASSERT_TRUE(ParseWeekView(site, working));
   const tWeekViewData& view = *VavData.WeekViewData;
   ExpectDate(view.FirstDay, "2024", "March", "4", 2024, 3, 4);
   ExpectDate(view.LastDay, "2024", "March", "10", 2024, 3, 10);

@@ -64,10 +64,32 @@ TEST_F(IniFileTest, ALinkedFileIsNeitherReadNorWrittenThrough) {
   EXPECT_EQ(IniReadString(Path(), "View", "users", "none"), "none");
   EXPECT_EQ(IniReadInteger(Path(), "View", "users", -1), -1);
   EXPECT_THROW(IniReadIntegerStrict(Path(), "View", "users", -1), DiaryError);
+  EXPECT_EQ(IniFile::Read(Path()).String("View", "users", "none"), "none");
   IniWriteString(Path(), "View", "refresh", "30");
   EXPECT_FALSE(std::filesystem::is_symlink(Path()));
   EXPECT_EQ(site.ReadFile("test.ini"), "[View]\nrefresh=30\n");
   EXPECT_EQ(site.ReadFile("target.ini"), "[View]\nusers=7\nother=kept\n");
+}
+
+// The file read once answers every lookup as the single lookups do, from the file as it was.
+TEST_F(IniFileTest, FileReadOnceAnswersLikeSingleLookups) {
+  site.WriteFile("test.ini",
+                 "[view]\r\n Users = 3,4 \r\nREFRESH=0x1F\nbad=soon\n[a]\nk=" + std::string(2000, 'x') + "\n");
+  const IniFile file = IniFile::Read(Path());
+  struct Case {
+    const char* Section;
+    const char* Key;
+  };
+  for (const Case& c : {Case{"View", "users"}, Case{"VIEW", "refresh"}, Case{"view", "bad"}, Case{"a", "k"},
+                        Case{"view", "missing"}, Case{"missing", "users"}}) {
+    SCOPED_TRACE(std::string(c.Section) + "/" + c.Key);
+    EXPECT_EQ(file.String(c.Section, c.Key, "dflt"), IniReadString(Path(), c.Section, c.Key, "dflt"));
+    EXPECT_EQ(file.Integer(c.Section, c.Key, 60), IniReadInteger(Path(), c.Section, c.Key, 60));
+  }
+  EXPECT_FALSE(file.Find("view", "missing"));
+  site.WriteFile("test.ini", "[view]\nusers=9\n");
+  EXPECT_EQ(file.String("view", "users", ""), "3,4");
+  EXPECT_EQ(IniFile::Read(Path() + ".none").String("view", "users", "dflt"), "dflt");
 }
 
 TEST_F(IniFileTest, WriteIntoMissingFolderThrows) {

@@ -23,7 +23,7 @@ class DayNotesTest : public StoreWithPeopleTest {
     ForgetFileCache();
     tDayList list;
     ClearDayList(list);
-    LoadDayNotes(list, shown, users, groups);
+    LoadDayNotes(site, list, shown, users, groups);
     return list;
   }
   static std::string Describe(const tDayList& list) {
@@ -45,8 +45,8 @@ TEST_F(DayNotesTest, FileNamesOfLeapDayAndFirstOfMarch) {
   EXPECT_TRUE(Site.Exists("diary/7/2001_day_60_13.note"));
   EXPECT_EQ(Describe(Load(MakeDate(2000, 2, 29), "7")), "[7 12 k1]");
   EXPECT_EQ(Describe(Load(MakeDate(2001, 3, 1), "7")), "[7 13 k1]");
-  EXPECT_EQ(ReadDayNoteText(7, MakeDate(2001, 3, 1), "13"), "march");
-  EXPECT_EQ(ReadDayNoteText(7, MakeDate(2001, 3, 1), "12"), "");
+  EXPECT_EQ(ReadDayNoteText(site, 7, MakeDate(2001, 3, 1), "13"), "march");
+  EXPECT_EQ(ReadDayNoteText(site, 7, MakeDate(2001, 3, 1), "12"), "");
 }
 
 TEST_F(DayNotesTest, NotesInNameOrderThenFlagsAndBadNamesIgnored) {
@@ -87,15 +87,16 @@ TEST_F(DayNotesTest, RemindersBlock) {
   const std::string link21 =
       "<A HREF=\"/cgi-bin/orvo?view=Edit_Note&year=1999&month=May&day=4&userid=7&useridlist=12&groupidlist="
       "&timeslot=None&entryid=21&viewold=Day&useridlistview=7&groupidlistview=0\">";
-  EXPECT_EQ(BuildReminders(list, day), "<FONT COLOR=\"RED\">Reminders:</FONT><BR>" + link21 + "Per Alm</A>: Dentist<BR>" +
-                                           "<P>" + link20 + "Anna Berg / Sales</A>: Team &lt;b&gt;day&lt;/b&gt;<BR>");
+  EXPECT_EQ(BuildReminders(site, list, day), "<FONT COLOR=\"RED\">Reminders:</FONT><BR>" + link21 +
+                                                 "Per Alm</A>: Dentist<BR>" + "<P>" + link20 +
+                                                 "Anna Berg / Sales</A>: Team &lt;b&gt;day&lt;/b&gt;<BR>");
 }
 
 TEST_F(DayNotesTest, RemindersEscapeNamesAndKeepLineBreakTags) {
   Site.AddUser(9, "O\"Neil, <Sam>", "sam");
   const tDate day = MakeDate(1999, 5, 4);
   DayNote({9}, day, 30, "one<BR>two");
-  const std::string block = BuildReminders(Load(day, "9"), day);
+  const std::string block = BuildReminders(site, Load(day, "9"), day);
   EXPECT_NE(block.find("\">&lt;Sam&gt; O&quot;Neil</A>: one<BR>two<BR>"), std::string::npos) << block;
 }
 
@@ -105,15 +106,16 @@ TEST_F(DayNotesTest, FlagsAloneGiveNoBlock) {
   Site.WriteFile("diary/7/day1999.bin", flags);
   const tDayList list = Load(MakeDate(1999, 5, 4), "7");
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(BuildReminders(list, MakeDate(1999, 5, 4)), "");
-  EXPECT_EQ(BuildReminders(tDayList{}, MakeDate(1999, 5, 4)), "");
+  EXPECT_EQ(BuildReminders(site, list, MakeDate(1999, 5, 4)), "");
+  EXPECT_EQ(BuildReminders(site, tDayList{}, MakeDate(1999, 5, 4)), "");
 }
 
 // A note without participants file is shown without names; its text is still read.
 TEST_F(DayNotesTest, ReminderWithoutParticipantsFile) {
   const tDate day = MakeDate(1999, 5, 4);
   PutText(7, DayNoteFileName("1999", 124, "40"), "alone");
-  EXPECT_NE(BuildReminders(Load(day, "7"), day).find("&entryid=40&viewold=Day&useridlistview=7&groupidlistview=0\"></A>: alone<BR>"),
+  EXPECT_NE(BuildReminders(site, Load(day, "7"), day)
+                .find("&entryid=40&viewold=Day&useridlistview=7&groupidlistview=0\"></A>: alone<BR>"),
             std::string::npos);
 }
 

@@ -28,7 +28,7 @@ class EntryLinksTest : public StoreTest {
 
 TEST_F(EntryLinksTest, AppointmentOnADayView) {
   DayRequest("7", "0");
-  EXPECT_EQ(BuildEntryLink(Shown(1, MakeDate(1998, 3, 2), 40, 4)),
+  EXPECT_EQ(BuildEntryLink(site.ScriptUrl, Shown(1, MakeDate(1998, 3, 2), 40, 4)),
             "<A HREF=\"/cgi-bin/orvo?view=Edit_Appointment&year=1998&month=March&day=2&userid=7&useridlist=7,12&"
             "groupidlist=-268435455&timeslot=40&duration=4&entryid=41&viewold=Day&useridlistview=7&"
             "groupidlistview=0\">");
@@ -42,7 +42,7 @@ TEST_F(EntryLinksTest, AppointmentWithExtension) {
   VavData.WeekViewData->GroupIdList = "";
   tEntry entry = Shown(1, MakeDate(1999, 3, 1), 0, 4);
   entry.Extension = tExtendedAppointment{MakeDate(1999, 2, 28), 92, 8};
-  EXPECT_EQ(BuildEntryLink(entry),
+  EXPECT_EQ(BuildEntryLink(site.ScriptUrl, entry),
             "<A HREF=\"/cgi-bin/orvo?view=Edit_Appointment&year=1999&month=February&day=28&userid=7&"
             "useridlist=7,12&groupidlist=-268435455&timeslot=92&duration=8&entryid=41&viewold=Week&"
             "useridlistview=7,12&groupidlistview=\">");
@@ -51,30 +51,32 @@ TEST_F(EntryLinksTest, AppointmentWithExtension) {
 TEST_F(EntryLinksTest, NotesAndOtherKinds) {
   DayRequest("7", "0");
   const tDate date = MakeDate(1998, 3, 2);
-  EXPECT_EQ(BuildEntryLink(Shown(2, date, 37, 0)),
+  EXPECT_EQ(BuildEntryLink(site.ScriptUrl, Shown(2, date, 37, 0)),
             "<A HREF=\"/cgi-bin/orvo?view=Edit_Note&year=1998&month=March&day=2&userid=7&useridlist=7,12&"
             "groupidlist=-268435455&timeslot=37&entryid=41&viewold=Day&useridlistview=7&groupidlistview=0\">");
-  EXPECT_EQ(BuildEntryLink(Shown(3, date, -1, 0)),
+  EXPECT_EQ(BuildEntryLink(site.ScriptUrl, Shown(3, date, -1, 0)),
             "<A HREF=\"/cgi-bin/orvo?view=Edit_Note&year=1998&month=March&day=2&userid=7&useridlist=7,12&"
             "groupidlist=-268435455&timeslot=None&entryid=41&viewold=Day&useridlistview=7&groupidlistview=0\">");
-  EXPECT_EQ(BuildEntryLink(Shown(4, date, 0, 0)),
+  EXPECT_EQ(BuildEntryLink(site.ScriptUrl, Shown(4, date, 0, 0)),
             "<A HREF=\"/cgi-bin/orvo?viewold=Day&useridlistview=7&groupidlistview=0\">");
 }
 
 TEST_F(EntryLinksTest, ViewPartFromReturnRecordsOrNone) {
   const tEntry entry = Shown(3, MakeDate(1998, 3, 2), -1, 0);
   VavData.RequestKind = KindAddGeneralNote;
-  EXPECT_EQ(BuildEntryLink(entry),
+  EXPECT_EQ(BuildEntryLink(site.ScriptUrl, entry),
             "<A HREF=\"/cgi-bin/orvo?view=Edit_Note&year=1998&month=March&day=2&userid=7&useridlist=7,12&"
             "groupidlist=-268435455&timeslot=None&entryid=41&\">");
   ReturnWeekViewData = std::make_unique<tWeekViewData>();
   ReturnWeekViewData->UserIdList = "9";
   ReturnWeekViewData->GroupIdList = "0";
-  EXPECT_NE(BuildEntryLink(entry).find("&viewold=Week&useridlistview=9&groupidlistview=0\">"), std::string::npos);
+  EXPECT_NE(BuildEntryLink(site.ScriptUrl, entry).find("&viewold=Week&useridlistview=9&groupidlistview=0\">"),
+            std::string::npos);
   ReturnDayViewData = std::make_unique<tDayViewData>();
   ReturnDayViewData->UserIdList = "8";
   ReturnDayViewData->GroupIdList = "0";
-  EXPECT_NE(BuildEntryLink(entry).find("&viewold=Day&useridlistview=8&groupidlistview=0\">"), std::string::npos);
+  EXPECT_NE(BuildEntryLink(site.ScriptUrl, entry).find("&viewold=Day&useridlistview=8&groupidlistview=0\">"),
+            std::string::npos);
 }
 
 // Outside values cannot end the attribute; an "&" in a value is escaped too.
@@ -82,7 +84,7 @@ TEST_F(EntryLinksTest, OutsideValuesCannotBreakTheAttribute) {
   DayRequest("7\"><script>", "0&x=1");
   tEntry entry = Shown(2, MakeDate(1998, 3, 2), 37, 0);
   entry.DayText = "2\"";
-  const std::string link = BuildEntryLink(entry);
+  const std::string link = BuildEntryLink(site.ScriptUrl, entry);
   EXPECT_NE(link.find("day=2&quot;&"), std::string::npos) << link;
   EXPECT_NE(link.find("useridlistview=7&quot;&gt;&lt;script&gt;&groupidlistview=0&amp;x=1\">"), std::string::npos) << link;
   EXPECT_EQ(link.find('"', 9), link.size() - 2) << link;
@@ -93,5 +95,6 @@ TEST_F(EntryLinksTest, MissingParticipantsGiveEmptyLists) {
   tEntry entry = Shown(2, MakeDate(1998, 3, 2), 37, 0);
   entry.UserIds.clear();
   entry.GroupIds.clear();
-  EXPECT_NE(BuildEntryLink(entry).find("&userid=7&useridlist=&groupidlist=&timeslot=37&"), std::string::npos);
+  EXPECT_NE(BuildEntryLink(site.ScriptUrl, entry).find("&userid=7&useridlist=&groupidlist=&timeslot=37&"),
+            std::string::npos);
 }

@@ -1,4 +1,4 @@
-// A small store of real files in a temporary site, with the program's globals pointed at it.
+// A small store of real files in a temporary site, and its configuration.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 #include "support/Harness.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/StoreLayout.h"
 #include "orvo/views/DatUtils.h"
@@ -17,14 +17,11 @@
 class StoreTest : public ::testing::Test {
  protected:
   tSite Site;
+  SiteConfig site;
 
   void SetUp() override {
-    DiaryPath = Site.Diary;
-    AdminPath = Site.Admin;
-    UsersFile = Site.Admin + "users.data";
-    GroupsFile = Site.Admin + "groups.data";
-    OrvoIniPath = Site.Ini;
-    DiaryScriptUrl = "/cgi-bin/orvo";
+    site = ReadSiteConfig(Site.Ini);
+    site.ScriptUrl = "/cgi-bin/orvo";
     VavData = tVavData{};
     VavData.UserIdText = "7";
     VavData.UserId = 7;

@@ -95,19 +95,19 @@ class StoreLayoutPaths : public StoreTest {};
 
 TEST_F(StoreLayoutPaths, PathBuilders) {
   const std::string d = Site.Diary;
-  EXPECT_EQ(ParticipantFolder(7), d + "7/");
-  EXPECT_EQ(ParticipantFolder(-268435455), d + "-268435455/");
-  EXPECT_EQ(YearFilePath(7, "1999"), d + "7/year1999.bin");
-  EXPECT_EQ(DayFilePath(7, "1999"), d + "7/day1999.bin");
+  EXPECT_EQ(ParticipantFolder(site.DiaryPath, 7), d + "7/");
+  EXPECT_EQ(ParticipantFolder(site.DiaryPath, -268435455), d + "-268435455/");
+  EXPECT_EQ(YearFilePath(site.DiaryPath, 7, "1999"), d + "7/year1999.bin");
+  EXPECT_EQ(DayFilePath(site.DiaryPath, 7, "1999"), d + "7/day1999.bin");
   EXPECT_EQ(AppointmentFileName("1999", 5801, "41"), "1999_5801_41.appt");
   EXPECT_EQ(TimedNoteFileName("1999", 0, "3"), "1999_0_3.note");
   EXPECT_EQ(DayNoteFileName("2000", 59, "12"), "2000_day_59_12.note");
   EXPECT_EQ(SlotFilePrefix("1999", 5801), "1999_5801_");
   EXPECT_EQ(DayNoteFilePrefix("2001", 60), "2001_day_60_");
-  EXPECT_EQ(ParticipantsFilePath("41"), d + "entry_41.data");
-  EXPECT_EQ(ParticipantsTempPath("41"), d + "entry_41.temp");
-  EXPECT_EQ(MembershipFilePath("7"), Site.Admin + "7.data");
-  EXPECT_EQ(MembershipFilePath(" 7"), Site.Admin + " 7.data");
+  EXPECT_EQ(ParticipantsFilePath(site.DiaryPath, "41"), d + "entry_41.data");
+  EXPECT_EQ(ParticipantsTempPath(site.DiaryPath, "41"), d + "entry_41.temp");
+  EXPECT_EQ(MembershipFilePath(site.AdminPath, "7"), Site.Admin + "7.data");
+  EXPECT_EQ(MembershipFilePath(site.AdminPath, " 7"), Site.Admin + " 7.data");
 }
 
 TEST(StoreLayout, EntryIdFromFileName) {
@@ -144,7 +144,7 @@ TEST(StoreLayout, IdFilesAreLittleEndian) {
 TEST_F(StoreLayoutPaths, ReadIdFile) {
   EXPECT_TRUE(ReadIdFile(Site.Admin + "missing.data").empty());
   Site.WriteMembership("7", {12, -5});
-  EXPECT_EQ(ReadIdFile(MembershipFilePath("7")), (std::vector<int32_t>{12, -5}));
+  EXPECT_EQ(ReadIdFile(MembershipFilePath(site.AdminPath, "7")), (std::vector<int32_t>{12, -5}));
   Site.WriteFile("diary/entry_3.data", "");
-  EXPECT_TRUE(ReadIdFile(ParticipantsFilePath("3")).empty());
+  EXPECT_TRUE(ReadIdFile(ParticipantsFilePath(site.DiaryPath, "3")).empty());
 }

@@ -114,21 +114,19 @@ TEST_F(StillListedTest, KindsAndRecords) {
 class LastEntryTest : public StoreTest {};
 
 TEST_F(LastEntryTest, CounterReadAndWritten) {
-  EXPECT_EQ(ReadLastEntry(), 0);  // no orvo.ini at all
+  EXPECT_EQ(ReadLastEntry(site.IniPath), 0);  // no orvo.ini at all
   Site.SetIni("paths", "Admin", Site.Admin);
-  EXPECT_EQ(ReadLastEntry(), 0);  // no key
-  WriteLastEntry(41);
-  EXPECT_EQ(ReadLastEntry(), 41);
+  EXPECT_EQ(ReadLastEntry(site.IniPath), 0);  // no key
+  WriteLastEntry(site.IniPath, 41);
+  EXPECT_EQ(ReadLastEntry(site.IniPath), 41);
   EXPECT_EQ(IniReadString(Site.Ini, "paths", "Admin", ""), Site.Admin);  // other keys kept
-  WriteLastEntry(42);
-  EXPECT_EQ(ReadLastEntry(), 42);
+  WriteLastEntry(site.IniPath, 42);
+  EXPECT_EQ(ReadLastEntry(site.IniPath), 42);
 }
 
 TEST_F(LastEntryTest, FailuresAreReported) {
-  OrvoIniPath = Site.Root + "no-such-folder/orvo.ini";
-  EXPECT_THROW(WriteLastEntry(5), DiaryError);
+  EXPECT_THROW(WriteLastEntry(Site.Root + "no-such-folder/orvo.ini", 5), DiaryError);
   // An orvo.ini that exists but cannot be read is no counter of 0.
   std::filesystem::create_directories(Site.Root + "unreadable.ini");
-  OrvoIniPath = Site.Root + "unreadable.ini";
-  EXPECT_THROW(ReadLastEntry(), DiaryError);
+  EXPECT_THROW(ReadLastEntry(Site.Root + "unreadable.ini"), DiaryError);
 }

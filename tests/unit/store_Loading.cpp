@@ -46,7 +46,7 @@ class LoadingTest : public StoreWithPeopleTest {
     ForgetFileCache();
     tSlotLists lists;
     ClearSlotLists(lists);
-    LoadDayEntries(lists, shown, users, groups);
+    LoadDayEntries(site, lists, shown, users, groups);
     return Nodes(lists);
   }
 };
@@ -58,9 +58,9 @@ TEST_F(LoadingTest, RunOverMidnightSeenFromBothDays) {
   EXPECT_EQ(Load(MakeDate(1999, 3, 11), "7"), (tNodes{{0, 7, 41, 1, 8, "10 March 1999/92/12"}}));
   EXPECT_EQ(Load(MakeDate(1999, 3, 12), "7"), tNodes{});
   tExtendedAppointment extension{MakeDate(1999, 3, 10), 92, 12};
-  EXPECT_EQ(ReadAppointmentText(7, MakeDate(1999, 3, 11), 0, &extension, "41"), "Late");
-  EXPECT_EQ(ReadAppointmentText(7, MakeDate(1999, 3, 10), 92, nullptr, "41"), "Late");
-  EXPECT_EQ(ReadAppointmentText(7, MakeDate(1999, 3, 11), 0, nullptr, "41"), "");
+  EXPECT_EQ(ReadAppointmentText(site, 7, MakeDate(1999, 3, 11), 0, &extension, "41"), "Late");
+  EXPECT_EQ(ReadAppointmentText(site, 7, MakeDate(1999, 3, 10), 92, nullptr, "41"), "Late");
+  EXPECT_EQ(ReadAppointmentText(site, 7, MakeDate(1999, 3, 11), 0, nullptr, "41"), "");
 }
 
 // The skipped 29 February of 1999 is marked but neither counted nor shown.
@@ -125,8 +125,8 @@ TEST_F(LoadingTest, NotesAndAppointmentInOneSlot) {
   Appointment({7}, day, 40, 2, 41);
   EXPECT_EQ(static_cast<uint8_t>(YearBytes(7, 1999)[static_cast<size_t>(SlotIndex(day, 40) / 2)]), 0xD4);  // 1101b, then 0100b
   EXPECT_EQ(Load(day, "7"), (tNodes{{40, 7, 41, 1, 2, ""}, {40, 7, 40, 2, 0, ""}, {40, 7, 5, 2, 0, ""}}));
-  EXPECT_EQ(ReadTimedNoteText(7, day, 40, "5"), "five");
-  EXPECT_EQ(ReadTimedNoteText(7, day, 41, "5"), "");
+  EXPECT_EQ(ReadTimedNoteText(site, 7, day, 40, "5"), "five");
+  EXPECT_EQ(ReadTimedNoteText(site, 7, day, 41, "5"), "");
 }
 
 // The run's walk into the next year must not change what the rest of the shown day reads.
@@ -150,13 +150,13 @@ TEST_F(LoadingTest, ParticipantsInListOrderWithMembership) {
                            {40, Sales, 41, 1, 4, ""}}));
   // The entry table holds each entry once.
   tSlotLists lists;
-  LoadDayEntries(lists, day, "7,12", NumberText(Sales));
+  LoadDayEntries(site, lists, day, "7,12", NumberText(Sales));
   tEntryTable table;
   for (const tAppointment& a : lists[40]) {
     tEntry candidate;
     candidate.Kind = a.Kind;
     candidate.EntryId = a.EntryId;
-    AddEntry(table, candidate);
+    AddEntry(site, table, candidate);
   }
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(table[0].Names, "Anna Berg / Sales");
@@ -188,24 +188,24 @@ TEST_F(LoadingTest, ParticipantWithoutYearFileHasNothing) {
 TEST_F(LoadingTest, FindAppointmentIdAndRunStart) {
   const tDate day = MakeDate(1999, 3, 10);
   Appointment({7}, day, 92, 12, 41);
-  EXPECT_EQ(FindAppointmentId(7, "1999", SlotIndex(day, 92)), 41);
-  EXPECT_EQ(FindAppointmentId(7, "1999", SlotIndex(day, 93)), -1);
+  EXPECT_EQ(FindAppointmentId(site, 7, "1999", SlotIndex(day, 92)), 41);
+  EXPECT_EQ(FindAppointmentId(site, 7, "1999", SlotIndex(day, 93)), -1);
   std::string buffer = YearBytes(7, 1999);
   tPosition position = PositionOfSlot(SlotIndex(MakeDate(1999, 3, 11), 5));
   tExtendedAppointment start{MakeDate(1999, 3, 11), 5, 0};
-  ASSERT_TRUE(FindRunStart(7, start, buffer, position));
+  ASSERT_TRUE(FindRunStart(site, 7, start, buffer, position));
   EXPECT_EQ(SlotOfPosition(position), SlotIndex(day, 92));
   EXPECT_EQ(start.StartDate.Day.Value, 10);
   EXPECT_EQ(start.StartSlot, 92);
   std::optional<tExtendedAppointment> extension = start;
-  EXPECT_EQ(CountRun(7, MakeDate(1999, 3, 11), extension, buffer, 92, position), 8);
+  EXPECT_EQ(CountRun(site, 7, MakeDate(1999, 3, 11), extension, buffer, 92, position), 8);
   EXPECT_EQ(extension->Length, 12);
 }
 
 TEST_F(LoadingTest, TextsAreReadWithLinesJoined) {
   const tDate day = MakeDate(1999, 3, 10);
   Appointment({7}, day, 40, 4, 41, "a\r\nb\nc");
-  EXPECT_EQ(ReadAppointmentText(7, day, 40, nullptr, "41"), "abc");
+  EXPECT_EQ(ReadAppointmentText(site, 7, day, 40, nullptr, "41"), "abc");
 }
 
 // Within a request every listing and year file comes from the one read of it: a week
@@ -219,7 +219,7 @@ TEST_F(LoadingTest, AWeekReadsEachFolderAndYearFileOnce) {
     tDate day = monday;
     for (int d = 0; d < 7; ++d) {
       tSlotLists lists;
-      LoadDayEntries(lists, day, "7,12", "0");
+      LoadDayEntries(site, lists, day, "7,12", "0");
       for (const tNodeView& n : Nodes(lists)) all.push_back(n);
       StepForward(day, 1);
     }

@@ -15,14 +15,14 @@ class WriterConflict : public WriterTest {
   void Store(int32_t owner, tDate date, int32_t start, int32_t duration, int32_t entryId) {
     auto& action = Appointment(KindAddAppointment, date, start, duration, std::to_string(owner));
     action.EntryId = Number(entryId);
-    WriteAppointment(owner);
+    WriteAppointment(site, owner);
     VavData = tVavData{};
   }
 
   // The check of a new appointment for user 1.
   std::optional<tExtendedAppointment> CheckNew(tDate date, int32_t start, int32_t duration) {
     Appointment(KindAddAppointment, date, start, duration, "1");
-    return CheckConflict(1);
+    return CheckConflict(site, 1);
   }
 
   static void ExpectClash(const std::optional<tExtendedAppointment>& clash, int year, int month, int day, int slot) {
@@ -62,7 +62,7 @@ TEST_F(WriterConflict, OverlapOfOneQuarterHourClashesAtOtherStart) {
 }
 
 TEST_F(WriterConflict, NotesNeverClashAndZeroDurationIsFree) {
-  WriteTimedNote(1, MakeDate(2024, 6, 3), 40, "9", "note");
+  WriteTimedNote(site, 1, MakeDate(2024, 6, 3), 40, "9", "note");
   EXPECT_FALSE(CheckNew(MakeDate(2024, 6, 3), 38, 8).has_value());
   Store(1, MakeDate(2024, 6, 3), 40, 4, 5);
   EXPECT_FALSE(CheckNew(MakeDate(2024, 6, 3), 40, 0).has_value());
@@ -109,7 +109,7 @@ TEST_F(WriterConflict, EditDiscountsOwnSlots) {
     action.StartOld = Number(40);
     action.DurationOld = Number(4);
     action.EntryIdOld = Number(5);
-    return CheckConflict(1);
+    return CheckConflict(site, 1);
   };
   EXPECT_FALSE(edit(40, 4).has_value()) << "unmoved";
   EXPECT_FALSE(edit(38, 6).has_value()) << "moved within its own slots";
@@ -123,12 +123,12 @@ TEST_F(WriterConflict, EditDiscountNeedsTheEditedEntry) {
   // An edit that names another entry id at the same start does not discount entry 5.
   auto& action = Appointment(KindEditAppointment, MakeDate(2024, 6, 3), 40, 4, "1");
   action.EntryIdOld = Number(77);
-  ExpectClash(CheckConflict(1), 2024, 6, 3, 40);
+  ExpectClash(CheckConflict(site, 1), 2024, 6, 3, 40);
   // Nor does it for a participant taken off the lists.
   auto& moved = Appointment(KindEditAppointment, MakeDate(2024, 6, 3), 40, 4, "1");
   moved.EntryIdOld = Number(5);
   moved.UserIdListOld = "2";
-  ExpectClash(CheckConflict(1), 2024, 6, 3, 40);
+  ExpectClash(CheckConflict(site, 1), 2024, 6, 3, 40);
 }
 
 TEST_F(WriterConflict, EditOfRunOverNewYearDiscountsBothYears) {
@@ -137,14 +137,14 @@ TEST_F(WriterConflict, EditOfRunOverNewYearDiscountsBothYears) {
   action.OldDate = MakeDate(2024, 12, 31);
   action.StartOld = Number(92);
   action.EntryIdOld = Number(5);
-  EXPECT_FALSE(CheckConflict(1).has_value());
+  EXPECT_FALSE(CheckConflict(site, 1).has_value());
 }
 
 TEST_F(WriterConflict, MembershipIdBlocks) {
   Store(2, MakeDate(2024, 6, 3), 40, 4, 5);
   Site.WriteMembership("1", {2});
   Appointment(KindAddAppointment, MakeDate(2024, 6, 3), 42, 2, "1");
-  const tCheckList list = BuildCheckList();
+  const tCheckList list = BuildCheckList(site);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].Id, 1);
   EXPECT_TRUE(list[0].Free);
@@ -164,7 +164,7 @@ TEST_F(WriterConflict, CheckListOrderAndRepeats) {
   Site.WriteMembership(std::to_string(staff), {4});
   Appointment(KindAddAppointment, MakeDate(2024, 6, 3), 40, 2, "1,3,1,0,x,,2",
               std::to_string(sales) + "," + std::to_string(staff));
-  const tCheckList list = BuildCheckList();
+  const tCheckList list = BuildCheckList(site);
   std::vector<int32_t> ids;
   for (const tCheckEntry& entry : list) ids.push_back(entry.Id);
   // The walk stops at the empty item; "0" and "x" name nobody; user 1 is examined twice.

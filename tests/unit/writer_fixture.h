@@ -10,7 +10,7 @@
 #include <string>
 
 #include "orvo/request/Context.h"
-#include "orvo/request/Paths.h"
+#include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/views/DatUtils.h"
@@ -32,11 +32,10 @@ inline tLongintString Number(int32_t value) { return tLongintString{NumberText(v
 class WriterTest : public ::testing::Test {
  protected:
   tSite Site;
+  SiteConfig site;
 
   void SetUp() override {
-    DiaryPath = Site.Diary;
-    AdminPath = Site.Admin;
-    OrvoIniPath = Site.Ini;
+    site = ReadSiteConfig(Site.Ini);
     VavData = tVavData{};
     ListCursor.clear();
     ForgetFileCache();
