@@ -69,19 +69,19 @@ void DeleteFile(const std::string& path) {
   if (unlink(path.c_str()) != 0 && errno != ENOENT) FileFailure("Cannot delete", path);
 }
 
-tAdminStore::tAdminStore(std::string adminPath) : adminPath_(std::move(adminPath)) {}
+AdminStore::AdminStore(std::string adminPath) : adminPath_(std::move(adminPath)) {}
 
-std::vector<tUserEntry> tAdminStore::LoadUsers() const {
+std::vector<UserEntry> AdminStore::LoadUsers() const {
   const std::string path = adminPath_ + "users.data";
   const auto file = ReadWholeFile(path);
   if (!file) return {};
   const std::string& bytes = *file;
   if (bytes.size() % UserRecordSize != 0)
     throw AdminError(path + " is damaged: its size is not a whole number of 112-byte records");
-  std::vector<tUserEntry> users;
+  std::vector<UserEntry> users;
   for (size_t offset = 0; offset < bytes.size(); offset += UserRecordSize) {
     const std::string record = bytes.substr(offset, UserRecordSize);
-    tUserEntry user;
+    UserEntry user;
     user.Id = static_cast<int32_t>(users.size() + 1);
     user.Name = DecodeShortString(record, NameOffset, MaxNameLength);
     user.Logon = DecodeShortString(record, LogonOffset, MaxLogonLength);
@@ -93,26 +93,26 @@ std::vector<tUserEntry> tAdminStore::LoadUsers() const {
   return users;
 }
 
-void tAdminStore::SaveUsers(const std::vector<tUserEntry>& users) const {
+void AdminStore::SaveUsers(const std::vector<UserEntry>& users) const {
   std::string byId;
   for (size_t i = 0; i < users.size(); ++i) {
     if (users[i].Id != static_cast<int32_t>(i + 1)) throw AdminError("internal: user ids out of order");
-    const tUserEntry& u = users[i];
+    const UserEntry& u = users[i];
     byId += EncodeUserRecord(u.Name, u.Logon, u.Id, u.Marked, u.Hidden, u.Removed);
   }
-  std::vector<const tUserEntry*> order;
-  for (const tUserEntry& u : users) order.push_back(&u);
-  std::stable_sort(order.begin(), order.end(), [](const tUserEntry* a, const tUserEntry* b) {
+  std::vector<const UserEntry*> order;
+  for (const UserEntry& u : users) order.push_back(&u);
+  std::stable_sort(order.begin(), order.end(), [](const UserEntry* a, const UserEntry* b) {
     return AlphaLess(a->Name, a->Id, b->Name, b->Id);
   });
   std::string alpha;
-  for (const tUserEntry* u : order) alpha += EncodeUserRecord(u->Name, u->Logon, u->Id, u->Marked, u->Hidden, u->Removed);
+  for (const UserEntry* u : order) alpha += EncodeUserRecord(u->Name, u->Logon, u->Id, u->Marked, u->Hidden, u->Removed);
   // users.data first: the alpha file only re-orders what it holds.
   ReplaceFile(adminPath_ + "users.data", byId, 0644);
   ReplaceFile(adminPath_ + "users_alpha.data", alpha, 0644);
 }
 
-std::vector<tGroupEntry> tAdminStore::LoadGroups() const {
+std::vector<GroupEntry> AdminStore::LoadGroups() const {
   const std::string path = adminPath_ + "groups.data";
   const std::string alphaPath = adminPath_ + "groups_alpha.data";
   const auto file = ReadWholeFile(path);
@@ -123,9 +123,9 @@ std::vector<tGroupEntry> tAdminStore::LoadGroups() const {
   const std::string alpha = ReadWholeFile(alphaPath).value_or("");
   if (alpha.size() % UserRecordSize != 0)
     throw AdminError(alphaPath + " is damaged: its size is not a whole number of 112-byte records");
-  std::vector<tGroupEntry> groups;
+  std::vector<GroupEntry> groups;
   for (size_t offset = 0; offset < bytes.size(); offset += GroupRecordSize) {
-    tGroupEntry group;
+    GroupEntry group;
     group.Number = static_cast<int32_t>(groups.size() + 1);
     group.Name = DecodeShortString(bytes.substr(offset, GroupRecordSize), 0, GroupRecordSize - 1);
     groups.push_back(group);
@@ -135,7 +135,7 @@ std::vector<tGroupEntry> tAdminStore::LoadGroups() const {
     const std::string record = alpha.substr(offset, UserRecordSize);
     const int32_t number = GroupNumberOf(DecodeInt32(record, IdOffset));
     if (number < 1 || static_cast<size_t>(number) > groups.size()) continue;
-    tGroupEntry& group = groups[static_cast<size_t>(number - 1)];
+    GroupEntry& group = groups[static_cast<size_t>(number - 1)];
     group.Marked = record[MarkOffset] != 0;
     group.Hidden = record[HiddenOffset] != 0;
     group.Removed = record[RemovedOffset] != 0;
@@ -143,26 +143,26 @@ std::vector<tGroupEntry> tAdminStore::LoadGroups() const {
   return groups;
 }
 
-void tAdminStore::SaveGroups(const std::vector<tGroupEntry>& groups) const {
+void AdminStore::SaveGroups(const std::vector<GroupEntry>& groups) const {
   std::string byNumber;
   for (size_t i = 0; i < groups.size(); ++i) {
     if (groups[i].Number != static_cast<int32_t>(i + 1)) throw AdminError("internal: group numbers out of order");
     byNumber += EncodeGroupRecord(groups[i].Name);
   }
-  std::vector<const tGroupEntry*> order;
-  for (const tGroupEntry& g : groups) order.push_back(&g);
-  std::stable_sort(order.begin(), order.end(), [](const tGroupEntry* a, const tGroupEntry* b) {
+  std::vector<const GroupEntry*> order;
+  for (const GroupEntry& g : groups) order.push_back(&g);
+  std::stable_sort(order.begin(), order.end(), [](const GroupEntry* a, const GroupEntry* b) {
     return AlphaLess(a->Name, a->Number, b->Name, b->Number);
   });
   std::string alpha;
-  for (const tGroupEntry* g : order) alpha += EncodeUserRecord(g->Name, "", g->Id(), g->Marked, g->Hidden, g->Removed);
+  for (const GroupEntry* g : order) alpha += EncodeUserRecord(g->Name, "", g->Id(), g->Marked, g->Hidden, g->Removed);
   ReplaceFile(adminPath_ + "groups.data", byNumber, 0644);
   ReplaceFile(adminPath_ + "groups_alpha.data", alpha, 0644);
 }
 
-std::string tAdminStore::MembershipFile(int32_t id) const { return adminPath_ + std::to_string(id) + ".data"; }
+std::string AdminStore::MembershipFile(int32_t id) const { return adminPath_ + std::to_string(id) + ".data"; }
 
-std::vector<int32_t> tAdminStore::LoadMembership(int32_t id) const {
+std::vector<int32_t> AdminStore::LoadMembership(int32_t id) const {
   const std::string path = MembershipFile(id);
   const auto file = ReadWholeFile(path);
   if (!file) return {};
@@ -171,7 +171,7 @@ std::vector<int32_t> tAdminStore::LoadMembership(int32_t id) const {
   return DecodeIdFile(bytes);
 }
 
-void tAdminStore::SaveMembership(int32_t id, const std::vector<int32_t>& ids) const {
+void AdminStore::SaveMembership(int32_t id, const std::vector<int32_t>& ids) const {
   if (ids.empty()) {
     DeleteFile(MembershipFile(id));
     return;
@@ -179,7 +179,7 @@ void tAdminStore::SaveMembership(int32_t id, const std::vector<int32_t>& ids) co
   ReplaceFile(MembershipFile(id), EncodeIdFile(ids), 0644);
 }
 
-std::vector<int32_t> tAdminStore::MembershipOwners() const {
+std::vector<int32_t> AdminStore::MembershipOwners() const {
   std::vector<int32_t> owners;
   DIR* folder = opendir(adminPath_.c_str());
   if (folder == nullptr) FileFailure("Cannot list", adminPath_);

@@ -20,7 +20,7 @@ constexpr uint32_t GroupFlags = 0xF0000000u;
 constexpr int32_t MaxGroupNumber = 0x0FFFFFFF;
 
 // One user, as the record at position Id of users.data.
-struct tUserEntry {
+struct UserEntry {
   int32_t Id = 0;
   std::string Name;   // "Last, First"
   std::string Logon;
@@ -30,7 +30,7 @@ struct tUserEntry {
 };
 
 // One group: record Number of groups.data, flags from its groups_alpha.data record.
-struct tGroupEntry {
+struct GroupEntry {
   int32_t Number = 0;
   std::string Name;
   bool Marked = false;
@@ -57,20 +57,20 @@ void ReplaceFile(const std::string& path, const std::string& bytes, mode_t mode)
 // Deletes a file; a missing one is fine.
 void DeleteFile(const std::string& path);
 
-class tAdminStore {
+class AdminStore {
  public:
-  explicit tAdminStore(std::string adminPath);  // ends with "/"
+  explicit AdminStore(std::string adminPath);  // ends with "/"
 
   const std::string& AdminPath() const { return adminPath_; }
 
   // users.data record n is user n; a file whose size is not a whole number of
   // records is refused rather than silently cut.
-  std::vector<tUserEntry> LoadUsers() const;
+  std::vector<UserEntry> LoadUsers() const;
   // Writes users.data and, from the same entries, users_alpha.data.
-  void SaveUsers(const std::vector<tUserEntry>& users) const;
+  void SaveUsers(const std::vector<UserEntry>& users) const;
 
-  std::vector<tGroupEntry> LoadGroups() const;
-  void SaveGroups(const std::vector<tGroupEntry>& groups) const;
+  std::vector<GroupEntry> LoadGroups() const;
+  void SaveGroups(const std::vector<GroupEntry>& groups) const;
 
   // AdminPath + id + ".data": 32-bit little-endian ids.
   std::string MembershipFile(int32_t id) const;

@@ -47,20 +47,20 @@ mode_t ModeOf(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0644;
 }
 
-tArchiveMember FileMember(const std::string& name, const std::string& path) {
-  tArchiveMember member;
+ArchiveMember FileMember(const std::string& name, const std::string& path) {
+  ArchiveMember member;
   member.Name = name;
   member.Mode = ModeOf(path);
   if (!ReadWholeFile(path, member.Bytes)) throw AdminError(path + " vanished during the backup");
   return member;
 }
 
-bool IsSiteFileOutside(const tSite& site, const std::string& path) {
+bool IsSiteFileOutside(const AdminSite& site, const std::string& path) {
   return SamePath(path, site.Ini) || (!site.PasswordFile.empty() && SamePath(path, site.PasswordFile));
 }
 
-std::vector<tArchiveMember> CollectSite(const tSite& site) {
-  std::vector<tArchiveMember> members;
+std::vector<ArchiveMember> CollectSite(const AdminSite& site) {
+  std::vector<ArchiveMember> members;
   members.push_back(FileMember(IniMember, site.Ini));
   std::string ignored;
   if (!site.PasswordFile.empty() && ReadWholeFile(site.PasswordFile, ignored))
@@ -75,7 +75,7 @@ std::vector<tArchiveMember> CollectSite(const tSite& site) {
       members.push_back(FileMember(DiaryPrefix + relative, site.DiaryPath + relative));
       continue;
     }
-    tArchiveMember member;
+    ArchiveMember member;
     member.Name = DiaryPrefix + relative;
     member.Folder = true;
     member.Mode = ModeOf(site.DiaryPath + relative);
@@ -84,7 +84,7 @@ std::vector<tArchiveMember> CollectSite(const tSite& site) {
   return members;
 }
 
-int32_t CounterOfIniText(const tSite& site, const std::string& text) {
+int32_t CounterOfIniText(const AdminSite& site, const std::string& text) {
   // The ini reader works on files: read the archived copy from a file of its own.
   const std::string scratch = site.AdminPath + ".restore-orvo.ini";
   ReplaceFile(scratch, text, 0600);
@@ -93,7 +93,7 @@ int32_t CounterOfIniText(const tSite& site, const std::string& text) {
   return counter;
 }
 
-void MakeFolder(const std::string& path, mode_t mode, const tSite& site) {
+void MakeFolder(const std::string& path, mode_t mode, const AdminSite& site) {
   std::error_code error;
   if (fs::is_directory(fs::symlink_status(path, error))) return;
   if (!fs::create_directory(path, error) || error)
@@ -103,7 +103,7 @@ void MakeFolder(const std::string& path, mode_t mode, const tSite& site) {
 }
 
 // Where a member goes on this site; empty for a member this site keeps for itself.
-std::string TargetOf(const tSite& site, const std::string& name) {
+std::string TargetOf(const AdminSite& site, const std::string& name) {
   if (name == PasswordMember) return site.PasswordFile;
   if (name.rfind(AdminPrefix, 0) == 0) {
     const std::string relative = name.substr(AdminPrefix.size());
@@ -113,7 +113,7 @@ std::string TargetOf(const tSite& site, const std::string& name) {
   throw AdminError("The archive holds " + name + ", which is no part of a diary site");
 }
 
-void PutBack(const tSite& site, const tArchiveMember& member, std::set<std::string>& restored) {
+void PutBack(const AdminSite& site, const ArchiveMember& member, std::set<std::string>& restored) {
   const std::string target = TargetOf(site, member.Name);
   if (target.empty()) return;
   restored.insert(fs::path(target).lexically_normal().string());
@@ -127,7 +127,7 @@ void PutBack(const tSite& site, const tArchiveMember& member, std::set<std::stri
 }
 
 // Store and admin files made after the backup would contradict the restored ones.
-int RemoveLaterFiles(const tSite& site, const std::set<std::string>& restored) {
+int RemoveLaterFiles(const AdminSite& site, const std::set<std::string>& restored) {
   int removed = 0;
   for (const auto& [root, keepRuntime] : {std::pair{site.AdminPath, true}, std::pair{site.DiaryPath, false}}) {
     for (const auto& [relative, folder] : Walk(root, false)) {
@@ -142,41 +142,41 @@ int RemoveLaterFiles(const tSite& site, const std::set<std::string>& restored) {
 
 }  // namespace
 
-int BackupSite(const tSite& site, const std::string& to, std::ostream& out) {
-  std::vector<tArchiveMember> members;
+int BackupSite(const AdminSite& site, const std::string& to, std::ostream& out) {
+  std::vector<ArchiveMember> members;
   int32_t counter = 0;
   {
-    tAdminLock adminLock(site.AdminPath);
-    tStoreWriteLock storeLock(site);
+    AdminLock adminLock(site.AdminPath);
+    StoreWriteLock storeLock(site);
     members = CollectSite(site);
     counter = IniReadInteger(site.Ini, "ids", "LastEntry", 0);
   }
   ReplaceFile(to, Compress(EncodeTar(members)), 0600);
-  const auto files = std::count_if(members.begin(), members.end(), [](const tArchiveMember& m) { return !m.Folder; });
+  const auto files = std::count_if(members.begin(), members.end(), [](const ArchiveMember& m) { return !m.Folder; });
   out << "Backed up " << files << " files of the site " << site.Ini << " (entry counter " << counter << ") to " << to
       << "\n";
   return 0;
 }
 
-int RestoreSite(const tSite& site, const std::string& from, bool force, std::ostream& out) {
+int RestoreSite(const AdminSite& site, const std::string& from, bool force, std::ostream& out) {
   std::string compressed;
   if (!ReadWholeFile(from, compressed)) throw AdminError("There is no backup " + from);
-  const std::vector<tArchiveMember> members = DecodeTar(Decompress(compressed));
+  const std::vector<ArchiveMember> members = DecodeTar(Decompress(compressed));
   const auto ini = std::find_if(members.begin(), members.end(),
-                                [](const tArchiveMember& m) { return m.Name == IniMember && !m.Folder; });
+                                [](const ArchiveMember& m) { return m.Name == IniMember && !m.Folder; });
   if (ini == members.end()) throw AdminError(from + " is no diary backup: it holds no orvo.ini");
-  for (const tArchiveMember& member : members)
+  for (const ArchiveMember& member : members)
     if (member.Name != IniMember) TargetOf(site, member.Name);
 
-  tAdminLock adminLock(site.AdminPath);
-  tStoreWriteLock storeLock(site);
+  AdminLock adminLock(site.AdminPath);
+  StoreWriteLock storeLock(site);
   const int32_t archived = CounterOfIniText(site, ini->Bytes);
   const int32_t current = IniReadInteger(site.Ini, "ids", "LastEntry", 0);
   if (current > archived && !force)
     throw AdminError("The site has handed out entry ids up to " + std::to_string(current) + ", the backup only up to " +
                      std::to_string(archived) + ": entries made since the backup would be lost (--force restores anyway)");
   std::set<std::string> restored;
-  for (const tArchiveMember& member : members)
+  for (const ArchiveMember& member : members)
     if (member.Name != IniMember) PutBack(site, member, restored);
   const int removed = RemoveLaterFiles(site, restored);
   // Ids handed out since stay used: old links and pages can never name a new entry.

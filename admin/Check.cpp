@@ -19,14 +19,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // One inconsistency; repair is empty when mending it would need a guess.
-struct tFinding {
+struct Finding {
   std::string Text;
   std::function<void()> Repair;
 };
 
 // What an entry text file's name says: "<Y>_<n>_<id>.appt", "<Y>_<n>_<id>.note",
 // "<Y>_day_<d>_<id>.note".
-struct tTextFile {
+struct TextFile {
   std::string Name;
   int32_t Year = 0;
   int32_t Slot = -1;  // -1 for a day note
@@ -39,8 +39,8 @@ std::optional<int32_t> Number(const std::string& text) {
   return TextToInteger(text);
 }
 
-std::optional<tTextFile> ParseTextFileName(const std::string& name) {
-  tTextFile file;
+std::optional<TextFile> ParseTextFileName(const std::string& name) {
+  TextFile file;
   file.Name = name;
   const bool appointment = name.size() > 5 && name.compare(name.size() - 5, 5, AppointmentSuffix) == 0;
   const bool note = name.size() > 5 && name.compare(name.size() - 5, 5, NoteSuffix) == 0;
@@ -66,16 +66,16 @@ std::optional<tTextFile> ParseTextFileName(const std::string& name) {
   return file;
 }
 
-using tSlotKey = std::pair<int32_t, int32_t>;  // year, slot
+using SlotKey = std::pair<int32_t, int32_t>;  // year, slot
 
-struct tFolderContents {
-  std::map<tSlotKey, std::vector<std::string>> Appointments, TimedNotes;
+struct FolderContents {
+  std::map<SlotKey, std::vector<std::string>> Appointments, TimedNotes;
   std::set<int32_t> EntryIds;
   std::vector<int32_t> Years;  // of its year files
 };
 
-tFolderContents ReadFolder(const std::string& folder) {
-  tFolderContents contents;
+FolderContents ReadFolder(const std::string& folder) {
+  FolderContents contents;
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
     const std::string name = entry.path().filename().string();
@@ -99,8 +99,8 @@ std::string YearFile(const std::string& folder, int32_t year) { return folder + 
 void ClearRun(const std::string& folder, int32_t year, int32_t slot) {
   std::string bytes;
   ReadWholeFile(YearFile(folder, year), bytes);
-  tPosition position = PositionOfSlot(slot);
-  ClearSlotMark(bytes, position, tMark::Start);
+  Position position = PositionOfSlot(slot);
+  ClearSlotMark(bytes, position, SlotMark::Start);
   for (int32_t next = slot + 1;; ++next) {
     if (next == SlotsPerYear) {
       ReplaceFile(YearFile(folder, year), bytes, 0644);
@@ -110,7 +110,7 @@ void ClearRun(const std::string& folder, int32_t year, int32_t slot) {
     }
     position = PositionOfSlot(next);
     if (!DecodeSlot(bytes, position).Continues) break;
-    ClearSlotMark(bytes, position, tMark::Continuation);
+    ClearSlotMark(bytes, position, SlotMark::Continuation);
   }
   ReplaceFile(YearFile(folder, year), bytes, 0644);
 }
@@ -118,13 +118,13 @@ void ClearRun(const std::string& folder, int32_t year, int32_t slot) {
 void ClearNoteMark(const std::string& folder, int32_t year, int32_t slot) {
   std::string bytes;
   ReadWholeFile(YearFile(folder, year), bytes);
-  ClearSlotMark(bytes, PositionOfSlot(slot), tMark::Note);
+  ClearSlotMark(bytes, PositionOfSlot(slot), SlotMark::Note);
   ReplaceFile(YearFile(folder, year), bytes, 0644);
 }
 
-void CheckMarksAndTexts(const std::string& folder, const std::string& label, const tFolderContents& contents,
-                        std::vector<tFinding>& findings) {
-  std::set<tSlotKey> starts, notes;
+void CheckMarksAndTexts(const std::string& folder, const std::string& label, const FolderContents& contents,
+                        std::vector<Finding>& findings) {
+  std::set<SlotKey> starts, notes;
   for (const int32_t year : contents.Years) {
     std::string bytes;
     ReadWholeFile(YearFile(folder, year), bytes);
@@ -133,7 +133,7 @@ void CheckMarksAndTexts(const std::string& folder, const std::string& label, con
                               " bytes, not " + std::to_string(YearFileSize),
                           nullptr});
     for (int32_t slot = 0; slot < SlotsPerYear; ++slot) {
-      const tSlotFlags flags = DecodeSlot(bytes, PositionOfSlot(slot));
+      const SlotFlags flags = DecodeSlot(bytes, PositionOfSlot(slot));
       const std::string where = "year " + std::to_string(year) + " slot " + std::to_string(slot);
       if (flags.Start) {
         starts.insert({year, slot});
@@ -157,8 +157,8 @@ void CheckMarksAndTexts(const std::string& folder, const std::string& label, con
           findings.push_back({label + name + " has no mark in its year file", [=] { DeleteFile(folder + name); }});
 }
 
-void CheckParticipantsFiles(const tSite& site, const std::map<int32_t, tFolderContents>& folders,
-                            int32_t& highestId, std::vector<tFinding>& findings) {
+void CheckParticipantsFiles(const AdminSite& site, const std::map<int32_t, FolderContents>& folders,
+                            int32_t& highestId, std::vector<Finding>& findings) {
   for (const auto& entry : fs::directory_iterator(site.DiaryPath)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind("entry_", 0) != 0 || !entry.is_regular_file()) continue;
@@ -201,7 +201,7 @@ bool Inside(const std::string& path, const std::string& folder) {
 
 // The web server serves the diary folder and the web root: nothing secret may lie
 // there, and no link may lead out of them.
-void CheckServedFolders(const tSite& site, std::vector<tFinding>& findings) {
+void CheckServedFolders(const AdminSite& site, std::vector<Finding>& findings) {
   const std::vector<std::pair<std::string, std::string>> secrets = {
       {site.AdminPath, "the admin folder"}, {site.Ini, "orvo.ini"}, {site.PasswordFile, "the password file"}};
   for (const std::string& served : {site.DiaryPath, site.WebRoot}) {
@@ -226,12 +226,12 @@ void CheckServedFolders(const tSite& site, std::vector<tFinding>& findings) {
   }
 }
 
-void PrintConfiguration(const tSite& site, std::ostream& out) {
+void PrintConfiguration(const AdminSite& site, std::ostream& out) {
   auto value = [&](const char* section, const char* key) {
     const std::string text = IniReadString(site.Ini, section, key, "");
     return text.empty() ? std::string("(not set)") : text;
   };
-  tAdminStore store(site.AdminPath);
+  AdminStore store(site.AdminPath);
   out << "Configuration " << site.Ini << ":\n"
       << "  admin folder    " << site.AdminPath << "\n"
       << "  diary folder    " << site.DiaryPath << "\n"
@@ -245,9 +245,9 @@ void PrintConfiguration(const tSite& site, std::ostream& out) {
       << "  users           " << store.LoadUsers().size() << ", groups " << store.LoadGroups().size() << "\n";
 }
 
-std::vector<tFinding> FindInconsistencies(const tSite& site) {
-  std::vector<tFinding> findings;
-  std::map<int32_t, tFolderContents> folders;
+std::vector<Finding> FindInconsistencies(const AdminSite& site) {
+  std::vector<Finding> findings;
+  std::map<int32_t, FolderContents> folders;
   int32_t highestId = 0;
   for (const auto& entry : fs::directory_iterator(site.DiaryPath)) {
     if (!entry.is_directory() || entry.is_symlink()) continue;
@@ -255,7 +255,7 @@ std::vector<tFinding> FindInconsistencies(const tSite& site) {
     const auto id = Number(name);
     if (!id || std::to_string(*id) != name || *id == 0) continue;
     const std::string folder = site.DiaryPath + name + "/";
-    tFolderContents contents = ReadFolder(folder);
+    FolderContents contents = ReadFolder(folder);
     CheckMarksAndTexts(folder, "participant " + name + ": ", contents, findings);
     if (!contents.EntryIds.empty()) highestId = std::max(highestId, *contents.EntryIds.rbegin());
     folders.emplace(*id, std::move(contents));
@@ -274,16 +274,16 @@ std::vector<tFinding> FindInconsistencies(const tSite& site) {
 
 }  // namespace
 
-int CheckSite(const tSite& site, bool repair, std::ostream& out) {
+int CheckSite(const AdminSite& site, bool repair, std::ostream& out) {
   PrintConfiguration(site, out);
-  tAdminLock adminLock(site.AdminPath);
-  tStoreWriteLock storeLock(site);
+  AdminLock adminLock(site.AdminPath);
+  StoreWriteLock storeLock(site);
   int mended = 0;
   // One repair can reveal the next (an orphan text removed leaves its participants
   // file naming someone without a copy): mend until nothing more can be.
   for (int round = 0; repair && round < 4; ++round) {
     bool any = false;
-    for (const tFinding& finding : FindInconsistencies(site)) {
+    for (const Finding& finding : FindInconsistencies(site)) {
       if (!finding.Repair) continue;
       finding.Repair();
       out << "Mended: " << finding.Text << "\n";
@@ -292,8 +292,8 @@ int CheckSite(const tSite& site, bool repair, std::ostream& out) {
     }
     if (!any) break;
   }
-  const std::vector<tFinding> left = FindInconsistencies(site);
-  for (const tFinding& finding : left) out << "Found: " << finding.Text << "\n";
+  const std::vector<Finding> left = FindInconsistencies(site);
+  for (const Finding& finding : left) out << "Found: " << finding.Text << "\n";
   if (left.empty() && mended == 0) out << "No inconsistencies found.\n";
   else if (!left.empty() && !repair) out << left.size() << " inconsistencies; \"check --repair\" mends what it can.\n";
   else if (!left.empty()) out << left.size() << " inconsistencies need a person to decide.\n";

@@ -36,21 +36,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct tUsageError : std::runtime_error {
+struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
 // --name VALUE / --name=VALUE options and bare --flags, checked against what the
 // command accepts.
-class tOptions {
+class Options {
  public:
-  tOptions(const std::vector<std::string>& arguments, size_t first, const std::set<std::string>& valued,
+  Options(const std::vector<std::string>& arguments, size_t first, const std::set<std::string>& valued,
            const std::set<std::string>& flags) {
     for (size_t i = first; i < arguments.size(); ++i) {
       const std::string& word = arguments[i];
       if (word.rfind("--", 0) != 0) {
-        if (word.size() > 1 && word[0] == '-') throw tUsageError("unknown option " + word);
-        throw tUsageError("unexpected argument \"" + word + "\"");
+        if (word.size() > 1 && word[0] == '-') throw UsageError("unknown option " + word);
+        throw UsageError("unexpected argument \"" + word + "\"");
       }
       std::string name = word.substr(2);
       std::optional<std::string> value;
@@ -60,19 +60,19 @@ class tOptions {
         name = name.substr(0, eq);
       }
       if (flags.count(name)) {
-        if (value) throw tUsageError("--" + name + " takes no value");
+        if (value) throw UsageError("--" + name + " takes no value");
         flags_.insert(name);
         continue;
       }
-      if (!valued.count(name)) throw tUsageError("unknown option --" + name);
+      if (!valued.count(name)) throw UsageError("unknown option --" + name);
       if (!value) {
         // "--to --ini FILE" lacks the value of --to rather than naming a file "--ini".
         if (i + 1 >= arguments.size() || arguments[i + 1].rfind("--", 0) == 0)
-          throw tUsageError("--" + name + " needs a value");
+          throw UsageError("--" + name + " needs a value");
         value = arguments[++i];
       }
-      if (value->empty()) throw tUsageError("--" + name + " needs a value");
-      if (values_.count(name)) throw tUsageError("--" + name + " given twice");
+      if (value->empty()) throw UsageError("--" + name + " needs a value");
+      if (values_.count(name)) throw UsageError("--" + name + " given twice");
       values_[name] = *value;
     }
   }
@@ -84,7 +84,7 @@ class tOptions {
   }
   std::string Require(const std::string& name) const {
     auto value = Get(name);
-    if (!value) throw tUsageError("--" + name + " is required");
+    if (!value) throw UsageError("--" + name + " is required");
     return *value;
   }
 
@@ -148,15 +148,15 @@ std::optional<int32_t> ParseId(const std::string& text) {
 
 // ---- the site an ini file describes ----
 
-std::string IniPathFrom(const tOptions& options) {
+std::string IniPathFrom(const Options& options) {
   if (auto ini = options.Get("ini")) return *ini;
   const char* fromEnvironment = std::getenv("ORVO_INI");
   if (fromEnvironment != nullptr && *fromEnvironment != '\0') return fromEnvironment;
   return "/etc/orvo.ini";
 }
 
-tSite OpenSite(const tOptions& options) {
-  tSite site;
+AdminSite OpenSite(const Options& options) {
+  AdminSite site;
   site.Ini = IniPathFrom(options);
   // The site's configuration is rewritten (the entry counter): a link would be replaced
   // by a copy, or lead the tool to another file.
@@ -176,7 +176,7 @@ tSite OpenSite(const tOptions& options) {
   return site;
 }
 
-void MakeParticipantFolder(const tSite& site, int32_t id) {
+void MakeParticipantFolder(const AdminSite& site, int32_t id) {
   const std::string folder = site.DiaryPath + std::to_string(id);
   if (mkdir(folder.c_str(), 0755) != 0) {
     if (errno != EEXIST || !IsFolder(folder)) throw AdminError("Cannot create " + folder + ": " + std::strerror(errno));
@@ -189,31 +189,31 @@ void MakeParticipantFolder(const tSite& site, int32_t id) {
 // ---- users ----
 
 // The command line names one user, by a number or a logon; checked before the site is read.
-void CheckUserNamed(const tOptions& options) {
-  if (!options.Has("id") && !options.Has("logon")) throw tUsageError("name the user with --id N or --logon L");
-  if (options.Has("id") && options.Has("logon")) throw tUsageError("--id and --logon both name the user: give one");
+void CheckUserNamed(const Options& options) {
+  if (!options.Has("id") && !options.Has("logon")) throw UsageError("name the user with --id N or --logon L");
+  if (options.Has("id") && options.Has("logon")) throw UsageError("--id and --logon both name the user: give one");
   if (auto id = options.Get("id"); id && !ParseId(*id))
-    throw tUsageError("--id takes a user id (a whole number), not \"" + *id + "\"");
+    throw UsageError("--id takes a user id (a whole number), not \"" + *id + "\"");
 }
 
-tUserEntry& FindUser(std::vector<tUserEntry>& users, const tOptions& options) {
+UserEntry& FindUser(std::vector<UserEntry>& users, const Options& options) {
   if (auto idText = options.Get("id")) {
     const auto id = ParseId(*idText);
     if (!id || *id < 1 || static_cast<size_t>(*id) > users.size()) throw AdminError("There is no user " + *idText);
     return users[static_cast<size_t>(*id - 1)];
   }
   const std::string logon = *options.Get("logon");
-  for (tUserEntry& user : users)
+  for (UserEntry& user : users)
     if (!user.Removed && EqualIgnoringAsciiCase(user.Logon, logon)) return user;
   throw AdminError("There is no user with the logon \"" + logon + "\"");
 }
 
-void RefuseRemovedUser(const tUserEntry& user) {
+void RefuseRemovedUser(const UserEntry& user) {
   if (user.Removed) throw AdminError("User " + std::to_string(user.Id) + " was removed; removed users stay removed");
 }
 
-void CheckLogonFree(const std::vector<tUserEntry>& users, const std::string& logon, int32_t except) {
-  for (const tUserEntry& other : users) {
+void CheckLogonFree(const std::vector<UserEntry>& users, const std::string& logon, int32_t except) {
+  for (const UserEntry& other : users) {
     if (other.Id == except || other.Removed) continue;
     if (EqualIgnoringAsciiCase(other.Logon, logon))
       throw AdminError("The logon \"" + logon + "\" is taken by user " + std::to_string(other.Id) +
@@ -221,26 +221,26 @@ void CheckLogonFree(const std::vector<tUserEntry>& users, const std::string& log
   }
 }
 
-tPasswordFile LoadPasswords(const tSite& site) {
+PasswordFile LoadPasswords(const AdminSite& site) {
   if (site.PasswordFile.empty())
     throw AdminError(site.Ini + ": [admin] PasswordFile is not set; passwords have nowhere to go");
-  tPasswordFile passwords(site.PasswordFile);
+  PasswordFile passwords(site.PasswordFile);
   passwords.Load();
   return passwords;
 }
 
-void SavePasswords(const tSite& site, const tPasswordFile& passwords) {
+void SavePasswords(const AdminSite& site, const PasswordFile& passwords) {
   passwords.Save();
   HandOver(passwords.Path(), site.DiaryPath, true);
 }
 
-void CheckPasswordWay(const tOptions& options) {
+void CheckPasswordWay(const Options& options) {
   const int ways = options.Has("password-stdin") + options.Has("generate-password") + options.Has("no-password");
-  if (ways > 1) throw tUsageError("choose one of --password-stdin, --generate-password, --no-password");
+  if (ways > 1) throw UsageError("choose one of --password-stdin, --generate-password, --no-password");
 }
 
 // The new password by the option the command line chose; empty with --no-password.
-std::string ObtainPassword(const tOptions& options, const std::string& logon, std::istream& in, std::ostream& out) {
+std::string ObtainPassword(const Options& options, const std::string& logon, std::istream& in, std::ostream& out) {
   if (options.Has("no-password")) return "";
   std::string password;
   if (options.Has("password-stdin")) {
@@ -255,25 +255,25 @@ std::string ObtainPassword(const tOptions& options, const std::string& logon, st
   return password;
 }
 
-int UserAdd(const tOptions& options, std::istream& in, std::ostream& out) {
+int UserAdd(const Options& options, std::istream& in, std::ostream& out) {
   const std::string logon = options.Require("logon");
   const std::string name = options.Require("name");
   CheckPasswordWay(options);
   CheckLogon(logon);
   CheckDisplayName(name, "name");
-  const tSite site = OpenSite(options);
-  tAdminLock lock(site.AdminPath);
-  tAdminStore store(site.AdminPath);
-  std::vector<tUserEntry> users = store.LoadUsers();
+  const AdminSite site = OpenSite(options);
+  AdminLock lock(site.AdminPath);
+  AdminStore store(site.AdminPath);
+  std::vector<UserEntry> users = store.LoadUsers();
   CheckLogonFree(users, logon, 0);
   CheckUserNameFree(users, name, 0);
   if (users.size() >= static_cast<size_t>(INT32_MAX)) throw AdminError("No user id is left");
-  tPasswordFile passwords = LoadPasswords(site);
+  PasswordFile passwords = LoadPasswords(site);
   // Hash before anything is written: a refused password leaves no half-made user.
   const std::string password = ObtainPassword(options, logon, in, out);
   const std::string hash = password.empty() ? "" : HashPassword(password);
 
-  tUserEntry user;
+  UserEntry user;
   user.Id = static_cast<int32_t>(users.size() + 1);
   user.Name = name;
   user.Logon = logon;
@@ -291,21 +291,21 @@ int UserAdd(const tOptions& options, std::istream& in, std::ostream& out) {
   return AdminExitOk;
 }
 
-int UserChange(const std::string& verb, const tOptions& options, std::istream& in, std::ostream& out) {
+int UserChange(const std::string& verb, const Options& options, std::istream& in, std::ostream& out) {
   CheckUserNamed(options);
   CheckPasswordWay(options);
   if (verb == "rename" && !options.Has("name") && !options.Has("new-logon"))
-    throw tUsageError("give --name NEW or --new-logon NEW");
-  const tSite site = OpenSite(options);
-  tAdminLock lock(site.AdminPath);
-  tAdminStore store(site.AdminPath);
-  std::vector<tUserEntry> users = store.LoadUsers();
-  tUserEntry& user = FindUser(users, options);
+    throw UsageError("give --name NEW or --new-logon NEW");
+  const AdminSite site = OpenSite(options);
+  AdminLock lock(site.AdminPath);
+  AdminStore store(site.AdminPath);
+  std::vector<UserEntry> users = store.LoadUsers();
+  UserEntry& user = FindUser(users, options);
   const std::string label = "user " + std::to_string(user.Id) + " (" + user.Logon + ")";
 
   if (verb == "passwd") {
     RefuseRemovedUser(user);
-    tPasswordFile passwords = LoadPasswords(site);
+    PasswordFile passwords = LoadPasswords(site);
     const std::string hash = HashPassword(ObtainPassword(options, user.Logon, in, out));
     passwords.Set(user.Logon, hash);
     if (user.Hidden) passwords.Lock(user.Logon);
@@ -319,7 +319,7 @@ int UserChange(const std::string& verb, const tOptions& options, std::istream& i
     const auto newLogon = options.Get("new-logon");
     if (newName) CheckDisplayName(*newName, "name");
     if (newName) CheckUserNameFree(users, *newName, user.Id);
-    std::optional<tPasswordFile> passwords;
+    std::optional<PasswordFile> passwords;
     if (newLogon) {
       CheckLogon(*newLogon);
       CheckLogonFree(users, *newLogon, user.Id);
@@ -344,7 +344,7 @@ int UserChange(const std::string& verb, const tOptions& options, std::istream& i
     // Logins stop first; the record stays so that ids are never handed out twice
     // and entries that name the user keep their meaning.
     if (!site.PasswordFile.empty()) {
-      tPasswordFile passwords = LoadPasswords(site);
+      PasswordFile passwords = LoadPasswords(site);
       if (passwords.Remove(user.Logon)) SavePasswords(site, passwords);
     }
     user.Hidden = true;
@@ -369,7 +369,7 @@ int UserChange(const std::string& verb, const tOptions& options, std::istream& i
   if (verb == "show") CheckLogonFree(users, user.Logon, user.Id);
   // A hidden user no longer logs in at the web server either; showing lets them in again.
   if ((verb == "hide" || verb == "show") && !site.PasswordFile.empty()) {
-    tPasswordFile passwords = LoadPasswords(site);
+    PasswordFile passwords = LoadPasswords(site);
     const bool wasLocked = passwords.IsLocked(user.Logon);
     if (user.Hidden) passwords.Lock(user.Logon);
     else passwords.Unlock(user.Logon);
@@ -383,7 +383,7 @@ int UserChange(const std::string& verb, const tOptions& options, std::istream& i
 
 // ---- groups ----
 
-tGroupEntry& FindGroup(std::vector<tGroupEntry>& groups, const std::string& idText) {
+GroupEntry& FindGroup(std::vector<GroupEntry>& groups, const std::string& idText) {
   const auto id = GroupIdFromText(groups, idText);
   const int32_t number = id ? GroupNumberOf(*id) : 0;
   if (number < 1 || static_cast<size_t>(number) > groups.size())
@@ -391,16 +391,16 @@ tGroupEntry& FindGroup(std::vector<tGroupEntry>& groups, const std::string& idTe
   return groups[static_cast<size_t>(number - 1)];
 }
 
-int GroupAdd(const tOptions& options, std::ostream& out) {
+int GroupAdd(const Options& options, std::ostream& out) {
   const std::string name = options.Require("name");
   CheckDisplayName(name, "group name");
-  const tSite site = OpenSite(options);
-  tAdminLock lock(site.AdminPath);
-  tAdminStore store(site.AdminPath);
-  std::vector<tGroupEntry> groups = store.LoadGroups();
+  const AdminSite site = OpenSite(options);
+  AdminLock lock(site.AdminPath);
+  AdminStore store(site.AdminPath);
+  std::vector<GroupEntry> groups = store.LoadGroups();
   CheckGroupNameFree(groups, name, 0);
   if (groups.size() >= static_cast<size_t>(MaxGroupNumber)) throw AdminError("No group number is left");
-  tGroupEntry group;
+  GroupEntry group;
   group.Number = static_cast<int32_t>(groups.size() + 1);
   group.Name = name;
   MakeParticipantFolder(site, group.Id());
@@ -410,14 +410,14 @@ int GroupAdd(const tOptions& options, std::ostream& out) {
   return AdminExitOk;
 }
 
-int GroupChange(const std::string& verb, const tOptions& options, std::ostream& out) {
+int GroupChange(const std::string& verb, const Options& options, std::ostream& out) {
   const std::string idText = options.Require("id");
   const std::string name = verb == "rename" ? options.Require("name") : "";
-  const tSite site = OpenSite(options);
-  tAdminLock lock(site.AdminPath);
-  tAdminStore store(site.AdminPath);
-  std::vector<tGroupEntry> groups = store.LoadGroups();
-  tGroupEntry& group = FindGroup(groups, idText);
+  const AdminSite site = OpenSite(options);
+  AdminLock lock(site.AdminPath);
+  AdminStore store(site.AdminPath);
+  std::vector<GroupEntry> groups = store.LoadGroups();
+  GroupEntry& group = FindGroup(groups, idText);
   const std::string label = "group " + std::to_string(group.Id()) + " (" + group.Name + ")";
   if (group.Removed) throw AdminError(label + " was removed; removed groups stay removed");
   const std::string oldName = group.Name;
@@ -458,7 +458,7 @@ int GroupChange(const std::string& verb, const tOptions& options, std::ostream& 
 // ---- memberships ----
 
 // A participant id that names an existing, not removed user or group.
-int32_t CheckParticipant(const std::vector<tUserEntry>& users, const std::vector<tGroupEntry>& groups,
+int32_t CheckParticipant(const std::vector<UserEntry>& users, const std::vector<GroupEntry>& groups,
                          const std::string& text) {
   const auto id = ParseId(text);
   if (!id || *id == 0) throw AdminError("\"" + text + "\" is no participant id");
@@ -473,29 +473,29 @@ int32_t CheckParticipant(const std::vector<tUserEntry>& users, const std::vector
   return *id;
 }
 
-int32_t UserIdFromText(const std::vector<tUserEntry>& users, const std::string& text) {
+int32_t UserIdFromText(const std::vector<UserEntry>& users, const std::string& text) {
   if (auto id = ParseId(text)) return *id;
-  for (const tUserEntry& user : users)
+  for (const UserEntry& user : users)
     if (!user.Removed && EqualIgnoringAsciiCase(user.Logon, text)) return user.Id;
   throw AdminError("There is no user with the logon \"" + text + "\"");
 }
 
-int Member(const std::string& verb, const tOptions& options, std::ostream& out) {
+int Member(const std::string& verb, const Options& options, std::ostream& out) {
   const bool pairForm = options.Has("user") || options.Has("group");
   const bool rawForm = options.Has("of") || options.Has("id");
-  if (pairForm == rawForm) throw tUsageError("give either --of ID --id ID, or --user U --group G");
+  if (pairForm == rawForm) throw UsageError("give either --of ID --id ID, or --user U --group G");
   for (const char* option : rawForm ? std::vector<const char*>{"of", "id"} : std::vector<const char*>{"user", "group"})
     options.Require(option);
   if (rawForm)
     for (const char* option : {"of", "id"})
       if (!ParseId(*options.Get(option)))
-        throw tUsageError("--" + std::string(option) + " takes a participant id (a whole number), not \"" +
+        throw UsageError("--" + std::string(option) + " takes a participant id (a whole number), not \"" +
                           *options.Get(option) + "\"");
-  const tSite site = OpenSite(options);
-  tAdminLock lock(site.AdminPath);
-  tAdminStore store(site.AdminPath);
-  const std::vector<tUserEntry> users = store.LoadUsers();
-  const std::vector<tGroupEntry> groups = store.LoadGroups();
+  const AdminSite site = OpenSite(options);
+  AdminLock lock(site.AdminPath);
+  AdminStore store(site.AdminPath);
+  const std::vector<UserEntry> users = store.LoadUsers();
+  const std::vector<GroupEntry> groups = store.LoadGroups();
 
   // (file owner, id to put in or take out)
   std::vector<std::pair<int32_t, int32_t>> changes;
@@ -537,16 +537,16 @@ int Member(const std::string& verb, const tOptions& options, std::ostream& out) 
 
 // ---- listing ----
 
-int List(const tOptions& options, std::ostream& out) {
-  const tSite site = OpenSite(options);
+int List(const Options& options, std::ostream& out) {
+  const AdminSite site = OpenSite(options);
   const bool all = options.Has("all");
-  tAdminStore store(site.AdminPath);
+  AdminStore store(site.AdminPath);
   const auto users = store.LoadUsers();
   const auto groups = store.LoadGroups();
-  tPasswordFile passwords(site.PasswordFile);
+  PasswordFile passwords(site.PasswordFile);
   if (!site.PasswordFile.empty()) passwords.Load();
   if (options.Has("json")) {
-    const tListSources sources{[&](int32_t id) { return store.LoadMembership(id); },
+    const ListSources sources{[&](int32_t id) { return store.LoadMembership(id); },
                                [&](const std::string& logon) { return passwords.Has(logon); }};
     WriteListJson(users, groups, sources, all, out);
     return AdminExitOk;
@@ -560,7 +560,7 @@ int List(const tOptions& options, std::ostream& out) {
     return text.empty() ? std::string("-") : text;
   };
   out << "Users (id, logon, name, state, related ids):\n";
-  for (const tUserEntry& u : users) {
+  for (const UserEntry& u : users) {
     if (u.Removed && !all) continue;
     std::string state = u.Removed ? "removed" : u.Hidden ? "hidden" : "visible";
     if (u.Marked) state += ",marked";
@@ -568,7 +568,7 @@ int List(const tOptions& options, std::ostream& out) {
     out << "  " << u.Id << "\t" << u.Logon << "\t" << u.Name << "\t" << state << "\t" << members(u.Id) << "\n";
   }
   out << "Groups (id, name, state, related ids):\n";
-  for (const tGroupEntry& g : groups) {
+  for (const GroupEntry& g : groups) {
     if (g.Removed && !all) continue;
     std::string state = g.Removed ? "removed" : g.Hidden ? "hidden" : "visible";
     if (g.Marked) state += ",marked";
@@ -599,25 +599,25 @@ void MakeFolders(const std::string& path, mode_t mode) {
 std::string SiteFilesFolder(const std::optional<std::string>& given, bool withWebRoot) {
   const std::string folder = Absolute(WithSlash(given.value_or(ORVO_SITE_FILES)));
   const std::string hint = given ? "" : " (give --site-files DIR: the folder holding the diary's templates)";
-  if (!IsFolder(folder)) throw tUsageError("the site files folder " + folder + " does not exist" + hint);
+  if (!IsFolder(folder)) throw UsageError("the site files folder " + folder + " does not exist" + hint);
   const std::vector<std::string> missing = MissingSiteFiles(folder, withWebRoot);
   if (missing.empty()) return folder;
   std::string names;
   for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
-  throw tUsageError("the site files folder " + folder + " lacks " + names +
+  throw UsageError("the site files folder " + folder + " lacks " + names +
                     ": a site without them cannot show its pages" + hint);
 }
 
 const char* const ServerTypes[] = {"IIS", "SuiteSpot", "Domino", "WebSite"};
 
-int Init(const tOptions& options, std::ostream& out) {
+int Init(const Options& options, std::ostream& out) {
   const auto siteFolder = options.Get("site");
   auto pick = [&](const char* option, const std::string& underSite) -> std::string {
     if (auto value = options.Get(option)) return Absolute(*value);
     if (siteFolder) return Absolute(WithSlash(*siteFolder) + underSite);
     return "";
   };
-  tSite site;
+  AdminSite site;
   site.AdminPath = WithSlash(pick("admin", "admin/"));
   site.DiaryPath = WithSlash(pick("diary", "diary/"));
   // orvo rewrites orvo.ini (the entry counter) by renaming a new file into place, so
@@ -627,15 +627,15 @@ int Init(const tOptions& options, std::ostream& out) {
   site.WebRoot = pick("root", "root/");
   if (!site.WebRoot.empty()) site.WebRoot = WithSlash(site.WebRoot);
   if (site.AdminPath.empty() || site.DiaryPath.empty() || site.Ini.empty() || site.PasswordFile.empty())
-    throw tUsageError("give --site DIR, or all of --admin, --diary, --ini and --passwd");
+    throw UsageError("give --site DIR, or all of --admin, --diary, --ini and --passwd");
   const std::string serverType = options.Get("server-type").value_or("WebSite");
   if (std::find(std::begin(ServerTypes), std::end(ServerTypes), serverType) == std::end(ServerTypes))
-    throw tUsageError("unknown server type \"" + serverType + "\" (IIS, SuiteSpot, Domino or WebSite)");
+    throw UsageError("unknown server type \"" + serverType + "\" (IIS, SuiteSpot, Domino or WebSite)");
   const std::string monitor = Absolute(options.Get("monitor-program").value_or(BesideThisProgram("diarymon")));
   const std::string socket = Absolute(options.Get("socket").value_or(site.AdminPath + "diarymon.sock"));
   for (const std::string& path : {site.AdminPath, site.DiaryPath, site.Ini, site.PasswordFile, site.WebRoot, monitor,
                                   socket})
-    if (path.find_first_of("\r\n") != std::string::npos) throw tUsageError("a path holds a line break");
+    if (path.find_first_of("\r\n") != std::string::npos) throw UsageError("a path holds a line break");
   if (access(site.Ini.c_str(), F_OK) == 0) throw AdminError(site.Ini + " exists already: this site is set up");
   const std::string siteFiles = SiteFilesFolder(options.Get("site-files"), !site.WebRoot.empty());
   if (const std::string problem = SocketPathProblem(socket); !problem.empty())
@@ -679,33 +679,33 @@ int Init(const tOptions& options, std::ostream& out) {
   WriteFolderRules(site.AdminPath, {});
   out << "Created the site: orvo.ini " << site.Ini << ", admin folder " << site.AdminPath << ", diary folder "
       << site.DiaryPath << ", password file " << site.PasswordFile << "\n";
-  for (const tSiteFolderResult& folder : InstallSiteFiles(siteFiles, site, true))
+  for (const SiteFolderResult& folder : InstallSiteFiles(siteFiles, site, true))
     out << "Copied " << folder.Written + folder.Unchanged << " site files from " << siteFiles << " into "
         << folder.Folder << "\n";
   return AdminExitOk;
 }
 
-int SiteUpdate(const tOptions& options, std::ostream& out) {
+int SiteUpdate(const Options& options, std::ostream& out) {
   const std::string from = options.Require("from");
-  const tSite site = OpenSite(options);
+  const AdminSite site = OpenSite(options);
   const std::string siteFiles = SiteFilesFolder(from, !site.WebRoot.empty());
-  tAdminLock lock(site.AdminPath);
-  for (const tSiteFolderResult& folder : InstallSiteFiles(siteFiles, site, options.Has("force"))) {
+  AdminLock lock(site.AdminPath);
+  for (const SiteFolderResult& folder : InstallSiteFiles(siteFiles, site, options.Has("force"))) {
     out << "Site files in " << folder.Folder << ": " << folder.Written << " written, " << folder.Unchanged
         << " already up to date, " << folder.Kept.size() << " kept\n";
     for (const std::string& kept : folder.Kept)
       out << "Kept " << kept << ": changed on this site; --force replaces it\n";
   }
   // A site made before the folder rules existed gets them here.
-  WriteFolderRules(site.AdminPath, tAdminStore(site.AdminPath).LoadUsers());
+  WriteFolderRules(site.AdminPath, AdminStore(site.AdminPath).LoadUsers());
   return AdminExitOk;
 }
 
 const std::set<std::string> NoFlags;
 
-tUsageError UnknownVerb(const std::string& command, const std::string& verb, const std::string& verbs) {
-  if (verb.empty() || verb.rfind("-", 0) == 0) return tUsageError(command + " needs a command: " + verbs);
-  return tUsageError("unknown " + command + " command \"" + verb + "\" (" + verbs + ")");
+UsageError UnknownVerb(const std::string& command, const std::string& verb, const std::string& verbs) {
+  if (verb.empty() || verb.rfind("-", 0) == 0) return UsageError(command + " needs a command: " + verbs);
+  return UsageError("unknown " + command + " command \"" + verb + "\" (" + verbs + ")");
 }
 
 }  // namespace
@@ -795,7 +795,7 @@ Exit status: 0 done; 1 refused or failed, with the reason on standard error;
 
 int RunAdmin(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err) {
   try {
-    if (arguments.empty()) throw tUsageError("no command given");
+    if (arguments.empty()) throw UsageError("no command given");
     if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end() || arguments[0] == "help" ||
         arguments[0] == "-h") {
       out << CommandHelp(AdminUsage(), arguments);
@@ -807,56 +807,56 @@ int RunAdmin(const std::vector<std::string>& arguments, std::istream& in, std::o
     const std::set<std::string> passwordWays = {"password-stdin", "generate-password", "no-password"};
 
     if (command == "init") {
-      return Init(tOptions(arguments, 1,
+      return Init(Options(arguments, 1,
                            {"site", "admin", "diary", "ini", "passwd", "root", "server-type", "site-files", "owner",
                             "monitor-program", "socket"},
                            NoFlags),
                   out);
     }
     if (command == "site") {
-      if (verb == "update") return SiteUpdate(tOptions(arguments, 2, {"ini", "from"}, {"force"}), out);
+      if (verb == "update") return SiteUpdate(Options(arguments, 2, {"ini", "from"}, {"force"}), out);
       throw UnknownVerb(command, verb, "update");
     }
-    if (command == "list") return List(tOptions(arguments, 1, {"ini"}, {"all", "json"}), out);
+    if (command == "list") return List(Options(arguments, 1, {"ini"}, {"all", "json"}), out);
     if (command == "user") {
-      if (verb == "add") return UserAdd(tOptions(arguments, 2, {"ini", "logon", "name"}, passwordWays), in, out);
+      if (verb == "add") return UserAdd(Options(arguments, 2, {"ini", "logon", "name"}, passwordWays), in, out);
       if (verb == "passwd")
-        return UserChange(verb, tOptions(arguments, 2, who, {"password-stdin", "generate-password"}), in, out);
+        return UserChange(verb, Options(arguments, 2, who, {"password-stdin", "generate-password"}), in, out);
       if (verb == "rename")
-        return UserChange(verb, tOptions(arguments, 2, {"ini", "id", "logon", "name", "new-logon"}, NoFlags), in, out);
+        return UserChange(verb, Options(arguments, 2, {"ini", "id", "logon", "name", "new-logon"}, NoFlags), in, out);
       if (verb == "hide" || verb == "show" || verb == "mark" || verb == "unmark" || verb == "remove")
-        return UserChange(verb, tOptions(arguments, 2, who, NoFlags), in, out);
+        return UserChange(verb, Options(arguments, 2, who, NoFlags), in, out);
       throw UnknownVerb(command, verb, "add, passwd, rename, hide, show, mark, unmark or remove");
     }
     if (command == "group") {
-      if (verb == "add") return GroupAdd(tOptions(arguments, 2, {"ini", "name"}, NoFlags), out);
-      if (verb == "rename") return GroupChange(verb, tOptions(arguments, 2, {"ini", "id", "name"}, NoFlags), out);
+      if (verb == "add") return GroupAdd(Options(arguments, 2, {"ini", "name"}, NoFlags), out);
+      if (verb == "rename") return GroupChange(verb, Options(arguments, 2, {"ini", "id", "name"}, NoFlags), out);
       if (verb == "hide" || verb == "show" || verb == "mark" || verb == "unmark" || verb == "remove")
-        return GroupChange(verb, tOptions(arguments, 2, {"ini", "id"}, NoFlags), out);
+        return GroupChange(verb, Options(arguments, 2, {"ini", "id"}, NoFlags), out);
       throw UnknownVerb(command, verb, "add, rename, hide, show, mark, unmark or remove");
     }
     if (command == "member") {
       if (verb == "add" || verb == "remove")
-        return Member(verb, tOptions(arguments, 2, {"ini", "of", "id", "user", "group"}, NoFlags), out);
+        return Member(verb, Options(arguments, 2, {"ini", "of", "id", "user", "group"}, NoFlags), out);
       throw UnknownVerb(command, verb, "add or remove");
     }
     if (command == "backup") {
-      const tOptions options(arguments, 1, {"ini", "to"}, NoFlags);
+      const Options options(arguments, 1, {"ini", "to"}, NoFlags);
       const std::string to = Absolute(options.Require("to"));
       return BackupSite(OpenSite(options), to, out);
     }
     if (command == "restore") {
-      const tOptions options(arguments, 1, {"ini", "from"}, {"force"});
+      const Options options(arguments, 1, {"ini", "from"}, {"force"});
       const std::string from = Absolute(options.Require("from"));
       return RestoreSite(OpenSite(options), from, options.Has("force"), out);
     }
     if (command == "check") {
-      const tOptions options(arguments, 1, {"ini"}, {"repair"});
+      const Options options(arguments, 1, {"ini"}, {"repair"});
       return CheckSite(OpenSite(options), options.Has("repair"), out);
     }
-    if (command.rfind("-", 0) == 0) throw tUsageError("unknown option " + command);
-    throw tUsageError("unknown command \"" + command + "\"");
-  } catch (const tUsageError& e) {
+    if (command.rfind("-", 0) == 0) throw UsageError("unknown option " + command);
+    throw UsageError("unknown command \"" + command + "\"");
+  } catch (const UsageError& e) {
     err << "diaryadmin: " << e.what() << "\n" << UsageLines(AdminUsage(), arguments);
     return AdminExitUsage;
   } catch (const std::exception& e) {

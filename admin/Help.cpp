@@ -4,7 +4,7 @@
 
 namespace {
 
-using tBlock = std::vector<std::string>;
+using Block = std::vector<std::string>;
 
 // A command's block starts at a line indented by two; the lines of its command line go
 // on indented by more than six, its description is indented by six.
@@ -29,10 +29,10 @@ bool Describes(const std::string& line, const std::string& command, const std::s
   return first == command && (verb.empty() || NamesWord(line, verb));
 }
 
-std::vector<tBlock> BlocksDescribing(const std::string& usage, const std::string& command, const std::string& verb) {
+std::vector<Block> BlocksDescribing(const std::string& usage, const std::string& command, const std::string& verb) {
   std::istringstream lines(usage);
   std::string line;
-  std::vector<tBlock> blocks;
+  std::vector<Block> blocks;
   bool inside = false;
   while (std::getline(lines, line)) {
     if (StartsCommand(line)) {
@@ -46,15 +46,15 @@ std::vector<tBlock> BlocksDescribing(const std::string& usage, const std::string
   return blocks;
 }
 
-struct tAsked {
+struct Asked {
   std::string Command, Verb;
-  std::vector<tBlock> Blocks;
+  std::vector<Block> Blocks;
 };
 
 // The blocks of the command and verb asked for; of the command alone when the verb is
 // unknown; none for an unknown command.
-tAsked Find(const std::string& usage, const std::vector<std::string>& words) {
-  tAsked asked;
+Asked Find(const std::string& usage, const std::vector<std::string>& words) {
+  Asked asked;
   if (words.empty() || words[0].rfind("-", 0) == 0) return asked;
   asked.Command = words[0];
   if (words.size() > 1 && words[1].rfind("-", 0) != 0) {
@@ -68,15 +68,15 @@ tAsked Find(const std::string& usage, const std::vector<std::string>& words) {
   return asked;
 }
 
-std::string Named(const tAsked& asked) { return asked.Command + (asked.Verb.empty() ? "" : " " + asked.Verb); }
+std::string Named(const Asked& asked) { return asked.Command + (asked.Verb.empty() ? "" : " " + asked.Verb); }
 
 }  // namespace
 
 std::string CommandHelp(const std::string& usage, const std::vector<std::string>& words) {
-  const tAsked asked = Find(usage, words);
+  const Asked asked = Find(usage, words);
   if (asked.Blocks.empty()) return usage;
   std::string text = "Usage: diaryadmin " + Named(asked) + " ...\n\n";
-  for (const tBlock& block : asked.Blocks)
+  for (const Block& block : asked.Blocks)
     for (const std::string& line : block) text += line + "\n";
   return text +
          "\nEvery command but init finds the site through --ini FILE, else ORVO_INI, else\n"
@@ -84,14 +84,14 @@ std::string CommandHelp(const std::string& usage, const std::vector<std::string>
 }
 
 std::string UsageLines(const std::string& usage, const std::vector<std::string>& words) {
-  const tAsked asked = Find(usage, words);
+  const Asked asked = Find(usage, words);
   if (asked.Blocks.empty()) return "Usage: diaryadmin COMMAND [OPTIONS]\nTry \"diaryadmin --help\".\n";
   const std::string first = "Usage: diaryadmin ";
   const std::string further = "       diaryadmin ";
   // The command line's own continuation lines keep their place under its first word.
   const std::string shift(first.size() - 2, ' ');
   std::string text;
-  for (const tBlock& block : asked.Blocks) {
+  for (const Block& block : asked.Blocks) {
     text += (text.empty() ? first : further) + block[0].substr(2) + "\n";
     for (size_t i = 1; i < block.size() && ContinuesCommandLine(block[i]); ++i) text += shift + block[i] + "\n";
   }

@@ -31,11 +31,11 @@ std::string JsonString(const std::string& text) {
   return json + "\"";
 }
 
-void WriteListJson(const std::vector<tUserEntry>& users, const std::vector<tGroupEntry>& groups,
-                   const tListSources& sources, bool all, std::ostream& out) {
+void WriteListJson(const std::vector<UserEntry>& users, const std::vector<GroupEntry>& groups,
+                   const ListSources& sources, bool all, std::ostream& out) {
   out << "{\"users\":[";
   bool first = true;
-  for (const tUserEntry& u : users) {
+  for (const UserEntry& u : users) {
     if (u.Removed && !all) continue;
     out << (first ? "" : ",") << "\n  {\"id\":" << u.Id << ",\"logon\":" << JsonString(u.Logon)
         << ",\"name\":" << JsonString(u.Name) << ",\"hidden\":" << Bool(u.Hidden) << ",\"marked\":" << Bool(u.Marked)
@@ -45,7 +45,7 @@ void WriteListJson(const std::vector<tUserEntry>& users, const std::vector<tGrou
   }
   out << "],\n\"groups\":[";
   first = true;
-  for (const tGroupEntry& g : groups) {
+  for (const GroupEntry& g : groups) {
     if (g.Removed && !all) continue;
     out << (first ? "" : ",") << "\n  {\"id\":" << g.Id() << ",\"name\":" << JsonString(g.Name)
         << ",\"hidden\":" << Bool(g.Hidden) << ",\"marked\":" << Bool(g.Marked) << ",\"removed\":" << Bool(g.Removed)

@@ -8,15 +8,15 @@
 
 #include "admin/AdminFiles.h"
 
-struct tListSources {
+struct ListSources {
   std::function<std::vector<int32_t>(int32_t)> Related;  // ids of a membership file
   std::function<bool(const std::string&)> HasPassword;   // by logon
 };
 
 // {"users":[{"id","logon","name","hidden","marked","removed","password","related"}],
 //  "groups":[{"id","name","hidden","marked","removed","related"}]}; removed ones only with all.
-void WriteListJson(const std::vector<tUserEntry>& users, const std::vector<tGroupEntry>& groups,
-                   const tListSources& sources, bool all, std::ostream& out);
+void WriteListJson(const std::vector<UserEntry>& users, const std::vector<GroupEntry>& groups,
+                   const ListSources& sources, bool all, std::ostream& out);
 
 // text as a JSON string, quotes included.
 std::string JsonString(const std::string& text);

@@ -46,27 +46,27 @@ void CheckNameCharacters(const std::string& name, const std::string& what) {
 
 bool SameName(const std::string& a, const std::string& b) { return EqualIgnoringAsciiCase(a, b); }
 
-void CheckUserNameFree(const std::vector<tUserEntry>& users, const std::string& name, int32_t except) {
-  for (const tUserEntry& user : users)
+void CheckUserNameFree(const std::vector<UserEntry>& users, const std::string& name, int32_t except) {
+  for (const UserEntry& user : users)
     if (user.Id != except && !user.Removed && SameName(user.Name, name))
       throw AdminError("User " + std::to_string(user.Id) + " (" + user.Logon + ") is already called \"" + user.Name +
                        "\"");
 }
 
-void CheckGroupNameFree(const std::vector<tGroupEntry>& groups, const std::string& name, int32_t exceptNumber) {
-  for (const tGroupEntry& group : groups)
+void CheckGroupNameFree(const std::vector<GroupEntry>& groups, const std::string& name, int32_t exceptNumber) {
+  for (const GroupEntry& group : groups)
     if (group.Number != exceptNumber && !group.Removed && SameName(group.Name, name))
       throw AdminError("Group " + std::to_string(group.Id()) + " is already called \"" + group.Name + "\"");
 }
 
-std::optional<int32_t> GroupIdFromText(const std::vector<tGroupEntry>& groups, const std::string& text) {
+std::optional<int32_t> GroupIdFromText(const std::vector<GroupEntry>& groups, const std::string& text) {
   const bool number = !text.empty() && text.find_first_not_of("-0123456789") == std::string::npos;
   if (number) {
     const auto id = TextToInteger(text);
     if (id && GroupNumberOf(*id) >= 1) return id;
     return std::nullopt;
   }
-  for (const tGroupEntry& group : groups)
+  for (const GroupEntry& group : groups)
     if (!group.Removed && SameName(group.Name, text)) return group.Id();
   return std::nullopt;
 }

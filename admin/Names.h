@@ -17,9 +17,9 @@ void CheckNameCharacters(const std::string& name, const std::string& what);
 bool SameName(const std::string& a, const std::string& b);
 
 // AdminError when another user (not removed, other than except) already has the name.
-void CheckUserNameFree(const std::vector<tUserEntry>& users, const std::string& name, int32_t except);
-void CheckGroupNameFree(const std::vector<tGroupEntry>& groups, const std::string& name, int32_t exceptNumber);
+void CheckUserNameFree(const std::vector<UserEntry>& users, const std::string& name, int32_t except);
+void CheckGroupNameFree(const std::vector<GroupEntry>& groups, const std::string& name, int32_t exceptNumber);
 
 // The group a command line names: its id, or its name (not removed, without regard to
 // case); nullopt when neither names a group.
-std::optional<int32_t> GroupIdFromText(const std::vector<tGroupEntry>& groups, const std::string& text);
+std::optional<int32_t> GroupIdFromText(const std::vector<GroupEntry>& groups, const std::string& text);

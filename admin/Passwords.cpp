@@ -17,9 +17,9 @@ namespace {
 constexpr size_t MinPasswordLength = 8;
 
 // Wipes a crypt work area before it is freed: it held the password.
-struct tCryptArea {
+struct CryptArea {
   crypt_data Data{};
-  ~tCryptArea() { explicit_bzero(&Data, sizeof Data); }
+  ~CryptArea() { explicit_bzero(&Data, sizeof Data); }
 };
 
 std::string RandomBytes(size_t count) {
@@ -50,18 +50,18 @@ std::string ReadTerminalLine(int fd) {
 }
 
 // Echo off for the life of the object, restored on every way out.
-class tNoEcho {
+class NoEcho {
  public:
-  explicit tNoEcho(int fd) : fd_(fd) {
+  explicit NoEcho(int fd) : fd_(fd) {
     if (tcgetattr(fd_, &saved_) != 0) throw AdminError("Cannot switch the terminal's echo off");
     termios quiet = saved_;
     quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
     quiet.c_lflag |= ECHONL;
     if (tcsetattr(fd_, TCSAFLUSH, &quiet) != 0) throw AdminError("Cannot switch the terminal's echo off");
   }
-  ~tNoEcho() { tcsetattr(fd_, TCSAFLUSH, &saved_); }
-  tNoEcho(const tNoEcho&) = delete;
-  tNoEcho& operator=(const tNoEcho&) = delete;
+  ~NoEcho() { tcsetattr(fd_, TCSAFLUSH, &saved_); }
+  NoEcho(const NoEcho&) = delete;
+  NoEcho& operator=(const NoEcho&) = delete;
 
  private:
   int fd_;
@@ -81,7 +81,7 @@ std::string HashPassword(const std::string& password) {
   // A null random source makes the library take its salt from the system's.
   if (crypt_gensalt_rn("$6$", 0, nullptr, 0, setting, sizeof setting) == nullptr || setting[0] == '*')
     throw AdminError("Cannot make a password salt");
-  auto area = std::make_unique<tCryptArea>();
+  auto area = std::make_unique<CryptArea>();
   const char* hash = crypt_rn(password.c_str(), setting, &area->Data, sizeof area->Data);
   if (hash == nullptr || hash[0] == '*' || std::strncmp(hash, "$6$", 3) != 0)
     throw AdminError("Cannot hash the password");
@@ -90,7 +90,7 @@ std::string HashPassword(const std::string& password) {
 
 bool CheckPassword(const std::string& password, const std::string& hash) {
   if (hash.empty() || hash[0] == '*') return false;
-  auto area = std::make_unique<tCryptArea>();
+  auto area = std::make_unique<CryptArea>();
   const char* computed = crypt_rn(password.c_str(), hash.c_str(), &area->Data, sizeof area->Data);
   return computed != nullptr && computed[0] != '*' && hash == computed;
 }
@@ -122,7 +122,7 @@ std::string ReadPasswordFromTerminal(const std::string& logon) {
   if (fd < 0) throw AdminError("No terminal to ask for the password: give it on standard input with --password-stdin");
   std::string first, second;
   try {
-    tNoEcho quiet(fd);
+    NoEcho quiet(fd);
     const std::string prompt = "New password for " + logon + ": ";
     const std::string again = "Repeat the password: ";
     if (write(fd, prompt.data(), prompt.size()) < 0) throw AdminError("Cannot write to the terminal");
@@ -145,9 +145,9 @@ std::string ReadPasswordLine(std::istream& in) {
   return line;
 }
 
-tPasswordFile::tPasswordFile(std::string path) : path_(std::move(path)) {}
+PasswordFile::PasswordFile(std::string path) : path_(std::move(path)) {}
 
-void tPasswordFile::Load() {
+void PasswordFile::Load() {
   lines_.clear();
   const auto file = ReadWholeFile(path_);
   if (!file) return;
@@ -163,21 +163,21 @@ void tPasswordFile::Load() {
   }
 }
 
-void tPasswordFile::Save() const {
+void PasswordFile::Save() const {
   std::string bytes;
   for (const std::string& line : lines_) bytes += line + "\n";
   ReplaceFile(path_, bytes, 0640);
 }
 
-bool tPasswordFile::Has(const std::string& logon) const { return !HashOf(logon).empty(); }
+bool PasswordFile::Has(const std::string& logon) const { return !HashOf(logon).empty(); }
 
-std::string tPasswordFile::HashOf(const std::string& logon) const {
+std::string PasswordFile::HashOf(const std::string& logon) const {
   for (const std::string& line : lines_)
     if (LogonOfLine(line) == logon) return line.substr(logon.size() + 1);
   return "";
 }
 
-void tPasswordFile::Set(const std::string& logon, const std::string& hash) {
+void PasswordFile::Set(const std::string& logon, const std::string& hash) {
   for (std::string& line : lines_) {
     if (LogonOfLine(line) == logon) {
       line = logon + ":" + hash;
@@ -187,13 +187,13 @@ void tPasswordFile::Set(const std::string& logon, const std::string& hash) {
   lines_.push_back(logon + ":" + hash);
 }
 
-bool tPasswordFile::Remove(const std::string& logon) {
+bool PasswordFile::Remove(const std::string& logon) {
   const size_t before = lines_.size();
   std::erase_if(lines_, [&](const std::string& line) { return LogonOfLine(line) == logon; });
   return lines_.size() != before;
 }
 
-bool tPasswordFile::Rename(const std::string& from, const std::string& to) {
+bool PasswordFile::Rename(const std::string& from, const std::string& to) {
   bool found = false;
   for (std::string& line : lines_) {
     if (LogonOfLine(line) == from) {
@@ -208,17 +208,17 @@ namespace {
 constexpr char LockMark = '!';
 }  // namespace
 
-void tPasswordFile::Lock(const std::string& logon) {
+void PasswordFile::Lock(const std::string& logon) {
   const std::string hash = HashOf(logon);
   if (!hash.empty() && hash.front() != LockMark) Set(logon, LockMark + hash);
 }
 
-void tPasswordFile::Unlock(const std::string& logon) {
+void PasswordFile::Unlock(const std::string& logon) {
   const std::string hash = HashOf(logon);
   if (!hash.empty() && hash.front() == LockMark) Set(logon, hash.substr(1));
 }
 
-bool tPasswordFile::IsLocked(const std::string& logon) const {
+bool PasswordFile::IsLocked(const std::string& logon) const {
   const std::string hash = HashOf(logon);
   return !hash.empty() && hash.front() == LockMark;
 }

@@ -22,15 +22,15 @@ std::string ReadPasswordFromTerminal(const std::string& logon);
 // One line of in, without its line end; AdminError when there is none.
 std::string ReadPasswordLine(std::istream& in);
 
-struct tPasswordLine {
+struct PasswordLine {
   std::string Logon;
   std::string Hash;
 };
 
 // The password file in memory; lines that are not "logon:hash" are kept unchanged.
-class tPasswordFile {
+class PasswordFile {
  public:
-  explicit tPasswordFile(std::string path);
+  explicit PasswordFile(std::string path);
   void Load();  // a missing file reads as empty
   // Writes it atomically, readable by its owner and group only.
   void Save() const;

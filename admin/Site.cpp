@@ -23,7 +23,7 @@
 #include "orvo/store/MonitorTransport.h"
 #include "orvo/store/WriteLock.h"
 
-tAdminLock::tAdminLock(const std::string& adminPath) {
+AdminLock::AdminLock(const std::string& adminPath) {
   const std::string path = adminPath + "diaryadmin.lock";
   fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd_ < 0) throw AdminError("Cannot open " + path + ": " + std::strerror(errno));
@@ -32,7 +32,7 @@ tAdminLock::tAdminLock(const std::string& adminPath) {
   }
 }
 
-tAdminLock::~tAdminLock() { close(fd_); }
+AdminLock::~AdminLock() { close(fd_); }
 
 void HandOver(const std::string& path, const std::string& diaryPath, bool groupOnly) {
   if (geteuid() != 0) return;
@@ -60,7 +60,7 @@ bool MonitorAnswers(const std::string& socketPath) {
 
 // root would start a monitor whose socket the web server's user may not use: start it
 // as the admin folder's owner instead, the way orvo would have.
-void StartMonitorAsSiteOwner(const tSite& site, const MonitorSettings& monitor) {
+void StartMonitorAsSiteOwner(const AdminSite& site, const MonitorSettings& monitor) {
   if (geteuid() != 0 || MonitorAnswers(monitor.Socket)) return;
   struct stat owner{};
   if (stat(site.AdminPath.c_str(), &owner) != 0 || owner.st_uid == 0) return;
@@ -78,11 +78,11 @@ void StartMonitorAsSiteOwner(const tSite& site, const MonitorSettings& monitor) 
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-std::unique_ptr<tWriteLockHold> Hold;
+std::unique_ptr<WriteLockHold> Hold;
 
 }  // namespace
 
-tStoreWriteLock::tStoreWriteLock(const tSite& site) {
+StoreWriteLock::StoreWriteLock(const AdminSite& site) {
   // The lock settings exactly as orvo reads them from the same orvo.ini.
   const MonitorSettings monitor = ReadSiteConfig(site.Ini).Monitor;
   StartMonitorAsSiteOwner(site, monitor);
@@ -91,7 +91,7 @@ tStoreWriteLock::tStoreWriteLock(const tSite& site) {
   if (lockFile < 0) throw AdminError("Cannot open " + monitor.StoreLock + ": " + std::strerror(errno));
   close(lockFile);
   HandOver(monitor.StoreLock, site.AdminPath, false);
-  Hold = std::make_unique<tWriteLockHold>(monitor);
+  Hold = std::make_unique<WriteLockHold>(monitor);
   if (!Hold->Held()) {
     Hold.reset();
     throw AdminError("Cannot obtain the write lock within " + std::to_string(monitor.WaitSeconds) +
@@ -99,7 +99,7 @@ tStoreWriteLock::tStoreWriteLock(const tSite& site) {
   }
 }
 
-tStoreWriteLock::~tStoreWriteLock() {
+StoreWriteLock::~StoreWriteLock() {
   try {
     if (Hold) Hold->Release();
   } catch (...) {

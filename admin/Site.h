@@ -4,7 +4,7 @@
 
 #include <string>
 
-struct tSite {
+struct AdminSite {
   std::string Ini;
   std::string AdminPath;  // ends with "/"
   std::string DiaryPath;  // ends with "/"
@@ -13,12 +13,12 @@ struct tSite {
 };
 
 // One administrator at a time: every command reads, changes and rewrites whole files.
-class tAdminLock {
+class AdminLock {
  public:
-  explicit tAdminLock(const std::string& adminPath);
-  ~tAdminLock();
-  tAdminLock(const tAdminLock&) = delete;
-  tAdminLock& operator=(const tAdminLock&) = delete;
+  explicit AdminLock(const std::string& adminPath);
+  ~AdminLock();
+  AdminLock(const AdminLock&) = delete;
+  AdminLock& operator=(const AdminLock&) = delete;
 
  private:
   int fd_ = -1;
@@ -27,12 +27,12 @@ class tAdminLock {
 // The store's write lock, the one every diary request that writes takes: held from
 // construction to destruction, or AdminError. A monitor this tool has to start runs
 // as the owner of the admin folder, so the web server's requests can reach it.
-class tStoreWriteLock {
+class StoreWriteLock {
  public:
-  explicit tStoreWriteLock(const tSite& site);
-  ~tStoreWriteLock();
-  tStoreWriteLock(const tStoreWriteLock&) = delete;
-  tStoreWriteLock& operator=(const tStoreWriteLock&) = delete;
+  explicit StoreWriteLock(const AdminSite& site);
+  ~StoreWriteLock();
+  StoreWriteLock(const StoreWriteLock&) = delete;
+  StoreWriteLock& operator=(const StoreWriteLock&) = delete;
 };
 
 // Folders and files made for the web server belong to whoever owns the diary folder

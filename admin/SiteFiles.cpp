@@ -44,9 +44,9 @@ std::vector<std::string> FilesOf(const std::string& folder) {
   return names;
 }
 
-tSiteFolderResult InstallFolder(const std::string& from, const std::string& to, const std::string& recordPrefix,
-                                tSiteFilesRecord& record, bool force) {
-  tSiteFolderResult result;
+SiteFolderResult InstallFolder(const std::string& from, const std::string& to, const std::string& recordPrefix,
+                                SiteFilesRecord& record, bool force) {
+  SiteFolderResult result;
   result.Folder = to;
   for (const std::string& name : FilesOf(from)) {
     // The installed files may be links (a packaging choice); the site's own never are.
@@ -55,14 +55,14 @@ tSiteFolderResult InstallFolder(const std::string& from, const std::string& to, 
     const std::string key = recordPrefix + name;
     const auto recorded = record.count(key) ? std::optional<std::string>(record[key]) : std::nullopt;
     switch (DecideSiteFile(recorded, ReadWholeFile(target), fresh, force)) {
-      case tSiteFileStep::Write:
+      case SiteFileStep::Write:
         ReplaceFile(target, fresh, 0644);
         ++result.Written;
         break;
-      case tSiteFileStep::Unchanged:
+      case SiteFileStep::Unchanged:
         ++result.Unchanged;
         break;
-      case tSiteFileStep::Keep:
+      case SiteFileStep::Keep:
         result.Kept.push_back(target);
         continue;  // its installed version stays what was recorded
     }
@@ -75,8 +75,8 @@ tSiteFolderResult InstallFolder(const std::string& from, const std::string& to, 
 
 std::string SiteFilesRecordPath(const std::string& adminPath) { return adminPath + "site-files.sha256"; }
 
-tSiteFilesRecord ParseSiteFilesRecord(const std::string& text) {
-  tSiteFilesRecord record;
+SiteFilesRecord ParseSiteFilesRecord(const std::string& text) {
+  SiteFilesRecord record;
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
@@ -87,18 +87,18 @@ tSiteFilesRecord ParseSiteFilesRecord(const std::string& text) {
   return record;
 }
 
-std::string FormatSiteFilesRecord(const tSiteFilesRecord& record) {
+std::string FormatSiteFilesRecord(const SiteFilesRecord& record) {
   std::string text;
   for (const auto& [name, digest] : record) text += digest + Separator + name + "\n";
   return text;
 }
 
-tSiteFileStep DecideSiteFile(const std::optional<std::string>& recorded, const std::optional<std::string>& current,
+SiteFileStep DecideSiteFile(const std::optional<std::string>& recorded, const std::optional<std::string>& current,
                              const std::string& fresh, bool force) {
-  if (!current) return tSiteFileStep::Write;
-  if (*current == fresh) return tSiteFileStep::Unchanged;
-  if (force || (recorded && Sha256Hex(*current) == *recorded)) return tSiteFileStep::Write;
-  return tSiteFileStep::Keep;
+  if (!current) return SiteFileStep::Write;
+  if (*current == fresh) return SiteFileStep::Unchanged;
+  if (force || (recorded && Sha256Hex(*current) == *recorded)) return SiteFileStep::Write;
+  return SiteFileStep::Keep;
 }
 
 std::vector<std::string> MissingSiteFiles(const std::string& from, bool withWebRoot) {
@@ -113,10 +113,10 @@ std::vector<std::string> MissingSiteFiles(const std::string& from, bool withWebR
   return missing;
 }
 
-std::vector<tSiteFolderResult> InstallSiteFiles(const std::string& from, const tSite& site, bool force) {
+std::vector<SiteFolderResult> InstallSiteFiles(const std::string& from, const AdminSite& site, bool force) {
   const std::string recordPath = SiteFilesRecordPath(site.AdminPath);
-  tSiteFilesRecord record = ParseSiteFilesRecord(ReadWholeFile(recordPath).value_or(""));
-  std::vector<tSiteFolderResult> results;
+  SiteFilesRecord record = ParseSiteFilesRecord(ReadWholeFile(recordPath).value_or(""));
+  std::vector<SiteFolderResult> results;
   // Each file is written before the record says so: an update cut short is finished by
   // the next one, which finds those files already new.
   results.push_back(InstallFolder(from, site.DiaryPath, "diary/", record, force));

@@ -15,12 +15,12 @@
 std::string SiteFilesRecordPath(const std::string& adminPath);
 
 // Digest by name: "diary/NAME" or "root/NAME".
-using tSiteFilesRecord = std::map<std::string, std::string>;
+using SiteFilesRecord = std::map<std::string, std::string>;
 // Lines "DIGEST  NAME"; lines of another form are left out.
-tSiteFilesRecord ParseSiteFilesRecord(const std::string& text);
-std::string FormatSiteFilesRecord(const tSiteFilesRecord& record);
+SiteFilesRecord ParseSiteFilesRecord(const std::string& text);
+std::string FormatSiteFilesRecord(const SiteFilesRecord& record);
 
-enum class tSiteFileStep {
+enum class SiteFileStep {
   Write,      // missing, or as installed last: the new version goes in
   Unchanged,  // already the new version
   Keep,       // changed on this site (or its installed version is unknown): left alone
@@ -28,14 +28,14 @@ enum class tSiteFileStep {
 
 // recorded: the digest of the version installed last, if known; current: the site's
 // file, if it exists; force writes the new version over a file changed on the site.
-tSiteFileStep DecideSiteFile(const std::optional<std::string>& recorded, const std::optional<std::string>& current,
+SiteFileStep DecideSiteFile(const std::optional<std::string>& recorded, const std::optional<std::string>& current,
                              const std::string& fresh, bool force);
 
 // The files without which orvo cannot show its pages, missing from the site files
 // folder from (exception.html of root/ only for a site with a web root).
 std::vector<std::string> MissingSiteFiles(const std::string& from, bool withWebRoot);
 
-struct tSiteFolderResult {
+struct SiteFolderResult {
   std::string Folder;  // the diary folder or the web root
   int Written = 0;
   int Unchanged = 0;
@@ -44,4 +44,4 @@ struct tSiteFolderResult {
 
 // Brings the site's files up to date with from, file by file as DecideSiteFile says,
 // and records what each file now holds as installed. Call under the admin lock.
-std::vector<tSiteFolderResult> InstallSiteFiles(const std::string& from, const tSite& site, bool force);
+std::vector<SiteFolderResult> InstallSiteFiles(const std::string& from, const AdminSite& site, bool force);

@@ -148,10 +148,10 @@ bool IsSafeMemberName(const std::string& name) {
   return true;
 }
 
-std::string EncodeTar(const std::vector<tArchiveMember>& members) {
+std::string EncodeTar(const std::vector<ArchiveMember>& members) {
   std::string stream;
   const long long now = static_cast<long long>(std::time(nullptr));
-  for (const tArchiveMember& member : members) {
+  for (const ArchiveMember& member : members) {
     std::string block(BlockSize, '\0');
     PutName(block, member.Folder ? member.Name + "/" : member.Name);
     PutOctal(block, 100, 8, member.Mode & 07777);
@@ -172,15 +172,15 @@ std::string EncodeTar(const std::vector<tArchiveMember>& members) {
   return stream;
 }
 
-std::vector<tArchiveMember> DecodeTar(const std::string& stream) {
-  std::vector<tArchiveMember> members;
+std::vector<ArchiveMember> DecodeTar(const std::string& stream) {
+  std::vector<ArchiveMember> members;
   size_t at = 0;
   for (;;) {
     if (at + BlockSize > stream.size()) throw AdminError("The archive ends in the middle");
     const std::string block = stream.substr(at, BlockSize);
     if (block == std::string(BlockSize, '\0')) return members;
     if (GetOctal(block, 148, 8) != Checksum(block)) throw AdminError("The archive is damaged (checksum)");
-    tArchiveMember member;
+    ArchiveMember member;
     const std::string prefix = Field(block, 345, PrefixField);
     member.Name = (prefix.empty() ? "" : prefix + "/") + Field(block, 0, NameField);
     const char type = block[156];

@@ -6,7 +6,7 @@
 #include <sys/types.h>
 #include <vector>
 
-struct tArchiveMember {
+struct ArchiveMember {
   std::string Name;   // relative, "/"-separated, no "." or ".." parts
   bool Folder = false;
   mode_t Mode = 0644;
@@ -14,10 +14,10 @@ struct tArchiveMember {
 };
 
 // The tar stream of the members, ending with the two zero blocks.
-std::string EncodeTar(const std::vector<tArchiveMember>& members);
+std::string EncodeTar(const std::vector<ArchiveMember>& members);
 // The members of a tar stream; AdminError for a damaged stream or a member that is not
 // a plain file or folder or whose name leads outside the archive.
-std::vector<tArchiveMember> DecodeTar(const std::string& stream);
+std::vector<ArchiveMember> DecodeTar(const std::string& stream);
 
 // gzip -c -n of the bytes, and gzip -d -c; AdminError when gzip fails.
 std::string Compress(const std::string& bytes);

@@ -3,7 +3,7 @@
 namespace {
 
 // Logons hold only letters, digits and . _ - @, so they go into the rules as they are.
-std::string FolderUrl(const tUserEntry& user) { return "/diary/" + std::to_string(user.Id) + "/"; }
+std::string FolderUrl(const UserEntry& user) { return "/diary/" + std::to_string(user.Id) + "/"; }
 
 const char* const PageNames = "[^/.][^/]*\\.(htm|html|css|png|gif|jpe?g|svg|ico|webp)$";
 
@@ -13,10 +13,10 @@ std::string LighttpdFolderRulesPath(const std::string& adminPath) { return admin
 
 std::string ApacheFolderRulesPath(const std::string& adminPath) { return adminPath + "apache-folders.conf"; }
 
-std::string LighttpdFolderRules(const std::vector<tUserEntry>& users) {
+std::string LighttpdFolderRules(const std::vector<UserEntry>& users) {
   std::string rules = "# Written by diaryadmin whenever users change: each user's folder is served to\n"
                       "# that user alone, every other folder to nobody.\n";
-  for (const tUserEntry& user : users) {
+  for (const UserEntry& user : users) {
     if (user.Removed) continue;
     rules += "$HTTP[\"url\"] =~ \"^" + FolderUrl(user) + "\" {\n";
     rules += "  auth.require = ( \"\" => ( \"method\" => \"basic\", \"realm\" => \"Diary\", \"require\" => \"user=" +
@@ -26,11 +26,11 @@ std::string LighttpdFolderRules(const std::vector<tUserEntry>& users) {
   return rules;
 }
 
-std::string ApacheFolderRules(const std::vector<tUserEntry>& users) {
+std::string ApacheFolderRules(const std::vector<UserEntry>& users) {
   std::string rules = "# Written by diaryadmin whenever users change: each user's folder is served to\n"
                       "# that user alone (pages, style sheets and images only), every other folder to nobody.\n"
                       "<LocationMatch \"^/diary/[^/]+/\">\n    Require all denied\n</LocationMatch>\n";
-  for (const tUserEntry& user : users) {
+  for (const UserEntry& user : users) {
     if (user.Removed) continue;
     const std::string url = FolderUrl(user);
     rules += "<Location \"" + url + "\">\n    <RequireAll>\n        Require user " + user.Logon +
@@ -39,7 +39,7 @@ std::string ApacheFolderRules(const std::vector<tUserEntry>& users) {
   return rules;
 }
 
-void WriteFolderRules(const std::string& adminPath, const std::vector<tUserEntry>& users) {
+void WriteFolderRules(const std::string& adminPath, const std::vector<UserEntry>& users) {
   ReplaceFile(LighttpdFolderRulesPath(adminPath), LighttpdFolderRules(users), 0644);
   ReplaceFile(ApacheFolderRulesPath(adminPath), ApacheFolderRules(users), 0644);
 }

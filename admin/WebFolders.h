@@ -12,8 +12,8 @@
 std::string LighttpdFolderRulesPath(const std::string& adminPath);
 std::string ApacheFolderRulesPath(const std::string& adminPath);
 
-std::string LighttpdFolderRules(const std::vector<tUserEntry>& users);
-std::string ApacheFolderRules(const std::vector<tUserEntry>& users);
+std::string LighttpdFolderRules(const std::vector<UserEntry>& users);
+std::string ApacheFolderRules(const std::vector<UserEntry>& users);
 
 // Replaces both rule files (atomically) with the rules for users.
-void WriteFolderRules(const std::string& adminPath, const std::vector<tUserEntry>& users);
+void WriteFolderRules(const std::string& adminPath, const std::vector<UserEntry>& users);

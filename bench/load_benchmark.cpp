@@ -27,9 +27,9 @@ void Write(const std::string& path, const std::string& bytes) {
 
 // A store of participants 1..participants, each with entries spread over the year:
 // four in five are appointments of an hour, the rest timed notes.
-class tStore {
+class Store {
  public:
-  tStore(int participants, int entries) {
+  Store(int participants, int entries) {
     root_ = fs::temp_directory_path() / ("orvo-bench-" + std::to_string(getpid()) + "-" +
                                          std::to_string(participants) + "-" + std::to_string(entries));
     fs::create_directories(root_ / "admin");
@@ -48,11 +48,11 @@ class tStore {
         const int32_t slot = dayIndex * SlotsPerDay + daySlot;
         const std::string id = std::to_string(++entryId);
         if (k % 5 == 4) {
-          SetSlotMark(year, PositionOfSlot(slot), tMark::Note);
+          SetSlotMark(year, PositionOfSlot(slot), SlotMark::Note);
           Write(folder + TimedNoteFileName(std::to_string(Year), slot, id), "note " + id);
         } else {
-          SetSlotMark(year, PositionOfSlot(slot), tMark::Start);
-          for (int32_t i = 1; i < 4; ++i) SetSlotMark(year, PositionOfSlot(slot + i), tMark::Continuation);
+          SetSlotMark(year, PositionOfSlot(slot), SlotMark::Start);
+          for (int32_t i = 1; i < 4; ++i) SetSlotMark(year, PositionOfSlot(slot + i), SlotMark::Continuation);
           Write(folder + AppointmentFileName(std::to_string(Year), slot, id), "appointment " + id);
         }
       }
@@ -61,7 +61,7 @@ class tStore {
       userList_ += std::to_string(p);
     }
   }
-  ~tStore() { fs::remove_all(root_); }
+  ~Store() { fs::remove_all(root_); }
 
   SiteConfig site;
   const std::string& UserList() const { return userList_; }
@@ -75,16 +75,16 @@ class tStore {
 void LoadWeek(benchmark::State& state) {
   const int participants = static_cast<int>(state.range(0));
   const int entries = static_cast<int>(state.range(1));
-  tStore store(participants, entries);
+  Store store(participants, entries);
   size_t nodes = 0;
   for (auto _ : state) {
     ForgetFileCache();
-    tDate day = MakeDate(Year, 3, 1);
+    TextDate day = MakeDate(Year, 3, 1);
     nodes = 0;
     for (int d = 0; d < 7; ++d) {
-      tSlotLists lists;
+      SlotLists lists;
       LoadDayEntries(store.site, lists, day, store.UserList(), "0");
-      for (const tSlotList& list : lists) nodes += list.size();
+      for (const SlotList& list : lists) nodes += list.size();
       StepForward(day, 1);
     }
     benchmark::DoNotOptimize(nodes);

@@ -57,11 +57,11 @@ int main(int argc, char** argv) {
         const int32_t slot = DayIndex(year, k, entries) * SlotsPerDay + 32 + (k % 3) * 12 + (p % 4);
         const std::string id = std::to_string(++entryId);
         if (k % 5 == 4) {
-          SetSlotMark(marks, PositionOfSlot(slot), tMark::Note);
+          SetSlotMark(marks, PositionOfSlot(slot), SlotMark::Note);
           Write(folder + TimedNoteFileName(yearText, slot, id), "Note " + id);
         } else {
-          SetSlotMark(marks, PositionOfSlot(slot), tMark::Start);
-          for (int32_t i = 1; i < 4; ++i) SetSlotMark(marks, PositionOfSlot(slot + i), tMark::Continuation);
+          SetSlotMark(marks, PositionOfSlot(slot), SlotMark::Start);
+          for (int32_t i = 1; i < 4; ++i) SetSlotMark(marks, PositionOfSlot(slot + i), SlotMark::Continuation);
           Write(folder + AppointmentFileName(yearText, slot, id), "Meeting " + id);
         }
         if (year == lastYear) Write(diary + "entry_" + id + ".data", EncodeIdFile({p}));

@@ -20,7 +20,7 @@ void LookUpRepeatedName(benchmark::State& state) {
   const std::string body = RepeatedNames(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
     std::string working = body;
-    const tParameter list = GetParameter("useridlist", working);
+    const Parameter list = GetParameter("useridlist", working);
     benchmark::DoNotOptimize(list.Value.size());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(body.size()));

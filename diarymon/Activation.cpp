@@ -37,8 +37,8 @@ bool IsListeningUnixStream(int fd, std::string& path) {
 
 }  // namespace
 
-tHandedOver TakeHandedOverSocket() {
-  tHandedOver handedOver;
+HandedOver TakeHandedOverSocket() {
+  HandedOver handedOver;
   const long pid = WholeNumber(std::getenv("LISTEN_PID"));
   const long count = WholeNumber(std::getenv("LISTEN_FDS"));
   for (const char* name : {"LISTEN_PID", "LISTEN_FDS", "LISTEN_FDNAMES"}) unsetenv(name);

@@ -10,14 +10,14 @@
 
 namespace {
 
-struct tProcStat {
+struct ProcStat {
   char State = '?';
   unsigned long long StartTime = 0;
 };
 
 // /proc/<pid>/stat: the state is the field after the command name in parentheses
 // (which may itself hold blanks and ')'), the start time is field 22.
-bool ReadProcStat(pid_t pid, tProcStat& stat) {
+bool ReadProcStat(pid_t pid, ProcStat& stat) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   if (!file || !std::getline(file, line)) return false;
@@ -33,20 +33,20 @@ bool ReadProcStat(pid_t pid, tProcStat& stat) {
 
 }  // namespace
 
-tLockHolder PeerOf(int fd) {
-  tLockHolder peer;
+LockHolder PeerOf(int fd) {
+  LockHolder peer;
   struct ucred credentials {};
   socklen_t length = sizeof credentials;
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || credentials.pid <= 0) return peer;
   peer.Pid = credentials.pid;
-  tProcStat stat;
+  ProcStat stat;
   if (ReadProcStat(peer.Pid, stat)) peer.StartTime = stat.StartTime;
   return peer;
 }
 
-bool ProcessRuns(const tLockHolder& holder) {
+bool ProcessRuns(const LockHolder& holder) {
   if (holder.Pid <= 0) return true;  // unknown holder: never freed behind its back
-  tProcStat stat;
+  ProcStat stat;
   if (ReadProcStat(holder.Pid, stat)) {
     if (stat.State == 'Z' || stat.State == 'X') return false;
     return holder.StartTime == 0 || stat.StartTime == holder.StartTime;

@@ -4,6 +4,6 @@
 #include "Monitor.h"
 
 // The peer process of a connected Unix-domain socket; Pid 0 when unknown.
-tLockHolder PeerOf(int fd);
+LockHolder PeerOf(int fd);
 // False once the process has ended, is a zombie, or its pid now names a later process.
-bool ProcessRuns(const tLockHolder& holder);
+bool ProcessRuns(const LockHolder& holder);

@@ -26,7 +26,7 @@ namespace {
 constexpr size_t kLongestLine = 256;
 // Answers a client has not read yet; past this the client is dropped.
 constexpr size_t kMostUnread = 64 * 1024;
-using tClock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
 // Started on demand for a client that never connects (it died first): end after this.
 constexpr std::chrono::seconds kFirstClientGrace{10};
@@ -45,9 +45,9 @@ void Complain(const std::string& what, const std::string& path) {
   std::fprintf(stderr, "diarymon: %s %s: %s\n", what.c_str(), path.c_str(), std::strerror(errno));
 }
 
-struct tConnection {
+struct Connection {
   int Fd = -1;
-  tLockHolder Peer;
+  LockHolder Peer;
   std::string In;   // received, not yet a whole line
   std::string Out;  // answers not yet sent
   bool Closing = false;  // send what is left, then close
@@ -55,9 +55,9 @@ struct tConnection {
   std::chrono::steady_clock::time_point LastHeard;  // accepted, or last bytes received
 };
 
-class tServer {
+class Server {
  public:
-  tServer(std::string path, int listener, const tServerOptions& options)
+  Server(std::string path, int listener, const ServerOptions& options)
       : path_(std::move(path)),
         listener_(listener),
         ownsPath_(options.HandedOver < 0),
@@ -68,8 +68,8 @@ class tServer {
     struct stat own {};
     if (stat(path_.c_str(), &own) == 0) socketInode_ = own.st_ino;
   }
-  ~tServer() {
-    for (tConnection& connection : connections_) close(connection.Fd);
+  ~Server() {
+    for (Connection& connection : connections_) close(connection.Fd);
   }
 
   int Run() {
@@ -83,7 +83,7 @@ class tServer {
     sigdelset(&waitMask, SIGHUP);
 
     int status = 0;
-    const auto started = tClock::now();
+    const auto started = Clock::now();
     for (;;) {
       // Asked to end (ShutDown or a signal): nothing more is granted, and a held lock is
       // waited for, so that the next monitor never hands out a lock still in use.
@@ -96,27 +96,27 @@ class tServer {
       std::vector<pollfd> waits;
       // At the cap, new clients wait in the listen queue until a connection closes.
       waits.push_back({listener_, static_cast<short>(connections_.size() < kMostConnections ? POLLIN : 0), 0});
-      std::optional<tClock::time_point> wakeUp;
-      auto wakeBy = [&wakeUp](tClock::time_point when) {
+      std::optional<Clock::time_point> wakeUp;
+      auto wakeBy = [&wakeUp](Clock::time_point when) {
         if (!wakeUp || when < *wakeUp) wakeUp = when;
       };
-      for (const tConnection& connection : connections_) {
+      for (const Connection& connection : connections_) {
         short events = connection.Closing ? 0 : POLLIN;
         if (!connection.Out.empty()) events |= POLLOUT;
         waits.push_back({connection.Fd, events, 0});
         wakeBy(connection.LastHeard + idle_);
       }
       if (const auto until = EndTime(started)) {
-        const auto now = tClock::now();
+        const auto now = Clock::now();
         if (now >= *until || (idleSince_ && !StillAtPath())) break;
         // While lingering, wake now and then to see whether the socket is still ours.
         wakeBy(idleSince_ ? std::min(*until, now + kPathCheckEvery) : *until);
       }
-      if (ending) wakeBy(tClock::now() + kHolderCheckPause);  // a killed holder sends nothing
+      if (ending) wakeBy(Clock::now() + kHolderCheckPause);  // a killed holder sends nothing
       timespec pause{};
       if (wakeUp) {
         const auto left = std::max<long long>(
-            0, std::chrono::duration_cast<std::chrono::milliseconds>(*wakeUp - tClock::now()).count() + 1);
+            0, std::chrono::duration_cast<std::chrono::milliseconds>(*wakeUp - Clock::now()).count() + 1);
         pause.tv_sec = left / 1000;
         pause.tv_nsec = (left % 1000) * 1000000;
       }
@@ -129,15 +129,15 @@ class tServer {
       }
       // Calls are carried out one after another, in this one thread: RequestWrite's
       // test-and-set cannot interleave with another client's call.
-      const auto now = tClock::now();
+      const auto now = Clock::now();
       for (size_t index = 1; index < waits.size(); ++index) {
-        tConnection& connection = connections_[index - 1];
+        Connection& connection = connections_[index - 1];
         if (waits[index].revents != 0) Serve(connection, waits[index].revents, now);
         // A client that says nothing for the idle time gives its place to others; the
         // lock is its process's, not its connection's, so a held lock stays held.
         if (now - connection.LastHeard >= idle_) connection.Dead = true;
       }
-      std::erase_if(connections_, [](const tConnection& connection) {
+      std::erase_if(connections_, [](const Connection& connection) {
         if (connection.Dead) close(connection.Fd);
         return connection.Dead;
       });
@@ -147,7 +147,7 @@ class tServer {
     // to ShutDown finds no monitor; then the last answers go out. A handed-over socket
     // stays: its next client has the service manager start a new monitor.
     if (ownsPath_) unlink(path_.c_str());
-    for (tConnection& connection : connections_) Send(connection);
+    for (Connection& connection : connections_) Send(connection);
     return status;
   }
 
@@ -155,14 +155,14 @@ class tServer {
   // When an on-demand monitor ends unless a client comes: the grace for its first
   // client, or the linger after it fell idle (no connection, lock free). Pending
   // connections were accepted in the last round, so "no connection" is the truth.
-  std::optional<tClock::time_point> EndTime(tClock::time_point started) {
+  std::optional<Clock::time_point> EndTime(Clock::time_point started) {
     if (!onDemand_) return std::nullopt;
     if (!everConnected_) return started + kFirstClientGrace;
     if (!connections_.empty() || !check_.WriteLockFree()) {
       idleSince_.reset();
       return std::nullopt;
     }
-    if (!idleSince_) idleSince_ = tClock::now();
+    if (!idleSince_) idleSince_ = Clock::now();
     return *idleSince_ + linger_;
   }
 
@@ -182,13 +182,13 @@ class tServer {
         if (errno == EMFILE || errno == ENFILE) usleep(10000);  // no busy loop while out of fds
         return;
       }
-      tConnection connection;
+      Connection connection;
       connection.Fd = fd;
       connection.Peer = PeerOf(fd);
-      connection.LastHeard = tClock::now();
+      connection.LastHeard = Clock::now();
       everConnected_ = true;
       // One process may not take every place: past its share it is told so and dropped.
-      const auto itsOwn = std::count_if(connections_.begin(), connections_.end(), [&](const tConnection& other) {
+      const auto itsOwn = std::count_if(connections_.begin(), connections_.end(), [&](const Connection& other) {
         return other.Peer.Pid == connection.Peer.Pid;
       });
       if (itsOwn >= static_cast<long>(kMostPerProcess)) {
@@ -202,7 +202,7 @@ class tServer {
     }
   }
 
-  void Serve(tConnection& connection, short revents, tClock::time_point now) {
+  void Serve(Connection& connection, short revents, Clock::time_point now) {
     if (revents & POLLIN) {
       connection.LastHeard = now;
       Receive(connection);
@@ -212,7 +212,7 @@ class tServer {
     if (connection.Closing && connection.Out.empty()) connection.Dead = true;
   }
 
-  void Receive(tConnection& connection) {
+  void Receive(Connection& connection) {
     char buffer[512];
     for (;;) {
       const ssize_t got = recv(connection.Fd, buffer, sizeof buffer, 0);
@@ -250,7 +250,7 @@ class tServer {
     if (connection.Out.size() > kMostUnread) connection.Dead = true;
   }
 
-  static void Send(tConnection& connection) {
+  static void Send(Connection& connection) {
     while (!connection.Out.empty()) {
       const ssize_t sent = send(connection.Fd, connection.Out.data(), connection.Out.size(), MSG_NOSIGNAL);
       if (sent > 0) {
@@ -269,12 +269,12 @@ class tServer {
   bool ownsPath_;
   bool onDemand_;
   std::chrono::seconds linger_;
-  tClock::duration idle_;
+  Clock::duration idle_;
   bool everConnected_ = false;
-  std::optional<tClock::time_point> idleSince_;
+  std::optional<Clock::time_point> idleSince_;
   ino_t socketInode_ = 0;
-  tWriteCheck check_;
-  std::vector<tConnection> connections_;
+  WriteCheck check_;
+  std::vector<Connection> connections_;
 };
 
 }  // namespace
@@ -292,13 +292,13 @@ void CatchStopSignals() {
 
 }  // namespace
 
-int RunMonitor(const tServerOptions& options) {
+int RunMonitor(const ServerOptions& options) {
   if (options.HandedOver >= 0) {
     // The service manager made the socket and runs one monitor for it at a time.
     CatchStopSignals();
     int status;
     {
-      tServer server(options.Socket, options.HandedOver, options);
+      Server server(options.Socket, options.HandedOver, options);
       status = server.Run();
     }
     close(options.HandedOver);
@@ -358,7 +358,7 @@ int RunMonitor(const tServerOptions& options) {
 
   int status;
   {
-    tServer server(path, listener, options);
+    Server server(path, listener, options);
     status = server.Run();
   }
   close(listener);

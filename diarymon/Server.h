@@ -3,7 +3,7 @@
 
 #include <string>
 
-struct tServerOptions {
+struct ServerOptions {
   std::string Socket;     // path of the Unix-domain socket
   bool OnDemand = false;  // started for a client: ends when idle and the lock is free
   int LingerSeconds = 0;  // on demand: stays this long after falling idle
@@ -17,4 +17,4 @@ struct tServerOptions {
 // ended), or (on demand) LingerSeconds after the last connection closed with the lock
 // free, or as soon as its socket is gone from the path. Returns the exit status: 0 also
 // when another monitor already serves the socket.
-int RunMonitor(const tServerOptions& options);
+int RunMonitor(const ServerOptions& options);

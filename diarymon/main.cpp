@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   while ((spare = open("/dev/null", O_RDWR)) >= 0 && spare <= 2) {
   }
   if (spare > 2) close(spare);
-  tServerOptions options;
+  ServerOptions options;
   options.Socket = kDefaultSocket;
   for (int index = 1; index < argc; ++index) {
     const std::string argument = argv[index];
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
       return UsageError("unknown argument " + argument);
     }
   }
-  const tHandedOver handedOver = TakeHandedOverSocket();
+  const HandedOver handedOver = TakeHandedOverSocket();
   if (!handedOver.Problem.empty()) {
     std::fprintf(stderr, "diarymon: %s\n", handedOver.Problem.c_str());
     return 1;

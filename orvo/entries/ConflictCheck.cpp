@@ -14,7 +14,7 @@
 
 namespace {
 
-const tAppointmentActionData& Action() {
+const AppointmentChange& Action() {
   if (!VavData.AppointmentActionData) throw DiaryError("No appointment action record for this request");
   return *VavData.AppointmentActionData;
 }
@@ -28,15 +28,15 @@ std::vector<std::pair<std::string, int32_t>> ListItems(const std::string& list) 
 }
 
 // The stored appointment that an edit replaces, as it lies in one id's diary.
-struct tOwnRun {
+struct OwnRun {
   bool Present = false;
   int32_t Year = 0;
-  tPosition Start;
+  Position Start;
 };
 
 // Only the edited entry itself is discounted: its text file must be at its old start.
-tOwnRun FindOwnRun(const SiteConfig& site, int32_t id, const tAppointmentActionData& action) {
-  tOwnRun own;
+OwnRun FindOwnRun(const SiteConfig& site, int32_t id, const AppointmentChange& action) {
+  OwnRun own;
   if (VavData.RequestKind != KindEditAppointment || !StillListed(id)) return own;
   const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
   if (!slotIndex) return own;
@@ -50,7 +50,7 @@ tOwnRun FindOwnRun(const SiteConfig& site, int32_t id, const tAppointmentActionD
 }
 
 // Clears the own run's marks from a copy of the year file of year; the file is not written.
-void DiscountOwnRun(const SiteConfig& site, int32_t id, const tOwnRun& own, int32_t year, std::string& buffer) {
+void DiscountOwnRun(const SiteConfig& site, int32_t id, const OwnRun& own, int32_t year, std::string& buffer) {
   if (!own.Present || year < own.Year) return;
   if (year == own.Year) {
     if (DecodeSlot(buffer, own.Start).Start) ClearRun(buffer, own.Start, true);
@@ -68,13 +68,13 @@ void DiscountOwnRun(const SiteConfig& site, int32_t id, const tOwnRun& own, int3
     bytes = ReadBinaryFile(YearFilePath(site.DiaryPath, id, NumberText(walked)));
     if (!bytes) return;
     copy = *bytes;
-    goesOn = ClearRun(copy, tPosition{0, 0}, false);
+    goesOn = ClearRun(copy, Position{0, 0}, false);
   }
-  if (goesOn) ClearRun(buffer, tPosition{0, 0}, false);
+  if (goesOn) ClearRun(buffer, Position{0, 0}, false);
 }
 
-tExtendedAppointment ClashAt(const tDate& date, int32_t daySlot) {
-  tExtendedAppointment clash;
+ExtendedAppointment ClashAt(const TextDate& date, int32_t daySlot) {
+  ExtendedAppointment clash;
   clash.StartDate = date;
   clash.StartSlot = daySlot;
   return clash;
@@ -82,14 +82,14 @@ tExtendedAppointment ClashAt(const tDate& date, int32_t daySlot) {
 
 }  // namespace
 
-tCheckList BuildCheckList(const SiteConfig& site) {
-  const tAppointmentActionData& action = Action();
-  tCheckList list;
+CheckList BuildCheckList(const SiteConfig& site) {
+  const AppointmentChange& action = Action();
+  CheckList list;
   auto listed = [&list](int32_t id) {
-    return std::any_of(list.begin(), list.end(), [id](const tCheckEntry& entry) { return entry.Id == id; });
+    return std::any_of(list.begin(), list.end(), [id](const CheckEntry& entry) { return entry.Id == id; });
   };
   auto check = [&list, &site](int32_t id) {
-    tCheckEntry entry;
+    CheckEntry entry;
     entry.Id = id;
     entry.Clash = CheckConflict(site, id);
     entry.Free = !entry.Clash.has_value();
@@ -122,35 +122,35 @@ std::string CheckedYearBuffer(const SiteConfig& site, int32_t id, int32_t year) 
   return buffer;
 }
 
-bool AllFree(const tCheckList& list) {
-  return std::all_of(list.begin(), list.end(), [](const tCheckEntry& entry) { return entry.Free; });
+bool AllFree(const CheckList& list) {
+  return std::all_of(list.begin(), list.end(), [](const CheckEntry& entry) { return entry.Free; });
 }
 
-std::optional<tExtendedAppointment> CheckConflict(const SiteConfig& site, int32_t id) {
-  const tAppointmentActionData& action = Action();
+std::optional<ExtendedAppointment> CheckConflict(const SiteConfig& site, int32_t id) {
+  const AppointmentChange& action = Action();
   const int32_t duration = action.Duration.Value;
   if (duration <= 0) return std::nullopt;
   const auto slotIndex = SlotIndexOf(action.Date, action.Start.Value);
   if (!slotIndex) throw DiaryError("Appointment position out of range");
-  const tOwnRun own = FindOwnRun(site, id, action);
+  const OwnRun own = FindOwnRun(site, id, action);
 
-  tDate scanDate = MakeDate(action.Date.Year.Value, MonthNumber(action.Date.Month.Text), action.Date.Day.Value);
+  TextDate scanDate = MakeDate(action.Date.Year.Value, MonthNumber(action.Date.Month.Text), action.Date.Day.Value);
   int32_t year = action.Date.Year.Value;
   int32_t daySlot = action.Start.Value;
   int32_t counted = 0;
-  tPosition position = PositionOfSlot(*slotIndex);
+  Position position = PositionOfSlot(*slotIndex);
   for (;;) {
     EnsureYearFiles(site, id, year);
     std::string buffer = ReadYearBuffer(site, id, year);
     DiscountOwnRun(site, id, own, year, buffer);
     while (counted < duration && position.Byte < YearFileSize) {
-      const tSlotFlags flags = DecodeSlot(buffer, position);
+      const SlotFlags flags = DecodeSlot(buffer, position);
       if (flags.Start) return ClashAt(scanDate, daySlot);
       if (flags.Continues) {
         // Reported at the start of the appointment in the way.
-        tExtendedAppointment clash = ClashAt(scanDate, daySlot);
+        ExtendedAppointment clash = ClashAt(scanDate, daySlot);
         std::string walkBuffer = buffer;
-        tPosition walkPosition = position;
+        Position walkPosition = position;
         if (FindRunStart(site, id, clash, walkBuffer, walkPosition)) return clash;
         // Its start lies in a year without a year file: the slot found stands for it.
         return ClashAt(scanDate, daySlot);
@@ -164,7 +164,7 @@ std::optional<tExtendedAppointment> CheckConflict(const SiteConfig& site, int32_
       if (!skip) ++counted;
     }
     if (counted >= duration) return std::nullopt;
-    position = tPosition{0, 0};
+    position = Position{0, 0};
     ++year;
   }
 }

@@ -9,19 +9,19 @@
 #include "orvo/views/EntryLists.h"
 #include "orvo/store/SiteConfig.h"
 
-struct tCheckEntry {
+struct CheckEntry {
   int32_t Id = 0;
   bool Free = true;
-  std::optional<tExtendedAppointment> Clash;  // date and start day slot of the appointment in the way
+  std::optional<ExtendedAppointment> Clash;  // date and start day slot of the appointment in the way
 };
 
-using tCheckList = std::vector<tCheckEntry>;
+using CheckList = std::vector<CheckEntry>;
 
 // From the appointment action record of the current request (kinds 12 and 17).
-tCheckList BuildCheckList(const SiteConfig& site);
-bool AllFree(const tCheckList& list);
+CheckList BuildCheckList(const SiteConfig& site);
+bool AllFree(const CheckList& list);
 // Free (nullopt) or the clash, for one id.
-std::optional<tExtendedAppointment> CheckConflict(const SiteConfig& site, int32_t id);
+std::optional<ExtendedAppointment> CheckConflict(const SiteConfig& site, int32_t id);
 // The id's year file as the check reads it: all zero when missing, and without the
 // appointment that an edit replaces.
 std::string CheckedYearBuffer(const SiteConfig& site, int32_t id, int32_t year);

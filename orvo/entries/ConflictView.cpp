@@ -12,7 +12,7 @@
 
 namespace {
 
-const tAppointmentActionData& Record() {
+const AppointmentChange& Record() {
   if (!VavData.AppointmentActionData) throw DiaryError("conflict page without an appointment action record");
   return *VavData.AppointmentActionData;
 }
@@ -23,7 +23,7 @@ std::string ItemHead(const SiteConfig& site, int32_t id) {
 }
 
 // The day page of the clash date showing only that user's or group's diary.
-std::string DayLink(const SiteConfig& site, int32_t id, const tDate& date) {
+std::string DayLink(const SiteConfig& site, int32_t id, const TextDate& date) {
   const std::string day = PageText(date.Day.Text);
   const std::string month = PageText(date.Month.Text);
   const std::string year = PageText(date.Year.Text);
@@ -32,9 +32,9 @@ std::string DayLink(const SiteConfig& site, int32_t id, const tDate& date) {
          std::to_string(id) + "\">View</A>)" + "<P>";
 }
 
-std::string ClashItem(const SiteConfig& site, const tCheckEntry& entry) {
-  const tExtendedAppointment& clash = *entry.Clash;
-  const tDate& date = clash.StartDate;
+std::string ClashItem(const SiteConfig& site, const CheckEntry& entry) {
+  const ExtendedAppointment& clash = *entry.Clash;
+  const TextDate& date = clash.StartDate;
   return ItemHead(site, entry.Id) + SlotTimeText(clash.StartSlot) + " on " + PageText(date.Day.Text) + " " +
          PageText(date.Month.Text) + " " + PageText(date.Year.Text) + " " + DayLink(site, entry.Id, date);
 }
@@ -46,15 +46,15 @@ std::string MarkerUnless(int32_t kind, const char* marker) {
 
 }  // namespace
 
-std::string ConflictItems(const SiteConfig& site, const tCheckList& list) {
+std::string ConflictItems(const SiteConfig& site, const CheckList& list) {
   std::string items;
-  for (const tCheckEntry& entry : list)
+  for (const CheckEntry& entry : list)
     if (!entry.Free && entry.Clash) items += ClashItem(site, entry);
   return items;
 }
 
-void RenderConflictPage(const SiteConfig& site, const tCheckList& list) {
-  const tAppointmentActionData& action = Record();
+void RenderConflictPage(const SiteConfig& site, const CheckList& list) {
+  const AppointmentChange& action = Record();
   WritePage(site, "conflicttemplate.htm", "conflict.htm",
             {Placeholder("***YEAR***", [&] { return PageText(action.Date.Year.Text); }),
              Placeholder("***MONTH***", [&] { return PageText(action.Date.Month.Text); }),

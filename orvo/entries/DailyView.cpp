@@ -6,9 +6,9 @@
 #include "orvo/request/Context.h"
 
 void RenderDailyForm(const SiteConfig& site) {
-  const tDailyViewData& form = FormRecord(VavData.DailyViewData, "daily");
+  const DailyFormRequest& form = FormRecord(VavData.DailyViewData, "daily");
   const bool editing = VavData.RequestKind == KindEditDailyForm;
-  std::vector<tPlaceholder> placeholders = {
+  std::vector<PlaceholderStep> placeholders = {
       Placeholder("***DURATION_DAYS***",
                   [&] { return form.Duration.Text == "None" ? std::string("1") : PageText(form.Duration.Text); }),
       Placeholder("***OLD_DURATION***", [&] { return PageText(form.Duration.Text); })};

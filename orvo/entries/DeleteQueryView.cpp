@@ -17,9 +17,9 @@
 namespace {
 
 // The fields of the edited entry's action record that the page shows.
-struct tEditedEntry {
-  const tDate* Date = nullptr;
-  const tDate* OldDate = nullptr;
+struct EditedEntryFields {
+  const TextDate* Date = nullptr;
+  const TextDate* OldDate = nullptr;
   std::string StartOld;
   std::string DurationOld;
   std::string EntryIdOld;
@@ -31,42 +31,42 @@ struct tEditedEntry {
 };
 
 // What the page adds per kind of entry; a day note has no start and notes no duration.
-void SetKindFields(tEditedEntry& entry, const tAppointmentActionData& record) {
+void SetKindFields(EditedEntryFields& entry, const AppointmentChange& record) {
   entry.StartOld = record.StartOld.Text;
   entry.DurationOld = record.DurationOld.Text;
   entry.Action = "Delete_Appointment";
   entry.EntryType = "1";
 }
 
-void SetKindFields(tEditedEntry& entry, const tGeneralNoteActionData&) {
+void SetKindFields(EditedEntryFields& entry, const GeneralNoteChange&) {
   entry.StartOld = "0";
   entry.DurationOld = "0";
   entry.Action = "Delete_Note";
   entry.EntryType = "3";
 }
 
-void SetKindFields(tEditedEntry& entry, const tTimedNoteActionData& record) {
+void SetKindFields(EditedEntryFields& entry, const TimedNoteChange& record) {
   entry.StartOld = record.StartOld.Text;
   entry.DurationOld = "0";
   entry.Action = "Delete_Note";
   entry.EntryType = "2";
 }
 
-tEditedEntry NoEditedEntry() {
+EditedEntryFields NoEditedEntry() {
   throw DiaryError("delete query page without the action record of an entry edit");
 }
 
 // The record of the current kind. Daily entries are never stored, so nothing of theirs
 // can be deleted.
-tEditedEntry EditedEntry() {
+EditedEntryFields EditedEntry() {
   return WithEntryActionRecord(
       [](const auto* record) {
-        using tRecord = std::remove_cvref_t<decltype(*record)>;
-        if constexpr (std::is_same_v<tRecord, tDailyActionData>) {
+        using Record = std::remove_cvref_t<decltype(*record)>;
+        if constexpr (std::is_same_v<Record, DailyChange>) {
           return NoEditedEntry();
         } else {
           if (!record) return NoEditedEntry();
-          tEditedEntry entry;
+          EditedEntryFields entry;
           entry.Date = &record->Date;
           entry.OldDate = &record->OldDate;
           entry.EntryIdOld = record->EntryIdOld.Text;
@@ -99,7 +99,7 @@ std::string RemovedItems(const std::string& oldList, const std::string& newList)
 }
 
 void RenderDeleteQueryPage(const SiteConfig& site) {
-  const tEditedEntry entry = EditedEntry();
+  const EditedEntryFields entry = EditedEntry();
   std::string removedUsers;
   std::string removedGroups;
   const auto computeRemoved = [&] {

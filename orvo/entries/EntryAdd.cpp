@@ -26,8 +26,8 @@
 
 namespace {
 
-template <typename tRecord>
-tRecord& RecordOf(const std::unique_ptr<tRecord>& record, const char* what) {
+template <typename Record>
+Record& RecordOf(const std::unique_ptr<Record>& record, const char* what) {
   if (!record) throw DiaryError(std::string("No ") + what + " record for this request");
   return *record;
 }
@@ -52,9 +52,9 @@ std::vector<int32_t> Participants(const std::string& users, const std::string& g
 
 // Runs work while holding the write lock; without it nothing may be written. The lock
 // goes back on every path.
-template <typename tWork>
-void UnderWriteLock(const SiteConfig& site, tWork work) {
-  tWriteLockHold hold(site.Monitor);
+template <typename Work>
+void UnderWriteLock(const SiteConfig& site, Work work) {
+  WriteLockHold hold(site.Monitor);
   if (!hold.Held())
     throw DiaryError("Cannot obtain the write lock within " + std::to_string(site.Monitor.WaitSeconds) +
                      " seconds from the monitor " + site.Monitor.Program + " on the socket " +
@@ -67,10 +67,10 @@ void UnderWriteLock(const SiteConfig& site, tWork work) {
 
 // The next entry id, taken from the counter at once: should the action fail or be
 // interrupted after this, the id is never handed out again.
-tLongintString TakeEntryId(const SiteConfig& site, int32_t previous) {
+TextNumber TakeEntryId(const SiteConfig& site, int32_t previous) {
   const int32_t next = previous + 1;
   WriteLastEntry(site.IniPath, next);
-  return tLongintString{NumberText(next), next};
+  return TextNumber{NumberText(next), next};
 }
 
 // Written once, when the entry is created: users in list order, then groups.
@@ -79,21 +79,21 @@ void WriteParticipantsFile(const SiteConfig& site, const std::string& entryIdTex
 }
 
 // What an entry action does: add, edit (remove the old copy, add the new) or delete.
-struct tActionMode {
+struct ActionMode {
   bool Adding;
   bool Deleting;
 };
 
-tActionMode CurrentMode() { return {IsAddKind(VavData.RequestKind), IsDeleteKind(VavData.RequestKind)}; }
+ActionMode CurrentMode() { return {IsAddKind(VavData.RequestKind), IsDeleteKind(VavData.RequestKind)}; }
 
 // Checked under the lock before anything is written; false (the answer set) when the
 // action must write nothing. Every new participant needs a folder, or the entry would be
 // stored for only some of them. An edit or delete acts only on the entry its form
 // showed: some old participant still holds a copy of the old entry id where the form
 // says; otherwise another request has changed or deleted it meanwhile.
-template <typename tRecord, typename tOldPath>
-bool MayWrite(const SiteConfig& site, const tRecord& action, const std::vector<int32_t>& participants, tOldPath oldPath) {
-  const tActionMode mode = CurrentMode();
+template <typename Record, typename OldPath>
+bool MayWrite(const SiteConfig& site, const Record& action, const std::vector<int32_t>& participants, OldPath oldPath) {
+  const ActionMode mode = CurrentMode();
   if (!mode.Adding) {
     bool stands = false;
     for (int32_t id : Participants(action.UserIdListOld, action.GroupIdListOld)) {
@@ -118,11 +118,11 @@ bool MayWrite(const SiteConfig& site, const tRecord& action, const std::vector<i
 
 // Sets the action's entry id and calls store for each participant. A delete only
 // reads the counter; otherwise the id is taken and the participants file written.
-template <typename tRecord, typename tStore>
-void StoreForParticipants(const SiteConfig& site, tRecord& action, const std::vector<int32_t>& participants, bool deleting,
-                          tStore store) {
+template <typename Record, typename Store>
+void StoreForParticipants(const SiteConfig& site, Record& action, const std::vector<int32_t>& participants, bool deleting,
+                          Store store) {
   action.BaseId = ReadLastEntry(site.IniPath);
-  action.EntryId = deleting ? tLongintString{NumberText(action.BaseId + 1), action.BaseId + 1}
+  action.EntryId = deleting ? TextNumber{NumberText(action.BaseId + 1), action.BaseId + 1}
                             : TakeEntryId(site, action.BaseId);
   // The participants file before any copy: an interrupted action leaves copies that a
   // delete can find, never copies without it.
@@ -154,9 +154,9 @@ void ShowNextPage(const SiteConfig& site, const std::string& viewOld) {
 
 // A note never clashes: it is stored for every participant under the lock, then the
 // next page is shown. storeFor(id, mode) writes or removes one participant's copy.
-template <typename tRecord, typename tOldPath, typename tStoreFor>
-void RunNoteAction(const SiteConfig& site, tRecord& action, tOldPath oldPath, tStoreFor storeFor) {
-  const tActionMode mode = CurrentMode();
+template <typename Record, typename OldPath, typename StoreFor>
+void RunNoteAction(const SiteConfig& site, Record& action, OldPath oldPath, StoreFor storeFor) {
+  const ActionMode mode = CurrentMode();
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
   bool written = false;
   UnderWriteLock(site, [&] {
@@ -168,8 +168,8 @@ void RunNoteAction(const SiteConfig& site, tRecord& action, tOldPath oldPath, tS
 }
 
 // A clashing new appointment becomes one timed note per day it touches, each its own entry.
-void StoreAsTimedNotes(const SiteConfig& site, tAppointmentActionData& action, const std::vector<int32_t>& participants) {
-  tDate workingDate = action.Date;
+void StoreAsTimedNotes(const SiteConfig& site, AppointmentChange& action, const std::vector<int32_t>& participants) {
+  TextDate workingDate = action.Date;
   int32_t start = action.Start.Value;
   std::string text = action.Entry;
   int32_t covered = 0;
@@ -196,11 +196,11 @@ void StoreAsTimedNotes(const SiteConfig& site, tAppointmentActionData& action, c
 }  // namespace
 
 void AppointmentAction(const SiteConfig& site) {
-  tAppointmentActionData& action = RecordOf(VavData.AppointmentActionData, "appointment action");
-  const tActionMode mode = CurrentMode();
+  AppointmentChange& action = RecordOf(VavData.AppointmentActionData, "appointment action");
+  const ActionMode mode = CurrentMode();
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
 
-  tCheckList checkList;
+  CheckList checkList;
   bool free = true;
   bool mayWrite = true;
   UnderWriteLock(site, [&] {
@@ -235,16 +235,16 @@ void AppointmentAction(const SiteConfig& site) {
 }
 
 void TimedNoteAction(const SiteConfig& site) {
-  tTimedNoteActionData& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
-  RunNoteAction(site, action, OldTimedNotePath, [&action, &site](int32_t id, const tActionMode& mode) {
+  TimedNoteChange& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
+  RunNoteAction(site, action, OldTimedNotePath, [&action, &site](int32_t id, const ActionMode& mode) {
     if (!mode.Deleting) WriteTimedNote(site, id, action.Date, action.Start.Value, action.EntryId.Text, action.Entry);
     if (!mode.Adding) RemoveTimedNote(site, id);
   });
 }
 
 void GeneralNoteAction(const SiteConfig& site) {
-  tGeneralNoteActionData& action = RecordOf(VavData.GeneralNoteActionData, "day note action");
-  RunNoteAction(site, action, OldDayNotePath, [&site](int32_t id, const tActionMode& mode) {
+  GeneralNoteChange& action = RecordOf(VavData.GeneralNoteActionData, "day note action");
+  RunNoteAction(site, action, OldDayNotePath, [&site](int32_t id, const ActionMode& mode) {
     if (!mode.Deleting) WriteDayNote(site, id);
     if (!mode.Adding) RemoveDayNote(site, id);
   });
@@ -252,7 +252,7 @@ void GeneralNoteAction(const SiteConfig& site) {
 
 void DailyAction(const SiteConfig& site) {
   // Daily-form entries are not stored; the user returns to the view they came from.
-  const tDailyActionData& action = RecordOf(VavData.DailyActionData, "daily action");
+  const DailyChange& action = RecordOf(VavData.DailyActionData, "daily action");
   ShowReturnView(site, action.ViewOld);
 }
 

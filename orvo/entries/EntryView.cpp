@@ -7,15 +7,15 @@
 #include "orvo/request/Context.h"
 
 void RenderAppointmentForm(const SiteConfig& site) {
-  const tAppointmentViewData& form = FormRecord(VavData.AppointmentViewData, "appointment");
+  const AppointmentFormRequest& form = FormRecord(VavData.AppointmentViewData, "appointment");
   const bool editing = VavData.RequestKind == KindEditAppointmentForm;
   // The old values name where the entry stands: the form's own, unless it proposes another place.
-  const tDate& oldDate = form.Stored ? form.Stored->Date : form.Date;
+  const TextDate& oldDate = form.Stored ? form.Stored->Date : form.Date;
   const std::string& oldStart = form.Stored ? form.Stored->Start : form.TimeSlot.Text;
   const std::string& oldDuration = form.Stored ? form.Stored->Duration : form.Duration.Text;
   const std::string& oldUsers = form.Stored ? form.Stored->UserIdList : form.UserIdList;
   const std::string& oldGroups = form.Stored ? form.Stored->GroupIdList : form.GroupIdList;
-  std::vector<tPlaceholder> placeholders;
+  std::vector<PlaceholderStep> placeholders;
   AddStartPlaceholders(placeholders, form.TimeSlot.Value);
   placeholders.insert(
       placeholders.end(),

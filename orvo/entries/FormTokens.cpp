@@ -19,9 +19,9 @@ constexpr size_t TokenLength = 32;
 
 // Held for the whole check, add and record, so that two sendings of one form cannot
 // both find the token unused. Released when the descriptor closes.
-class tFolderLock {
+class FolderLock {
  public:
-  explicit tFolderLock(const std::string& path)
+  explicit FolderLock(const std::string& path)
       : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
     if (fd_ < 0) ThrowFileError("Cannot open", path);
     if (flock(fd_, LOCK_EX) != 0) {
@@ -29,9 +29,9 @@ class tFolderLock {
       ThrowFileError("Cannot lock", path);
     }
   }
-  ~tFolderLock() { close(fd_); }
-  tFolderLock(const tFolderLock&) = delete;
-  tFolderLock& operator=(const tFolderLock&) = delete;
+  ~FolderLock() { close(fd_); }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
 
  private:
   int fd_;
@@ -74,7 +74,7 @@ bool IsFormToken(const std::string& text) {
 
 void RunOncePerFormToken(const std::string& folder, const std::string& userPagePrefix, const std::string& token,
                          const std::function<void()>& add) {
-  tFolderLock lock(folder + "formtokens.lock");
+  FolderLock lock(folder + "formtokens.lock");
   const std::string usedFile = folder + "formtokens.txt";
   const std::vector<std::string> lines = OpenForReading(usedFile).value_or(std::vector<std::string>{});
   if (const auto location = UsedLocation(lines, token)) {

@@ -38,12 +38,12 @@ std::string DurationMinutesText(int32_t slots) {
   return std::to_string((slots % SlotsPerDay) % SlotsPerHour * MinutesPerSlot);
 }
 
-void AddStartPlaceholders(std::vector<tPlaceholder>& placeholders, const int32_t& slot) {
+void AddStartPlaceholders(std::vector<PlaceholderStep>& placeholders, const int32_t& slot) {
   placeholders.push_back(Placeholder("***TIME_HOURS***", [&slot] { return StartHoursText(slot); }));
   placeholders.push_back(Placeholder("***TIME_MINUTES***", [&slot] { return StartMinutesText(slot); }));
 }
 
-void AddDateAndListPlaceholders(const SiteConfig& site, std::vector<tPlaceholder>& placeholders, const tDate& date,
+void AddDateAndListPlaceholders(const SiteConfig& site, std::vector<PlaceholderStep>& placeholders, const TextDate& date,
                                 const std::string& userIdList, const std::string& groupIdList) {
   placeholders.insert(
       placeholders.end(),
@@ -58,7 +58,7 @@ void AddDateAndListPlaceholders(const SiteConfig& site, std::vector<tPlaceholder
        Placeholder("***OLD_GROUP_LIST***", [&groupIdList] { return PageText(groupIdList); })});
 }
 
-void AddViewPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& userIdListView,
+void AddViewPlaceholders(std::vector<PlaceholderStep>& placeholders, const std::string& userIdListView,
                          const std::string& groupIdListView, const std::string& viewOld) {
   placeholders.insert(placeholders.end(),
                       {Placeholder("***VIEW_USER_LIST***", [&userIdListView] { return PageText(userIdListView); }),
@@ -66,26 +66,26 @@ void AddViewPlaceholders(std::vector<tPlaceholder>& placeholders, const std::str
                        Placeholder("***OLD_VIEW***", [&viewOld] { return PageText(viewOld); })});
 }
 
-void AddEntryPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& entryIdText,
+void AddEntryPlaceholders(std::vector<PlaceholderStep>& placeholders, const std::string& entryIdText,
                           const std::string& entryText) {
   placeholders.push_back(Placeholder("***OLD_ENTRY_ID***", [&entryIdText] { return PageText(entryIdText); }));
   placeholders.push_back(Placeholder("***DIARY_ENTRY***", [&entryText] { return FormFieldText(entryText); }));
 }
 
-void AddDeleteCommentPlaceholders(std::vector<tPlaceholder>& placeholders, bool editing) {
+void AddDeleteCommentPlaceholders(std::vector<PlaceholderStep>& placeholders, bool editing) {
   placeholders.push_back(
       Placeholder("***START_DELETE_COMMENT***", [editing] { return editing ? std::string() : std::string("<!--"); }));
   placeholders.push_back(
       Placeholder("***END_DELETE_COMMENT***", [editing] { return editing ? std::string() : std::string("-->"); }));
 }
 
-void AddFormTokenPlaceholder(std::vector<tPlaceholder>& placeholders, bool editing) {
+void AddFormTokenPlaceholder(std::vector<PlaceholderStep>& placeholders, bool editing) {
   placeholders.push_back(
       Placeholder("***FORM_TOKEN***", [editing] { return editing ? std::string() : NewFormToken(); }));
 }
 
-void AddFormTitlePlaceholder(std::vector<tPlaceholder>& placeholders, bool editing, const std::string& entry,
-                             const tDate& date) {
+void AddFormTitlePlaceholder(std::vector<PlaceholderStep>& placeholders, bool editing, const std::string& entry,
+                             const TextDate& date) {
   placeholders.push_back(Placeholder("***FORM_TITLE***", [editing, entry, &date] {
     return std::string(editing ? "Change " : "New ") + entry + " on " +
            PageText(date.Day.Text + " " + date.Month.Text + " " + date.Year.Text);

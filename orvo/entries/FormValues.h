@@ -20,35 +20,35 @@ std::string DurationHoursText(int32_t slots);    // "0" when slots <= 0
 std::string DurationMinutesText(int32_t slots);  // "0", "15", "30" or "45"
 
 // The record a form shows; its absence is a fault of the driver.
-template <typename tRecord>
-const tRecord& FormRecord(const std::unique_ptr<tRecord>& record, const char* form) {
+template <typename Record>
+const Record& FormRecord(const std::unique_ptr<Record>& record, const char* form) {
   if (!record) throw DiaryError(std::string(form) + " form without its request record");
   return *record;
 }
 
 // "***TIME_HOURS***", "***TIME_MINUTES***" of a start slot.
-void AddStartPlaceholders(std::vector<tPlaceholder>& placeholders, const int32_t& slot);
+void AddStartPlaceholders(std::vector<PlaceholderStep>& placeholders, const int32_t& slot);
 
 // "***YEAR***" to "***GROUP_CHECKBOXES***" and "***OLD_USER_LIST***", "***OLD_GROUP_LIST***":
 // the date and the entry's lists.
-void AddDateAndListPlaceholders(const SiteConfig& site, std::vector<tPlaceholder>& placeholders, const tDate& date,
+void AddDateAndListPlaceholders(const SiteConfig& site, std::vector<PlaceholderStep>& placeholders, const TextDate& date,
                                 const std::string& userIdList, const std::string& groupIdList);
 
 // "***VIEW_USER_LIST***", "***VIEW_GROUP_LIST***", "***OLD_VIEW***": the view to go back to.
-void AddViewPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& userIdListView,
+void AddViewPlaceholders(std::vector<PlaceholderStep>& placeholders, const std::string& userIdListView,
                          const std::string& groupIdListView, const std::string& viewOld);
 
 // "***OLD_ENTRY_ID***", "***DIARY_ENTRY***".
-void AddEntryPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& entryIdText,
+void AddEntryPlaceholders(std::vector<PlaceholderStep>& placeholders, const std::string& entryIdText,
                           const std::string& entryText);
 
 // "***START_DELETE_COMMENT***", "***END_DELETE_COMMENT***": the markers turn the delete
 // block into a comment unless an existing entry is shown.
-void AddDeleteCommentPlaceholders(std::vector<tPlaceholder>& placeholders, bool editing);
+void AddDeleteCommentPlaceholders(std::vector<PlaceholderStep>& placeholders, bool editing);
 
 // "***FORM_TOKEN***": a new one-time token on a new-entry form, empty on an edit form.
-void AddFormTokenPlaceholder(std::vector<tPlaceholder>& placeholders, bool editing);
+void AddFormTokenPlaceholder(std::vector<PlaceholderStep>& placeholders, bool editing);
 
 // "***FORM_TITLE***": "New appointment on 5 March 2024", "Change reminder on ...".
-void AddFormTitlePlaceholder(std::vector<tPlaceholder>& placeholders, bool editing, const std::string& entry,
-                             const tDate& date);
+void AddFormTitlePlaceholder(std::vector<PlaceholderStep>& placeholders, bool editing, const std::string& entry,
+                             const TextDate& date);

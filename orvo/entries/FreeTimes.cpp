@@ -26,11 +26,11 @@ std::optional<int32_t> ClockSlot(const std::string& text) {
   return hours * 4 + minutes / 15;
 }
 
-sys_days DayOf(const tDate& date) {
+sys_days DayOf(const TextDate& date) {
   return sys_days(std::chrono::year(date.Year.Value) / MonthNumber(date.Month.Text) / date.Day.Value);
 }
 
-tDate DateOf(sys_days day) {
+TextDate DateOf(sys_days day) {
   const std::chrono::year_month_day date{day};
   return MakeDate(static_cast<int32_t>(date.year()), static_cast<int32_t>(static_cast<unsigned>(date.month())),
                   static_cast<int32_t>(static_cast<unsigned>(date.day())));
@@ -39,18 +39,18 @@ tDate DateOf(sys_days day) {
 // Marks busy[k] for every counted quarter k from the first slot on that the id's
 // diary holds an appointment in, reading each of its year files once.
 void MarkBusy(const SiteConfig& site, int32_t id, int32_t year, int32_t slotIndex, std::vector<bool>& busy) {
-  tPosition position = PositionOfSlot(slotIndex);
+  Position position = PositionOfSlot(slotIndex);
   size_t k = 0;
   while (k < busy.size()) {
     const std::string buffer = CheckedYearBuffer(site, id, year);
     for (; k < busy.size() && position.Byte < YearFileSize; StepPositionForward(position)) {
       // The absent 29 February of a common year is no time.
       if (IsLeapDaySkip(year, position)) continue;
-      const tSlotFlags flags = DecodeSlot(buffer, position);
+      const SlotFlags flags = DecodeSlot(buffer, position);
       if (flags.Start || flags.Continues) busy[k] = true;
       ++k;
     }
-    position = tPosition{0, 0};
+    position = Position{0, 0};
     ++year;
   }
 }
@@ -75,7 +75,7 @@ std::string PercentEncoded(const std::string& text) {
 // The appointment form at the free time, filled with the action's values. After a
 // change, it is the change form of the same entry (saving moves it); after an add, the
 // form for a new appointment that replaces the notes the add was stored as.
-std::string FormLink(const SiteConfig& site, const tAppointmentActionData& action, const tFreeTime& free) {
+std::string FormLink(const SiteConfig& site, const AppointmentChange& action, const FreeTime& free) {
   const bool changing = VavData.RequestKind == KindEditAppointment;
   std::vector<std::pair<std::string, std::string>> pairs = {
       {"view", changing ? "Edit_Appointment" : "Add_Appointment"},
@@ -109,14 +109,14 @@ std::string FormLink(const SiteConfig& site, const tAppointmentActionData& actio
   return OrvoPathValue(site) + "?" + query;
 }
 
-std::string FreeTimeText(const tFreeTime& free, int32_t duration) {
+std::string FreeTimeText(const FreeTime& free, int32_t duration) {
   const int32_t end = free.Slot + duration;
   // The last quarter's day; an end at midnight shows as 24:00 of the day before.
   const int32_t endDay = (end - 1) / SlotsPerDay;
   std::string text = std::string(DayNames[WeekdayNumber(free.Date)]) + " " + free.Date.Day.Text + " " +
                      free.Date.Month.Text + " " + free.Date.Year.Text + ", " + SlotTimeText(free.Slot) + " - ";
   if (endDay > 0) {
-    tDate endDate = free.Date;
+    TextDate endDate = free.Date;
     StepForward(endDate, endDay);
     text += std::string(DayNames[WeekdayNumber(endDate)]) + " " + endDate.Day.Text + " " + endDate.Month.Text + " " +
             endDate.Year.Text + ", ";
@@ -126,8 +126,8 @@ std::string FreeTimeText(const tFreeTime& free, int32_t duration) {
 
 }  // namespace
 
-tWorkingHours ReadWorkingHours(const SiteConfig& site) {
-  tWorkingHours hours;
+WorkingHours ReadWorkingHours(const SiteConfig& site) {
+  WorkingHours hours;
   const std::string dayList = site.WorkingDays;
   hours.Days.fill(false);
   bool any = false;
@@ -145,9 +145,9 @@ tWorkingHours ReadWorkingHours(const SiteConfig& site) {
   return hours;
 }
 
-std::vector<tFreeTime> FindFreeTimes(const SiteConfig& site, const std::vector<int32_t>& ids, const tDate& from, int32_t startSlot,
-                                     int32_t duration, const tWorkingHours& hours) {
-  std::vector<tFreeTime> found;
+std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, const std::vector<int32_t>& ids, const TextDate& from, int32_t startSlot,
+                                     int32_t duration, const WorkingHours& hours) {
+  std::vector<FreeTime> found;
   const auto slotIndex = SlotIndexOf(from, startSlot);
   if (duration <= 0 || !slotIndex) return found;
   const size_t starts = static_cast<size_t>(FreeTimesDays) * SlotsPerDay;
@@ -179,19 +179,19 @@ std::vector<tFreeTime> FindFreeTimes(const SiteConfig& site, const std::vector<i
   return found;
 }
 
-std::string FreeTimeItems(const SiteConfig& site, const tCheckList& list) {
+std::string FreeTimeItems(const SiteConfig& site, const CheckList& list) {
   if (!VavData.AppointmentActionData) throw DiaryError("free times without an appointment action record");
-  const tAppointmentActionData& action = *VavData.AppointmentActionData;
+  const AppointmentChange& action = *VavData.AppointmentActionData;
   std::vector<int32_t> ids;
-  for (const tCheckEntry& entry : list)
+  for (const CheckEntry& entry : list)
     if (std::find(ids.begin(), ids.end(), entry.Id) == ids.end()) ids.push_back(entry.Id);
-  const std::vector<tFreeTime> found =
+  const std::vector<FreeTime> found =
       FindFreeTimes(site, ids, action.Date, action.Start.Value, action.Duration.Value, ReadWorkingHours(site));
   if (found.empty())
     return "<LI>No time in the next " + NumberText(FreeTimesDays) +
            " days is free for everyone for the whole appointment within working hours.";
   std::string items;
-  for (const tFreeTime& free : found)
+  for (const FreeTime& free : found)
     items += "<LI><A HREF = \"" + FormLink(site, action, free) + "\">" + FreeTimeText(free, action.Duration.Value) + "</A>";
   return items;
 }

@@ -15,7 +15,7 @@ inline constexpr int32_t FreeTimesWanted = 5;
 inline constexpr int32_t FreeTimesDays = 60;
 
 // Working days (index 1 = Monday .. 7 = Sunday) and the day slots [First, End).
-struct tWorkingHours {
+struct WorkingHours {
   std::array<bool, 8> Days{false, true, true, true, true, true, false, false};
   int32_t First = 8 * 4;
   int32_t End = 18 * 4;
@@ -23,19 +23,19 @@ struct tWorkingHours {
 
 // [site] WorkingDays ("1,2,3,4,5") and WorkingHours ("08:00-18:00") of orvo.ini;
 // a value that is not of that form ends the request with an exception.
-tWorkingHours ReadWorkingHours(const SiteConfig& site);
+WorkingHours ReadWorkingHours(const SiteConfig& site);
 
-struct tFreeTime {
-  tDate Date;
+struct FreeTime {
+  TextDate Date;
   int32_t Slot = 0;
 };
 
 // Up to FreeTimesWanted starts, from the given start on and within FreeTimesDays, at
 // which every id's year files (as the conflict check reads them) are free for
 // duration slots that all lie in working hours. Each id's files are read once.
-std::vector<tFreeTime> FindFreeTimes(const SiteConfig& site, const std::vector<int32_t>& ids, const tDate& from,
-                                     int32_t startSlot, int32_t duration, const tWorkingHours& hours);
+std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, const std::vector<int32_t>& ids, const TextDate& from,
+                                     int32_t startSlot, int32_t duration, const WorkingHours& hours);
 
 // The page text for the appointment action of the current request: one list item
 // with a link to the filled appointment form per free time, or one saying none was found.
-std::string FreeTimeItems(const SiteConfig& site, const tCheckList& list);
+std::string FreeTimeItems(const SiteConfig& site, const CheckList& list);

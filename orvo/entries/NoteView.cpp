@@ -7,7 +7,7 @@
 
 namespace {
 
-const tNoteViewData& Record() { return FormRecord(VavData.NoteViewData, "note"); }
+const NoteFormRequest& Record() { return FormRecord(VavData.NoteViewData, "note"); }
 
 bool Editing() { return VavData.RequestKind == KindEditNoteForm; }
 
@@ -21,9 +21,9 @@ std::string NoteTypeOptions() {
 }
 
 void RenderNoteForm(const SiteConfig& site) {
-  const tNoteViewData& form = Record();
+  const NoteFormRequest& form = Record();
   const bool editing = Editing();
-  std::vector<tPlaceholder> placeholders;
+  std::vector<PlaceholderStep> placeholders;
   AddStartPlaceholders(placeholders, form.TimeSlot.Value);
   placeholders.push_back(Placeholder("***OLD_START***", [&] { return PageText(form.TimeSlot.Text); }));
   AddDateAndListPlaceholders(site, placeholders, form.Date, form.UserIdList, form.GroupIdList);

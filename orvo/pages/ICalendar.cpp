@@ -57,33 +57,33 @@ std::string ZoneFolder() {
 }
 
 // Sets TZ for the life of the object and puts the old value back.
-class tZoneScope {
+class ZoneScope {
  public:
-  explicit tZoneScope(const std::string& zoneName) {
+  explicit ZoneScope(const std::string& zoneName) {
     if (const char* old = std::getenv("TZ")) old_ = old;
     setenv("TZ", zoneName.c_str(), 1);
     tzset();
   }
-  ~tZoneScope() {
+  ~ZoneScope() {
     if (old_) setenv("TZ", old_->c_str(), 1);
     else unsetenv("TZ");
     tzset();
   }
-  tZoneScope(const tZoneScope&) = delete;
-  tZoneScope& operator=(const tZoneScope&) = delete;
+  ZoneScope(const ZoneScope&) = delete;
+  ZoneScope& operator=(const ZoneScope&) = delete;
 
  private:
   std::optional<std::string> old_;
 };
 
-struct tObservance {
+struct Observance {
   long Offset = 0;
   bool Daylight = false;
   std::string Name;
-  bool operator==(const tObservance&) const = default;
+  bool operator==(const Observance&) const = default;
 };
 
-tObservance ObservanceAt(std::time_t instant) {
+Observance ObservanceAt(std::time_t instant) {
   std::tm local{};
   localtime_r(&instant, &local);
   return {local.tm_gmtoff, local.tm_isdst > 0, local.tm_zone != nullptr ? local.tm_zone : ""};
@@ -92,7 +92,7 @@ tObservance ObservanceAt(std::time_t instant) {
 // The first second at which the observance differs from the one at before (which
 // differs from the one at after).
 std::time_t ChangeBetween(std::time_t before, std::time_t after) {
-  const tObservance first = ObservanceAt(before);
+  const Observance first = ObservanceAt(before);
   while (after - before > 1) {
     const std::time_t middle = before + (after - before) / 2;
     if (ObservanceAt(middle) == first) before = middle;
@@ -101,11 +101,11 @@ std::time_t ChangeBetween(std::time_t before, std::time_t after) {
   return after;
 }
 
-std::string ObservanceBlock(const tObservance& observance, long offsetFrom, std::time_t onset) {
+std::string ObservanceBlock(const Observance& observance, long offsetFrom, std::time_t onset) {
   const std::time_t wall = onset + offsetFrom;
   std::tm local{};
   gmtime_r(&wall, &local);
-  const tLocalTime start{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
+  const LocalTime start{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
   const char* kind = observance.Daylight ? "DAYLIGHT" : "STANDARD";
   std::string block = ContentLine("BEGIN", kind);
   block += ContentLine("DTSTART", DateTimeValue(start).substr(0, 13) + Digits(local.tm_sec, 2));
@@ -116,7 +116,7 @@ std::string ObservanceBlock(const tObservance& observance, long offsetFrom, std:
   return block;
 }
 
-std::time_t AsUtc(const tLocalTime& time) {
+std::time_t AsUtc(const LocalTime& time) {
   std::tm fields{};
   fields.tm_year = time.Year - 1900;
   fields.tm_mon = time.Month - 1;
@@ -197,7 +197,7 @@ std::string DateValue(int32_t year, int32_t month, int32_t day) {
   return Digits(year, 4) + Digits(month, 2) + Digits(day, 2);
 }
 
-std::string DateTimeValue(const tLocalTime& time) {
+std::string DateTimeValue(const LocalTime& time) {
   return DateValue(time.Year, time.Month, time.Day) + "T" + Digits(time.Hour, 2) + Digits(time.Minute, 2) + "00";
 }
 
@@ -236,26 +236,26 @@ bool KnownZone(const std::string& zoneName) {
   return file.read(magic, 4) && std::string(magic, 4) == "TZif";
 }
 
-std::string ZoneComponent(const std::string& zoneName, const tLocalTime& first, const tLocalTime& last) {
+std::string ZoneComponent(const std::string& zoneName, const LocalTime& first, const LocalTime& last) {
   if (!KnownZone(zoneName)) throw DiaryError("Unknown time zone " + zoneName);
   constexpr std::time_t Day = 24 * 60 * 60;
   const std::time_t from = AsUtc(first) - 2 * Day;
   const std::time_t to = AsUtc(last) + 2 * Day;
 
-  const tZoneScope scope(zoneName);
+  const ZoneScope scope(zoneName);
   std::string component = ContentLine("BEGIN", "VTIMEZONE") + ContentLine("TZID", ICalText(zoneName));
-  tObservance current = ObservanceAt(from);
+  Observance current = ObservanceAt(from);
   component += ObservanceBlock(current, current.Offset, from);
   // Offsets change at most a few times a year: look day by day, then to the second.
   for (std::time_t day = from; day < to;) {
     const std::time_t next = day + Day;
-    const tObservance later = ObservanceAt(next);
+    const Observance later = ObservanceAt(next);
     if (later == current) {
       day = next;
       continue;
     }
     const std::time_t onset = ChangeBetween(day, next);
-    const tObservance changed = ObservanceAt(onset);
+    const Observance changed = ObservanceAt(onset);
     component += ObservanceBlock(changed, current.Offset, onset);
     current = changed;
     day = onset;

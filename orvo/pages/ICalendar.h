@@ -7,7 +7,7 @@
 #include <string>
 
 // A wall-clock time in the site's zone.
-struct tLocalTime {
+struct LocalTime {
   int32_t Year = 0, Month = 1, Day = 1, Hour = 0, Minute = 0;
 };
 
@@ -21,7 +21,7 @@ std::string ICalText(const std::string& text);
 std::string ContentLine(const std::string& nameAndParameters, const std::string& value);
 
 std::string DateValue(int32_t year, int32_t month, int32_t day);  // 20261231
-std::string DateTimeValue(const tLocalTime& time);                // 20261231T233000
+std::string DateTimeValue(const LocalTime& time);                // 20261231T233000
 std::string UtcDateTimeValue(std::time_t instant);                // 20261231T233000Z
 
 // The zone orvo runs in: TZ, else /etc/timezone, else the target of /etc/localtime;
@@ -32,4 +32,4 @@ bool KnownZone(const std::string& zoneName);
 // VTIMEZONE for the zone, with one observance for the offset in force a day before
 // first and one for every change of offset until a day after last. Throws DiaryError
 // for an unknown zone.
-std::string ZoneComponent(const std::string& zoneName, const tLocalTime& first, const tLocalTime& last);
+std::string ZoneComponent(const std::string& zoneName, const LocalTime& first, const LocalTime& last);

@@ -20,15 +20,15 @@ const std::string SelectedNoneOption = "<OPTION SELECTED VALUE = \"0\">None";
 
 // Which list marks the entries and which decides the None element. A null list
 // means the kind has none: no entry is marked and there is no None element.
-struct tSelection {
+struct Selection {
   const std::string* Marked = nullptr;
   const std::string* NoneDecider = nullptr;
 };
 
 // Every pointer taken here belongs to a record the parser of the kind created; a
 // missing one is a fault of the request's set-up, not of the user's input.
-template <typename tRecord>
-const tRecord& RecordOf(const std::unique_ptr<tRecord>& record) {
+template <typename Record>
+const Record& RecordOf(const std::unique_ptr<Record>& record) {
   if (!record) throw DiaryError("No request record for request kind " + std::to_string(VavData.RequestKind));
   return *record;
 }
@@ -43,10 +43,10 @@ const std::string& NoGroup() {
 // The selection by the current kind's record: pick gives a record's user or group
 // list, preference the preference page's field of the same, and an add form marks
 // onAddForm instead of its list.
-template <typename tPick>
-tSelection SelectionOf(tPick pick, const std::string tPreferencesViewData::*preference,
+template <typename Pick>
+Selection SelectionOf(Pick pick, const std::string PreferencesViewRequest::*preference,
                        const std::string& onAddForm) {
-  auto same = [](const std::string& list) { return tSelection{&list, &list}; };
+  auto same = [](const std::string& list) { return Selection{&list, &list}; };
   switch (VavData.RequestKind) {
     case KindDay: return same(pick(RecordOf(VavData.DayViewData)));
     case KindWeek: return same(pick(RecordOf(VavData.WeekViewData)));
@@ -54,7 +54,7 @@ tSelection SelectionOf(tPick pick, const std::string tPreferencesViewData::*pref
     case KindSelect: return same(pick(RecordOf(VavData.SelectViewData)));
     case KindAddAppointmentForm: {
       // A proposed appointment keeps the participants it was proposed for.
-      const tAppointmentViewData& form = RecordOf(VavData.AppointmentViewData);
+      const AppointmentFormRequest& form = RecordOf(VavData.AppointmentViewData);
       if (form.Filled) return same(pick(form));
       return {&onAddForm, &pick(form)};
     }
@@ -78,14 +78,14 @@ tSelection SelectionOf(tPick pick, const std::string tPreferencesViewData::*pref
   }
 }
 
-tSelection UserSelection() {
+Selection UserSelection() {
   return SelectionOf([](const auto& record) -> const std::string& { return record.UserIdList; },
-                     &tPreferencesViewData::Users, RequestingUser());
+                     &PreferencesViewRequest::Users, RequestingUser());
 }
 
-tSelection GroupSelection() {
+Selection GroupSelection() {
   return SelectionOf([](const auto& record) -> const std::string& { return record.GroupIdList; },
-                     &tPreferencesViewData::Groups, NoGroup());
+                     &PreferencesViewRequest::Groups, NoGroup());
 }
 
 // Items are compared as texts and the walk ends at the first empty item, so " 5",
@@ -100,20 +100,20 @@ bool Listed(const std::string& list, const std::string& id) {
 }
 
 // One offered user or group of an administration file.
-struct tChoice {
+struct Choice {
   std::string Id;
   std::string Label;  // the shown name, " (S)" after it for a marked record
   bool Selected;
 };
 
 // The visible records of alphaFile in file order; nullopt when the file is missing.
-std::optional<std::vector<tChoice>> ReadChoices(const std::string& alphaFile, const tSelection& selection) {
+std::optional<std::vector<Choice>> ReadChoices(const std::string& alphaFile, const Selection& selection) {
   const auto bytes = ReadBinaryFile(alphaFile);
   if (!bytes) return std::nullopt;
   if (bytes->size() % UserRecordSize != 0)
     throw DiaryError("Short last record in " + alphaFile + " (" + std::to_string(bytes->size()) + " bytes)");
 
-  std::vector<tChoice> choices;
+  std::vector<Choice> choices;
   for (size_t offset = 0; offset < bytes->size(); offset += UserRecordSize) {
     const std::string record = bytes->substr(offset, UserRecordSize);
     if (record[HiddenOffset] != 0) continue;
@@ -128,7 +128,7 @@ std::optional<std::vector<tChoice>> ReadChoices(const std::string& alphaFile, co
   return choices;
 }
 
-std::string BuildOptions(const std::string& alphaFile, const tSelection& selection) {
+std::string BuildOptions(const std::string& alphaFile, const Selection& selection) {
   const auto choices = ReadChoices(alphaFile, selection);
   if (!choices) return SelectedNoneOption;  // the user can still choose nobody
 
@@ -137,7 +137,7 @@ std::string BuildOptions(const std::string& alphaFile, const tSelection& selecti
     const std::string& decider = *selection.NoneDecider;
     options = decider.empty() || decider == "0" ? SelectedNoneOption : NoneOption;
   }
-  for (const tChoice& choice : *choices) {
+  for (const Choice& choice : *choices) {
     options += choice.Selected ? "<OPTION SELECTED VALUE = \"" : "<OPTION VALUE = \"";
     options += choice.Id + "\">" + PageText(choice.Label);
   }
@@ -145,11 +145,11 @@ std::string BuildOptions(const std::string& alphaFile, const tSelection& selecti
 }
 
 // Each choice ticked on its own; nobody ticked sends only the form's hidden "0".
-std::string BuildCheckboxes(const std::string& alphaFile, const tSelection& selection, const std::string& name) {
+std::string BuildCheckboxes(const std::string& alphaFile, const Selection& selection, const std::string& name) {
   const auto choices = ReadChoices(alphaFile, selection);
   if (!choices) return {};
   std::string boxes;
-  for (const tChoice& choice : *choices) {
+  for (const Choice& choice : *choices) {
     boxes += "<label class=\"choice\"><input type=\"checkbox\" name=\"" + name + "\" value=\"" + choice.Id + "\"";
     boxes += choice.Selected ? " checked> " : "> ";
     boxes += PageText(choice.Label) + "</label>";

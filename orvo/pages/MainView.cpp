@@ -7,15 +7,15 @@
 namespace {
 
 // The "Go to a date" form starts on today.
-struct tToday {
+struct TodayDate {
   std::string Year = "Current", Month = "Current", Day = "Current";
-  tToday() { ResolveCurrent(Year, Month, Day); }
+  TodayDate() { ResolveCurrent(Year, Month, Day); }
 };
 
 }  // namespace
 
 void RenderMainPage(const SiteConfig& site) {
-  const tToday today;
+  const TodayDate today;
   WritePage(site, "diary2.htm", "diary2.htm",
             {Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
              Placeholder("***METHOD***", MethodValue), Placeholder("***USER_ID***", UserIdValue),

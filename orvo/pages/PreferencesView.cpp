@@ -16,12 +16,12 @@
 
 namespace {
 
-const tPreferencesViewData& ViewRecord() {
+const PreferencesViewRequest& ViewRecord() {
   if (!VavData.PreferencesViewData) throw DiaryError("No request record for the preferences page");
   return *VavData.PreferencesViewData;
 }
 
-const tPreferencesActionData& ActionRecord() {
+const PreferencesChange& ActionRecord() {
   if (!VavData.PreferencesActionData) throw DiaryError("No request record for saving the preferences");
   return *VavData.PreferencesActionData;
 }
@@ -49,7 +49,7 @@ void RenderPreferencesPage(const SiteConfig& site) {
 }
 
 void SavePreferences(const SiteConfig& site) {
-  const tPreferencesActionData& preferences = ActionRecord();
+  const PreferencesChange& preferences = ActionRecord();
   // Refused before the first write, so a refused save leaves the file as it was
   // rather than with "users" changed and "groups" not.
   if (HoldsLineBreak(preferences.Users) || HoldsLineBreak(preferences.Groups))

@@ -7,7 +7,7 @@
 
 namespace {
 
-const tSelectViewData& Record() {
+const SelectViewRequest& Record() {
   if (!VavData.SelectViewData) throw DiaryError("No request record for the view selection page");
   return *VavData.SelectViewData;
 }

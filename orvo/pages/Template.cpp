@@ -14,18 +14,18 @@
 namespace {
 
 // A line under substitution: inserted values are kept apart so they are never searched.
-struct tPiece {
+struct Piece {
   std::string Text;
   bool Searchable;
 };
 
-using tPieces = std::vector<tPiece>;
+using Pieces = std::vector<Piece>;
 
 // Where a placeholder stands in the priority order: its step, then its number in a family.
-struct tRank {
+struct PlaceholderRank {
   size_t Rule;
   size_t Which;
-  bool operator<(const tRank& other) const {
+  bool operator<(const PlaceholderRank& other) const {
     return Rule != other.Rule ? Rule < other.Rule : Which < other.Which;
   }
 };
@@ -40,36 +40,36 @@ bool IsPlainName(std::string_view name) {
 }
 
 // Every name of a page with its rank; a name that appears twice keeps its first rank.
-class tNameTable {
+class NameTable {
  public:
-  explicit tNameTable(const std::vector<tPlaceholder>& placeholders) {
+  explicit NameTable(const std::vector<PlaceholderStep>& placeholders) {
     for (size_t rule = 0; rule < placeholders.size(); ++rule) {
       for (size_t which = 0; which < placeholders[rule].Names.size(); ++which) {
         const std::string& name = placeholders[rule].Names[which];
         if (!IsPlainName(name)) throw DiaryError("the placeholder name " + name + " is not of the form ***NAME***");
-        Ranks.try_emplace(name, tRank{rule, which});
+        Ranks.try_emplace(name, PlaceholderRank{rule, which});
       }
     }
   }
-  const tRank* Find(std::string_view name) const {
+  const PlaceholderRank* Find(std::string_view name) const {
     const auto at = Ranks.find(name);
     return at == Ranks.end() ? nullptr : &at->second;
   }
 
  private:
-  std::unordered_map<std::string_view, tRank> Ranks;
+  std::unordered_map<std::string_view, PlaceholderRank> Ranks;
 };
 
-struct tFound {
+struct Found {
   size_t Piece;
   size_t Offset;
   size_t Length;
-  tRank Rank;
+  PlaceholderRank Rank;
 };
 
 // The placeholder of highest priority in the searchable pieces, at its first occurrence.
-std::optional<tFound> FindNext(const tPieces& pieces, const tNameTable& names) {
-  std::optional<tFound> best;
+std::optional<Found> FindNext(const Pieces& pieces, const NameTable& names) {
+  std::optional<Found> best;
   for (size_t i = 0; i < pieces.size(); ++i) {
     if (!pieces[i].Searchable) continue;
     const std::string_view text = pieces[i].Text;
@@ -77,14 +77,14 @@ std::optional<tFound> FindNext(const tPieces& pieces, const tNameTable& names) {
       const size_t close = text.find(Stars, open + Stars.size());
       if (close == std::string_view::npos) break;
       const size_t length = close + Stars.size() - open;
-      const tRank* rank = names.Find(text.substr(open, length));
-      if (rank && (!best || *rank < best->Rank)) best = tFound{i, open, length, *rank};
+      const PlaceholderRank* rank = names.Find(text.substr(open, length));
+      if (rank && (!best || *rank < best->Rank)) best = Found{i, open, length, *rank};
     }
   }
   return best;
 }
 
-void Replace(tPieces& pieces, const tFound& found, std::string value) {
+void Replace(Pieces& pieces, const Found& found, std::string value) {
   std::string& text = pieces[found.Piece].Text;
   std::string after = text.substr(found.Offset + found.Length);
   text.resize(found.Offset);
@@ -93,17 +93,17 @@ void Replace(tPieces& pieces, const tFound& found, std::string value) {
     return;
   }
   const auto next = pieces.begin() + static_cast<long>(found.Piece) + 1;
-  pieces.insert(next, {tPiece{std::move(value), false}, tPiece{std::move(after), true}});
+  pieces.insert(next, {Piece{std::move(value), false}, Piece{std::move(after), true}});
 }
 
-tPieces Substitute(const std::string& line, const std::vector<tPlaceholder>& placeholders,
-                   const tNameTable& names) {
-  tPieces pieces{{line, true}};
+Pieces Substitute(const std::string& line, const std::vector<PlaceholderStep>& placeholders,
+                   const NameTable& names) {
+  Pieces pieces{{line, true}};
   if (line.find(Stars) == std::string::npos) return pieces;
   // Other names between triple asterisks stay as they are.
   while (const auto found = FindNext(pieces, names)) {
     // The value is computed now: some depend on what earlier replacements changed.
-    const tPlaceholder& rule = placeholders[found->Rank.Rule];
+    const PlaceholderStep& rule = placeholders[found->Rank.Rule];
     Replace(pieces, *found, rule.Value(found->Rank.Which));
   }
   return pieces;
@@ -111,26 +111,26 @@ tPieces Substitute(const std::string& line, const std::vector<tPlaceholder>& pla
 
 }  // namespace
 
-tPlaceholder Placeholder(const std::string& name, std::function<std::string()> value) {
-  return tPlaceholder{{name}, [value](size_t) { return value(); }};
+PlaceholderStep Placeholder(const std::string& name, std::function<std::string()> value) {
+  return PlaceholderStep{{name}, [value](size_t) { return value(); }};
 }
 
-tPlaceholder NumberedPlaceholders(const std::string& prefix, const std::string& suffix,
+PlaceholderStep NumberedPlaceholders(const std::string& prefix, const std::string& suffix,
                                   std::function<std::string(int n)> value) {
-  tPlaceholder family;
+  PlaceholderStep family;
   for (int n = 1; n <= 7; ++n) family.Names.push_back(prefix + std::to_string(n) + suffix);
   family.Value = [value](size_t which) { return value(static_cast<int>(which) + 1); };
   return family;
 }
 
-std::string SubstituteLine(const std::string& line, const std::vector<tPlaceholder>& placeholders) {
+std::string SubstituteLine(const std::string& line, const std::vector<PlaceholderStep>& placeholders) {
   std::string substituted;
-  for (const tPiece& piece : Substitute(line, placeholders, tNameTable(placeholders))) substituted += piece.Text;
+  for (const Piece& piece : Substitute(line, placeholders, NameTable(placeholders))) substituted += piece.Text;
   return substituted;
 }
 
 void WritePage(const SiteConfig& site, const std::string& templateName, const std::string& pageName,
-               const std::vector<tPlaceholder>& placeholders, const std::function<void()>& beforeFirstLine) {
+               const std::vector<PlaceholderStep>& placeholders, const std::function<void()>& beforeFirstLine) {
   const std::string templatePath = site.DiaryPath + templateName;
   if (!FileExists(templatePath)) {
     SetAnswer(Error006, "the template " + templatePath + " is missing");
@@ -142,11 +142,11 @@ void WritePage(const SiteConfig& site, const std::string& templateName, const st
     return;
   }
   if (beforeFirstLine) beforeFirstLine();
-  const tNameTable names(placeholders);
+  const NameTable names(placeholders);
   std::string page;
   for (const std::string& line : *lines) {
     const size_t lineStart = page.size();
-    for (const tPiece& piece : Substitute(line, placeholders, names)) page += piece.Text;
+    for (const Piece& piece : Substitute(line, placeholders, names)) page += piece.Text;
     if (page.size() > lineStart) page += "\r\n";
   }
   // Written beside and renamed into place: a browser never fetches half a page.

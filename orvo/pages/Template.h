@@ -13,24 +13,24 @@
 // One step of a page's priority order: a single placeholder, or a numbered family
 // ("***DAY1***".."***DAY7***") of which the lowest-numbered one present is replaced.
 // The value is computed at the moment of replacement; which = index into Names.
-struct tPlaceholder {
+struct PlaceholderStep {
   std::vector<std::string> Names;
   std::function<std::string(size_t which)> Value;
 };
 
-tPlaceholder Placeholder(const std::string& name, std::function<std::string()> value);
+PlaceholderStep Placeholder(const std::string& name, std::function<std::string()> value);
 // Names prefix + "1" + suffix .. prefix + "7" + suffix; the value gets n = 1..7.
-tPlaceholder NumberedPlaceholders(const std::string& prefix, const std::string& suffix,
+PlaceholderStep NumberedPlaceholders(const std::string& prefix, const std::string& suffix,
                                   std::function<std::string(int n)> value);
 
 // Substitutes one line (exposed for tests).
-std::string SubstituteLine(const std::string& line, const std::vector<tPlaceholder>& placeholders);
+std::string SubstituteLine(const std::string& line, const std::vector<PlaceholderStep>& placeholders);
 
 // Writes site.DiaryPath + UserIdText + "/" + pageName from site.DiaryPath + templateName and sets
 // the answer; error006 when the template is missing. beforeFirstLine runs once the
 // template was found (for pages that prepare values then).
 void WritePage(const SiteConfig& site, const std::string& templateName, const std::string& pageName,
-               const std::vector<tPlaceholder>& placeholders, const std::function<void()>& beforeFirstLine = {});
+               const std::vector<PlaceholderStep>& placeholders, const std::function<void()>& beforeFirstLine = {});
 
 // The one helper that turns an outside value into page text: "&", "<", ">", '"' and
 // "'" become entities, the exact text "<BR>" stays.

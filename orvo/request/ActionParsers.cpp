@@ -28,7 +28,7 @@ constexpr int64_t MaxDuration = 366 * SlotsPerDay;
 int64_t QuarterHours(int64_t minutes) { return minutes > 0 ? minutes / 15 : 0; }
 
 // hours x 4 plus the minutes' quarter hours; false when not a slot of the day.
-bool ComputeStart(const std::string& hoursText, const std::string& minutesText, tLongintString& start) {
+bool ComputeStart(const std::string& hoursText, const std::string& minutesText, TextNumber& start) {
   const auto hours = TextToInteger(hoursText);
   const auto minutes = TextToInteger(minutesText);
   if (!hours || !minutes) return false;
@@ -41,7 +41,7 @@ bool ComputeStart(const std::string& hoursText, const std::string& minutesText, 
 
 // days x 96, plus hours x 4 when positive, plus the minutes' quarter hours.
 bool ComputeDuration(const std::string& daysText, const std::string& hoursText, const std::string& minutesText,
-                     tLongintString& duration) {
+                     TextNumber& duration) {
   const auto days = TextToInteger(daysText);
   const auto hours = TextToInteger(hoursText);
   const auto minutes = TextToInteger(minutesText);
@@ -55,7 +55,7 @@ bool ComputeDuration(const std::string& daysText, const std::string& hoursText, 
 }
 
 // The old start addresses the stored entry in a year file: "None" (or -1) or a slot of the day.
-bool ConvertStartOld(const std::string& text, tLongintString& value) {
+bool ConvertStartOld(const std::string& text, TextNumber& value) {
   if (!ConvertNoneOrInteger(text, value)) return false;
   return value.Value >= -1 && value.Value <= MaxStart;
 }
@@ -63,19 +63,19 @@ bool ConvertStartOld(const std::string& text, tLongintString& value) {
 // The new date (with "Current") and the old date (without), from six values. What is
 // stored must be a day of the calendar: 31 April or 29 February of a common year would be
 // written where no day is shown. The old date only finds what is stored, so it is not held to that.
-bool ConvertDates(const std::vector<std::string>& v, tDate& date, tDate& oldDate) {
+bool ConvertDates(const std::vector<std::string>& v, TextDate& date, TextDate& oldDate) {
   return ConvertDate(v[0], v[1], v[2], true, date) &&
          date.Day.Value <= MonthLength(date.Year.Value, date.Month.Value) &&
          ConvertDate(v[3], v[4], v[5], false, oldDate);
 }
 
 // The lists, entry and view fields every entry action shares, in lookup order.
-struct tActionLists {
+struct ActionLists {
   std::string UserIdList, GroupIdList, UserIdListOld, GroupIdListOld, EntryIdOld, Entry, ViewOld,
       UserIdListView, GroupIdListView;
 };
 
-bool LookUpActionLists(std::string& workingText, tActionLists& lists) {
+bool LookUpActionLists(std::string& workingText, ActionLists& lists) {
   std::vector<std::string> v;
   if (!LookUpParameters(workingText,
                         {"useridlist", "groupidlist", "useridlistold", "groupidlistold", "entryidold", "entry",
@@ -91,25 +91,25 @@ const std::initializer_list<const char*> DateNames = {"year", "month", "day", "y
 // The six date texts, then the kind's own names (their values follow the dates in
 // values), then the lists.
 bool LookUpAction(std::string& workingText, std::initializer_list<const char*> kindNames,
-                  std::vector<std::string>& values, tActionLists& lists) {
+                  std::vector<std::string>& values, ActionLists& lists) {
   return LookUpParameters(workingText, DateNames, values) && LookUpParameters(workingText, kindNames, values) &&
          LookUpActionLists(workingText, lists);
 }
 
 // What every entry action converts: the two dates and the old entry id.
-struct tActionCommon {
-  tDate Date, OldDate;
-  tLongintString EntryIdOld;
+struct ActionCommon {
+  TextDate Date, OldDate;
+  TextNumber EntryIdOld;
 };
 
-bool ConvertCommon(const std::vector<std::string>& values, const tActionLists& lists, tActionCommon& common) {
+bool ConvertCommon(const std::vector<std::string>& values, const ActionLists& lists, ActionCommon& common) {
   return ConvertDates(values, common.Date, common.OldDate) &&
          ConvertNoneOrInteger(lists.EntryIdOld, common.EntryIdOld);
 }
 
 // An added or changed entry must belong to somebody: an entry of nobody would be
 // stored nowhere without a word. A delete carries the lists it had.
-bool NobodyChosen(const tActionLists& lists) {
+bool NobodyChosen(const ActionLists& lists) {
   if (IsDeleteKind(VavData.RequestKind)) return false;
   bool anybody = false;
   auto found = [&anybody](const std::string&, int32_t) { anybody = true; };
@@ -123,8 +123,8 @@ bool RefuseNobodyChosen() {
   return false;
 }
 
-template <typename tRecord>
-void FillCommon(tRecord& record, const tActionCommon& common, const tActionLists& lists) {
+template <typename Record>
+void FillCommon(Record& record, const ActionCommon& common, const ActionLists& lists) {
   record.Date = common.Date;
   record.OldDate = common.OldDate;
   record.EntryIdOld = common.EntryIdOld;
@@ -133,27 +133,27 @@ void FillCommon(tRecord& record, const tActionCommon& common, const tActionLists
 }
 
 // What a return view takes from the action record of the current kind.
-struct tReturnSource {
-  tDate Date;
+struct ReturnSource {
+  TextDate Date;
   std::string UserIdListView;
   std::string GroupIdListView;
 };
 
-tReturnSource CurrentReturnSource() {
+ReturnSource CurrentReturnSource() {
   return WithEntryActionRecord(
-      [](const auto* record) -> tReturnSource {
+      [](const auto* record) -> ReturnSource {
         if (!record)
           throw DiaryError("No action record for the return view of request kind " + NumberText(VavData.RequestKind));
         return {record->Date, record->UserIdListView, record->GroupIdListView};
       },
-      []() -> tReturnSource {
+      []() -> ReturnSource {
         throw DiaryError("No return view for request kind " + NumberText(VavData.RequestKind));
       });
 }
 
 // "first-last": the entry ids of the notes a clashing add was stored as, one a day of a
 // run of at most 367 days.
-bool ConvertNoteIds(const std::string& text, tNoteIds& ids) {
+bool ConvertNoteIds(const std::string& text, NoteIds& ids) {
   const size_t dash = text.find('-');
   if (dash == std::string::npos) return false;
   const auto first = TextToInteger(text.substr(0, dash));
@@ -167,27 +167,27 @@ bool ConvertNoteIds(const std::string& text, tNoteIds& ids) {
 
 bool ParseAppointmentAction(const SiteConfig&, std::string& workingText) {
   std::vector<std::string> v;
-  tActionLists lists;
+  ActionLists lists;
   if (!LookUpAction(workingText,
                     {"timehours", "timeminutes", "durationdays", "durationhours", "durationminutes", "startold",
                      "durationold"},
                     v, lists))
     return MissingParameter();
 
-  tActionCommon common;
-  tLongintString start, startOld, duration, durationOld;
+  ActionCommon common;
+  TextNumber start, startOld, duration, durationOld;
   if (!ConvertCommon(v, lists, common)) return InvalidParameter();
   if (!ComputeStart(v[6], v[7], start)) return InvalidParameter();
   if (!ComputeDuration(v[8], v[9], v[10], duration)) return InvalidParameter();
   if (!ConvertStartOld(v[11], startOld)) return InvalidParameter();
   if (!ConvertNoneOrInteger(v[12], durationOld)) return InvalidParameter();
-  tNoteIds replacedNotes;
-  const tParameter notes = GetParameter("clashnotes", workingText);
+  NoteIds replacedNotes;
+  const Parameter notes = GetParameter("clashnotes", workingText);
   if (notes.Found && !notes.Value.empty() && !ConvertNoteIds(notes.Value, replacedNotes)) return InvalidParameter();
   if (NobodyChosen(lists)) return RefuseNobodyChosen();
 
-  VavData.AppointmentActionData = std::make_unique<tAppointmentActionData>();
-  tAppointmentActionData& record = *VavData.AppointmentActionData;
+  VavData.AppointmentActionData = std::make_unique<AppointmentChange>();
+  AppointmentChange& record = *VavData.AppointmentActionData;
   FillCommon(record, common, lists);
   record.ReplacedNotes = replacedNotes;
   record.Start = start;
@@ -199,32 +199,32 @@ bool ParseAppointmentAction(const SiteConfig&, std::string& workingText) {
 
 bool ParseGeneralNoteAction(const SiteConfig&, std::string& workingText) {
   std::vector<std::string> v;
-  tActionLists lists;
+  ActionLists lists;
   if (!LookUpAction(workingText, {}, v, lists)) return MissingParameter();
 
-  tActionCommon common;
+  ActionCommon common;
   if (!ConvertCommon(v, lists, common)) return InvalidParameter();
   if (NobodyChosen(lists)) return RefuseNobodyChosen();
 
-  VavData.GeneralNoteActionData = std::make_unique<tGeneralNoteActionData>();
+  VavData.GeneralNoteActionData = std::make_unique<GeneralNoteChange>();
   FillCommon(*VavData.GeneralNoteActionData, common, lists);
   return true;
 }
 
 bool ParseTimedNoteAction(const SiteConfig&, std::string& workingText) {
   std::vector<std::string> v;
-  tActionLists lists;
+  ActionLists lists;
   if (!LookUpAction(workingText, {"timehours", "timeminutes", "startold"}, v, lists)) return MissingParameter();
 
-  tActionCommon common;
-  tLongintString start, startOld;
+  ActionCommon common;
+  TextNumber start, startOld;
   if (!ConvertCommon(v, lists, common)) return InvalidParameter();
   if (!ComputeStart(v[6], v[7], start)) return InvalidParameter();
   if (!ConvertStartOld(v[8], startOld)) return InvalidParameter();
   if (NobodyChosen(lists)) return RefuseNobodyChosen();
 
-  VavData.TimedNoteActionData = std::make_unique<tTimedNoteActionData>();
-  tTimedNoteActionData& record = *VavData.TimedNoteActionData;
+  VavData.TimedNoteActionData = std::make_unique<TimedNoteChange>();
+  TimedNoteChange& record = *VavData.TimedNoteActionData;
   FillCommon(record, common, lists);
   record.Start = start;
   record.StartOld = startOld;
@@ -233,17 +233,17 @@ bool ParseTimedNoteAction(const SiteConfig&, std::string& workingText) {
 
 bool ParseDailyAction(const SiteConfig& site, std::string& workingText) {
   std::vector<std::string> v;
-  tActionLists lists;
+  ActionLists lists;
   if (!LookUpAction(workingText, {"duration", "durationold"}, v, lists)) return MissingParameter();
 
-  tActionCommon common;
-  tLongintString duration, durationOld;
+  ActionCommon common;
+  TextNumber duration, durationOld;
   if (!ConvertCommon(v, lists, common)) return InvalidParameter();
   if (!ConvertInteger(v[6], duration)) return InvalidParameter();
   if (!ConvertNoneOrInteger(v[7], durationOld)) return InvalidParameter();
 
-  VavData.DailyActionData = std::make_unique<tDailyActionData>();
-  tDailyActionData& record = *VavData.DailyActionData;
+  VavData.DailyActionData = std::make_unique<DailyChange>();
+  DailyChange& record = *VavData.DailyActionData;
   // Daily entries are never stored, so the counter is only read, not advanced.
   record.BaseId = ReadLastEntry(site.IniPath);
   FillCommon(record, common, lists);
@@ -260,8 +260,8 @@ bool ParsePreferencesAction(const SiteConfig&, std::string& workingText) {
   if (!LookUpParameters(workingText, {"useridlistview", "groupidlistview", "refreshrate"}, v))
     return MissingParameter();
 
-  VavData.PreferencesActionData = std::make_unique<tPreferencesActionData>();
-  tPreferencesActionData& record = *VavData.PreferencesActionData;
+  VavData.PreferencesActionData = std::make_unique<PreferencesChange>();
+  PreferencesChange& record = *VavData.PreferencesActionData;
   record.Users = v[0];
   record.Groups = v[1];
   record.Refresh = TextToInteger(v[2]).value_or(-1);
@@ -269,11 +269,11 @@ bool ParsePreferencesAction(const SiteConfig&, std::string& workingText) {
 }
 
 void BuildReturnDayView(const SiteConfig& site) {
-  const tReturnSource source = CurrentReturnSource();
+  const ReturnSource source = CurrentReturnSource();
   BuildDayView(site, ReturnDayViewData, source.Date, source.UserIdListView, source.GroupIdListView);
 }
 
 void BuildReturnWeekView(const SiteConfig& site) {
-  const tReturnSource source = CurrentReturnSource();
+  const ReturnSource source = CurrentReturnSource();
   BuildWeekView(site, ReturnWeekViewData, source.Date, source.UserIdListView, source.GroupIdListView);
 }

@@ -18,8 +18,8 @@ void BuildReturnWeekView(const SiteConfig& site);
 
 // Calls visit with the entry action record that the current request kind fills (null
 // when it was not created) and returns its result; none() for any other kind.
-template <typename tVisit, typename tNone>
-auto WithEntryActionRecord(tVisit visit, tNone none) {
+template <typename Visit, typename NoneOption>
+auto WithEntryActionRecord(Visit visit, NoneOption none) {
   switch (VavData.RequestKind) {
     case KindAddAppointment:
     case KindEditAppointment:

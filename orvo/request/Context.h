@@ -43,29 +43,29 @@ enum : int32_t {
   KindFeed = 28,
 };
 
-struct tVavData {
+struct RequestRecord {
   int32_t RequestKind = KindNone;  // the kind under way; -1 when none
   std::string UserIdText;          // the user's id exactly as identified (folder name)
   int32_t UserId = 0;              // the same as a number
   std::string UserName;            // stored form "Last, First", at most 50 characters
   std::string FormMethod;          // method attribute for the user's forms, "Post" by default
-  std::unique_ptr<tDayViewData> DayViewData;                      // kind 1
-  std::unique_ptr<tWeekViewData> WeekViewData;                    // kind 2
-  std::unique_ptr<tMonthViewData> MonthViewData;                  // kind 3
-  std::unique_ptr<tSelectViewData> SelectViewData;                // kind 4
-  std::unique_ptr<tPreferencesViewData> PreferencesViewData;      // kind 11
-  std::unique_ptr<tAppointmentViewData> AppointmentViewData;      // kinds 5, 8
-  std::unique_ptr<tNoteViewData> NoteViewData;                    // kinds 6, 9
-  std::unique_ptr<tDailyViewData> DailyViewData;                  // kinds 7, 10
-  std::unique_ptr<tAppointmentActionData> AppointmentActionData;  // kinds 12, 17, 22
-  std::unique_ptr<tGeneralNoteActionData> GeneralNoteActionData;  // kinds 13, 18, 23
-  std::unique_ptr<tTimedNoteActionData> TimedNoteActionData;      // kinds 14, 19, 24
-  std::unique_ptr<tDailyActionData> DailyActionData;              // kinds 15, 16, 20, 21, 25, 26
-  std::unique_ptr<tPreferencesActionData> PreferencesActionData;  // kind 27
-  std::unique_ptr<tFeedViewData> FeedViewData;                    // kind 28
+  std::unique_ptr<DayViewRequest> DayViewData;                      // kind 1
+  std::unique_ptr<WeekViewRequest> WeekViewData;                    // kind 2
+  std::unique_ptr<MonthViewRequest> MonthViewData;                  // kind 3
+  std::unique_ptr<SelectViewRequest> SelectViewData;                // kind 4
+  std::unique_ptr<PreferencesViewRequest> PreferencesViewData;      // kind 11
+  std::unique_ptr<AppointmentFormRequest> AppointmentViewData;      // kinds 5, 8
+  std::unique_ptr<NoteFormRequest> NoteViewData;                    // kinds 6, 9
+  std::unique_ptr<DailyFormRequest> DailyViewData;                  // kinds 7, 10
+  std::unique_ptr<AppointmentChange> AppointmentActionData;  // kinds 12, 17, 22
+  std::unique_ptr<GeneralNoteChange> GeneralNoteActionData;  // kinds 13, 18, 23
+  std::unique_ptr<TimedNoteChange> TimedNoteActionData;      // kinds 14, 19, 24
+  std::unique_ptr<DailyChange> DailyActionData;              // kinds 15, 16, 20, 21, 25, 26
+  std::unique_ptr<PreferencesChange> PreferencesActionData;  // kind 27
+  std::unique_ptr<FeedQuery> FeedViewData;                    // kind 28
 };
 
-extern tVavData VavData;
+extern RequestRecord VavData;
 
 // The raw request text exactly as received, before any lookup consumed it.
 extern std::string RequestText;
@@ -73,8 +73,8 @@ extern std::string RequestText;
 extern std::string WorkingText;
 
 // Built by an entry action for the page it ends on; released by that page.
-extern std::unique_ptr<tDayViewData> ReturnDayViewData;
-extern std::unique_ptr<tWeekViewData> ReturnWeekViewData;
+extern std::unique_ptr<DayViewRequest> ReturnDayViewData;
+extern std::unique_ptr<WeekViewRequest> ReturnWeekViewData;
 
 // Kind groups used by several modules.
 bool IsEditKind(int32_t kind);    // 17, 18, 19

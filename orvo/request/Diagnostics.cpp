@@ -8,12 +8,12 @@
 
 namespace {
 
-struct tPageCause {
+struct PageCause {
   const char* Page;
   const char* Cause;
 };
 
-const tPageCause GeneralCauses[] = {
+const PageCause GeneralCauses[] = {
     {Error001, "the request names no view or action the diary knows"},
     {Error002, "the request could not be matched to a diary user"},
     {Error004, "a value in the request is out of range"},
@@ -27,7 +27,7 @@ bool IsFailurePage(const std::string& path) {
 }
 
 std::string GeneralCause(const std::string& path) {
-  for (const tPageCause& entry : GeneralCauses)
+  for (const PageCause& entry : GeneralCauses)
     if (path == entry.Page) return entry.Cause;
   return "the request was refused";
 }

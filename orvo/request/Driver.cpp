@@ -26,16 +26,16 @@
 
 namespace {
 
-using tParser = bool (*)(const SiteConfig&, std::string&);
-using tHandler = void (*)(const SiteConfig&);
+using ParserFunction = bool (*)(const SiteConfig&, std::string&);
+using HandlerFunction = void (*)(const SiteConfig&);
 
-struct tKindEntry {
-  tParser Parser;    // none for the main page
-  tHandler Handler;  // the page or action of the kind
+struct KindEntry {
+  ParserFunction Parser;    // none for the main page
+  HandlerFunction Handler;  // the page or action of the kind
 };
 
 // Indexed by RequestKind 0..28.
-const std::array<tKindEntry, 29> KindTable = {{
+const std::array<KindEntry, 29> KindTable = {{
     {nullptr, RenderMainPage},                          // 0
     {ParseDayView, RenderDayPage},                      // 1
     {ParseWeekView, RenderWeekPage},                    // 2
@@ -67,12 +67,12 @@ const std::array<tKindEntry, 29> KindTable = {{
     {ParseFeedView, FeedRequest},                       // 28
 }};
 
-struct tViewWord {
+struct ViewWord {
   const char* Word;
   int32_t Kind;
 };
 
-const tViewWord ViewWords[] = {
+const ViewWord ViewWords[] = {
     {"Main", KindMain},
     {"Month", KindMonth},
     {"Week", KindWeek},
@@ -88,13 +88,13 @@ const tViewWord ViewWords[] = {
     {"Feed", KindFeed},
 };
 
-enum class tVerb { None, Add, Edit, Delete };
+enum class Verb { None, Add, Edit, Delete };
 
-tVerb VerbOf(const std::string& action) {
-  if (action == "Add_Appointment" || action == "Add_Note" || action == "Add_Daily") return tVerb::Add;
-  if (action == "Edit_Appointment" || action == "Edit_Note" || action == "Edit_Daily") return tVerb::Edit;
-  if (action == "Delete_Appointment" || action == "Delete_Note" || action == "Delete_Daily") return tVerb::Delete;
-  return tVerb::None;
+Verb VerbOf(const std::string& action) {
+  if (action == "Add_Appointment" || action == "Add_Note" || action == "Add_Daily") return Verb::Add;
+  if (action == "Edit_Appointment" || action == "Edit_Note" || action == "Edit_Daily") return Verb::Edit;
+  if (action == "Delete_Appointment" || action == "Delete_Note" || action == "Delete_Daily") return Verb::Delete;
+  return Verb::None;
 }
 
 // Kinds by verb and entry type 1..5.
@@ -103,7 +103,7 @@ constexpr int32_t EditKinds[6] = {0, 17, 19, 18, 20, 21};
 constexpr int32_t DeleteKinds[6] = {0, 22, 24, 23, 25, 26};
 
 bool DecideFromView(const std::string& view) {
-  for (const tViewWord& word : ViewWords) {
+  for (const ViewWord& word : ViewWords) {
     if (view == word.Word) {
       VavData.RequestKind = word.Kind;
       return true;
@@ -113,19 +113,19 @@ bool DecideFromView(const std::string& view) {
 }
 
 bool DecideFromAction(const std::string& action, std::string& workingText) {
-  const tParameter entryType = GetParameter("entrytype", workingText);
+  const Parameter entryType = GetParameter("entrytype", workingText);
   if (!entryType.Found) {
     if (action != "Edit_Preferences") return false;
     VavData.RequestKind = KindSavePreferences;
     return true;
   }
-  const tVerb verb = VerbOf(action);
-  if (verb == tVerb::None) return false;
+  const Verb verb = VerbOf(action);
+  if (verb == Verb::None) return false;
   const auto number = TextToInteger(entryType.Value);
   if (!number) return false;
   const uint16_t type = static_cast<uint16_t>(static_cast<uint32_t>(*number) & 0xFFFFu);
   if (type < 1 || type > 5) return false;
-  const int32_t* kinds = verb == tVerb::Add ? AddKinds : verb == tVerb::Edit ? EditKinds : DeleteKinds;
+  const int32_t* kinds = verb == Verb::Add ? AddKinds : verb == Verb::Edit ? EditKinds : DeleteKinds;
   VavData.RequestKind = kinds[type];
   return true;
 }
@@ -150,10 +150,10 @@ std::string IdentityFailureCause(bool requireLogin) {
 
 // An add sent with the one-time token of its form runs once per token.
 void RunHandler(const SiteConfig& site) {
-  const tHandler handler = KindTable[static_cast<size_t>(VavData.RequestKind)].Handler;
+  const HandlerFunction handler = KindTable[static_cast<size_t>(VavData.RequestKind)].Handler;
   if (!IsAddKind(VavData.RequestKind)) return handler(site);
   std::string text = RequestText;
-  const tParameter token = GetParameter("formtoken", text);
+  const Parameter token = GetParameter("formtoken", text);
   if (!token.Found || token.Value.empty()) return handler(site);
   if (!IsFormToken(token.Value)) return SetAnswer(Error004);
   RunOncePerFormToken(site.DiaryPath + VavData.UserIdText + "/", "/diary/" + VavData.UserIdText + "/", token.Value,
@@ -163,9 +163,9 @@ void RunHandler(const SiteConfig& site) {
 }  // namespace
 
 bool DecideRequestKind(std::string& workingText) {
-  const tParameter view = GetParameter("view", workingText);
+  const Parameter view = GetParameter("view", workingText);
   if (view.Found) return DecideFromView(view.Value);
-  const tParameter action = GetParameter("action", workingText);
+  const Parameter action = GetParameter("action", workingText);
   if (!action.Found) return false;
   return DecideFromAction(action.Value, workingText);
 }
@@ -190,7 +190,7 @@ bool ParseRequest(const SiteConfig& site) {
     SetAnswer(Error009);
     return false;
   }
-  const tKindEntry& entry = KindTable[static_cast<size_t>(VavData.RequestKind)];
+  const KindEntry& entry = KindTable[static_cast<size_t>(VavData.RequestKind)];
   if (entry.Parser == nullptr) return true;
   return entry.Parser(site, WorkingText);
 }

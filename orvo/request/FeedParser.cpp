@@ -12,7 +12,7 @@ namespace {
 
 // An optional count of days: absent keeps the default; otherwise 0..FeedMaxDays.
 bool LookUpDays(std::string& workingText, const char* name, int32_t& days) {
-  const tParameter parameter = GetParameter(name, workingText);
+  const Parameter parameter = GetParameter(name, workingText);
   if (!parameter.Found) return true;
   const auto number = TextToInteger(parameter.Value);
   if (!number || *number < 0 || *number > FeedMaxDays) return false;
@@ -23,9 +23,9 @@ bool LookUpDays(std::string& workingText, const char* name, int32_t& days) {
 }  // namespace
 
 bool ParseFeedView(const SiteConfig& site, std::string& workingText) {
-  const tParameter users = GetParameter("useridlist", workingText);
-  const tParameter groups = GetParameter("groupidlist", workingText);
-  const tParameter entry = GetParameter("entryid", workingText);
+  const Parameter users = GetParameter("useridlist", workingText);
+  const Parameter groups = GetParameter("groupidlist", workingText);
+  const Parameter entry = GetParameter("entryid", workingText);
   int32_t back = FeedDaysBackDefault, ahead = FeedDaysAheadDefault;
   if (!LookUpDays(workingText, "daysback", back) || !LookUpDays(workingText, "daysahead", ahead))
     return InvalidParameter();
@@ -37,8 +37,8 @@ bool ParseFeedView(const SiteConfig& site, std::string& workingText) {
     entryId = *number;
   }
 
-  VavData.FeedViewData = std::make_unique<tFeedViewData>();
-  tFeedViewData& feed = *VavData.FeedViewData;
+  VavData.FeedViewData = std::make_unique<FeedQuery>();
+  FeedQuery& feed = *VavData.FeedViewData;
   // Like the calendar views: the preferences unless the request names the diaries.
   feed.UserIdList = users.Found ? users.Value : PreferredUsers(site);
   feed.GroupIdList = groups.Found ? groups.Value : PreferredGroups(site);

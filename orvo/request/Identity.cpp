@@ -22,7 +22,7 @@ std::string SessionFilePath(const SiteConfig& site) { return site.DiaryPath + Va
 
 // The id and text named by "userid" or "logon"; false when neither identifies a user.
 bool IdentityFromRequest(const SiteConfig& site, std::string& workingText, bool& named) {
-  const tParameter userId = GetParameter("userid", workingText);
+  const Parameter userId = GetParameter("userid", workingText);
   if (userId.Found) {
     named = true;
     const auto number = TextToInteger(userId.Value);
@@ -31,7 +31,7 @@ bool IdentityFromRequest(const SiteConfig& site, std::string& workingText, bool&
     VavData.UserId = *number;
     return true;
   }
-  const tParameter logon = GetParameter("logon", workingText);
+  const Parameter logon = GetParameter("logon", workingText);
   if (!logon.Found) return false;
   named = true;
   const int32_t id = FindUserByLogon(site, logon.Value);
@@ -99,7 +99,7 @@ bool EstablishIdentity(const SiteConfig& site, std::string& workingText) {
     return false;
   }
   VavData.UserName = GetUserName(site, VavData.UserId).substr(0, MaxNameLength);
-  const tParameter method = GetParameter("methodtouse", workingText);
+  const Parameter method = GetParameter("methodtouse", workingText);
   if (method.Found) IniWriteString(SessionFilePath(site), "Config", "Form method", method.Value);
   VavData.FormMethod = IniReadString(SessionFilePath(site), "Config", "Form method", "Post");
   return true;

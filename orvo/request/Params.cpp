@@ -80,8 +80,8 @@ void DecodeCharacter(std::string& escapeState, char c, std::string& value) {
   }
 }
 
-tParameter GetParameter(const std::string& name, std::string& workingText) {
-  tParameter result;
+Parameter GetParameter(const std::string& name, std::string& workingText) {
+  Parameter result;
   const std::string key = UpperAscii(name) + "=";
   const std::string upper = UpperAscii(workingText);
   size_t p = upper.find(key);

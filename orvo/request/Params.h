@@ -18,14 +18,14 @@ std::string ReadRequestText();
 // True when the request announces a body over MaxBodyLength (and has no query).
 bool RequestBodyTooLarge();
 
-struct tParameter {
+struct Parameter {
   bool Found = false;
   std::string Value;
 };
 
 // Looks "name" up in the working text, cuts out every occurrence used and joins
 // repeated values with ",". One pass over the text, however often the name repeats.
-tParameter GetParameter(const std::string& name, std::string& workingText);
+Parameter GetParameter(const std::string& name, std::string& workingText);
 
 // One step of URL decoding. Throws DiaryError for a "%" escape that is not hexadecimal.
 void DecodeCharacter(std::string& escapeState, char c, std::string& value);

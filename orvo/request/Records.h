@@ -10,47 +10,47 @@
 #include "orvo/views/DatUtils.h"
 #include "orvo/views/EntryLists.h"
 
-struct tDayViewData {
-  tDate Date;
-  tDate PreviousDay;
-  tDate NextDay;
+struct DayViewRequest {
+  TextDate Date;
+  TextDate PreviousDay;
+  TextDate NextDay;
   std::string UserIdList;
   std::string GroupIdList;
   int32_t Refresh = 60;
-  tSlotLists Slots;
-  tDayList DayList;
+  SlotLists Slots;
+  DayItemList DayList;
 };
 
-struct tWeekViewData {
-  tDate Cursor;  // the day the day-level placeholders render; see the week page
-  tDate PreviousWeek;
-  tDate NextWeek;
-  tDate FirstDay;  // Monday
-  tDate LastDay;   // Sunday
+struct WeekViewRequest {
+  TextDate Cursor;  // the day the day-level placeholders render; see the week page
+  TextDate PreviousWeek;
+  TextDate NextWeek;
+  TextDate FirstDay;  // Monday
+  TextDate LastDay;   // Sunday
   std::string UserIdList;
   std::string GroupIdList;
   int32_t Refresh = 60;
-  std::array<tSlotLists, 7> Slots;  // Monday first
-  std::array<tDayList, 7> DayLists;
+  std::array<SlotLists, 7> Slots;  // Monday first
+  std::array<DayItemList, 7> DayLists;
 };
 
-struct tMonthViewData {
-  tDate Date;  // day always 1
+struct MonthViewRequest {
+  TextDate Date;  // day always 1
   int32_t FirstWeekday = 1;
   int32_t EndCell = 1;
   std::string UserIdList;
   std::string GroupIdList;
 };
 
-struct tSelectViewData {
-  tDate Date;
+struct SelectViewRequest {
+  TextDate Date;
   std::string UserIdList;
   std::string GroupIdList;
   std::string ViewOld;
 };
 
 // The entry ids a clashing new appointment was stored as (timed notes, one a day).
-struct tNoteIds {
+struct NoteIds {
   int32_t First = 0;
   int32_t Last = -1;
   bool Empty() const { return Last < First; }
@@ -58,19 +58,19 @@ struct tNoteIds {
 
 // Where the entry a change form shows stands, when the form proposes another place
 // (a free time after a clashing change).
-struct tStoredPlace {
-  tDate Date;
+struct StoredPlace {
+  TextDate Date;
   std::string Start;
   std::string Duration;
   std::string UserIdList;
   std::string GroupIdList;
 };
 
-struct tAppointmentViewData {
-  tDate Date;
-  tLongintString TimeSlot;  // "None" -> -1
-  tLongintString Duration;  // "None" -> -1
-  tLongintString EntryId;   // "None" -> -1
+struct AppointmentFormRequest {
+  TextDate Date;
+  TextNumber TimeSlot;  // "None" -> -1
+  TextNumber Duration;  // "None" -> -1
+  TextNumber EntryId;   // "None" -> -1
   std::string UserIdList;
   std::string UserIdListView;
   std::string GroupIdList;
@@ -79,13 +79,13 @@ struct tAppointmentViewData {
   std::string EntryText;
   bool Filled = false;  // a new appointment proposed with its text and participants (a free time)
   std::string ClashNotes;  // on a new appointment's form: the notes a clashing add left, "first-last"
-  std::optional<tStoredPlace> Stored;  // on a change form proposing a free time
+  std::optional<StoredPlace> Stored;  // on a change form proposing a free time
 };
 
-struct tNoteViewData {
-  tDate Date;
-  tLongintString TimeSlot;  // "None" -> -1: a day note
-  tLongintString EntryId;
+struct NoteFormRequest {
+  TextDate Date;
+  TextNumber TimeSlot;  // "None" -> -1: a day note
+  TextNumber EntryId;
   std::string UserIdList;
   std::string UserIdListView;
   std::string GroupIdList;
@@ -94,10 +94,10 @@ struct tNoteViewData {
   std::string EntryText;
 };
 
-struct tDailyViewData {
-  tDate Date;
-  tLongintString Duration;
-  tLongintString EntryId;
+struct DailyFormRequest {
+  TextDate Date;
+  TextNumber Duration;
+  TextNumber EntryId;
   std::string UserIdList;
   std::string UserIdListView;
   std::string GroupIdList;
@@ -106,22 +106,22 @@ struct tDailyViewData {
   std::string EntryText;  // never loaded
 };
 
-struct tPreferencesViewData {
+struct PreferencesViewRequest {
   std::string Users;
   std::string Groups;
   int32_t Refresh = 60;
 };
 
-struct tAppointmentActionData {
+struct AppointmentChange {
   int32_t BaseId = 0;  // set by the action from LastEntry
-  tDate Date;
-  tDate OldDate;
-  tLongintString Start;
-  tLongintString StartOld;
-  tLongintString Duration;
-  tLongintString DurationOld;
-  tLongintString EntryId;  // set by the action
-  tLongintString EntryIdOld;
+  TextDate Date;
+  TextDate OldDate;
+  TextNumber Start;
+  TextNumber StartOld;
+  TextNumber Duration;
+  TextNumber DurationOld;
+  TextNumber EntryId;  // set by the action
+  TextNumber EntryIdOld;
   std::string UserIdList;
   std::string UserIdListOld;
   std::string UserIdListView;
@@ -130,16 +130,16 @@ struct tAppointmentActionData {
   std::string GroupIdListView;
   std::string ViewOld;
   std::string Entry;
-  tNoteIds ReplacedNotes;  // request: the notes a clashing add left, which this add replaces
-  tNoteIds StoredNotes;    // set by a clashing add: the notes it was stored as
+  NoteIds ReplacedNotes;  // request: the notes a clashing add left, which this add replaces
+  NoteIds StoredNotes;    // set by a clashing add: the notes it was stored as
 };
 
-struct tGeneralNoteActionData {
+struct GeneralNoteChange {
   int32_t BaseId = 0;
-  tDate Date;
-  tDate OldDate;
-  tLongintString EntryId;
-  tLongintString EntryIdOld;
+  TextDate Date;
+  TextDate OldDate;
+  TextNumber EntryId;
+  TextNumber EntryIdOld;
   std::string UserIdList;
   std::string UserIdListOld;
   std::string UserIdListView;
@@ -150,14 +150,14 @@ struct tGeneralNoteActionData {
   std::string Entry;
 };
 
-struct tTimedNoteActionData {
+struct TimedNoteChange {
   int32_t BaseId = 0;
-  tDate Date;
-  tDate OldDate;
-  tLongintString Start;
-  tLongintString StartOld;
-  tLongintString EntryId;
-  tLongintString EntryIdOld;
+  TextDate Date;
+  TextDate OldDate;
+  TextNumber Start;
+  TextNumber StartOld;
+  TextNumber EntryId;
+  TextNumber EntryIdOld;
   std::string UserIdList;
   std::string UserIdListOld;
   std::string UserIdListView;
@@ -169,9 +169,9 @@ struct tTimedNoteActionData {
 };
 
 // The same fields as the appointment action, filled differently (see its parser).
-struct tDailyActionData : tAppointmentActionData {};
+struct DailyChange : AppointmentChange {};
 
-struct tPreferencesActionData {
+struct PreferencesChange {
   std::string Users;
   std::string Groups;
   int32_t Refresh = -1;  // -1 when "refreshrate" is not an integer

@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t MaxDay = 31;
 constexpr int32_t MaxYear = 9999;
 
-void CompleteDayView(const SiteConfig& site, tDayViewData& view) {
+void CompleteDayView(const SiteConfig& site, DayViewRequest& view) {
   view.PreviousDay = view.Date;
   StepBack(view.PreviousDay, 1);
   view.NextDay = view.Date;
@@ -29,7 +29,7 @@ void CompleteDayView(const SiteConfig& site, tDayViewData& view) {
   view.Refresh = PreferredRefresh(site);
 }
 
-void CompleteWeekView(const SiteConfig& site, tWeekViewData& view) {
+void CompleteWeekView(const SiteConfig& site, WeekViewRequest& view) {
   view.FirstDay = WeekStart(view.Cursor);
   view.LastDay = WeekEnd(view.Cursor);
   view.PreviousWeek = view.FirstDay;
@@ -62,7 +62,7 @@ bool InvalidParameter() {
 bool LookUpParameters(std::string& workingText, std::initializer_list<const char*> names,
                       std::vector<std::string>& values) {
   for (const char* name : names) {
-    tParameter parameter = GetParameter(name, workingText);
+    Parameter parameter = GetParameter(name, workingText);
     if (!parameter.Found) return false;
     values.push_back(std::move(parameter.Value));
   }
@@ -70,14 +70,14 @@ bool LookUpParameters(std::string& workingText, std::initializer_list<const char
 }
 
 bool LookUpTimeSlot(std::string& workingText, std::string& value) {
-  tParameter parameter = GetParameter("timeslot", workingText);
+  Parameter parameter = GetParameter("timeslot", workingText);
   if (!parameter.Found) parameter = GetParameter("\xD7lot", workingText);
   value = std::move(parameter.Value);
   return parameter.Found;
 }
 
 bool ConvertDate(const std::string& yearText, const std::string& monthText, const std::string& dayText,
-                 bool allowCurrent, tDate& date) {
+                 bool allowCurrent, TextDate& date) {
   date.Year.Text = yearText;
   date.Month.Text = monthText;
   date.Day.Text = dayText;
@@ -91,7 +91,7 @@ bool ConvertDate(const std::string& yearText, const std::string& monthText, cons
   return true;
 }
 
-bool ConvertNoneOrInteger(const std::string& text, tLongintString& value) {
+bool ConvertNoneOrInteger(const std::string& text, TextNumber& value) {
   value.Text = text;
   if (text == "None") {
     value.Value = -1;
@@ -103,7 +103,7 @@ bool ConvertNoneOrInteger(const std::string& text, tLongintString& value) {
   return true;
 }
 
-bool ConvertInteger(const std::string& text, tLongintString& value) {
+bool ConvertInteger(const std::string& text, TextNumber& value) {
   value.Text = text;
   const auto number = TextToInteger(text);
   if (!number) return false;
@@ -123,18 +123,18 @@ int32_t PreferredRefresh(const SiteConfig& site) {
   return IniReadInteger(PreferenceFilePath(site), "View", "refresh", 60);
 }
 
-void BuildDayView(const SiteConfig& site, std::unique_ptr<tDayViewData>& target, const tDate& date,
+void BuildDayView(const SiteConfig& site, std::unique_ptr<DayViewRequest>& target, const TextDate& date,
                   const std::string& userIdList, const std::string& groupIdList) {
-  target = std::make_unique<tDayViewData>();
+  target = std::make_unique<DayViewRequest>();
   target->Date = date;
   target->UserIdList = userIdList;
   target->GroupIdList = groupIdList;
   CompleteDayView(site, *target);
 }
 
-void BuildWeekView(const SiteConfig& site, std::unique_ptr<tWeekViewData>& target, const tDate& date,
+void BuildWeekView(const SiteConfig& site, std::unique_ptr<WeekViewRequest>& target, const TextDate& date,
                    const std::string& userIdList, const std::string& groupIdList) {
-  target = std::make_unique<tWeekViewData>();
+  target = std::make_unique<WeekViewRequest>();
   target->Cursor = date;
   target->UserIdList = userIdList;
   target->GroupIdList = groupIdList;

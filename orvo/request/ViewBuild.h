@@ -30,12 +30,12 @@ bool LookUpTimeSlot(std::string& workingText, std::string& value);
 // The texts are kept as given; false when the day is not 1..31, the year not 1..9999,
 // or the month not an English month name.
 bool ConvertDate(const std::string& yearText, const std::string& monthText, const std::string& dayText,
-                 bool allowCurrent, tDate& date);
+                 bool allowCurrent, TextDate& date);
 
 // "None" gives -1; any other text must be an integer. false otherwise.
-bool ConvertNoneOrInteger(const std::string& text, tLongintString& value);
+bool ConvertNoneOrInteger(const std::string& text, TextNumber& value);
 // Any text that is an integer. false otherwise.
-bool ConvertInteger(const std::string& text, tLongintString& value);
+bool ConvertInteger(const std::string& text, TextNumber& value);
 
 // Defaults of the calendar views from the user's preference file.
 std::string PreferredUsers(const SiteConfig& site);   // key "users", else UserIdText
@@ -44,18 +44,18 @@ int32_t PreferredRefresh(const SiteConfig& site);     // key "refresh", else 60
 
 // Creates target as the day view of date with the two lists: neighbouring days, the
 // day's entries and day notes, refresh.
-void BuildDayView(const SiteConfig& site, std::unique_ptr<tDayViewData>& target, const tDate& date,
+void BuildDayView(const SiteConfig& site, std::unique_ptr<DayViewRequest>& target, const TextDate& date,
                   const std::string& userIdList, const std::string& groupIdList);
 // Creates target as the week view around date with the two lists: the week's bounds
 // and neighbours, seven days loaded (the cursor ends on the Monday after the week),
 // refresh.
-void BuildWeekView(const SiteConfig& site, std::unique_ptr<tWeekViewData>& target, const tDate& date,
+void BuildWeekView(const SiteConfig& site, std::unique_ptr<WeekViewRequest>& target, const TextDate& date,
                    const std::string& userIdList, const std::string& groupIdList);
 
 // The list fields that entry forms, entry actions and the delete query share: the
 // record types differ, the field names are the same.
-template <typename tTarget, typename tSource>
-void CopyFormLists(tTarget& target, const tSource& source) {
+template <typename Target, typename Source>
+void CopyFormLists(Target& target, const Source& source) {
   target.UserIdList = source.UserIdList;
   target.UserIdListView = source.UserIdListView;
   target.GroupIdList = source.GroupIdList;
@@ -64,8 +64,8 @@ void CopyFormLists(tTarget& target, const tSource& source) {
 }
 
 // The form lists plus the lists the entry had before an edit.
-template <typename tTarget, typename tSource>
-void CopyActionLists(tTarget& target, const tSource& source) {
+template <typename Target, typename Source>
+void CopyActionLists(Target& target, const Source& source) {
   CopyFormLists(target, source);
   target.UserIdListOld = source.UserIdListOld;
   target.GroupIdListOld = source.GroupIdListOld;

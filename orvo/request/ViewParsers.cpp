@@ -22,14 +22,14 @@ namespace {
 // The optional lists of the calendar views: a list given in the request is kept as
 // it is, even empty; an absent one comes from the preference file.
 void LookUpViewLists(const SiteConfig& site, std::string& workingText, std::string& userIdList, std::string& groupIdList) {
-  const tParameter users = GetParameter("useridlist", workingText);
-  const tParameter groups = GetParameter("groupidlist", workingText);
+  const Parameter users = GetParameter("useridlist", workingText);
+  const Parameter groups = GetParameter("groupidlist", workingText);
   userIdList = users.Found ? users.Value : PreferredUsers(site);
   groupIdList = groups.Found ? groups.Value : PreferredGroups(site);
 }
 
 // The fields every entry form shares, in lookup order after the date.
-struct tFormLists {
+struct FormLists {
   std::string EntryId, ViewOld, UserIdList, GroupIdList, UserIdListView, GroupIdListView;
 };
 
@@ -37,15 +37,15 @@ struct tFormLists {
 bool IsDaySlot(int32_t slot) { return slot >= 0 && slot < 96; }
 
 // What a calendar view request gives.
-struct tCalendarRequest {
-  tDate Date;
+struct CalendarRequest {
+  TextDate Date;
   std::string UserIdList, GroupIdList;
 };
 
 // The date texts in the order of names, then the optional lists; only then the date
 // converts. Without a "day" name the date is the month's first day.
 bool LookUpCalendarRequest(const SiteConfig& site, std::string& workingText, std::initializer_list<const char*> names,
-                           tCalendarRequest& request) {
+                           CalendarRequest& request) {
   std::vector<std::string> date;
   if (!LookUpParameters(workingText, names, date)) return MissingParameter();
   LookUpViewLists(site, workingText, request.UserIdList, request.GroupIdList);
@@ -54,7 +54,7 @@ bool LookUpCalendarRequest(const SiteConfig& site, std::string& workingText, std
   return true;
 }
 
-bool LookUpFormLists(std::string& workingText, tFormLists& form) {
+bool LookUpFormLists(std::string& workingText, FormLists& form) {
   std::vector<std::string> values;
   if (!LookUpParameters(workingText,
                         {"entryid", "viewold", "useridlist", "groupidlist", "useridlistview", "groupidlistview"},
@@ -65,18 +65,18 @@ bool LookUpFormLists(std::string& workingText, tFormLists& form) {
 }
 
 // What every entry form converts: the date (from its three texts) and the entry id.
-struct tFormCommon {
-  tDate Date;
-  tLongintString EntryId;
+struct FormCommon {
+  TextDate Date;
+  TextNumber EntryId;
 };
 
-bool ConvertFormCommon(const std::vector<std::string>& date, const tFormLists& form, tFormCommon& common) {
+bool ConvertFormCommon(const std::vector<std::string>& date, const FormLists& form, FormCommon& common) {
   return ConvertDate(date[0], date[1], date[2], true, common.Date) &&
          ConvertNoneOrInteger(form.EntryId, common.EntryId);
 }
 
-template <typename tView>
-void FillFormCommon(tView& view, const tFormCommon& common, const tFormLists& form) {
+template <typename View>
+void FillFormCommon(View& view, const FormCommon& common, const FormLists& form) {
   view.Date = common.Date;
   view.EntryId = common.EntryId;
   CopyFormLists(view, form);
@@ -85,25 +85,25 @@ void FillFormCommon(tView& view, const tFormCommon& common, const tFormLists& fo
 }  // namespace
 
 bool ParseDayView(const SiteConfig& site, std::string& workingText) {
-  tCalendarRequest request;
+  CalendarRequest request;
   if (!LookUpCalendarRequest(site, workingText, {"year", "month", "day"}, request)) return false;
   BuildDayView(site, VavData.DayViewData, request.Date, request.UserIdList, request.GroupIdList);
   return true;
 }
 
 bool ParseWeekView(const SiteConfig& site, std::string& workingText) {
-  tCalendarRequest request;
+  CalendarRequest request;
   if (!LookUpCalendarRequest(site, workingText, {"year", "month", "day"}, request)) return false;
   BuildWeekView(site, VavData.WeekViewData, request.Date, request.UserIdList, request.GroupIdList);
   return true;
 }
 
 bool ParseMonthView(const SiteConfig& site, std::string& workingText) {
-  tCalendarRequest request;
+  CalendarRequest request;
   if (!LookUpCalendarRequest(site, workingText, {"year", "month"}, request)) return false;
 
-  VavData.MonthViewData = std::make_unique<tMonthViewData>();
-  tMonthViewData& view = *VavData.MonthViewData;
+  VavData.MonthViewData = std::make_unique<MonthViewRequest>();
+  MonthViewRequest& view = *VavData.MonthViewData;
   view.Date = request.Date;
   view.UserIdList = request.UserIdList;
   view.GroupIdList = request.GroupIdList;
@@ -112,15 +112,15 @@ bool ParseMonthView(const SiteConfig& site, std::string& workingText) {
   return true;
 }
 
-bool ParseSelectView(const SiteConfig& site, std::string& workingText) {
+bool ParseSelectView(const SiteConfig& /*site*/, std::string& workingText) {
   std::vector<std::string> values;
   if (!LookUpParameters(workingText, {"year", "month", "day", "useridlist", "groupidlist", "viewold"}, values))
     return MissingParameter();
-  tDate converted;
+  TextDate converted;
   if (!ConvertDate(values[0], values[1], values[2], true, converted)) return InvalidParameter();
 
-  VavData.SelectViewData = std::make_unique<tSelectViewData>();
-  tSelectViewData& view = *VavData.SelectViewData;
+  VavData.SelectViewData = std::make_unique<SelectViewRequest>();
+  SelectViewRequest& view = *VavData.SelectViewData;
   view.Date = converted;
   view.UserIdList = values[3];
   view.GroupIdList = values[4];
@@ -135,17 +135,17 @@ bool ParseAppointmentView(const SiteConfig& site, std::string& workingText) {
   if (!LookUpTimeSlot(workingText, timeSlot)) return MissingParameter();
   std::vector<std::string> duration;
   if (!LookUpParameters(workingText, {"duration"}, duration)) return MissingParameter();
-  tFormLists form;
+  FormLists form;
   if (!LookUpFormLists(workingText, form)) return MissingParameter();
 
-  tFormCommon common;
-  tLongintString slot, length;
+  FormCommon common;
+  TextNumber slot, length;
   if (!ConvertFormCommon(date, form, common)) return InvalidParameter();
   if (!ConvertNoneOrInteger(timeSlot, slot)) return InvalidParameter();
   if (!ConvertNoneOrInteger(duration[0], length)) return InvalidParameter();
 
-  VavData.AppointmentViewData = std::make_unique<tAppointmentViewData>();
-  tAppointmentViewData& view = *VavData.AppointmentViewData;
+  VavData.AppointmentViewData = std::make_unique<AppointmentFormRequest>();
+  AppointmentFormRequest& view = *VavData.AppointmentViewData;
   FillFormCommon(view, common, form);
   view.TimeSlot = slot;
   view.Duration = length;
@@ -153,13 +153,13 @@ bool ParseAppointmentView(const SiteConfig& site, std::string& workingText) {
   // A new entry may come with its text (a free time offered for a clash), and with the
   // notes that clashing add was stored as, which saving it replaces.
   if (view.EntryId.Text == "None") {
-    const tParameter text = GetParameter("entry", workingText);
+    const Parameter text = GetParameter("entry", workingText);
     if (text.Found) {
       view.EntryText = text.Value;
       view.Filled = true;
     }
     view.ClashNotes = GetParameter("clashnotes", workingText).Value;
-  } else if (const tParameter startOld = GetParameter("startold", workingText); startOld.Found) {
+  } else if (const Parameter startOld = GetParameter("startold", workingText); startOld.Found) {
     // A free time for a change that clashed: the form proposes the free time and the
     // changed values, and carries where the entry stands so that saving moves it.
     std::vector<std::string> old;
@@ -167,7 +167,7 @@ bool ParseAppointmentView(const SiteConfig& site, std::string& workingText) {
                                         "groupidlistold", "entry"},
                           old))
       return MissingParameter();
-    tStoredPlace stored{{}, startOld.Value, old[3], old[4], old[5]};
+    StoredPlace stored{{}, startOld.Value, old[3], old[4], old[5]};
     if (!ConvertDate(old[0], old[1], old[2], false, stored.Date)) return InvalidParameter();
     view.Stored = stored;
     view.EntryText = old[6];
@@ -184,16 +184,16 @@ bool ParseNoteView(const SiteConfig& site, std::string& workingText) {
   if (!LookUpParameters(workingText, {"year", "month", "day"}, date)) return MissingParameter();
   std::string timeSlot;
   if (!LookUpTimeSlot(workingText, timeSlot)) return MissingParameter();
-  tFormLists form;
+  FormLists form;
   if (!LookUpFormLists(workingText, form)) return MissingParameter();
 
-  tFormCommon common;
-  tLongintString slot;
+  FormCommon common;
+  TextNumber slot;
   if (!ConvertFormCommon(date, form, common)) return InvalidParameter();
   if (!ConvertNoneOrInteger(timeSlot, slot)) return InvalidParameter();
 
-  VavData.NoteViewData = std::make_unique<tNoteViewData>();
-  tNoteViewData& view = *VavData.NoteViewData;
+  VavData.NoteViewData = std::make_unique<NoteFormRequest>();
+  NoteFormRequest& view = *VavData.NoteViewData;
   FillFormCommon(view, common, form);
   view.TimeSlot = slot;
 
@@ -208,27 +208,27 @@ bool ParseNoteView(const SiteConfig& site, std::string& workingText) {
   return true;
 }
 
-bool ParseDailyView(const SiteConfig& site, std::string& workingText) {
+bool ParseDailyView(const SiteConfig& /*site*/, std::string& workingText) {
   std::vector<std::string> values;
   if (!LookUpParameters(workingText, {"year", "month", "day", "duration"}, values)) return MissingParameter();
-  tFormLists form;
+  FormLists form;
   if (!LookUpFormLists(workingText, form)) return MissingParameter();
 
-  tFormCommon common;
-  tLongintString length;
+  FormCommon common;
+  TextNumber length;
   if (!ConvertFormCommon(values, form, common)) return InvalidParameter();
   if (!ConvertNoneOrInteger(values[3], length)) return InvalidParameter();
 
-  VavData.DailyViewData = std::make_unique<tDailyViewData>();
-  tDailyViewData& view = *VavData.DailyViewData;
+  VavData.DailyViewData = std::make_unique<DailyFormRequest>();
+  DailyFormRequest& view = *VavData.DailyViewData;
   FillFormCommon(view, common, form);
   view.Duration = length;
   return true;
 }
 
 bool ParsePreferencesView(const SiteConfig& site, std::string&) {
-  VavData.PreferencesViewData = std::make_unique<tPreferencesViewData>();
-  tPreferencesViewData& view = *VavData.PreferencesViewData;
+  VavData.PreferencesViewData = std::make_unique<PreferencesViewRequest>();
+  PreferencesViewRequest& view = *VavData.PreferencesViewData;
   const std::string path = PreferenceFilePath(site);
   if (!FileExists(path)) {
     view.Users = VavData.UserIdText;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const tGeneralNoteActionData& Action() {
+const GeneralNoteChange& Action() {
   if (!VavData.GeneralNoteActionData) throw DiaryError("No day note action record for this request");
   return *VavData.GeneralNoteActionData;
 }
@@ -17,7 +17,7 @@ const tGeneralNoteActionData& Action() {
 }  // namespace
 
 void WriteDayNote(const SiteConfig& site, int32_t participantId) {
-  const tGeneralNoteActionData& action = Action();
+  const GeneralNoteChange& action = Action();
   const auto dayIndex = DayIndexOf(action.Date);
   if (!dayIndex) throw DiaryError("Day note date out of range");
   WriteFileAtomic(ParticipantFolder(site.DiaryPath, participantId) +
@@ -26,7 +26,7 @@ void WriteDayNote(const SiteConfig& site, int32_t participantId) {
 }
 
 std::optional<std::string> OldDayNotePath(const SiteConfig& site, int32_t participantId) {
-  const tGeneralNoteActionData& action = Action();
+  const GeneralNoteChange& action = Action();
   const auto dayIndex = DayIndexOf(action.OldDate);
   if (!dayIndex) return std::nullopt;
   return ParticipantFolder(site.DiaryPath, participantId) +
@@ -35,7 +35,7 @@ std::optional<std::string> OldDayNotePath(const SiteConfig& site, int32_t partic
 
 void RemoveDayNote(const SiteConfig& site, int32_t participantId) {
   if (!StillListed(participantId)) return;
-  const tGeneralNoteActionData& action = Action();
+  const GeneralNoteChange& action = Action();
   const std::string oldIdText = NumberText(action.EntryIdOld.Value);
   if (const auto path = OldDayNotePath(site, participantId)) RemoveFile(*path);
   // The participants file of a day note stays, empty, when its last copy goes.

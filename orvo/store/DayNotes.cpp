@@ -11,20 +11,20 @@
 namespace {
 
 // Day index of a date in the 366-day layout; -1 for a date outside it.
-int32_t DayIndexOf(const tDate& date) {
+int32_t DayIndexOf(const TextDate& date) {
   if (date.Month.Value < 1 || date.Month.Value > 12 || date.Day.Value < 1 || date.Day.Value > 31) return -1;
   return MonthFirstDay(MonthNames[date.Month.Value]) + date.Day.Value - 1;
 }
 
 }  // namespace
 
-void FindDayNotes(const SiteConfig& site, tDayList& list, int32_t participantId, int32_t dayIndex,
+void FindDayNotes(const SiteConfig& site, DayItemList& list, int32_t participantId, int32_t dayIndex,
                   const std::string& yearText) {
   for (const std::string& name : NamesMatching(ParticipantFolder(site.DiaryPath, participantId),
                                                DayNoteFilePrefix(yearText, dayIndex), NoteSuffix)) {
     const int32_t entryId = EntryIdFromFileName(name).value_or(-1);
     if (entryId <= 0) continue;
-    tDay day;
+    DayItem day;
     day.Owner = participantId;
     day.EntryId.Value = entryId;
     day.EntryId.Text = NumberText(entryId);
@@ -33,7 +33,7 @@ void FindDayNotes(const SiteConfig& site, tDayList& list, int32_t participantId,
   }
 }
 
-void LoadParticipantDayNotes(const SiteConfig& site, int32_t participantId, const tDate& shown, tDayList& list) {
+void LoadParticipantDayNotes(const SiteConfig& site, int32_t participantId, const TextDate& shown, DayItemList& list) {
   const int32_t dayIndex = DayIndexOf(shown);
   if (dayIndex < 0) return;
   const std::string yearText = NumberText(shown.Year.Value);
@@ -42,19 +42,19 @@ void LoadParticipantDayNotes(const SiteConfig& site, int32_t participantId, cons
   if (!dayFile || static_cast<size_t>(dayIndex) >= dayFile->size()) return;
   const auto byte = static_cast<uint8_t>((*dayFile)[static_cast<size_t>(dayIndex)]);
   if (byte == 0) return;
-  tDay flags;
+  DayItem flags;
   flags.Owner = participantId;
   flags.Kind = 0;
   for (int k = 0; k < 4; ++k) flags.Flags[static_cast<size_t>(k)] = (byte >> (7 - k)) & 1;
   AppendDayNode(list, flags);
 }
 
-void LoadDayNotes(const SiteConfig& site, tDayList& list, const tDate& shown, const std::string& userIdList,
+void LoadDayNotes(const SiteConfig& site, DayItemList& list, const TextDate& shown, const std::string& userIdList,
                   const std::string& groupIdList) {
   ForEachShownDiary(site, userIdList, groupIdList, [&](int32_t id) { LoadParticipantDayNotes(site, id, shown, list); });
 }
 
-std::string ReadDayNoteText(const SiteConfig& site, int32_t participantId, const tDate& shown,
+std::string ReadDayNoteText(const SiteConfig& site, int32_t participantId, const TextDate& shown,
                             const std::string& entryIdText) {
   const int32_t dayIndex = DayIndexOf(shown);
   if (dayIndex < 0) return "";
@@ -63,12 +63,12 @@ std::string ReadDayNoteText(const SiteConfig& site, int32_t participantId, const
   return ReadJoinedText(path).value_or("");
 }
 
-tEntryTable DayNoteEntries(const SiteConfig& site, const tDayList& list, const tDate& shown) {
-  tEntryTable table;
+EntryTable DayNoteEntries(const SiteConfig& site, const DayItemList& list, const TextDate& shown) {
+  EntryTable table;
   ClearEntryTable(table);
-  for (const tDay& day : list) {
+  for (const DayItem& day : list) {
     if (day.Kind == 0) continue;
-    tEntry candidate;
+    EntryRow candidate;
     candidate.Kind = 3;
     candidate.EntryId = day.EntryId;
     candidate.YearText = shown.Year.Text;
@@ -83,13 +83,13 @@ tEntryTable DayNoteEntries(const SiteConfig& site, const tDayList& list, const t
   return table;
 }
 
-std::string BuildReminders(const SiteConfig& site, const tDayList& list, const tDate& shown) {
-  tEntryTable table = DayNoteEntries(site, list, shown);
+std::string BuildReminders(const SiteConfig& site, const DayItemList& list, const TextDate& shown) {
+  EntryTable table = DayNoteEntries(site, list, shown);
   std::string block;
   if (!table.empty()) {
     block = "<FONT COLOR=\"RED\">Reminders:</FONT><BR>";
     for (size_t i = 0; i < table.size(); ++i) {
-      const tEntry& entry = table[i];
+      const EntryRow& entry = table[i];
       if (i > 0) block += "<P>";
       AppendEntryLink(block, site.ScriptUrl, entry);
       AppendPageText(block, entry.Names);

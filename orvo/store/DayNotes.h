@@ -9,18 +9,18 @@
 
 #include "orvo/views/EntryLists.h"
 
-void FindDayNotes(const SiteConfig& site, tDayList& list, int32_t participantId, int32_t dayIndex,
+void FindDayNotes(const SiteConfig& site, DayItemList& list, int32_t participantId, int32_t dayIndex,
                   const std::string& yearText);
-void LoadParticipantDayNotes(const SiteConfig& site, int32_t participantId, const tDate& shown, tDayList& list);
-void LoadDayNotes(const SiteConfig& site, tDayList& list, const tDate& shown, const std::string& userIdList,
+void LoadParticipantDayNotes(const SiteConfig& site, int32_t participantId, const TextDate& shown, DayItemList& list);
+void LoadDayNotes(const SiteConfig& site, DayItemList& list, const TextDate& shown, const std::string& userIdList,
                   const std::string& groupIdList);
-std::string ReadDayNoteText(const SiteConfig& site, int32_t participantId, const tDate& shown,
+std::string ReadDayNoteText(const SiteConfig& site, int32_t participantId, const TextDate& shown,
                             const std::string& entryIdText);
 // The distinct day notes of a shown day, with their participants and texts, in the
 // order of the reminders block.
-tEntryTable DayNoteEntries(const SiteConfig& site, const tDayList& list, const tDate& shown);
+EntryTable DayNoteEntries(const SiteConfig& site, const DayItemList& list, const TextDate& shown);
 // The "Reminders:" block of a shown day (the page's date), or "".
-std::string BuildReminders(const SiteConfig& site, const tDayList& list, const tDate& shown);
+std::string BuildReminders(const SiteConfig& site, const DayItemList& list, const TextDate& shown);
 
 // Write side, from the general-note action record of the current request.
 void WriteDayNote(const SiteConfig& site, int32_t participantId);

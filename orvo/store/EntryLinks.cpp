@@ -25,7 +25,7 @@ void AppendViewPart(std::string& link, std::string_view viewOld, const std::stri
   AppendPageText(link, groups);
 }
 
-void AppendParticipantPairs(std::string& link, const tEntry& entry) {
+void AppendParticipantPairs(std::string& link, const EntryRow& entry) {
   AppendTextPair(link, "userid", VavData.UserIdText);
   AppendTextPair(link, "useridlist", entry.UserIds);
   AppendTextPair(link, "groupidlist", entry.GroupIds);
@@ -37,11 +37,11 @@ void AppendDatePairs(std::string& link, const std::string& year, const std::stri
   AppendTextPair(link, "day", day);
 }
 
-void AppendKindPart(std::string& link, const tEntry& entry) {
+void AppendKindPart(std::string& link, const EntryRow& entry) {
   switch (entry.Kind) {
     case 1: {
       // Shown on a later day of its run, it links with the whole appointment.
-      const tExtendedAppointment* extension = entry.Extension ? &*entry.Extension : nullptr;
+      const ExtendedAppointment* extension = entry.Extension ? &*entry.Extension : nullptr;
       link += "view=Edit_Appointment&";
       if (extension)
         AppendDatePairs(link, extension->StartDate.Year.Text, extension->StartDate.Month.Text,
@@ -82,7 +82,7 @@ void AppendViewOfRequest(std::string& link) {
 
 }  // namespace
 
-void AppendEntryLink(std::string& text, const std::string& scriptUrl, const tEntry& entry) {
+void AppendEntryLink(std::string& text, const std::string& scriptUrl, const EntryRow& entry) {
   text += "<A HREF=\"";
   AppendPageText(text, scriptUrl);
   text += '?';
@@ -91,7 +91,7 @@ void AppendEntryLink(std::string& text, const std::string& scriptUrl, const tEnt
   text += "\">";
 }
 
-std::string BuildEntryLink(const std::string& scriptUrl, const tEntry& entry) {
+std::string BuildEntryLink(const std::string& scriptUrl, const EntryRow& entry) {
   std::string link;
   AppendEntryLink(link, scriptUrl, entry);
   return link;

@@ -6,6 +6,6 @@
 #include "orvo/views/EntryLists.h"
 
 // scriptUrl: the program's address in pages.
-std::string BuildEntryLink(const std::string& scriptUrl, const tEntry& entry);
+std::string BuildEntryLink(const std::string& scriptUrl, const EntryRow& entry);
 // The same appended to text.
-void AppendEntryLink(std::string& text, const std::string& scriptUrl, const tEntry& entry);
+void AppendEntryLink(std::string& text, const std::string& scriptUrl, const EntryRow& entry);

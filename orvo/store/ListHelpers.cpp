@@ -21,13 +21,13 @@ bool WalkFinds(const std::string& list, int32_t number) {
   return found;
 }
 
-struct tListPair {
+struct ListPair {
   const std::string* Old = nullptr;
   const std::string* New = nullptr;
 };
 
-template <typename tRecord>
-tListPair ListsOf(const tRecord* record, bool users) {
+template <typename Record>
+ListPair ListsOf(const Record* record, bool users) {
   if (record == nullptr) return {};
   if (users) return {&record->UserIdListOld, &record->UserIdList};
   return {&record->GroupIdListOld, &record->GroupIdList};
@@ -87,7 +87,7 @@ bool ListContains(const std::string& list, int32_t number) {
 
 bool StillListed(int32_t participantId) {
   const bool users = participantId > 0;
-  tListPair lists;
+  ListPair lists;
   switch (VavData.RequestKind) {
     case KindEditAppointment:
     case KindDeleteAppointment:

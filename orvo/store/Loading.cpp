@@ -7,12 +7,12 @@
 namespace {
 
 // Day index 59 of a year that is not a leap year stands for no time.
-bool LeapDaySkip(int32_t year, tPosition position) {
+bool LeapDaySkip(int32_t year, Position position) {
   return !LeapYear(year) && LeapDaySlot(position.Byte, position.Half);
 }
 
 // Slot index of day slot 0 of a date in the year layout; -1 for a date outside it.
-int32_t FirstSlotOfDay(const tDate& date) {
+int32_t FirstSlotOfDay(const TextDate& date) {
   if (date.Month.Value < 1 || date.Month.Value > 12 || date.Day.Value < 1 || date.Day.Value > 31) return -1;
   return MonthFirstSlot(MonthNames[date.Month.Value]) + (date.Day.Value - 1) * SlotsPerDay;
 }
@@ -31,7 +31,7 @@ int32_t FindAppointmentId(const SiteConfig& site, int32_t participantId, const s
   return EntryIdFromFileName(names.front()).value_or(-1);
 }
 
-void AddNotesAtSlot(const SiteConfig& site, tSlotLists& lists, int32_t participantId, int32_t daySlot,
+void AddNotesAtSlot(const SiteConfig& site, SlotLists& lists, int32_t participantId, int32_t daySlot,
                     int32_t slotIndex, const std::string& yearText) {
   for (const std::string& name : NamesMatching(ParticipantFolder(site.DiaryPath, participantId),
                                                SlotFilePrefix(yearText, slotIndex), NoteSuffix)) {
@@ -40,10 +40,10 @@ void AddNotesAtSlot(const SiteConfig& site, tSlotLists& lists, int32_t participa
   }
 }
 
-int32_t CountRun(const SiteConfig& site, int32_t participantId, const tDate& shown,
-                 std::optional<tExtendedAppointment>& extension, const std::string& buffer, int32_t daySlot,
-                 tPosition position) {
-  tDate walk = extension ? extension->StartDate : shown;
+int32_t CountRun(const SiteConfig& site, int32_t participantId, const TextDate& shown,
+                 std::optional<ExtendedAppointment>& extension, const std::string& buffer, int32_t daySlot,
+                 Position position) {
+  TextDate walk = extension ? extension->StartDate : shown;
   // The caller's buffer stays as it is: its later slots of the shown day are still to be read.
   std::optional<std::string> other;
   const std::string* current = &buffer;
@@ -61,7 +61,7 @@ int32_t CountRun(const SiteConfig& site, int32_t participantId, const tDate& sho
         StepForward(walk, 1);
         daySlot = 0;
         if (!extension) {
-          extension = tExtendedAppointment{};
+          extension = ExtendedAppointment{};
           extension->Length = count;
         }
       }
@@ -71,15 +71,15 @@ int32_t CountRun(const SiteConfig& site, int32_t participantId, const tDate& sho
       other = YearFileOf(site, participantId, walk.Year.Value);
       if (!other) break;
       current = &*other;
-      position = tPosition{0, 0};
+      position = Position{0, 0};
     }
     if (!DecodeSlot(*current, position).Continues) break;
   }
   return count;
 }
 
-bool FindRunStart(const SiteConfig& site, int32_t participantId, tExtendedAppointment& extension, std::string& buffer,
-                  tPosition& position) {
+bool FindRunStart(const SiteConfig& site, int32_t participantId, ExtendedAppointment& extension, std::string& buffer,
+                  Position& position) {
   for (;;) {
     StepPositionBack(position);
     if (--extension.StartSlot < 0) {
@@ -90,16 +90,16 @@ bool FindRunStart(const SiteConfig& site, int32_t participantId, tExtendedAppoin
       const auto previous = YearFileOf(site, participantId, extension.StartDate.Year.Value);
       if (!previous) return false;
       buffer = *previous;
-      position = tPosition{YearFileSize - 1, 1};
+      position = Position{YearFileSize - 1, 1};
     }
-    const tSlotFlags flags = DecodeSlot(buffer, position);
+    const SlotFlags flags = DecodeSlot(buffer, position);
     if (flags.Start) return true;
     // A free slot before the start mark: the continuation belongs to no run.
     if (!flags.Continues) return false;
   }
 }
 
-void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const tDate& shown, tSlotLists& lists) {
+void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const TextDate& shown, SlotLists& lists) {
   const int32_t first = FirstSlotOfDay(shown);
   if (first < 0) return;
   const std::string yearText = NumberText(shown.Year.Value);
@@ -107,10 +107,10 @@ void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const tDa
   if (!yearFile) return;
   const std::string& buffer = *yearFile;
   for (int32_t j = 0; j < SlotsPerDay; ++j) {
-    const tPosition position = PositionOfSlot(first + j);
-    const tSlotFlags flags = DecodeSlot(buffer, position);
+    const Position position = PositionOfSlot(first + j);
+    const SlotFlags flags = DecodeSlot(buffer, position);
     if (flags.Start) {
-      std::optional<tExtendedAppointment> extension;
+      std::optional<ExtendedAppointment> extension;
       const int32_t count = CountRun(site, participantId, shown, extension, buffer, j, position);
       if (extension) {
         extension->StartDate = shown;
@@ -121,13 +121,13 @@ void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const tDa
         AddSlotNode(lists, j, participantId, entryId, count, extension ? &*extension : nullptr, 1);
     } else if (flags.Continues && j == 0) {
       // The shown day begins inside a run that started earlier.
-      tExtendedAppointment start;
+      ExtendedAppointment start;
       start.StartDate = shown;
       start.StartSlot = 0;
       std::string startBuffer = buffer;
-      tPosition startPosition = position;
+      Position startPosition = position;
       if (FindRunStart(site, participantId, start, startBuffer, startPosition)) {
-        std::optional<tExtendedAppointment> extension = start;
+        std::optional<ExtendedAppointment> extension = start;
         const int32_t count =
             CountRun(site, participantId, shown, extension, startBuffer, start.StartSlot, startPosition);
         const int32_t startFirst = FirstSlotOfDay(start.StartDate);
@@ -151,14 +151,14 @@ void ForEachShownDiary(const SiteConfig& site, const std::string& userIdList, co
   ForEachListId(groupIdList, [&](const std::string&, int32_t id) { visit(id); });
 }
 
-void LoadDayEntries(const SiteConfig& site, tSlotLists& lists, const tDate& shown, const std::string& userIdList,
+void LoadDayEntries(const SiteConfig& site, SlotLists& lists, const TextDate& shown, const std::string& userIdList,
                     const std::string& groupIdList) {
   ForEachShownDiary(site, userIdList, groupIdList, [&](int32_t id) { LoadParticipantDay(site, id, shown, lists); });
 }
 
-std::string ReadAppointmentText(const SiteConfig& site, int32_t participantId, const tDate& shown, int32_t daySlot,
-                                const tExtendedAppointment* extension, const std::string& entryIdText) {
-  const tDate& date = extension ? extension->StartDate : shown;
+std::string ReadAppointmentText(const SiteConfig& site, int32_t participantId, const TextDate& shown, int32_t daySlot,
+                                const ExtendedAppointment* extension, const std::string& entryIdText) {
+  const TextDate& date = extension ? extension->StartDate : shown;
   const int32_t slot = extension ? extension->StartSlot : daySlot;
   const int32_t first = FirstSlotOfDay(date);
   if (first < 0) return "";
@@ -167,7 +167,7 @@ std::string ReadAppointmentText(const SiteConfig& site, int32_t participantId, c
   return ReadJoinedText(path).value_or("");
 }
 
-std::string ReadTimedNoteText(const SiteConfig& site, int32_t participantId, const tDate& shown, int32_t daySlot,
+std::string ReadTimedNoteText(const SiteConfig& site, int32_t participantId, const TextDate& shown, int32_t daySlot,
                               const std::string& entryIdText) {
   const int32_t first = FirstSlotOfDay(shown);
   if (first < 0) return "";

@@ -26,19 +26,19 @@ constexpr int kMostStarts = 20;
 // An answer is a short word; a peer sending more without LF is not the monitor.
 constexpr size_t kLongestAnswer = 256;
 
-int MillisecondsLeft(tMonitorClock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - tMonitorClock::now());
+int MillisecondsLeft(MonitorClock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - MonitorClock::now());
   return static_cast<int>(std::clamp<long long>(left.count(), 0, 60 * 60 * 1000));
 }
 
 // Sleeps for pause (never past deadline) and lets the next pause grow.
-void PauseBefore(tMonitorClock::time_point deadline, std::chrono::milliseconds& pause) {
-  std::this_thread::sleep_for(std::min<tMonitorClock::duration>(pause, deadline - tMonitorClock::now()));
+void PauseBefore(MonitorClock::time_point deadline, std::chrono::milliseconds& pause) {
+  std::this_thread::sleep_for(std::min<MonitorClock::duration>(pause, deadline - MonitorClock::now()));
   pause = std::min(pause * 2, kLongestPause);
 }
 
 // Waits for events on fd until deadline; false on time-out or failure.
-bool WaitFor(int fd, short events, tMonitorClock::time_point deadline) {
+bool WaitFor(int fd, short events, MonitorClock::time_point deadline) {
   for (;;) {
     pollfd wait{fd, events, 0};
     const int ready = poll(&wait, 1, MillisecondsLeft(deadline));
@@ -105,11 +105,11 @@ pid_t StartMonitor(const std::string& program, const std::string& socket, int li
   return pid;
 }
 
-tMonitorConnection::tMonitorConnection(const MonitorSettings& settings) : settings_(settings) {}
+MonitorConnection::MonitorConnection(const MonitorSettings& settings) : settings_(settings) {}
 
-tMonitorConnection::~tMonitorConnection() { Close(); }
+MonitorConnection::~MonitorConnection() { Close(); }
 
-void tMonitorConnection::Close() {
+void MonitorConnection::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   answered_ = false;
@@ -125,7 +125,7 @@ std::string SocketPathProblem(const std::string& path) {
   return "";
 }
 
-bool tMonitorConnection::Connect(tMonitorClock::time_point deadline) {
+bool MonitorConnection::Connect(MonitorClock::time_point deadline) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (settings_.Socket.empty() || settings_.Socket.size() >= sizeof address.sun_path) return false;
@@ -163,12 +163,12 @@ bool tMonitorConnection::Connect(tMonitorClock::time_point deadline) {
     } else if (failure != EAGAIN && failure != EINTR) {
       return false;  // EAGAIN: the monitor's queue of new connections is full for a moment
     }
-    if (tMonitorClock::now() >= deadline) return false;
+    if (MonitorClock::now() >= deadline) return false;
     PauseBefore(deadline, pause);
   }
 }
 
-bool tMonitorConnection::SendLine(const std::string& line, tMonitorClock::time_point deadline) {
+bool MonitorConnection::SendLine(const std::string& line, MonitorClock::time_point deadline) {
   size_t done = 0;
   while (done < line.size()) {
     const ssize_t sent = send(fd_, line.data() + done, line.size() - done, MSG_NOSIGNAL);
@@ -183,7 +183,7 @@ bool tMonitorConnection::SendLine(const std::string& line, tMonitorClock::time_p
   return true;
 }
 
-std::optional<std::string> tMonitorConnection::ReadLine(tMonitorClock::time_point deadline) {
+std::optional<std::string> MonitorConnection::ReadLine(MonitorClock::time_point deadline) {
   for (;;) {
     const size_t end = received_.find('\n');
     if (end != std::string::npos) {
@@ -205,8 +205,8 @@ std::optional<std::string> tMonitorConnection::ReadLine(tMonitorClock::time_poin
   }
 }
 
-std::optional<std::string> tMonitorConnection::Call(const std::string& method,
-                                                    tMonitorClock::time_point deadline) {
+std::optional<std::string> MonitorConnection::Call(const std::string& method,
+                                                    MonitorClock::time_point deadline) {
   auto pause = kFirstPause;
   for (;;) {
     if (fd_ < 0 && !Connect(deadline)) return std::nullopt;
@@ -220,7 +220,7 @@ std::optional<std::string> tMonitorConnection::Call(const std::string& method,
     // A monitor that was going idle may close a connection it never served; the call
     // was not carried out, so it is safe to connect again. A connection that answered
     // before belongs to a monitor that has ended: the call fails.
-    const bool retry = !answered_ && tMonitorClock::now() < deadline;
+    const bool retry = !answered_ && MonitorClock::now() < deadline;
     Close();
     if (!retry) return std::nullopt;
     PauseBefore(deadline, pause);

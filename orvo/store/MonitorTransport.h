@@ -11,31 +11,31 @@
 
 #include "orvo/store/SiteConfig.h"
 
-using tMonitorClock = std::chrono::steady_clock;
+using MonitorClock = std::chrono::steady_clock;
 
 // One connection to the monitor; it may carry several calls. Opened by the first call.
 // Why path cannot name a Unix-domain socket (empty, or too long for the system's
 // address of 108 bytes with its terminating zero); empty when it can.
 std::string SocketPathProblem(const std::string& path);
 
-class tMonitorConnection {
+class MonitorConnection {
  public:
   // The monitor's socket, and the program started on demand with its linger and idle times.
-  explicit tMonitorConnection(const MonitorSettings& settings);
-  ~tMonitorConnection();
-  tMonitorConnection(const tMonitorConnection&) = delete;
-  tMonitorConnection& operator=(const tMonitorConnection&) = delete;
+  explicit MonitorConnection(const MonitorSettings& settings);
+  ~MonitorConnection();
+  MonitorConnection(const MonitorConnection&) = delete;
+  MonitorConnection& operator=(const MonitorConnection&) = delete;
 
   // The answer line (without LF); nullopt when the monitor could not be reached or
   // started before deadline, or the connection failed after it had answered before
   // (the monitor ended while this client was using it).
-  std::optional<std::string> Call(const std::string& method, tMonitorClock::time_point deadline);
+  std::optional<std::string> Call(const std::string& method, MonitorClock::time_point deadline);
   void Close();
 
  private:
-  bool Connect(tMonitorClock::time_point deadline);
-  bool SendLine(const std::string& line, tMonitorClock::time_point deadline);
-  std::optional<std::string> ReadLine(tMonitorClock::time_point deadline);
+  bool Connect(MonitorClock::time_point deadline);
+  bool SendLine(const std::string& line, MonitorClock::time_point deadline);
+  std::optional<std::string> ReadLine(MonitorClock::time_point deadline);
 
   MonitorSettings settings_;
   int fd_ = -1;

@@ -26,28 +26,28 @@ constexpr size_t HeaderMost = 8192;
 // alter it.
 constexpr int64_t SettledNanoseconds = 100'000'000;
 
-struct tStamp {
+struct Stamp {
   uint64_t Device = 0;
   uint64_t Inode = 0;
   int64_t ModifiedSeconds = 0, ModifiedNanoseconds = 0;
   int64_t ChangedSeconds = 0, ChangedNanoseconds = 0;
   int64_t Size = 0;
-  bool operator==(const tStamp&) const = default;
+  bool operator==(const Stamp&) const = default;
 };
 
 // The names of one year in byte order, each followed by "\n", in one block of text: a
 // folder's thousands of names cost one allocation, and a lookup is a binary search.
-struct tYearNames {
+struct YearNameBlock {
   std::string Block;
 };
 
 // What the request knows of one folder: the years looked up, or all years once listed.
-struct tFolderNames {
-  std::map<std::string, tYearNames, std::less<>> Years;
+struct FolderNames {
+  std::map<std::string, YearNameBlock, std::less<>> Years;
   bool Listed = false;
 };
 
-std::map<std::string, tFolderNames, std::less<>> Known;
+std::map<std::string, FolderNames, std::less<>> Known;
 
 int64_t Nanoseconds(int64_t seconds, int64_t nanoseconds) { return seconds * 1'000'000'000 + nanoseconds; }
 
@@ -57,21 +57,21 @@ int64_t NowNanoseconds() {
   return Nanoseconds(now.tv_sec, now.tv_nsec);
 }
 
-std::optional<tStamp> StampOf(const std::string& folder) {
+std::optional<Stamp> StampOf(const std::string& folder) {
   struct stat info {};
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-  return tStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+  return Stamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
                 info.st_mtim.tv_sec, info.st_mtim.tv_nsec, info.st_ctim.tv_sec, info.st_ctim.tv_nsec,
                 static_cast<int64_t>(info.st_size)};
 }
 
-bool Settled(const tStamp& stamp, int64_t takenAfter) {
+bool Settled(const Stamp& stamp, int64_t takenAfter) {
   const int64_t latest = std::max(Nanoseconds(stamp.ModifiedSeconds, stamp.ModifiedNanoseconds),
                                   Nanoseconds(stamp.ChangedSeconds, stamp.ChangedNanoseconds));
   return latest < takenAfter - SettledNanoseconds;
 }
 
-std::string StampLine(const tStamp& stamp) {
+std::string StampLine(const Stamp& stamp) {
   char line[256];
   std::snprintf(line, sizeof line, "stamp %" PRIu64 " %" PRIu64 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64
                 " %" PRId64,
@@ -161,10 +161,10 @@ std::string SortedBlock(std::string_view unsorted) {
 
 // The names of one year from the folder's index, when the index is whole and was
 // taken of the folder as it is now (stamp).
-std::optional<tYearNames> ReadIndexedYear(const std::string& folder, const tStamp& stamp, std::string_view year) {
+std::optional<YearNameBlock> ReadIndexedYear(const std::string& folder, const Stamp& stamp, std::string_view year) {
   const int fd = open(NameIndexPath(folder).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return std::nullopt;
-  std::optional<tYearNames> result;
+  std::optional<YearNameBlock> result;
   char head[HeaderMost];
   const ssize_t got = pread(fd, head, sizeof head, 0);
   const size_t headerEnd = got > 0 ? std::string_view(head, static_cast<size_t>(got)).find("\n\n") : 0;
@@ -202,7 +202,7 @@ std::optional<tYearNames> ReadIndexedYear(const std::string& folder, const tStam
 
 // Replaces the folder's index with what the request listed; a failure only means
 // that the next request lists the folder again.
-void WriteIndex(const std::string& folder, const tStamp& stamp, tFolderNames& known) {
+void WriteIndex(const std::string& folder, const Stamp& stamp, FolderNames& known) {
   std::string header = std::string(IndexMagic) + "\n" + StampLine(stamp) + "\n";
   std::string sections;
   for (auto& [year, names] : known.Years) {
@@ -230,7 +230,7 @@ void WriteIndex(const std::string& folder, const tStamp& stamp, tFolderNames& kn
 
 // Lists the folder: the text names of one year, or with an empty onlyYear of every
 // year (for an index), by year.
-void ListFolder(const std::string& folder, std::string_view onlyYear, tFolderNames& known) {
+void ListFolder(const std::string& folder, std::string_view onlyYear, FolderNames& known) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) ThrowFileError("Cannot search folder", folder);
   known.Years.erase(std::string(onlyYear));
@@ -263,13 +263,13 @@ std::string NameIndexPath(const std::string& folder) {
 
 namespace {
 
-const tYearNames& YearNames(const std::string& folder, const std::string& yearText) {
+const YearNameBlock& YearNames(const std::string& folder, const std::string& yearText) {
   const std::string key = FolderKey(folder);
-  tFolderNames& known = Known[key];
+  FolderNames& known = Known[key];
   auto found = known.Years.find(yearText);
   if (found == known.Years.end() && !known.Listed) {
     const int64_t before = NowNanoseconds();
-    const std::optional<tStamp> stamp = StampOf(key);
+    const std::optional<Stamp> stamp = StampOf(key);
     if (!stamp) ThrowFileError("Cannot search folder", key);
     if (auto names = ReadIndexedYear(key, *stamp, yearText)) {
       found = known.Years.emplace(yearText, std::move(*names)).first;
@@ -285,7 +285,7 @@ const tYearNames& YearNames(const std::string& folder, const std::string& yearTe
       found = known.Years.find(yearText);
     }
   }
-  if (found == known.Years.end()) found = known.Years.emplace(yearText, tYearNames{}).first;
+  if (found == known.Years.end()) found = known.Years.emplace(yearText, YearNameBlock{}).first;
   return found->second;
 }
 
@@ -318,7 +318,7 @@ void NoteTextNameCreated(const std::string& path) {
   if (names == folder->second.Years.end()) {
     // Years not yet looked up are read from the store when they are.
     if (!folder->second.Listed) return;
-    names = folder->second.Years.emplace(std::string(year), tYearNames{}).first;
+    names = folder->second.Years.emplace(std::string(year), YearNameBlock{}).first;
   }
   std::string& block = names->second.Block;
   const size_t at = FirstLineNotBefore(block, name);

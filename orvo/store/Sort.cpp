@@ -15,7 +15,7 @@ int CompareKeys(const std::string& a, const std::string& b) {
   return 0;
 }
 
-const std::string& KeyAt(const tEntryTable& table, int index) {
+const std::string& KeyAt(const EntryTable& table, int index) {
   return table[static_cast<size_t>(index)].SortNames;
 }
 
@@ -26,7 +26,7 @@ bool KeyLess(const std::string& a, const std::string& b) { return CompareKeys(a,
 
 bool KeyGreater(const std::string& a, const std::string& b) { return CompareKeys(a, b) > 0; }
 
-int FindPivot(const tEntryTable& table, int first, int last) {
+int FindPivot(const EntryTable& table, int first, int last) {
   const std::string& key = KeyAt(table, first);
   for (int i = first + 1; i <= last; ++i) {
     if (KeyGreater(KeyAt(table, i), key)) return i;
@@ -37,7 +37,7 @@ int FindPivot(const tEntryTable& table, int first, int last) {
 
 // The pivot key is greater than some key of the range and equals another, so both
 // scans stop inside the range.
-int Partition(tEntryTable& table, int l, int r, const std::string& pivot) {
+int Partition(EntryTable& table, int l, int r, const std::string& pivot) {
   do {
     std::swap(table[static_cast<size_t>(l)], table[static_cast<size_t>(r)]);
     while (KeyLess(KeyAt(table, l), pivot)) ++l;
@@ -46,7 +46,7 @@ int Partition(tEntryTable& table, int l, int r, const std::string& pivot) {
   return l;
 }
 
-void SortEntries(tEntryTable& table, int first, int last) {
+void SortEntries(EntryTable& table, int first, int last) {
   if (table.size() <= 1) return;
   if (first < 0 || last >= static_cast<int>(table.size()) || first >= last) return;
   const int p = FindPivot(table, first, last);

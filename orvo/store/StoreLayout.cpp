@@ -8,33 +8,33 @@
 namespace {
 
 // The nibble of a position: high half for half 0, low half for half 1.
-uint8_t Pattern(tPosition position, tMark mark) {
+uint8_t Pattern(Position position, SlotMark mark) {
   uint8_t bits = 0;
   switch (mark) {
-    case tMark::Start:
+    case SlotMark::Start:
       bits = 0xC;
       break;
-    case tMark::Continuation:
+    case SlotMark::Continuation:
       bits = 0x4;
       break;
-    case tMark::Note:
+    case SlotMark::Note:
       bits = 0x1;
       break;
   }
   return position.Half == 0 ? static_cast<uint8_t>(bits << 4) : bits;
 }
 
-bool Inside(const std::string& buffer, tPosition position) {
+bool Inside(const std::string& buffer, Position position) {
   return position.Byte >= 0 && static_cast<size_t>(position.Byte) < buffer.size();
 }
 
 }  // namespace
 
-tPosition PositionOfSlot(int32_t slotIndex) { return tPosition{slotIndex / 2, slotIndex % 2}; }
+Position PositionOfSlot(int32_t slotIndex) { return Position{slotIndex / 2, slotIndex % 2}; }
 
-int32_t SlotOfPosition(tPosition position) { return 2 * position.Byte + position.Half; }
+int32_t SlotOfPosition(Position position) { return 2 * position.Byte + position.Half; }
 
-void StepPositionForward(tPosition& position) {
+void StepPositionForward(Position& position) {
   if (position.Half == 0) {
     position.Half = 1;
   } else {
@@ -43,7 +43,7 @@ void StepPositionForward(tPosition& position) {
   }
 }
 
-void StepPositionBack(tPosition& position) {
+void StepPositionBack(Position& position) {
   if (position.Half == 1) {
     position.Half = 0;
   } else {
@@ -52,8 +52,8 @@ void StepPositionBack(tPosition& position) {
   }
 }
 
-tSlotFlags DecodeSlot(const std::string& buffer, tPosition position) {
-  tSlotFlags flags;
+SlotFlags DecodeSlot(const std::string& buffer, Position position) {
+  SlotFlags flags;
   // A short or damaged year file reads as free beyond its end.
   if (!Inside(buffer, position)) return flags;
   const auto byte = static_cast<uint8_t>(buffer[static_cast<size_t>(position.Byte)]);
@@ -64,13 +64,13 @@ tSlotFlags DecodeSlot(const std::string& buffer, tPosition position) {
   return flags;
 }
 
-void SetSlotMark(std::string& buffer, tPosition position, tMark mark) {
+void SetSlotMark(std::string& buffer, Position position, SlotMark mark) {
   if (!Inside(buffer, position)) return;
   char& byte = buffer[static_cast<size_t>(position.Byte)];
   byte = static_cast<char>(static_cast<uint8_t>(byte) | Pattern(position, mark));
 }
 
-void ClearSlotMark(std::string& buffer, tPosition position, tMark mark) {
+void ClearSlotMark(std::string& buffer, Position position, SlotMark mark) {
   if (!Inside(buffer, position)) return;
   char& byte = buffer[static_cast<size_t>(position.Byte)];
   byte = static_cast<char>(static_cast<uint8_t>(byte) & static_cast<uint8_t>(~Pattern(position, mark)));

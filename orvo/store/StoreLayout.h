@@ -12,28 +12,28 @@ inline constexpr int32_t DayFileSize = 366;
 inline constexpr int32_t SlotsPerDay = 96;
 inline constexpr int32_t SlotsPerYear = 35136;
 
-enum class tMark { Start, Continuation, Note };
+enum class SlotMark { Start, Continuation, Note };
 
 // Slot index n lies in byte n div 2; half 0 is the high nibble, half 1 the low nibble.
-struct tPosition {
+struct Position {
   int32_t Byte = 0;
   int32_t Half = 0;
 };
 
-struct tSlotFlags {
+struct SlotFlags {
   bool Start = false;
   bool Continues = false;
   bool Note = false;
 };
 
-tPosition PositionOfSlot(int32_t slotIndex);
-int32_t SlotOfPosition(tPosition position);
-void StepPositionForward(tPosition& position);
-void StepPositionBack(tPosition& position);
+Position PositionOfSlot(int32_t slotIndex);
+int32_t SlotOfPosition(Position position);
+void StepPositionForward(Position& position);
+void StepPositionBack(Position& position);
 
-tSlotFlags DecodeSlot(const std::string& buffer, tPosition position);
-void SetSlotMark(std::string& buffer, tPosition position, tMark mark);
-void ClearSlotMark(std::string& buffer, tPosition position, tMark mark);
+SlotFlags DecodeSlot(const std::string& buffer, Position position);
+void SetSlotMark(std::string& buffer, Position position, SlotMark mark);
+void ClearSlotMark(std::string& buffer, Position position, SlotMark mark);
 
 // Path builders take the site's folder they build in (diaryPath, adminPath end with "/").
 // diaryPath + id + "/"

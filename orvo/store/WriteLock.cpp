@@ -23,19 +23,19 @@ constexpr int kMostReconnects = 5;
 // The kernel lock this process holds while it writes, or -1.
 int HeldStoreLock = -1;
 
-void PauseBefore(tMonitorClock::time_point deadline, std::chrono::milliseconds& pause) {
-  std::this_thread::sleep_for(std::min<tMonitorClock::duration>(pause, deadline - tMonitorClock::now()));
+void PauseBefore(MonitorClock::time_point deadline, std::chrono::milliseconds& pause) {
+  std::this_thread::sleep_for(std::min<MonitorClock::duration>(pause, deadline - MonitorClock::now()));
   pause = std::min(pause * 2, kLongestPause);
 }
 
-tMonitorClock::time_point WaitDeadline(const MonitorSettings& settings) {
-  return tMonitorClock::now() + std::chrono::seconds(std::max(settings.WaitSeconds, 0));
+MonitorClock::time_point WaitDeadline(const MonitorSettings& settings) {
+  return MonitorClock::now() + std::chrono::seconds(std::max(settings.WaitSeconds, 0));
 }
 
 // True when the monitor granted the lock to this process before deadline. A monitor
 // that ends while this client waits is replaced (started on demand) and asked again.
-bool RequestFromMonitor(const MonitorSettings& settings, tMonitorClock::time_point deadline) {
-  tMonitorConnection connection(settings);
+bool RequestFromMonitor(const MonitorSettings& settings, MonitorClock::time_point deadline) {
+  MonitorConnection connection(settings);
   auto pause = kFirstPause;
   int failures = 0;
   for (;;) {
@@ -46,7 +46,7 @@ bool RequestFromMonitor(const MonitorSettings& settings, tMonitorClock::time_poi
       if (++failures > kMostReconnects) return false;
       connection.Close();
     }
-    if (tMonitorClock::now() >= deadline) return false;
+    if (MonitorClock::now() >= deadline) return false;
     // Held by another request: ask again after a short pause that grows, not in a busy loop.
     PauseBefore(deadline, pause);
   }
@@ -57,7 +57,7 @@ bool RequestFromMonitor(const MonitorSettings& settings, tMonitorClock::time_poi
 // is another's): either way the release has done all it should.
 void TellMonitorFinished(const MonitorSettings& settings) {
   const auto deadline = WaitDeadline(settings);
-  tMonitorConnection connection(settings);
+  MonitorConnection connection(settings);
   auto pause = kFirstPause;
   for (int failures = 0;; ++failures) {
     const std::optional<std::string> answer = connection.Call("FinishedWriting", deadline);
@@ -65,7 +65,7 @@ void TellMonitorFinished(const MonitorSettings& settings) {
     if (answer)
       throw DiaryError("The write-lock monitor at " + settings.Socket + " answered FinishedWriting with " + *answer);
     connection.Close();
-    if (failures >= kMostReconnects || tMonitorClock::now() >= deadline)
+    if (failures >= kMostReconnects || MonitorClock::now() >= deadline)
       throw DiaryError("The write-lock monitor at " + settings.Socket + " did not answer FinishedWriting");
     PauseBefore(deadline, pause);
   }
@@ -80,7 +80,7 @@ int TakeStoreLock(const std::string& path, std::chrono::steady_clock::time_point
   for (;;) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
     const int failure = errno;
-    if ((failure != EWOULDBLOCK && failure != EINTR) || tMonitorClock::now() >= deadline) {
+    if ((failure != EWOULDBLOCK && failure != EINTR) || MonitorClock::now() >= deadline) {
       close(fd);
       errno = failure;
       return -1;
@@ -121,10 +121,10 @@ void ReleaseWriteLock(const MonitorSettings& settings) {
   TellMonitorFinished(settings);
 }
 
-tWriteLockHold::tWriteLockHold(const MonitorSettings& settings)
+WriteLockHold::WriteLockHold(const MonitorSettings& settings)
     : settings_(settings), held_(AcquireWriteLock(settings_)) {}
 
-tWriteLockHold::~tWriteLockHold() {
+WriteLockHold::~WriteLockHold() {
   if (!held_) return;
   try {
     Release();
@@ -133,7 +133,7 @@ tWriteLockHold::~tWriteLockHold() {
   }
 }
 
-void tWriteLockHold::Release() {
+void WriteLockHold::Release() {
   if (!held_) return;
   held_ = false;
   ReleaseWriteLock(settings_);

@@ -24,12 +24,12 @@ bool AcquireWriteLock(const MonitorSettings& settings);
 void ReleaseWriteLock(const MonitorSettings& settings);
 
 // Holds the lock for a scope and gives it back on every path, exceptions included.
-class tWriteLockHold {
+class WriteLockHold {
  public:
-  explicit tWriteLockHold(const MonitorSettings& settings);
-  ~tWriteLockHold();
-  tWriteLockHold(const tWriteLockHold&) = delete;
-  tWriteLockHold& operator=(const tWriteLockHold&) = delete;
+  explicit WriteLockHold(const MonitorSettings& settings);
+  ~WriteLockHold();
+  WriteLockHold(const WriteLockHold&) = delete;
+  WriteLockHold& operator=(const WriteLockHold&) = delete;
   bool Held() const { return held_; }
   // Gives the lock back now (throws like ReleaseWriteLock).
   void Release();

@@ -13,37 +13,37 @@
 
 namespace {
 
-template <typename tRecord>
-const tRecord& RecordOf(const std::unique_ptr<tRecord>& record, const char* what) {
+template <typename Record>
+const Record& RecordOf(const std::unique_ptr<Record>& record, const char* what) {
   if (!record) throw DiaryError(std::string("No ") + what + " record for this request");
   return *record;
 }
 
 // One year file's buffer, changed in memory and written back as a whole.
-struct tYearBuffer {
+struct YearBuffer {
   int32_t Year = 0;
   std::string Bytes;
 };
 
-void WriteYearBuffers(const SiteConfig& site, int32_t participantId, const std::vector<tYearBuffer>& buffers) {
-  for (const tYearBuffer& buffer : buffers)
+void WriteYearBuffers(const SiteConfig& site, int32_t participantId, const std::vector<YearBuffer>& buffers) {
+  for (const YearBuffer& buffer : buffers)
     WriteFileAtomic(YearFilePath(site.DiaryPath, participantId, NumberText(buffer.Year)), buffer.Bytes);
 }
 
 }  // namespace
 
-bool IsLeapDaySkip(int32_t year, tPosition position) {
+bool IsLeapDaySkip(int32_t year, Position position) {
   return !LeapYear(year) && LeapDaySlot(position.Byte, position.Half);
 }
 
-std::optional<int32_t> SlotIndexOf(const tDate& date, int32_t daySlot) {
+std::optional<int32_t> SlotIndexOf(const TextDate& date, int32_t daySlot) {
   const int32_t monthSlot = MonthFirstSlot(date.Month.Text);
   if (monthSlot < 0 || date.Day.Value < 1 || date.Day.Value > 31 || daySlot < 0 || daySlot >= SlotsPerDay)
     return std::nullopt;
   return monthSlot + (date.Day.Value - 1) * SlotsPerDay + daySlot;
 }
 
-std::optional<int32_t> DayIndexOf(const tDate& date) {
+std::optional<int32_t> DayIndexOf(const TextDate& date) {
   const int32_t monthDay = MonthFirstDay(date.Month.Text);
   if (monthDay < 0 || date.Day.Value < 1 || date.Day.Value > 31) return std::nullopt;
   return monthDay + date.Day.Value - 1;
@@ -76,7 +76,7 @@ void EnsureDayFile(const SiteConfig& site, int32_t participantId, const std::str
 }
 
 void WriteAppointment(const SiteConfig& site, int32_t participantId) {
-  const tAppointmentActionData& action = RecordOf(VavData.AppointmentActionData, "appointment action");
+  const AppointmentChange& action = RecordOf(VavData.AppointmentActionData, "appointment action");
   const int32_t duration = action.Duration.Value;
   if (duration <= 0) return;
   const auto slotIndex = SlotIndexOf(action.Date, action.Start.Value);
@@ -85,9 +85,9 @@ void WriteAppointment(const SiteConfig& site, int32_t participantId) {
   EnsureYearFiles(site, participantId, year);
 
   // Mark the whole run in memory first; a run may go on into the following years.
-  std::vector<tYearBuffer> buffers{{year, ReadYearBuffer(site, participantId, year)}};
-  tPosition position = PositionOfSlot(*slotIndex);
-  SetSlotMark(buffers.back().Bytes, position, tMark::Start);
+  std::vector<YearBuffer> buffers{{year, ReadYearBuffer(site, participantId, year)}};
+  Position position = PositionOfSlot(*slotIndex);
+  SetSlotMark(buffers.back().Bytes, position, SlotMark::Start);
   int32_t counted = 1;
   while (counted < duration) {
     StepPositionForward(position);
@@ -95,9 +95,9 @@ void WriteAppointment(const SiteConfig& site, int32_t participantId) {
       ++year;
       EnsureYearFiles(site, participantId, year);
       buffers.push_back({year, ReadYearBuffer(site, participantId, year)});
-      position = tPosition{0, 0};
+      position = Position{0, 0};
     }
-    SetSlotMark(buffers.back().Bytes, position, tMark::Continuation);
+    SetSlotMark(buffers.back().Bytes, position, SlotMark::Continuation);
     if (!IsLeapDaySkip(year, position)) ++counted;
   }
 
@@ -109,7 +109,7 @@ void WriteAppointment(const SiteConfig& site, int32_t participantId) {
 }
 
 std::optional<std::string> OldAppointmentPath(const SiteConfig& site, int32_t participantId) {
-  const tAppointmentActionData& action = RecordOf(VavData.AppointmentActionData, "appointment action");
+  const AppointmentChange& action = RecordOf(VavData.AppointmentActionData, "appointment action");
   const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
   if (!slotIndex) return std::nullopt;
   return ParticipantFolder(site.DiaryPath, participantId) + AppointmentFileName(NumberText(action.OldDate.Year.Value), *slotIndex,
@@ -117,7 +117,7 @@ std::optional<std::string> OldAppointmentPath(const SiteConfig& site, int32_t pa
 }
 
 std::optional<std::string> OldTimedNotePath(const SiteConfig& site, int32_t participantId) {
-  const tTimedNoteActionData& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
+  const TimedNoteChange& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
   const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
   if (!slotIndex) return std::nullopt;
   return ParticipantFolder(site.DiaryPath, participantId) + TimedNoteFileName(NumberText(action.OldDate.Year.Value), *slotIndex,
@@ -145,7 +145,7 @@ void DropParticipantWithoutCopy(const SiteConfig& site, const std::string& entry
 
 void RemoveAppointment(const SiteConfig& site, int32_t participantId) {
   if (!StillListed(participantId)) return;
-  const tAppointmentActionData& action = RecordOf(VavData.AppointmentActionData, "appointment action");
+  const AppointmentChange& action = RecordOf(VavData.AppointmentActionData, "appointment action");
   const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
   if (!slotIndex) return;  // no stored copy can lie there
   const int32_t oldYear = action.OldDate.Year.Value;
@@ -155,20 +155,20 @@ void RemoveAppointment(const SiteConfig& site, int32_t participantId) {
   // Only a run that belongs to this entry is cleared: a stale request must not cut
   // another appointment's marks.
   if (FileExists(textPath)) {
-    std::vector<tYearBuffer> buffers;
-    tPosition position = PositionOfSlot(*slotIndex);
+    std::vector<YearBuffer> buffers;
+    Position position = PositionOfSlot(*slotIndex);
     bool first = true;
     for (int32_t year = oldYear;; ++year) {
       const auto bytes = ReadBinaryFile(YearFilePath(site.DiaryPath, participantId, NumberText(year)));
       if (!bytes) break;
-      tYearBuffer buffer{year, *bytes};
+      YearBuffer buffer{year, *bytes};
       buffer.Bytes.resize(static_cast<size_t>(YearFileSize), '\0');
       if (first && !DecodeSlot(buffer.Bytes, position).Start) break;
       const bool goesOn = ClearRun(buffer.Bytes, position, first);
       buffers.push_back(std::move(buffer));
       first = false;
       if (!goesOn) break;
-      position = tPosition{0, 0};
+      position = Position{0, 0};
     }
     // The marks before the text file: a crash never leaves a mark without its text.
     WriteYearBuffers(site, participantId, buffers);
@@ -177,7 +177,7 @@ void RemoveAppointment(const SiteConfig& site, int32_t participantId) {
   DropParticipantWithoutCopy(site, oldIdText, participantId, false);
 }
 
-void WriteTimedNote(const SiteConfig& site, int32_t participantId, const tDate& date, int32_t startSlot, const std::string& entryIdText,
+void WriteTimedNote(const SiteConfig& site, int32_t participantId, const TextDate& date, int32_t startSlot, const std::string& entryIdText,
                     const std::string& text) {
   const auto slotIndex = SlotIndexOf(date, startSlot);
   if (!slotIndex) throw DiaryError("Timed note position out of range");
@@ -186,9 +186,9 @@ void WriteTimedNote(const SiteConfig& site, int32_t participantId, const tDate& 
   WriteFileAtomic(ParticipantFolder(site.DiaryPath, participantId) + TimedNoteFileName(NumberText(year), *slotIndex, entryIdText),
                   text);
   std::string buffer = ReadYearBuffer(site, participantId, year);
-  const tPosition position = PositionOfSlot(*slotIndex);
+  const Position position = PositionOfSlot(*slotIndex);
   if (DecodeSlot(buffer, position).Note) return;
-  SetSlotMark(buffer, position, tMark::Note);
+  SetSlotMark(buffer, position, SlotMark::Note);
   WriteFileAtomic(YearFilePath(site.DiaryPath, participantId, NumberText(year)), buffer);
 }
 
@@ -209,9 +209,9 @@ void RemoveTimedNoteAt(const SiteConfig& site, int32_t participantId, const std:
   if (!othersRemain) {
     const std::string yearPath = YearFilePath(site.DiaryPath, participantId, yearText);
     if (auto bytes = ReadBinaryFile(yearPath)) {
-      const tPosition position = PositionOfSlot(slotIndex);
+      const Position position = PositionOfSlot(slotIndex);
       if (DecodeSlot(*bytes, position).Note) {
-        ClearSlotMark(*bytes, position, tMark::Note);
+        ClearSlotMark(*bytes, position, SlotMark::Note);
         WriteFileAtomic(yearPath, *bytes);
       }
     }
@@ -224,7 +224,7 @@ void RemoveTimedNoteAt(const SiteConfig& site, int32_t participantId, const std:
 
 void RemoveTimedNote(const SiteConfig& site, int32_t participantId) {
   if (!StillListed(participantId)) return;
-  const tTimedNoteActionData& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
+  const TimedNoteChange& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
   const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
   if (!slotIndex) return;
   RemoveTimedNoteAt(site, participantId, NumberText(action.OldDate.Year.Value), *slotIndex,
@@ -253,18 +253,18 @@ void RemoveNotesOfEntries(const SiteConfig& site, int32_t first, int32_t last) {
   }
 }
 
-bool ClearRun(std::string& buffer, tPosition position, bool clearStart) {
-  const tSlotFlags flags = DecodeSlot(buffer, position);
+bool ClearRun(std::string& buffer, Position position, bool clearStart) {
+  const SlotFlags flags = DecodeSlot(buffer, position);
   if (clearStart && flags.Start) {
-    ClearSlotMark(buffer, position, tMark::Start);
+    ClearSlotMark(buffer, position, SlotMark::Start);
   } else if (flags.Continues) {
-    ClearSlotMark(buffer, position, tMark::Continuation);
+    ClearSlotMark(buffer, position, SlotMark::Continuation);
   }
   for (;;) {
     StepPositionForward(position);
     if (position.Byte >= YearFileSize) return true;
     if (!DecodeSlot(buffer, position).Continues) return false;
-    ClearSlotMark(buffer, position, tMark::Continuation);
+    ClearSlotMark(buffer, position, SlotMark::Continuation);
   }
 }
 

@@ -17,13 +17,13 @@ void WriteAppointment(const SiteConfig& site, int32_t participantId);
 void RemoveAppointment(const SiteConfig& site, int32_t participantId);
 // From the timed-note action record, or the appointment record during a conversion
 // (date, start, entry id and text given explicitly then).
-void WriteTimedNote(const SiteConfig& site, int32_t participantId, const tDate& date, int32_t startSlot, const std::string& entryIdText,
+void WriteTimedNote(const SiteConfig& site, int32_t participantId, const TextDate& date, int32_t startSlot, const std::string& entryIdText,
                     const std::string& text);
 void RemoveTimedNote(const SiteConfig& site, int32_t participantId);
 // Every participant's timed notes of the entries first..last (the notes a clashing
 // appointment was stored as), with their marks and participants files.
 void RemoveNotesOfEntries(const SiteConfig& site, int32_t first, int32_t last);
-bool ClearRun(std::string& buffer, tPosition position, bool clearStart);
+bool ClearRun(std::string& buffer, Position position, bool clearStart);
 void DropParticipant(const SiteConfig& site, const std::string& entryIdText, int32_t participantId, bool keepEmpty);
 // True when the participant's folder holds a copy (appointment or note) of the entry.
 bool HoldsCopyOf(const SiteConfig& site, int32_t participantId, const std::string& entryIdText);
@@ -36,11 +36,11 @@ std::optional<std::string> OldTimedNotePath(const SiteConfig& site, int32_t part
 
 // Shared by the writers and the conflict check.
 // True when the position lies on 29 February of a year that has none (never counted).
-bool IsLeapDaySkip(int32_t year, tPosition position);
+bool IsLeapDaySkip(int32_t year, Position position);
 // Slot index of a day slot on a date in the 366-day layout; nullopt when out of range.
-std::optional<int32_t> SlotIndexOf(const tDate& date, int32_t daySlot);
+std::optional<int32_t> SlotIndexOf(const TextDate& date, int32_t daySlot);
 // Day index 0..365 of a date; nullopt when out of range.
-std::optional<int32_t> DayIndexOf(const tDate& date);
+std::optional<int32_t> DayIndexOf(const TextDate& date);
 // The participant's year file, 17568 bytes; throws DiaryError when it is missing.
 std::string ReadYearBuffer(const SiteConfig& site, int32_t participantId, int32_t year);
 // EnsureYearFile and EnsureDayFile together, for a year number.

@@ -22,7 +22,7 @@ int64_t DaysBeforeYear(int64_t year) {
   return 365 * y + floorDiv(y, 4) - floorDiv(y, 100) + floorDiv(y, 400);
 }
 
-void RewriteTexts(tDate& date) {
+void RewriteTexts(TextDate& date) {
   date.Day.Text = NumberText(date.Day.Value);
   MonthName(date.Month.Value, date.Month.Text);
   date.Year.Text = NumberText(date.Year.Value);
@@ -57,7 +57,7 @@ int32_t MonthLength(int32_t year, int32_t month) {
 }
 
 // True Gregorian weekday for every year; 1 January of year 1 was a Monday.
-int32_t WeekdayNumber(const tDate& date) {
+int32_t WeekdayNumber(const TextDate& date) {
   int64_t count = DaysBeforeYear(date.Year.Value);
   for (int32_t m = 1; m < date.Month.Value && m <= 12; ++m) count += MonthLength(date.Year.Value, m);
   count += static_cast<int64_t>(date.Day.Value) - 1;
@@ -80,7 +80,7 @@ int32_t MonthNumber(const std::string& text) {
   return -1;
 }
 
-void StepBack(tDate& date, int32_t count) {
+void StepBack(TextDate& date, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     if (--date.Day.Value == 0) {
       if (--date.Month.Value == 0) {
@@ -93,7 +93,7 @@ void StepBack(tDate& date, int32_t count) {
   RewriteTexts(date);
 }
 
-void StepForward(tDate& date, int32_t count) {
+void StepForward(TextDate& date, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     if (++date.Day.Value > MonthLength(date.Year.Value, date.Month.Value)) {
       if (++date.Month.Value >= 13) {
@@ -106,14 +106,14 @@ void StepForward(tDate& date, int32_t count) {
   RewriteTexts(date);
 }
 
-tDate WeekStart(const tDate& date) {
-  tDate copy = date;
+TextDate WeekStart(const TextDate& date) {
+  TextDate copy = date;
   while (WeekdayNumber(copy) != 1) StepBack(copy, 1);
   return copy;
 }
 
-tDate WeekEnd(const tDate& date) {
-  tDate copy = date;
+TextDate WeekEnd(const TextDate& date) {
+  TextDate copy = date;
   while (WeekdayNumber(copy) != 7) StepForward(copy, 1);
   return copy;
 }
@@ -141,8 +141,8 @@ bool LeapDaySlot(int32_t byteIndex, int32_t half) {
   return byteIndex > 0 && slot >= 5664 && slot < 5760;
 }
 
-tDate MakeDate(int32_t year, int32_t month, int32_t day) {
-  tDate date;
+TextDate MakeDate(int32_t year, int32_t month, int32_t day) {
+  TextDate date;
   date.Year.Value = year;
   date.Month.Value = month;
   date.Day.Value = day;
@@ -150,6 +150,6 @@ tDate MakeDate(int32_t year, int32_t month, int32_t day) {
   return date;
 }
 
-bool SameDay(const tDate& a, const tDate& b) {
+bool SameDay(const TextDate& a, const TextDate& b) {
   return a.Year.Value == b.Year.Value && a.Month.Value == b.Month.Value && a.Day.Value == b.Day.Value;
 }

@@ -22,7 +22,7 @@ constexpr const char* TodayColour = "#FF9898";
 constexpr const char* OtherDayColour = "#E7E7E7";
 
 // A day request shows its own record; after an entry action, the return view.
-tDayViewData& DayRecord() {
+DayViewRequest& DayRecord() {
   if (VavData.RequestKind == KindDay) {
     if (VavData.DayViewData) return *VavData.DayViewData;
   } else if (ReturnDayViewData) {
@@ -36,13 +36,13 @@ void AppendName(std::string& result, const std::string& name) {
   result += name;
 }
 
-std::string FullDate(const tDate& date) {
+std::string FullDate(const TextDate& date) {
   const int32_t weekday = WeekdayNumber(date);
   const std::string dayName = weekday >= 1 && weekday <= 7 ? DayNames[weekday] : "";
   return PageText(dayName + " " + date.Day.Text + " " + date.Month.Text + " " + date.Year.Text);
 }
 
-std::string EntryText(const SiteConfig& site, const tAppointment& node, const tDate& shown, int32_t daySlot) {
+std::string EntryText(const SiteConfig& site, const SlotEntry& node, const TextDate& shown, int32_t daySlot) {
   if (node.Kind == 1)
     return ReadAppointmentText(site, node.Owner, shown, daySlot, node.Extension ? &*node.Extension : nullptr,
                                node.EntryId.Text);
@@ -50,13 +50,13 @@ std::string EntryText(const SiteConfig& site, const tAppointment& node, const tD
   return "";
 }
 
-bool TableHolds(const tEntryTable& table, int32_t entryId) {
-  for (const tEntry& entry : table)
+bool TableHolds(const EntryTable& table, int32_t entryId) {
+  for (const EntryRow& entry : table)
     if (entry.EntryId.Value == entryId) return true;
   return false;
 }
 
-void AppendEntryBlock(const SiteConfig& site, std::string& block, const tEntry& entry, int32_t daySlot) {
+void AppendEntryBlock(const SiteConfig& site, std::string& block, const EntryRow& entry, int32_t daySlot) {
   const bool appointment = entry.Kind == 1;
   block += "<FONT COLOR=\"RED\">";
   block += SlotTimeText(daySlot);
@@ -81,13 +81,13 @@ std::string BuildNames(const SiteConfig& site, const std::string& userIdList, co
   return PageText(names);
 }
 
-tEntryTable SlotEntries(const SiteConfig& site, const tSlotList& list, const tDate& shown, int32_t slot) {
-  tEntryTable table;
+EntryTable SlotEntries(const SiteConfig& site, const SlotList& list, const TextDate& shown, int32_t slot) {
+  EntryTable table;
   ClearEntryTable(table);
-  for (const tAppointment& node : list) {
+  for (const SlotEntry& node : list) {
     // An entry that several shown diaries share is listed once; its text is the same.
     if (TableHolds(table, node.EntryId.Value)) continue;
-    tEntry candidate;
+    EntryRow candidate;
     candidate.Kind = node.Kind;
     candidate.EntryId = node.EntryId;
     candidate.YearText = shown.Year.Text;
@@ -103,12 +103,12 @@ tEntryTable SlotEntries(const SiteConfig& site, const tSlotList& list, const tDa
   return table;
 }
 
-std::string BuildTimeList(const SiteConfig& site, const tSlotLists& lists, const tDate& shown) {
+std::string BuildTimeList(const SiteConfig& site, const SlotLists& lists, const TextDate& shown) {
   std::string result;
   for (int32_t slot = 0; slot < static_cast<int32_t>(lists.size()); ++slot) {
     if (lists[slot].empty()) continue;
-    tEntryTable table = SlotEntries(site, lists[slot], shown, slot);
-    for (const tEntry& entry : table) {
+    EntryTable table = SlotEntries(site, lists[slot], shown, slot);
+    for (const EntryRow& entry : table) {
       if (!result.empty()) result += "<P>";
       AppendEntryBlock(site, result, entry, slot);
     }
@@ -117,7 +117,7 @@ std::string BuildTimeList(const SiteConfig& site, const tSlotLists& lists, const
   return result;
 }
 
-std::string DayColour(const tDate& date) {
+std::string DayColour(const TextDate& date) {
   std::string year = "Current", month = "Current", day = "Current";
   ResolveCurrent(year, month, day);
   const bool today = date.Year.Text == year && date.Month.Text == month && date.Day.Text == day;
@@ -130,20 +130,20 @@ std::string ReloadLine(const SiteConfig& site, int32_t refresh, const std::strin
          PageText(query) + "\">";
 }
 
-std::string ReturnViewQuery(const tDate& date, const std::string& view, const std::string& userIdList,
+std::string ReturnViewQuery(const TextDate& date, const std::string& view, const std::string& userIdList,
                             const std::string& groupIdList) {
   return "day=" + date.Day.Text + "&month=" + date.Month.Text + "&year=" + date.Year.Text + "&view=" + view +
          "&userid=" + VavData.UserIdText + "&useridlist=" + userIdList + "&groupidlist=" + groupIdList;
 }
 
-void AddDatePartPlaceholders(std::vector<tPlaceholder>& placeholders, const std::string& name, const tDate& date) {
+void AddDatePartPlaceholders(std::vector<PlaceholderStep>& placeholders, const std::string& name, const TextDate& date) {
   placeholders.insert(placeholders.end(),
                       {Placeholder("***" + name + "(DAY)***", [&date] { return PageText(date.Day.Text); }),
                        Placeholder("***" + name + "(MONTH)***", [&date] { return PageText(date.Month.Text); }),
                        Placeholder("***" + name + "(YEAR)***", [&date] { return PageText(date.Year.Text); })});
 }
 
-void AddPathPlaceholders(const SiteConfig& site, std::vector<tPlaceholder>& placeholders,
+void AddPathPlaceholders(const SiteConfig& site, std::vector<PlaceholderStep>& placeholders,
                          std::function<std::string()> reloadLine) {
   placeholders.insert(placeholders.end(), {Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
                                            Placeholder("***METHOD***", MethodValue),
@@ -169,7 +169,7 @@ std::string DoneLine() {
   return {};
 }
 
-void AddViewerPlaceholders(const SiteConfig& site, std::vector<tPlaceholder>& placeholders,
+void AddViewerPlaceholders(const SiteConfig& site, std::vector<PlaceholderStep>& placeholders,
                            const std::string& userIdList, const std::string& groupIdList) {
   placeholders.insert(placeholders.end(),
                       {Placeholder("***DONE***", DoneLine),
@@ -182,9 +182,9 @@ void AddViewerPlaceholders(const SiteConfig& site, std::vector<tPlaceholder>& pl
 }
 
 void RenderDayPage(const SiteConfig& site) {
-  tDayViewData& record = DayRecord();
+  DayViewRequest& record = DayRecord();
   const bool returnView = VavData.RequestKind != KindDay;
-  std::vector<tPlaceholder> placeholders = {Placeholder("***FULL_DATE***", [&] { return FullDate(record.Date); })};
+  std::vector<PlaceholderStep> placeholders = {Placeholder("***FULL_DATE***", [&] { return FullDate(record.Date); })};
   AddDatePartPlaceholders(placeholders, "PREVIOUS_DAY", record.PreviousDay);
   AddDatePartPlaceholders(placeholders, "NEXT_DAY", record.NextDay);
   placeholders.insert(

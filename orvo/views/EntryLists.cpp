@@ -14,14 +14,14 @@ void AppendJoined(std::string& joined, const std::string& separator, const std::
 
 }  // namespace
 
-void ClearSlotLists(tSlotLists& lists) {
-  for (tSlotList& list : lists) list.clear();
+void ClearSlotLists(SlotLists& lists) {
+  for (SlotList& list : lists) list.clear();
 }
 
-void AddSlotNode(tSlotLists& lists, int32_t daySlot, int32_t owner, int32_t entryId, int32_t duration,
-                 const tExtendedAppointment* extension, int16_t kind) {
+void AddSlotNode(SlotLists& lists, int32_t daySlot, int32_t owner, int32_t entryId, int32_t duration,
+                 const ExtendedAppointment* extension, int16_t kind) {
   if (daySlot < 0 || daySlot >= static_cast<int32_t>(lists.size())) return;
-  tAppointment node;
+  SlotEntry node;
   node.Owner = owner;
   node.EntryId.Value = entryId;
   node.EntryId.Text = NumberText(entryId);
@@ -31,30 +31,30 @@ void AddSlotNode(tSlotLists& lists, int32_t daySlot, int32_t owner, int32_t entr
   lists[static_cast<size_t>(daySlot)].push_back(std::move(node));
 }
 
-void FreeSlotLists(tSlotLists& lists) {
-  for (tSlotList& list : lists) tSlotList().swap(list);
+void FreeSlotLists(SlotLists& lists) {
+  for (SlotList& list : lists) SlotList().swap(list);
 }
 
-void ClearDayList(tDayList& list) { list.clear(); }
+void ClearDayList(DayItemList& list) { list.clear(); }
 
-void AppendDayNode(tDayList& list, const tDay& day) { list.push_back(day); }
+void AppendDayNode(DayItemList& list, const DayItem& day) { list.push_back(day); }
 
-void FreeDayList(tDayList& list) { tDayList().swap(list); }
+void FreeDayList(DayItemList& list) { DayItemList().swap(list); }
 
-void ClearEntryTable(tEntryTable& table) { table.clear(); }
+void ClearEntryTable(EntryTable& table) { table.clear(); }
 
-void AddEntry(const SiteConfig& site, tEntryTable& table, const tEntry& candidate) {
+void AddEntry(const SiteConfig& site, EntryTable& table, const EntryRow& candidate) {
   // The first entry with an id stays, with its fields.
-  for (const tEntry& entry : table)
+  for (const EntryRow& entry : table)
     if (entry.EntryId.Value == candidate.EntryId.Value) return;
-  tEntry added = candidate;
+  EntryRow added = candidate;
   ReadParticipants(site, added);
   table.push_back(std::move(added));
 }
 
-void FreeEntryTable(tEntryTable& table) { tEntryTable().swap(table); }
+void FreeEntryTable(EntryTable& table) { EntryTable().swap(table); }
 
-void ReadParticipants(const SiteConfig& site, tEntry& candidate) {
+void ReadParticipants(const SiteConfig& site, EntryRow& candidate) {
   // A missing participants file leaves the entry without names.
   for (int32_t id : ReadIdFile(ParticipantsFilePath(site.DiaryPath, candidate.EntryId.Text))) {
     const std::string idText = NumberText(id);

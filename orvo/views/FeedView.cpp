@@ -30,26 +30,26 @@ using std::chrono::sys_days;
 
 constexpr int32_t MonthFirstDays[13] = {0, 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
 
-enum class tFeedKind { Appointment, TimedNote, DayNote };
+enum class FeedKind { Appointment, TimedNote, DayNote };
 
 // One text file of a participant folder, as its name describes it.
-struct tStoredName {
-  tFeedKind Kind = tFeedKind::Appointment;
+struct StoredName {
+  FeedKind Kind = FeedKind::Appointment;
   int32_t Year = 0;
   int32_t Index = 0;  // slot index, or day index of a day note
   int32_t EntryId = 0;
 };
 
 // A time as quarter hours since 1 January 1970 00:00 of the site's wall clock.
-using tQuarter = int64_t;
+using Quarter = int64_t;
 
-struct tFeedEntry {
-  tFeedKind Kind = tFeedKind::Appointment;
+struct FeedEntry {
+  FeedKind Kind = FeedKind::Appointment;
   int32_t EntryId = 0;
   int32_t Owner = 0;
   std::string TextPath;
-  tQuarter Start = 0;
-  tQuarter End = 0;  // appointments: the quarter after the last; day notes: the next midnight
+  Quarter Start = 0;
+  Quarter End = 0;  // appointments: the quarter after the last; day notes: the next midnight
 };
 
 std::optional<int32_t> Number(const std::string& text) {
@@ -68,20 +68,20 @@ std::vector<std::string> SplitAt(const std::string& text, char separator) {
 }
 
 // "<YYYY>_<n>_<id>.appt", "<YYYY>_<n>_<id>.note" or "<YYYY>_day_<d>_<id>.note".
-std::optional<tStoredName> ParseStoredName(const std::string& name) {
+std::optional<StoredName> ParseStoredName(const std::string& name) {
   const size_t dot = name.find('.');
   if (dot == std::string::npos) return std::nullopt;
   const std::string suffix = name.substr(dot);
   if (suffix != AppointmentSuffix && suffix != NoteSuffix) return std::nullopt;
   const std::vector<std::string> parts = SplitAt(name.substr(0, dot), '_');
-  tStoredName stored;
+  StoredName stored;
   std::optional<int32_t> year, index, entry;
   if (parts.size() == 3) {
-    stored.Kind = suffix == AppointmentSuffix ? tFeedKind::Appointment : tFeedKind::TimedNote;
+    stored.Kind = suffix == AppointmentSuffix ? FeedKind::Appointment : FeedKind::TimedNote;
     year = Number(parts[0]), index = Number(parts[1]), entry = Number(parts[2]);
     if (index && *index >= SlotsPerYear) return std::nullopt;
   } else if (parts.size() == 4 && parts[1] == "day" && suffix == NoteSuffix) {
-    stored.Kind = tFeedKind::DayNote;
+    stored.Kind = FeedKind::DayNote;
     year = Number(parts[0]), index = Number(parts[2]), entry = Number(parts[3]);
     if (index && *index >= DayFileSize) return std::nullopt;
   }
@@ -99,11 +99,11 @@ std::optional<sys_days> DayOfIndex(int32_t year, int32_t dayIndex) {
   return sys_days(std::chrono::year(year) / month / day);
 }
 
-tQuarter QuarterOf(sys_days day, int32_t daySlot) {
-  return static_cast<tQuarter>(day.time_since_epoch().count()) * SlotsPerDay + daySlot;
+Quarter QuarterOf(sys_days day, int32_t daySlot) {
+  return static_cast<Quarter>(day.time_since_epoch().count()) * SlotsPerDay + daySlot;
 }
 
-tLocalTime LocalTimeOf(tQuarter quarter) {
+LocalTime LocalTimeOf(Quarter quarter) {
   const int64_t dayNumber = quarter >= 0 ? quarter / SlotsPerDay : (quarter - SlotsPerDay + 1) / SlotsPerDay;
   const int32_t slot = static_cast<int32_t>(quarter - dayNumber * SlotsPerDay);
   const std::chrono::year_month_day date{sys_days(days(dayNumber))};
@@ -121,7 +121,7 @@ std::optional<std::string> YearBuffer(const SiteConfig& site, int32_t owner, int
 // year files; 0 when no start mark stands there (a text without its mark).
 int32_t RunLength(const SiteConfig& site, int32_t owner, int32_t year, int32_t slotIndex) {
   auto buffer = YearBuffer(site, owner, year);
-  tPosition position = PositionOfSlot(slotIndex);
+  Position position = PositionOfSlot(slotIndex);
   if (!buffer || !DecodeSlot(*buffer, position).Start) return 0;
   int32_t length = 0;
   for (;;) {
@@ -131,7 +131,7 @@ int32_t RunLength(const SiteConfig& site, int32_t owner, int32_t year, int32_t s
     if (position.Byte >= YearFileSize) {
       buffer = YearBuffer(site, owner, ++year);
       if (!buffer) return length;
-      position = tPosition{0, 0};
+      position = Position{0, 0};
     }
     if (!DecodeSlot(*buffer, position).Continues) return length;
   }
@@ -143,23 +143,23 @@ bool NoteMarked(const SiteConfig& site, int32_t owner, int32_t year, int32_t slo
 }
 
 // The entry a stored name stands for, when its marks agree with it.
-std::optional<tFeedEntry> EntryOf(const SiteConfig& site, int32_t owner, const std::string& name,
-                                  const tStoredName& stored) {
-  tFeedEntry entry;
+std::optional<FeedEntry> EntryOf(const SiteConfig& site, int32_t owner, const std::string& name,
+                                  const StoredName& stored) {
+  FeedEntry entry;
   entry.Kind = stored.Kind;
   entry.EntryId = stored.EntryId;
   entry.Owner = owner;
   entry.TextPath = ParticipantFolder(site.DiaryPath, owner) + name;
-  const int32_t dayIndex = stored.Kind == tFeedKind::DayNote ? stored.Index : stored.Index / SlotsPerDay;
+  const int32_t dayIndex = stored.Kind == FeedKind::DayNote ? stored.Index : stored.Index / SlotsPerDay;
   const auto day = DayOfIndex(stored.Year, dayIndex);
   if (!day) return std::nullopt;
-  if (stored.Kind == tFeedKind::DayNote) {
+  if (stored.Kind == FeedKind::DayNote) {
     entry.Start = QuarterOf(*day, 0);
     entry.End = entry.Start + SlotsPerDay;
     return entry;
   }
   entry.Start = QuarterOf(*day, stored.Index % SlotsPerDay);
-  if (stored.Kind == tFeedKind::TimedNote) {
+  if (stored.Kind == FeedKind::TimedNote) {
     if (!NoteMarked(site, owner, stored.Year, stored.Index)) return std::nullopt;
     entry.End = entry.Start;
     return entry;
@@ -171,27 +171,27 @@ std::optional<tFeedEntry> EntryOf(const SiteConfig& site, int32_t owner, const s
 }
 
 // The quarters [First, End) the feed covers, or every entry of one id.
-struct tFeedScope {
-  tQuarter First = 0;
-  tQuarter End = 0;
+struct FeedScope {
+  Quarter First = 0;
+  Quarter End = 0;
   int32_t EntryId = -1;
 
-  bool Holds(const tFeedEntry& entry) const {
+  bool Holds(const FeedEntry& entry) const {
     if (EntryId >= 0) return entry.EntryId == EntryId;
     if (entry.Start == entry.End) return entry.Start >= First && entry.Start < End;
     return entry.Start < End && entry.End > First;
   }
   // Runs are at most a year long: an entry of this year may come from the one before.
-  bool MayHold(const tStoredName& stored) const {
+  bool MayHold(const StoredName& stored) const {
     if (EntryId >= 0) return stored.EntryId == EntryId;
     return stored.Year >= LocalTimeOf(First).Year - 1 && stored.Year <= LocalTimeOf(End).Year;
   }
 };
 
 // Every entry the shown diaries hold in the scope, once each, keyed by entry id.
-std::map<int32_t, tFeedEntry> CollectEntries(const SiteConfig& site, const tFeedViewData& feed,
-                                             const tFeedScope& scope) {
-  std::map<int32_t, tFeedEntry> entries;
+std::map<int32_t, FeedEntry> CollectEntries(const SiteConfig& site, const FeedQuery& feed,
+                                             const FeedScope& scope) {
+  std::map<int32_t, FeedEntry> entries;
   ForEachShownDiary(site, feed.UserIdList, feed.GroupIdList, [&](int32_t owner) {
     if (!FolderExists(ParticipantFolder(site.DiaryPath, owner))) return;
     for (const std::string& name : FolderNames(ParticipantFolder(site.DiaryPath, owner))) {
@@ -242,34 +242,34 @@ std::string SiteName(const SiteConfig& site) {
   return host;
 }
 
-std::string EventBlock(const SiteConfig& site, const tFeedEntry& entry, const std::string& zone,
+std::string EventBlock(const SiteConfig& site, const FeedEntry& entry, const std::string& zone,
                        const std::string& siteName, const std::string& stamp) {
   const std::string text = ValidUtf8(EntryText(entry.TextPath));
   std::vector<int32_t> participants = ReadIdFile(ParticipantsFilePath(site.DiaryPath, NumberText(entry.EntryId)));
   if (participants.empty()) participants.push_back(entry.Owner);
   const std::string names = ValidUtf8(JoinedNames(site, participants));
   std::string summary = FirstLine(text);
-  if (summary.empty()) summary = entry.Kind == tFeedKind::Appointment ? "Appointment" : "Note";
+  if (summary.empty()) summary = entry.Kind == FeedKind::Appointment ? "Appointment" : "Note";
   std::string description = text;
   if (!names.empty()) description += (text.empty() ? "" : "\n\n") + std::string("Participants: ") + names;
 
   std::string block = ContentLine("BEGIN", "VEVENT");
   block += ContentLine("UID", ICalText(NumberText(entry.EntryId) + "@" + ValidUtf8(siteName)));
   block += ContentLine("DTSTAMP", stamp);
-  if (entry.Kind == tFeedKind::DayNote) {
-    const tLocalTime day = LocalTimeOf(entry.Start), next = LocalTimeOf(entry.End);
+  if (entry.Kind == FeedKind::DayNote) {
+    const LocalTime day = LocalTimeOf(entry.Start), next = LocalTimeOf(entry.End);
     block += ContentLine("DTSTART;VALUE=DATE", DateValue(day.Year, day.Month, day.Day));
     block += ContentLine("DTEND;VALUE=DATE", DateValue(next.Year, next.Month, next.Day));
   } else {
     const std::string zoneParameter = ";TZID=" + zone;
     block += ContentLine("DTSTART" + zoneParameter, DateTimeValue(LocalTimeOf(entry.Start)));
     // A note without an end is an event of no length.
-    if (entry.Kind == tFeedKind::Appointment)
+    if (entry.Kind == FeedKind::Appointment)
       block += ContentLine("DTEND" + zoneParameter, DateTimeValue(LocalTimeOf(entry.End)));
   }
   block += ContentLine("SUMMARY", ICalText(summary));
   block += ContentLine("DESCRIPTION", ICalText(description));
-  if (entry.Kind != tFeedKind::Appointment) block += ContentLine("TRANSP", "TRANSPARENT");
+  if (entry.Kind != FeedKind::Appointment) block += ContentLine("TRANSP", "TRANSPARENT");
   return block + ContentLine("END", "VEVENT");
 }
 
@@ -277,23 +277,23 @@ std::string SiteZone(const SiteConfig& site) { return site.TimeZone.empty() ? Se
 
 }  // namespace
 
-std::string BuildFeed(const SiteConfig& site, const tFeedViewData& feed, int32_t todayYear, int32_t todayMonth,
+std::string BuildFeed(const SiteConfig& site, const FeedQuery& feed, int32_t todayYear, int32_t todayMonth,
                       int32_t todayDay) {
-  const tQuarter today = QuarterOf(sys_days(std::chrono::year(todayYear) / todayMonth / todayDay), 0);
-  tFeedScope scope;
-  scope.First = today - static_cast<tQuarter>(feed.DaysBack) * SlotsPerDay;
-  scope.End = today + (static_cast<tQuarter>(feed.DaysAhead) + 1) * SlotsPerDay;
+  const Quarter today = QuarterOf(sys_days(std::chrono::year(todayYear) / todayMonth / todayDay), 0);
+  FeedScope scope;
+  scope.First = today - static_cast<Quarter>(feed.DaysBack) * SlotsPerDay;
+  scope.End = today + (static_cast<Quarter>(feed.DaysAhead) + 1) * SlotsPerDay;
   scope.EntryId = feed.EntryId;
-  const std::map<int32_t, tFeedEntry> entries = CollectEntries(site, feed, scope);
+  const std::map<int32_t, FeedEntry> entries = CollectEntries(site, feed, scope);
 
-  std::vector<const tFeedEntry*> ordered;
+  std::vector<const FeedEntry*> ordered;
   for (const auto& [id, entry] : entries) ordered.push_back(&entry);
   std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const tFeedEntry* a, const tFeedEntry* b) { return a->Start < b->Start; });
+                   [](const FeedEntry* a, const FeedEntry* b) { return a->Start < b->Start; });
 
   // The zone must describe every time written, also of runs that reach out of the range.
-  tQuarter first = feed.EntryId >= 0 ? today : scope.First, last = feed.EntryId >= 0 ? today : scope.End;
-  for (const tFeedEntry* entry : ordered) first = std::min(first, entry->Start), last = std::max(last, entry->End);
+  Quarter first = feed.EntryId >= 0 ? today : scope.First, last = feed.EntryId >= 0 ? today : scope.End;
+  for (const FeedEntry* entry : ordered) first = std::min(first, entry->Start), last = std::max(last, entry->End);
 
   const std::string zone = SiteZone(site);
   const std::string siteName = SiteName(site);
@@ -307,11 +307,11 @@ std::string BuildFeed(const SiteConfig& site, const tFeedViewData& feed, int32_t
   calendar += ContentLine("X-WR-CALNAME", ICalText(shown.empty() ? std::string("Diary") : "Diary: " + shown));
   calendar += ContentLine("X-WR-TIMEZONE", ICalText(zone));
   calendar += ZoneComponent(zone, LocalTimeOf(first), LocalTimeOf(last));
-  for (const tFeedEntry* entry : ordered) calendar += EventBlock(site, *entry, zone, siteName, stamp);
+  for (const FeedEntry* entry : ordered) calendar += EventBlock(site, *entry, zone, siteName, stamp);
   return calendar + ContentLine("END", "VCALENDAR");
 }
 
-void WriteFeed(const SiteConfig& site, const tFeedViewData& feed) {
+void WriteFeed(const SiteConfig& site, const FeedQuery& feed) {
   std::string year = "Current", month = "Current", day = "Current";
   ResolveCurrent(year, month, day);
   const std::string fileName = feed.EntryId >= 0 ? SingleEntryFileName : FeedFileName;

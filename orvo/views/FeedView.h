@@ -12,7 +12,7 @@ inline constexpr int32_t FeedDaysAheadDefault = 366;
 // Back and ahead together: three years.
 inline constexpr int32_t FeedMaxDays = 3 * 365 + 1;
 
-struct tFeedViewData {
+struct FeedQuery {
   std::string UserIdList;
   std::string GroupIdList;
   int32_t DaysBack = FeedDaysBackDefault;
@@ -25,7 +25,7 @@ inline constexpr const char* FeedFileName = "feed.ics";
 inline constexpr const char* SingleEntryFileName = "appointment.ics";
 
 // The calendar text (today is the first day of the range before days back).
-std::string BuildFeed(const SiteConfig& site, const tFeedViewData& feed, int32_t todayYear, int32_t todayMonth,
+std::string BuildFeed(const SiteConfig& site, const FeedQuery& feed, int32_t todayYear, int32_t todayMonth,
                       int32_t todayDay);
 // Writes the file into the user's folder and answers with its address.
-void WriteFeed(const SiteConfig& site, const tFeedViewData& feed);
+void WriteFeed(const SiteConfig& site, const FeedQuery& feed);

@@ -12,7 +12,7 @@
 namespace {
 
 // A week request shows its own record; after an entry action, the return view.
-tWeekViewData& WeekRecord() {
+WeekViewRequest& WeekRecord() {
   if (VavData.RequestKind == KindWeek) {
     if (VavData.WeekViewData) return *VavData.WeekViewData;
   } else if (ReturnWeekViewData) {
@@ -23,15 +23,15 @@ tWeekViewData& WeekRecord() {
 
 // The day of n (1 = Monday): the first day stepped forward n - 1 days, all three
 // texts in standard form even for n = 1.
-tDate DayOfWeek(const tWeekViewData& record, int n) {
-  tDate day = record.FirstDay;
+TextDate DayOfWeek(const WeekViewRequest& record, int n) {
+  TextDate day = record.FirstDay;
   if (n > 1) StepForward(day, n - 1);
   return MakeDate(day.Year.Value, MonthNumber(day.Month.Text), day.Day.Value);
 }
 
-std::string WeekSpan(const tWeekViewData& record) {
-  const tDate& first = record.FirstDay;
-  const tDate& last = record.LastDay;
+std::string WeekSpan(const WeekViewRequest& record) {
+  const TextDate& first = record.FirstDay;
+  const TextDate& last = record.LastDay;
   std::string span = first.Day.Text;
   if (first.Month.Text != last.Month.Text) span += " " + first.Month.Text;
   if (first.Year.Text != last.Year.Text) span += " " + first.Year.Text;
@@ -39,26 +39,26 @@ std::string WeekSpan(const tWeekViewData& record) {
   return PageText(span);
 }
 
-struct tToday {
+struct TodayDate {
   std::string Year, Month, Day;
 };
 
-tToday Today() {
-  tToday today{"Current", "Current", "Current"};
+TodayDate Today() {
+  TodayDate today{"Current", "Current", "Current"};
   ResolveCurrent(today.Year, today.Month, today.Day);
   return today;
 }
 
-bool TodayInWeek(const tWeekViewData& record, const tToday& today) {
+bool TodayInWeek(const WeekViewRequest& record, const TodayDate& today) {
   for (int n = 1; n <= 7; ++n) {
-    const tDate day = DayOfWeek(record, n);
+    const TextDate day = DayOfWeek(record, n);
     if (day.Year.Text == today.Year && day.Month.Text == today.Month && day.Day.Text == today.Day) return true;
   }
   return false;
 }
 
 // cursor := day of n; the cells of that day read their date from the cursor.
-const tDate& MoveCursor(tWeekViewData& record, int n) {
+const TextDate& MoveCursor(WeekViewRequest& record, int n) {
   record.Cursor = DayOfWeek(record, n);
   return record.Cursor;
 }
@@ -66,25 +66,25 @@ const tDate& MoveCursor(tWeekViewData& record, int n) {
 }  // namespace
 
 void RenderWeekPage(const SiteConfig& site) {
-  tWeekViewData& record = WeekRecord();
+  WeekViewRequest& record = WeekRecord();
   const bool returnView = VavData.RequestKind != KindWeek;
   // Each of the three decides on its own; the first day's part when today is elsewhere.
-  const auto current = [&record](std::string tToday::*part, const tLongintString tDate::*firstPart) {
+  const auto current = [&record](std::string TodayDate::*part, const TextNumber TextDate::*firstPart) {
     return [&record, part, firstPart] {
-      const tToday today = Today();
+      const TodayDate today = Today();
       return PageText(TodayInWeek(record, today) ? today.*part : (record.FirstDay.*firstPart).Text);
     };
   };
-  std::vector<tPlaceholder> placeholders = {Placeholder("***DAY+MONTH+YEAR***", [&] { return WeekSpan(record); })};
+  std::vector<PlaceholderStep> placeholders = {Placeholder("***DAY+MONTH+YEAR***", [&] { return WeekSpan(record); })};
   AddDatePartPlaceholders(placeholders, "PREVIOUS_WEEK", record.PreviousWeek);
   AddDatePartPlaceholders(placeholders, "NEXT_WEEK", record.NextWeek);
   placeholders.insert(
       placeholders.end(),
       {Placeholder("***WHOLE_YEAR***", [&] { return PageText(record.Cursor.Year.Text); }),
        Placeholder("***WHOLE_MONTH***", [&] { return PageText(record.Cursor.Month.Text); }),
-       Placeholder("***CURRENT_DAY***", current(&tToday::Day, &tDate::Day)),
-       Placeholder("***CURRENT_MONTH***", current(&tToday::Month, &tDate::Month)),
-       Placeholder("***CURRENT_YEAR***", current(&tToday::Year, &tDate::Year)),
+       Placeholder("***CURRENT_DAY***", current(&TodayDate::Day, &TextDate::Day)),
+       Placeholder("***CURRENT_MONTH***", current(&TodayDate::Month, &TextDate::Month)),
+       Placeholder("***CURRENT_YEAR***", current(&TodayDate::Year, &TextDate::Year)),
        NumberedPlaceholders("***YEAR", "***", [&](int n) { return DayOfWeek(record, n).Year.Text; }),
        NumberedPlaceholders("***MONTH", "***", [&](int n) { return DayOfWeek(record, n).Month.Text; }),
        NumberedPlaceholders("***DAY", "***", [&](int n) { return DayOfWeek(record, n).Day.Text; })});

@@ -31,39 +31,39 @@ constexpr size_t EntriesPerCell = 3;
 // The opening of an entry's text that a cell shows, in bytes.
 constexpr size_t FirstWordsLength = 24;
 
-struct tMonthCell {
+struct MonthCell {
   int32_t Day = 0;  // day of the month; 0 outside the month
   bool Today = false;
 };
 
 // What a day cell lists: its first entries in the order of the day page (day notes,
 // then by time), and how many more the day holds.
-struct tCellEntries {
-  tEntryTable Shown;
+struct CellEntries {
+  EntryTable Shown;
   size_t More = 0;
 };
 
-struct tMonthModel {
-  const tMonthViewData* Record = nullptr;
-  std::array<tMonthCell, GridCells> Cells{};
+struct MonthModel {
+  const MonthViewRequest* Record = nullptr;
+  std::array<MonthCell, GridCells> Cells{};
   // By day of the month - 1. Loaded for the whole month the first time the template
   // asks for a cell's entries, so a template without them reads nothing of the store.
-  std::optional<std::vector<tCellEntries>> Entries;
+  std::optional<std::vector<CellEntries>> Entries;
 };
 
-const tMonthViewData& Record() {
+const MonthViewRequest& Record() {
   if (!VavData.MonthViewData) throw DiaryError("No request record for the month page");
   return *VavData.MonthViewData;
 }
 
-tMonthModel BuildModel(const tMonthViewData& record) {
-  tMonthModel model;
+MonthModel BuildModel(const MonthViewRequest& record) {
+  MonthModel model;
   model.Record = &record;
   std::string year = "Current", month = "Current", day = "Current";
   ResolveCurrent(year, month, day);
   const bool currentMonth = year == record.Date.Year.Text && month == record.Date.Month.Text;
   for (int32_t cell = record.FirstWeekday; cell < record.EndCell && cell <= GridCells; ++cell) {
-    tMonthCell& shown = model.Cells[static_cast<size_t>(cell - 1)];
+    MonthCell& shown = model.Cells[static_cast<size_t>(cell - 1)];
     shown.Day = cell - record.FirstWeekday + 1;
     shown.Today = currentMonth && day == NumberText(shown.Day);
   }
@@ -72,8 +72,8 @@ tMonthModel BuildModel(const tMonthViewData& record) {
 
 // Takes the entries of one group (a day's notes or one quarter hour) into the cell:
 // as many as there is room for, the rest counted.
-void TakeEntries(tCellEntries& cell, tEntryTable table) {
-  for (tEntry& entry : table) {
+void TakeEntries(CellEntries& cell, EntryTable table) {
+  for (EntryRow& entry : table) {
     if (cell.Shown.size() < EntriesPerCell) {
       cell.Shown.push_back(std::move(entry));
     } else {
@@ -83,25 +83,25 @@ void TakeEntries(tCellEntries& cell, tEntryTable table) {
 }
 
 // Distinct entries of one quarter hour, counted without reading their files.
-size_t DistinctEntries(const tSlotList& list) {
+size_t DistinctEntries(const SlotList& list) {
   std::vector<int32_t> ids;
-  for (const tAppointment& node : list)
+  for (const SlotEntry& node : list)
     if (std::find(ids.begin(), ids.end(), node.EntryId.Value) == ids.end()) ids.push_back(node.EntryId.Value);
   return ids.size();
 }
 
-tCellEntries LoadCellEntries(const SiteConfig& site, const tDate& day, const tMonthViewData& record) {
-  tSlotLists slots;
+CellEntries LoadCellEntries(const SiteConfig& site, const TextDate& day, const MonthViewRequest& record) {
+  SlotLists slots;
   ClearSlotLists(slots);
   LoadDayEntries(site, slots, day, record.UserIdList, record.GroupIdList);
-  tDayList notes;
+  DayItemList notes;
   ClearDayList(notes);
   LoadDayNotes(site, notes, day, record.UserIdList, record.GroupIdList);
 
-  tCellEntries cell;
+  CellEntries cell;
   TakeEntries(cell, DayNoteEntries(site, notes, day));
   for (int32_t slot = 0; slot < static_cast<int32_t>(slots.size()); ++slot) {
-    const tSlotList& list = slots[static_cast<size_t>(slot)];
+    const SlotList& list = slots[static_cast<size_t>(slot)];
     if (list.empty()) continue;
     // Texts and participants are read only for the entries the cell shows.
     if (cell.Shown.size() < EntriesPerCell) {
@@ -115,11 +115,11 @@ tCellEntries LoadCellEntries(const SiteConfig& site, const tDate& day, const tMo
   return cell;
 }
 
-const std::vector<tCellEntries>& MonthEntries(const SiteConfig& site, tMonthModel& model) {
+const std::vector<CellEntries>& MonthEntries(const SiteConfig& site, MonthModel& model) {
   if (!model.Entries) {
-    const tMonthViewData& record = *model.Record;
+    const MonthViewRequest& record = *model.Record;
     const int32_t days = MonthLength(record.Date.Year.Value, record.Date.Month.Value);
-    std::vector<tCellEntries> entries;
+    std::vector<CellEntries> entries;
     for (int32_t day = 1; day <= days; ++day)
       entries.push_back(LoadCellEntries(site, MakeDate(record.Date.Year.Value, record.Date.Month.Value, day), record));
     model.Entries = std::move(entries);
@@ -151,7 +151,7 @@ std::string FirstWords(const std::string& text) {
   return line.substr(0, cut) + Ellipsis;
 }
 
-std::string EntryItem(const SiteConfig& site, const tEntry& entry) {
+std::string EntryItem(const SiteConfig& site, const EntryRow& entry) {
   static const char* const Classes[] = {"", "appointment", "timed-note", "day-note"};
   const char* kindClass = entry.Kind >= 1 && entry.Kind <= 3 ? Classes[entry.Kind] : "";
   std::string item = std::string("<li class=\"") + kindClass + "\">" + BuildEntryLink(site.ScriptUrl, entry);
@@ -161,7 +161,7 @@ std::string EntryItem(const SiteConfig& site, const tEntry& entry) {
 }
 
 // Leads where a click on the day leads: its day page with the shown diaries.
-std::string MoreItem(const SiteConfig& site, size_t more, const tDate& day, const tMonthViewData& record) {
+std::string MoreItem(const SiteConfig& site, size_t more, const TextDate& day, const MonthViewRequest& record) {
   const std::string query = "view=Day&amp;day=" + UrlArgument(day.Day.Text) +
                             "&amp;month=" + UrlArgument(day.Month.Text) + "&amp;year=" + UrlArgument(day.Year.Text) +
                             "&amp;userid=" + UrlArgument(VavData.UserIdText) +
@@ -172,20 +172,20 @@ std::string MoreItem(const SiteConfig& site, size_t more, const tDate& day, cons
          PageText(day.Day.Text + " " + day.Month.Text) + "</span></a></li>";
 }
 
-std::string DayEntriesValue(const SiteConfig& site, tMonthModel& model, const tMonthCell& cell) {
+std::string DayEntriesValue(const SiteConfig& site, MonthModel& model, const MonthCell& cell) {
   if (cell.Day == 0) return "";
-  const tCellEntries& entries = MonthEntries(site, model)[static_cast<size_t>(cell.Day - 1)];
+  const CellEntries& entries = MonthEntries(site, model)[static_cast<size_t>(cell.Day - 1)];
   if (entries.Shown.empty()) return "";
-  const tMonthViewData& record = *model.Record;
+  const MonthViewRequest& record = *model.Record;
   std::string list = "<ul class=\"day-entries\">";
-  for (const tEntry& entry : entries.Shown) list += EntryItem(site, entry);
+  for (const EntryRow& entry : entries.Shown) list += EntryItem(site, entry);
   if (entries.More > 0)
     list += MoreItem(site, entries.More, MakeDate(record.Date.Year.Value, record.Date.Month.Value, cell.Day), record);
   return list + "</ul>";
 }
 
 // The month before or after the shown one: its name and its year.
-tDate MonthStep(const tDate& shown, int32_t step) {
+TextDate MonthStep(const TextDate& shown, int32_t step) {
   int32_t month = MonthNumber(shown.Month.Text) + step;
   int64_t year = shown.Year.Value;
   if (month < 1) {
@@ -195,7 +195,7 @@ tDate MonthStep(const tDate& shown, int32_t step) {
     month = 1;
     ++year;
   }
-  tDate date;
+  TextDate date;
   MonthName(month, date.Month.Text);
   date.Year.Text = NumberText(year);
   return date;
@@ -203,25 +203,25 @@ tDate MonthStep(const tDate& shown, int32_t step) {
 
 // Where the filling stands in the grid: the number of the next cell a
 // "***DAY_OF_MONTH***" numbers, and whether a week row is being commented out.
-struct tGridFill {
-  tMonthModel& Model;
+struct GridFill {
+  MonthModel& Model;
   const SiteConfig& Site;
   int32_t NextCell = 1;
   bool WeekHidden = false;
 
   // Cells beyond the grid lie outside the month, as the template may hold more.
-  const tMonthCell& Cell(int32_t number) const {
-    static const tMonthCell Outside;
+  const MonthCell& Cell(int32_t number) const {
+    static const MonthCell Outside;
     if (number < 1 || number > GridCells) return Outside;
     return Model.Cells[static_cast<size_t>(number - 1)];
   }
-  const tMonthCell& Next() const { return Cell(NextCell); }
-  const tMonthCell& Last() const { return Cell(NextCell - 1); }
+  const MonthCell& Next() const { return Cell(NextCell); }
+  const MonthCell& Last() const { return Cell(NextCell - 1); }
   int32_t EndCell() const { return Model.Record->EndCell; }
   int32_t FirstWeekday() const { return Model.Record->FirstWeekday; }
 
   std::string DayOfMonth() {
-    const tMonthCell& cell = Cell(NextCell++);
+    const MonthCell& cell = Cell(NextCell++);
     return cell.Day == 0 ? "" : NumberText(cell.Day);
   }
 
@@ -253,11 +253,11 @@ struct tGridFill {
 }  // namespace
 
 void RenderMonthPage(const SiteConfig& site) {
-  const tMonthViewData& record = Record();
-  tMonthModel model = BuildModel(record);
-  tGridFill fill{model, site};
-  const tDate previousMonth = MonthStep(record.Date, -1);
-  const tDate nextMonth = MonthStep(record.Date, 1);
+  const MonthViewRequest& record = Record();
+  MonthModel model = BuildModel(record);
+  GridFill fill{model, site};
+  const TextDate previousMonth = MonthStep(record.Date, -1);
+  const TextDate nextMonth = MonthStep(record.Date, 1);
   const int32_t year = record.Date.Year.Value;
   WritePage(site, "monthtemplate.htm", "month.htm",
             {

@@ -16,14 +16,14 @@ namespace {
 
 class AdminCli : public ::testing::Test {
  protected:
-  tSite scratch;  // only its temporary folder is used
+  AdminSite scratch;  // only its temporary folder is used
   std::string Site = scratch.Root + "s/";
   std::string Ini = Site + "admin/orvo.ini";
   std::string Admin = Site + "admin/";
   std::string Diary = Site + "diary/";
   std::string Passwd = Site + "htpasswd";
 
-  tRunResult Run(std::vector<std::string> arguments, const std::string& input = "") {
+  RunResult Run(std::vector<std::string> arguments, const std::string& input = "") {
     if (arguments.empty() || arguments[0] != "init") {
       arguments.push_back("--ini");
       arguments.push_back(Ini);
@@ -31,7 +31,7 @@ class AdminCli : public ::testing::Test {
     return RunProgram(DIARYADMIN_BINARY, arguments, {{"PATH", "/usr/bin:/bin"}}, input);
   }
   void MustRun(const std::vector<std::string>& arguments, const std::string& input = "") {
-    const tRunResult r = Run(arguments, input);
+    const RunResult r = Run(arguments, input);
     ASSERT_EQ(r.Status, 0) << r.Err;
   }
   void Init() {
@@ -41,7 +41,7 @@ class AdminCli : public ::testing::Test {
     MustRun({"user", "add", "--logon", logon, "--name", name, "--password-stdin"}, password + "\n");
   }
   std::string Read(const std::string& path) { return ReadWholeFile(path).value_or(""); }
-  tRunResult Orvo(const std::string& query, const std::string& remoteUser) {
+  RunResult Orvo(const std::string& query, const std::string& remoteUser) {
     std::map<std::string, std::string> env = {{"ORVO_INI", Ini}, {"REQUEST_METHOD", "GET"},
                                               {"QUERY_STRING", query}, {"GATEWAY_INTERFACE", "CGI/1.1"}};
     if (!remoteUser.empty()) env["REMOTE_USER"] = remoteUser;
@@ -94,12 +94,12 @@ TEST_F(AdminCli, InitMakesASiteOrvoServes) {
 TEST_F(AdminCli, InitRefusesAnExistingSiteAndUnknownServerTypes) {
   Init();
   const auto before = Snapshot();
-  const tRunResult again = Run({"init", "--site", Site});
+  const RunResult again = Run({"init", "--site", Site});
   EXPECT_EQ(again.Status, 1);
   EXPECT_NE(again.Err.find("exists already"), std::string::npos) << again.Err;
   EXPECT_EQ(Snapshot(), before);
 
-  const tRunResult type = Run({"init", "--site", scratch.Root + "t/", "--server-type", "iis"});
+  const RunResult type = Run({"init", "--site", scratch.Root + "t/", "--server-type", "iis"});
   EXPECT_EQ(type.Status, 2);
   EXPECT_FALSE(fs::exists(scratch.Root + "t/admin/orvo.ini"));
   EXPECT_EQ(Run({"init"}).Status, 2);
@@ -118,7 +118,7 @@ TEST_F(AdminCli, PasswordsAreStoredOnlyAsSaltedHashes) {
   EXPECT_TRUE(CheckPassword("another-secret", changed.substr(6, changed.size() - 7)));
   EXPECT_EQ(std::count(changed.begin(), changed.end(), '\n'), 1);
 
-  const tRunResult generated = Run({"user", "passwd", "--id", "1", "--generate-password"});
+  const RunResult generated = Run({"user", "passwd", "--id", "1", "--generate-password"});
   ASSERT_EQ(generated.Status, 0) << generated.Err;
   const std::string shown = generated.Out.substr(generated.Out.find(": ") + 2, 14);
   const std::string third = Read(Passwd);
@@ -127,7 +127,7 @@ TEST_F(AdminCli, PasswordsAreStoredOnlyAsSaltedHashes) {
   // A password on the command line is not even an option.
   EXPECT_EQ(Run({"user", "passwd", "--logon", "alice", "--password", "x"}).Status, 2);
   // Without a terminal and without --password-stdin there is nobody to ask.
-  const tRunResult noTerminal = Run({"user", "add", "--logon", "bob", "--name", "Brown, Bob"});
+  const RunResult noTerminal = Run({"user", "add", "--logon", "bob", "--name", "Brown, Bob"});
   EXPECT_EQ(noTerminal.Status, 1);
   EXPECT_NE(noTerminal.Err.find("--password-stdin"), std::string::npos) << noTerminal.Err;
 }
@@ -137,7 +137,7 @@ TEST_F(AdminCli, BadInputIsRefusedAndChangesNothing) {
   AddUser("alice", "Smith, Alice", "alice-secret");
   MustRun({"group", "add", "--name", "Sales"});
   const auto before = Snapshot();
-  struct tCase {
+  struct Case {
     std::vector<std::string> Arguments;
     std::string Input;
     int Status;
@@ -164,8 +164,8 @@ TEST_F(AdminCli, BadInputIsRefusedAndChangesNothing) {
       {{"member", "add", "--of", "1", "--user", "alice", "--group", "-268435455"}, "", 2},
       {{"frobnicate"}, "", 2},
   };
-  for (const tCase& c : cases) {
-    const tRunResult r = Run(c.Arguments, c.Input);
+  for (const Case& c : cases) {
+    const RunResult r = Run(c.Arguments, c.Input);
     std::string line;
     for (const std::string& a : c.Arguments) line += a + " ";
     EXPECT_EQ(r.Status, c.Status) << line << "\n" << r.Out << r.Err;
@@ -178,7 +178,7 @@ TEST_F(AdminCli, UsersGroupsAndMembershipsAsOrvoReadsThem) {
   Init();
   AddUser("zoe", "Young, Zoe", "password-z");
   AddUser("bo", "adams, Bo", "password-b");
-  const tRunResult group = Run({"group", "add", "--name", "Sales"});
+  const RunResult group = Run({"group", "add", "--name", "Sales"});
   ASSERT_EQ(group.Status, 0) << group.Err;
   EXPECT_NE(group.Out.find("-268435455"), std::string::npos) << group.Out;
   EXPECT_TRUE(fs::is_directory(Diary + "1"));
@@ -189,7 +189,7 @@ TEST_F(AdminCli, UsersGroupsAndMembershipsAsOrvoReadsThem) {
   MustRun({"member", "add", "--user", "zoe", "--group", "-268435455"});  // twice stays once
   MustRun({"member", "add", "--of", "2", "--id", "1"});
 
-  tAdminStore store(Admin);
+  AdminStore store(Admin);
   EXPECT_EQ(store.LoadMembership(1), (std::vector<int32_t>{-268435455}));
   EXPECT_EQ(store.LoadMembership(-268435455), (std::vector<int32_t>{1}));
   EXPECT_EQ(store.LoadMembership(2), (std::vector<int32_t>{1}));
@@ -198,7 +198,7 @@ TEST_F(AdminCli, UsersGroupsAndMembershipsAsOrvoReadsThem) {
   ASSERT_EQ(alpha.size(), 224u);
   EXPECT_EQ(DecodeInt32(alpha, 104), 2);  // "adams" before "Young"
   EXPECT_EQ(alpha[108], 1);
-  const tRunResult list = Run({"list"});
+  const RunResult list = Run({"list"});
   EXPECT_NE(list.Out.find("2\tbo\tadams, Bo\tvisible,marked\t1"), std::string::npos) << list.Out;
   EXPECT_NE(list.Out.find("-268435455\tSales\tvisible\t1"), std::string::npos) << list.Out;
 
@@ -221,7 +221,7 @@ TEST_F(AdminCli, RenamingALogonMovesItsPassword) {
   EXPECT_TRUE(CheckPassword("alice-secret", file.substr(7, file.size() - 8)));
   EXPECT_EQ(Orvo("view=Main", "asmith").Out, Location("/diary/1/diary2.htm"));
   EXPECT_EQ(Orvo("view=Main", "alice").Out, Location("/diary/error002.htm"));
-  EXPECT_EQ(tAdminStore(Admin).LoadUsers()[0].Name, "Smith-Jones, Alice");
+  EXPECT_EQ(AdminStore(Admin).LoadUsers()[0].Name, "Smith-Jones, Alice");
 }
 
 TEST_F(AdminCli, RemovalKeepsTheIdAndEndsTheLogin) {
@@ -234,7 +234,7 @@ TEST_F(AdminCli, RemovalKeepsTheIdAndEndsTheLogin) {
 
   MustRun({"user", "remove", "--logon", "bob"});
   EXPECT_EQ(Read(Passwd).find("bob:"), std::string::npos);
-  tAdminStore store(Admin);
+  AdminStore store(Admin);
   const auto users = store.LoadUsers();
   ASSERT_EQ(users.size(), 2u);
   EXPECT_TRUE(users[1].Hidden);
@@ -318,7 +318,7 @@ TEST_F(AdminCli, LinksWhereTheToolKeepsItsFilesAreNeverFollowed) {
   const std::string secret = "root:$6$secret$hash:0:0\nbob:x\n";
   ReplaceFile(outside, secret, 0644);
   const std::vector<std::string> addBob = {"user", "add", "--logon", "bob", "--name", "Brown, Bob", "--password-stdin"};
-  struct tCase {
+  struct Case {
     std::string Place;
     std::vector<std::string> Arguments;
   } cases[] = {
@@ -336,14 +336,14 @@ TEST_F(AdminCli, LinksWhereTheToolKeepsItsFilesAreNeverFollowed) {
     std::erase_if(snapshot, [](const auto& file) { return file.first.ends_with(".lock") || file.first.ends_with(".sock"); });
     return snapshot;
   };
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     std::string line = c.Place + ":";
     for (const std::string& a : c.Arguments) line += " " + a;
     const std::optional<std::string> saved = ReadWholeFile(c.Place);
     fs::remove(c.Place);
     fs::create_symlink(outside, c.Place);
     const auto before = files();
-    const tRunResult r = Run(c.Arguments, "password1\n");
+    const RunResult r = Run(c.Arguments, "password1\n");
     EXPECT_EQ(r.Status, 1) << line << "\n" << r.Out << r.Err;
     EXPECT_NE(r.Err.find(c.Place + ": it is a symbolic link, which is not followed"), std::string::npos) << line << r.Err;
     EXPECT_EQ(r.Out.find("secret"), std::string::npos) << line;
@@ -363,7 +363,7 @@ TEST_F(AdminCli, LinksWhereTheToolKeepsItsFilesAreNeverFollowed) {
   // A configuration that is a link is refused: the tool rewrites it.
   const std::string linkedIni = scratch.Root + "linked.ini";
   fs::create_symlink(Ini, linkedIni);
-  const tRunResult viaLink = RunProgram(DIARYADMIN_BINARY, {"list", "--ini", linkedIni}, {{"PATH", "/usr/bin:/bin"}}, "");
+  const RunResult viaLink = RunProgram(DIARYADMIN_BINARY, {"list", "--ini", linkedIni}, {{"PATH", "/usr/bin:/bin"}}, "");
   EXPECT_EQ(viaLink.Status, 1);
   EXPECT_NE(viaLink.Err.find("it is a symbolic link, which is not followed (name the file itself with --ini)"),
             std::string::npos)
@@ -372,7 +372,7 @@ TEST_F(AdminCli, LinksWhereTheToolKeepsItsFilesAreNeverFollowed) {
 }
 
 TEST_F(AdminCli, HelpDescribesEveryCommand) {
-  const tRunResult help = Run({"--help"});
+  const RunResult help = Run({"--help"});
   EXPECT_EQ(help.Status, 0);
   for (const char* word : {"init", "site update", "user add", "user passwd", "user rename", "user remove",
                            "group add", "member add", "list", "--password-stdin"})
@@ -410,7 +410,7 @@ TEST_F(AdminCli, SiteUpdateKeepsFilesTheSiteChangedAndForceReplacesThem) {
   fs::remove(Diary + "monthtemplate.htm");
 
   const std::string keptLine = "Kept " + Diary + "weektemplate.htm: changed on this site; --force replaces it\n";
-  const tRunResult update = Run({"site", "update", "--from", source});
+  const RunResult update = Run({"site", "update", "--from", source});
   ASSERT_EQ(update.Status, 0) << update.Err;
   EXPECT_EQ(update.Out, "Site files in " + Diary + ": 2 written, " + std::to_string(FilesIn(source) - 3) +
                             " already up to date, 1 kept\n" + keptLine + "Site files in " + Site +
@@ -422,10 +422,10 @@ TEST_F(AdminCli, SiteUpdateKeepsFilesTheSiteChangedAndForceReplacesThem) {
   EXPECT_EQ(Read(Diary + "weektemplate.htm"), "week changed here");
 
   // Kept means kept every time, until --force.
-  const tRunResult again = Run({"site", "update", "--from", source});
+  const RunResult again = Run({"site", "update", "--from", source});
   EXPECT_NE(again.Out.find(keptLine), std::string::npos) << again.Out;
   EXPECT_EQ(Read(Diary + "weektemplate.htm"), "week changed here");
-  const tRunResult forced = Run({"site", "update", "--from", source, "--force"});
+  const RunResult forced = Run({"site", "update", "--from", source, "--force"});
   ASSERT_EQ(forced.Status, 0) << forced.Err;
   EXPECT_EQ(forced.Out.find("Kept"), std::string::npos) << forced.Out;
   EXPECT_EQ(Read(Diary + "weektemplate.htm"), "week 2");
@@ -445,7 +445,7 @@ TEST_F(AdminCli, ASiteWithoutTheRecordOfInstalledFilesKeepsEveryFileThatDiffers)
   Write(source + "daytemplate.htm", "day 2");
   Write(Diary + "weektemplate.htm", "week changed here");
 
-  const tRunResult update = Run({"site", "update", "--from", source});
+  const RunResult update = Run({"site", "update", "--from", source});
   ASSERT_EQ(update.Status, 0) << update.Err;
   for (const char* name : {"daytemplate.htm", "weektemplate.htm"})
     EXPECT_NE(update.Out.find("Kept " + Diary + name + ": changed on this site"), std::string::npos) << update.Out;
@@ -458,7 +458,7 @@ TEST_F(AdminCli, ASiteWithoutTheRecordOfInstalledFilesKeepsEveryFileThatDiffers)
   EXPECT_EQ(Read(Diary + "daytemplate.htm"), "day 2");
   EXPECT_EQ(Read(Diary + "weektemplate.htm"), Read(source + "weektemplate.htm"));
   Write(source + "daytemplate.htm", "day 3");
-  const tRunResult later = Run({"site", "update", "--from", source});
+  const RunResult later = Run({"site", "update", "--from", source});
   EXPECT_EQ(later.Out.find("Kept"), std::string::npos) << later.Out;
   EXPECT_EQ(Read(Diary + "daytemplate.htm"), "day 3");
 }
@@ -469,7 +469,7 @@ TEST_F(AdminCli, InitRefusesSiteFilesThatCannotShowAPage) {
   fs::remove(noWeek + "weektemplate.htm");
   const std::string noException = CopyOfSiteFiles(scratch.Root + "no-exception");
   fs::remove(noException + "root/exception.html");
-  struct tCase {
+  struct Case {
     std::string SiteFiles;
     std::string Problem;
   } cases[] = {
@@ -477,8 +477,8 @@ TEST_F(AdminCli, InitRefusesSiteFilesThatCannotShowAPage) {
       {noWeek, "the site files folder " + noWeek + " lacks weektemplate.htm: a site without them cannot show its pages"},
       {noException, "lacks root/exception.html"},
   };
-  for (const tCase& c : cases) {
-    const tRunResult r = Run({"init", "--site", Site, "--site-files", c.SiteFiles});
+  for (const Case& c : cases) {
+    const RunResult r = Run({"init", "--site", Site, "--site-files", c.SiteFiles});
     EXPECT_EQ(r.Status, 2) << c.SiteFiles;
     EXPECT_NE(r.Err.find(c.Problem), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("\nUsage: diaryadmin init --site DIR"), std::string::npos) << r.Err;
@@ -486,7 +486,7 @@ TEST_F(AdminCli, InitRefusesSiteFilesThatCannotShowAPage) {
   }
   // A site without a web root needs no exception.html of its own.
   const std::string other = scratch.Root + "other/";
-  const tRunResult rootless = Run({"init", "--admin", other + "admin", "--diary", other + "diary", "--ini",
+  const RunResult rootless = Run({"init", "--admin", other + "admin", "--diary", other + "diary", "--ini",
                                    other + "admin/orvo.ini", "--passwd", other + "htpasswd", "--site-files",
                                    noException, "--monitor-program", DIARYMON_BINARY});
   EXPECT_EQ(rootless.Status, 0) << rootless.Err;
@@ -504,7 +504,7 @@ TEST_F(AdminCli, EveryUsageErrorNamesTheProblemAndTheCommandsUsage) {
   const std::string general = "Usage: diaryadmin COMMAND [OPTIONS]\n";
   const std::string init = "Usage: diaryadmin init --site DIR";
   const std::string userHide = "Usage: diaryadmin user hide | show | mark | unmark (--id N | --logon L)\n";
-  struct tCase {
+  struct Case {
     std::vector<std::string> Arguments;
     std::string Problem;
     std::string Usage;
@@ -565,13 +565,13 @@ TEST_F(AdminCli, EveryUsageErrorNamesTheProblemAndTheCommandsUsage) {
   };
   const auto before = Snapshot();
   for (const std::string& ini : {Ini, scratch.Root + "missing.ini"}) {
-    for (const tCase& c : cases) {
+    for (const Case& c : cases) {
       std::vector<std::string> arguments = c.Arguments;
       if (!arguments.empty() && arguments[0] != "init" && arguments[0][0] != '-')
         arguments.insert(arguments.end(), {"--ini", ini});
       std::string line;
       for (const std::string& a : arguments) line += a + " ";
-      const tRunResult r = RunProgram(DIARYADMIN_BINARY, arguments, {{"PATH", "/usr/bin:/bin"}}, "");
+      const RunResult r = RunProgram(DIARYADMIN_BINARY, arguments, {{"PATH", "/usr/bin:/bin"}}, "");
       EXPECT_EQ(r.Status, 2) << line << "\n" << r.Err;
       EXPECT_EQ(r.Out, "") << line;
       EXPECT_EQ(r.Err.rfind("diaryadmin: " + c.Problem, 0), 0u) << line << "\n" << r.Err;

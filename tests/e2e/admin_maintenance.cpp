@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // 6 May 2024, 10:00: day index 126, slot 126 * 96 + 40.
-const writer_e2e::tWhen FirstWhen{2024, 5, 6, 40};
-const writer_e2e::tWhen SecondWhen{2024, 5, 7, 40};
+const writer_e2e::When FirstWhen{2024, 5, 6, 40};
+const writer_e2e::When SecondWhen{2024, 5, 7, 40};
 const std::string FirstText = "2024_12136_1.appt";
 
 class Maintenance : public ::testing::Test {
@@ -29,7 +29,7 @@ class Maintenance : public ::testing::Test {
       MustRun({"user", "add", "--logon", logon, "--name", name, "--no-password"});
   }
 
-  tRunResult Run(std::vector<std::string> arguments) {
+  RunResult Run(std::vector<std::string> arguments) {
     if (arguments[0] != "init") {
       arguments.push_back("--ini");
       arguments.push_back(Ini);
@@ -37,13 +37,13 @@ class Maintenance : public ::testing::Test {
     return RunProgram(DIARYADMIN_BINARY, arguments, {{"PATH", "/usr/bin:/bin"}}, "");
   }
   void MustRun(const std::vector<std::string>& arguments) {
-    const tRunResult r = Run(arguments);
+    const RunResult r = Run(arguments);
     ASSERT_EQ(r.Status, 0) << r.Out << r.Err;
   }
   // Anna adds an appointment with Per, as the browser posts it.
-  void AddAppointment(const writer_e2e::tWhen& when) {
+  void AddAppointment(const writer_e2e::When& when) {
     const std::string body = Query(writer_e2e::AppointmentRequest("Add_Appointment", when, 4, "1,2"));
-    const tRunResult r = RunProgram(ORVO_BINARY, {},
+    const RunResult r = RunProgram(ORVO_BINARY, {},
                                     {{"ORVO_INI", Ini}, {"REQUEST_METHOD", "POST"}, {"GATEWAY_INTERFACE", "CGI/1.1"},
                                      {"REMOTE_USER", "anna"}, {"CONTENT_LENGTH", std::to_string(body.size())}},
                                     body);
@@ -62,7 +62,7 @@ class Maintenance : public ::testing::Test {
     return files;
   }
 
-  tSite scratch;  // only its temporary folder is used
+  AdminSite scratch;  // only its temporary folder is used
   std::string Site = scratch.Root + "s/";
   std::string Ini = Site + "admin/orvo.ini";
   std::string Admin = Site + "admin/";
@@ -73,14 +73,14 @@ class Maintenance : public ::testing::Test {
 TEST_F(Maintenance, BackupAndRestoreOnASiteInUse) {
   AddAppointment(FirstWhen);
   const auto atBackup = Snapshot();
-  const tRunResult backup = Run({"backup", "--to", Backup});
+  const RunResult backup = Run({"backup", "--to", Backup});
   ASSERT_EQ(backup.Status, 0) << backup.Err;
   EXPECT_NE(backup.Out.find("(entry counter 1)"), std::string::npos) << backup.Out;
   struct stat info{};
   ASSERT_EQ(stat(Backup.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   // The system's tar reads it, with the parts of the site under their own names.
-  const tRunResult listing = RunProgram("/bin/tar", {"-tzf", Backup}, {{"PATH", "/usr/bin:/bin"}}, "");
+  const RunResult listing = RunProgram("/bin/tar", {"-tzf", Backup}, {{"PATH", "/usr/bin:/bin"}}, "");
   ASSERT_EQ(listing.Status, 0) << listing.Err;
   for (const std::string& name : std::vector<std::string>{"orvo.ini\n", "htpasswd\n", "admin/users.data\n", "diary/1/" + FirstText + "\n",
                                  "diary/entry_1.data\n", "diary/2/year2024.bin\n"})
@@ -89,19 +89,19 @@ TEST_F(Maintenance, BackupAndRestoreOnASiteInUse) {
 
   AddAppointment(SecondWhen);
   const auto beforeRefusal = Snapshot();
-  const tRunResult refused = Run({"restore", "--from", Backup});
+  const RunResult refused = Run({"restore", "--from", Backup});
   EXPECT_EQ(refused.Status, 1);
   EXPECT_NE(refused.Err.find("entry ids up to 2, the backup only up to 1"), std::string::npos) << refused.Err;
   EXPECT_EQ(Snapshot(), beforeRefusal);
 
-  const tRunResult forced = Run({"restore", "--from", Backup, "--force"});
+  const RunResult forced = Run({"restore", "--from", Backup, "--force"});
   ASSERT_EQ(forced.Status, 0) << forced.Err;
   EXPECT_EQ(Snapshot(), atBackup);
   // Entry 2 is gone, but its id is never handed out again.
   EXPECT_FALSE(fs::exists(Diary + "entry_2.data"));
   EXPECT_NE(Read(Ini).find("LastEntry=2\n"), std::string::npos) << Read(Ini);
 
-  const tRunResult check = Run({"check"});
+  const RunResult check = Run({"check"});
   EXPECT_EQ(check.Status, 0) << check.Out;
   EXPECT_NE(check.Out.find("No inconsistencies found."), std::string::npos) << check.Out;
   EXPECT_NE(check.Out.find("  diary folder    " + Diary + "\n"), std::string::npos) << check.Out;
@@ -124,14 +124,14 @@ TEST_F(Maintenance, RestoreRefusesWhatIsNoBackup) {
       ReplaceFile(Backup, bytes, 0600);
     }
     const auto before = Snapshot();
-    const tRunResult r = Run({"restore", "--from", Backup, "--force"});
+    const RunResult r = Run({"restore", "--from", Backup, "--force"});
     EXPECT_EQ(r.Status, 1) << label;
     EXPECT_FALSE(r.Err.empty()) << label;
     EXPECT_EQ(Snapshot(), before) << label;
   }
 }
 
-struct tDamage {
+struct Damage {
   const char* Name;
   std::function<void(const std::string& site)> Do;
   std::string Finding;
@@ -148,7 +148,7 @@ TEST_F(Maintenance, CheckFindsAndRepairMendsEachInconsistency) {
   AddAppointment(FirstWhen);
   const std::string intact = scratch.Root + "intact.tar.gz";
   MustRun({"backup", "--to", intact});
-  const std::vector<tDamage> cases = {
+  const std::vector<Damage> cases = {
       {"mark without text", [](const std::string& s) { fs::remove(s + "diary/1/" + FirstText); },
        "participant 1: an appointment mark without its text at year 2024 slot 12136",
        [](const std::string& s) { EXPECT_EQ(ReadSiteFile(s + "diary/1/year2024.bin"), std::string(17568, '\0')); }},
@@ -174,12 +174,12 @@ TEST_F(Maintenance, CheckFindsAndRepairMendsEachInconsistency) {
          EXPECT_EQ(info.st_mode & 0777, 0640u);
        }},
   };
-  for (const tDamage& damage : cases) {
+  for (const Damage& damage : cases) {
     damage.Do(Site);
-    const tRunResult found = Run({"check"});
+    const RunResult found = Run({"check"});
     EXPECT_EQ(found.Status, 1) << damage.Name;
     EXPECT_NE(found.Out.find("Found: " + damage.Finding + "\n"), std::string::npos) << damage.Name << "\n" << found.Out;
-    const tRunResult mended = Run({"check", "--repair"});
+    const RunResult mended = Run({"check", "--repair"});
     EXPECT_EQ(mended.Status, 0) << damage.Name << "\n" << mended.Out;
     EXPECT_NE(mended.Out.find("Mended: " + damage.Finding + "\n"), std::string::npos) << damage.Name << "\n" << mended.Out;
     damage.VerifyRepair(Site);
@@ -191,7 +191,7 @@ TEST_F(Maintenance, CheckFindsAndRepairMendsEachInconsistency) {
 
 TEST_F(Maintenance, CheckReportsWhatTheWebServerMustNotServe) {
   fs::create_symlink(Admin + "users.data", Diary + "users.htm");
-  const tRunResult r = Run({"check", "--repair"});
+  const RunResult r = Run({"check", "--repair"});
   EXPECT_EQ(r.Status, 1);
   EXPECT_NE(r.Out.find("Found: " + Diary + "users.htm is a link in a folder the web server serves\n"), std::string::npos)
       << r.Out;
@@ -200,13 +200,13 @@ TEST_F(Maintenance, CheckReportsWhatTheWebServerMustNotServe) {
 
 TEST_F(Maintenance, CheckReportsAdminFilesInsideTheDiaryFolder) {
   const std::string other = scratch.Root + "o/";
-  const tRunResult init = RunProgram(DIARYADMIN_BINARY,
+  const RunResult init = RunProgram(DIARYADMIN_BINARY,
                                      {"init", "--diary", other + "diary", "--admin", other + "diary/admin", "--ini",
                                       other + "diary/admin/orvo.ini", "--passwd", other + "htpasswd",
                                       "--site-files", SITE_SOURCE_DIR, "--monitor-program", DIARYMON_BINARY},
                                      {{"PATH", "/usr/bin:/bin"}}, "");
   ASSERT_EQ(init.Status, 0) << init.Err;
-  const tRunResult r = RunProgram(DIARYADMIN_BINARY, {"check", "--ini", other + "diary/admin/orvo.ini"},
+  const RunResult r = RunProgram(DIARYADMIN_BINARY, {"check", "--ini", other + "diary/admin/orvo.ini"},
                                   {{"PATH", "/usr/bin:/bin"}}, "");
   EXPECT_EQ(r.Status, 1);
   for (const std::string& finding : std::vector<std::string>{"Found: the admin folder " + other + "diary/admin/ lies in " + other + "diary/",
@@ -230,7 +230,7 @@ TEST_F(Maintenance, GroupsByNameAndNamesThatClash) {
        "Renamed group -268435455 from \"Team North\" to \"Team West\"\n"},
   };
   for (const auto& [arguments, reply] : replies) {
-    const tRunResult r = Run(arguments);
+    const RunResult r = Run(arguments);
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_NE(r.Out.find(reply), std::string::npos) << r.Out;
   }
@@ -244,7 +244,7 @@ TEST_F(Maintenance, GroupsByNameAndNamesThatClash) {
   };
   for (const auto& [arguments, message] : refused) {
     const auto before = Snapshot();
-    const tRunResult r = Run(arguments);
+    const RunResult r = Run(arguments);
     EXPECT_EQ(r.Status, 1) << message;
     EXPECT_NE(r.Err.find(message), std::string::npos) << r.Err;
     EXPECT_EQ(Snapshot(), before) << message;
@@ -264,10 +264,10 @@ TEST_F(Maintenance, ListAsJson) {
       "\"groups\":[\n"
       "  {\"id\":-268435455,\"name\":\"Team \\\"North\\\"\",\"hidden\":false,\"marked\":false,\"removed\":false,"
       "\"related\":[2]}]}\n";
-  const tRunResult r = Run({"list", "--json"});
+  const RunResult r = Run({"list", "--json"});
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Out, shown);
-  const tRunResult all = Run({"list", "--json", "--all"});
+  const RunResult all = Run({"list", "--json", "--all"});
   EXPECT_NE(all.Out.find("{\"id\":3,\"logon\":\"eva\",\"name\":\"Ek, Eva\",\"hidden\":true,\"marked\":false,"
                          "\"removed\":true,\"password\":false,\"related\":[]}"),
             std::string::npos)

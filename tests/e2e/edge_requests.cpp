@@ -16,7 +16,7 @@ namespace {
 
 class EdgeRequests : public ::testing::Test {
  protected:
-  tSite site;
+  AdminSite site;
 
   void SetUp() override {
     site.CopySiteTemplates();
@@ -34,15 +34,15 @@ class EdgeRequests : public ::testing::Test {
   }
 
   static std::string AddBody() { return Query(AppointmentRequest("Add_Appointment", {2026, 3, 4, 40}, 4, "1,2")); }
-  void Expect(const tPairs& request, const std::string& page) {
-    const tRunResult result = site.Post(Query(request));
+  void Expect(const FormPairs& request, const std::string& page) {
+    const RunResult result = site.Post(Query(request));
     ASSERT_EQ(result.Out, Location(page)) << Query(request) << result.Err;
   }
 
   static std::string PreferencesBody() { return "action=Edit_Preferences&userid=1&useridlistview=1&groupidlistview=0&refreshrate=45"; }
 };
 
-struct tHeaders {
+struct Headers {
   const char* Label;
   std::map<std::string, std::string> Env;
 };
@@ -53,7 +53,7 @@ TEST_F(EdgeRequests, ActionsFromAnotherSiteChangeNothing) {
     env.insert(host.begin(), host.end());
     return env;
   };
-  const tHeaders foreign[] = {
+  const Headers foreign[] = {
       {"cross-site fetch", with({{"HTTP_SEC_FETCH_SITE", "cross-site"}})},
       {"cross-site fetch, own origin", with({{"HTTP_SEC_FETCH_SITE", "cross-site"}, {"HTTP_ORIGIN", "http://diary.example:8080"}})},
       {"other host", with({{"HTTP_ORIGIN", "http://evil.example:8080"}})},
@@ -66,7 +66,7 @@ TEST_F(EdgeRequests, ActionsFromAnotherSiteChangeNothing) {
       {"server name and port", {{"SERVER_NAME", "diary.example"}, {"SERVER_PORT", "8080"}, {"HTTP_ORIGIN", "http://evil.example:8080"}}},
   };
   for (const std::string& body : {AddBody(), PreferencesBody()}) {
-    for (const tHeaders& headers : foreign) {
+    for (const Headers& headers : foreign) {
       const auto before = Snapshot();
       EXPECT_EQ(site.Post(body, headers.Env).Out, Location("/diary/error009.htm")) << headers.Label;
       EXPECT_EQ(Snapshot(), before) << headers.Label;
@@ -80,7 +80,7 @@ TEST_F(EdgeRequests, ActionsFromAnotherSiteChangeNothing) {
 }
 
 TEST_F(EdgeRequests, ActionsFromTheDiarysOwnPagesAndOtherClientsGoThrough) {
-  const tHeaders own[] = {
+  const Headers own[] = {
       {"no headers", {}},
       {"same origin fetch", {{"HTTP_SEC_FETCH_SITE", "same-origin"}, {"HTTP_HOST", "diary.example:8080"}}},
       {"typed address", {{"HTTP_SEC_FETCH_SITE", "none"}}},
@@ -89,7 +89,7 @@ TEST_F(EdgeRequests, ActionsFromTheDiarysOwnPagesAndOtherClientsGoThrough) {
       {"https default port", {{"HTTP_ORIGIN", "https://diary.example"}, {"HTTP_HOST", "diary.example"}, {"HTTPS", "on"}}},
       {"server name and port", {{"HTTP_ORIGIN", "http://diary.example:8080"}, {"SERVER_NAME", "diary.example"}, {"SERVER_PORT", "8080"}}},
   };
-  for (const tHeaders& headers : own) {
+  for (const Headers& headers : own) {
     EXPECT_EQ(site.Post(PreferencesBody(), headers.Env).Out, Location("/diary/1/diary2.htm")) << headers.Label;
   }
   EXPECT_EQ(site.Post(AddBody(), own[1].Env).Out, Location("/diary/1/week.htm"));
@@ -164,7 +164,7 @@ std::string FieldValue(std::string text) {
 }
 
 TEST_F(EdgeRequests, TypedTextComesBackAsTypedAndASaveWithoutChangesKeepsIt) {
-  const tWhen when{2026, 3, 4, 40};
+  const When when{2026, 3, 4, 40};
   const std::string typed = "Plan &lt;b&gt; & 'Q1' <i>x</i>\r\nsecond line <BR> kept";
   Expect(With(AppointmentRequest("Add_Appointment", when, 4, "1"), "entry", FormEncoded(typed)), "/diary/1/week.htm");
   const std::string stored = site.ReadFile("diary/1/" + AppointmentName(when, 1));
@@ -184,7 +184,7 @@ TEST_F(EdgeRequests, TypedTextComesBackAsTypedAndASaveWithoutChangesKeepsIt) {
   const size_t open = page.find('>') + 1;
   const std::string field = page.substr(open, page.find("</textarea>") - open);
   EXPECT_EQ(field, "Plan &amp;lt;b&amp;gt; &amp; &#39;Q1&#39; &lt;i&gt;x&lt;/i&gt;\r\nsecond line \r\n kept");
-  const tPairs save = WithOld(AppointmentRequest("Edit_Appointment", when, 4, "1"), when, 4, 1, "1");
+  const FormPairs save = WithOld(AppointmentRequest("Edit_Appointment", when, 4, "1"), when, 4, 1, "1");
   Expect(With(save, "entry", FormEncoded(FieldValue(field))), "/diary/1/week.htm");
   EXPECT_EQ(site.ReadFile("diary/1/" + AppointmentName(when, 2)), stored.substr(0, stored.find(" <BR> kept")) +
                                                                       " <BR>\r\n kept");
@@ -202,7 +202,7 @@ std::vector<std::string> ChangedPaths(const std::map<std::string, std::string>& 
 }
 
 // The one file of diary/1 whose name begins with prefix.
-std::string OnlyFileStarting(const tSite& site, const std::string& prefix) {
+std::string OnlyFileStarting(const AdminSite& site, const std::string& prefix) {
   std::string found;
   for (const std::string& name : site.List("diary/1"))
     if (name.rfind(prefix, 0) == 0) {
@@ -222,7 +222,7 @@ TEST_F(EdgeRequests, LinksWhereTheDiaryKeepsItsFilesAreNeverFollowed) {
   site.MakeFolder("outside");
   site.WriteFile("outside/secret.ini", secret);
   site.WriteFile("outside/keep.ini", kept);
-  const tWhen when{2026, 3, 4, 40};
+  const When when{2026, 3, 4, 40};
   Expect(AppointmentRequest("Add_Appointment", when, 4, "1"), "/diary/1/week.htm");
   Expect(TimedNoteRequest("Add_Note", {2026, 3, 4, 60}, "1"), "/diary/1/week.htm");
   Expect(DayNoteRequest("Add_Note", when, "1"), "/diary/1/week.htm");
@@ -233,36 +233,36 @@ TEST_F(EdgeRequests, LinksWhereTheDiaryKeepsItsFilesAreNeverFollowed) {
       Query(WithOld(AppointmentRequest("Delete_Appointment", when, 4, "1"), when, 4, 1, "1"));
   const std::string addBody = Query(AppointmentRequest("Add_Appointment", {2026, 3, 5, 40}, 4, "1"));
 
-  enum class tAfter { LinkStays, LinkReplaced };
-  struct tCase {
+  enum class LinkOutcome { LinkStays, LinkReplaced };
+  struct Case {
     std::string Place;   // relative to the site
     std::string Target;  // the file outside the site the link leads to
     std::string Query;   // a GET request, or
     std::string Body;    // a POST request
     std::string Answer;
-    tAfter After;
+    LinkOutcome After;
   };
   const std::string Secret = "outside/secret.ini", Kept = "outside/keep.ini";
   const std::string Failed = "/exception.html";
-  const tCase cases[] = {
-      {"diary/1/session.ini", Secret, "view=Main&userid=1", "", "/diary/1/diary2.htm", tAfter::LinkStays},
+  const Case cases[] = {
+      {"diary/1/session.ini", Secret, "view=Main&userid=1", "", "/diary/1/diary2.htm", LinkOutcome::LinkStays},
       {"diary/1/session.ini", Kept, "view=Main&userid=1&methodtouse=Get", "", "/diary/1/diary2.htm",
-       tAfter::LinkReplaced},
-      {"admin/1.ini", Secret, "view=Edit_Preferences&userid=1", "", "/diary/1/preferences.htm", tAfter::LinkStays},
-      {"admin/1.ini", Secret, week.substr(0, week.find("&useridlist")), "", "/diary/1/week.htm", tAfter::LinkStays},
-      {"admin/1.ini", Kept, "", PreferencesBody(), "/diary/1/diary2.htm", tAfter::LinkReplaced},
-      {"diary/1/year2026.bin", Secret, week, "", Failed, tAfter::LinkStays},
-      {"diary/1/year2026.bin", Kept, "", addBody, Failed, tAfter::LinkStays},
-      {"diary/1/" + AppointmentName(when, 1), Secret, day, "", Failed, tAfter::LinkStays},
-      {"diary/1/" + NoteName({2026, 3, 4, 60}, 2), Secret, day, "", Failed, tAfter::LinkStays},
-      {"diary/1/day2026.bin", Secret, day, "", Failed, tAfter::LinkStays},
-      {dayNote, Secret, day, "", Failed, tAfter::LinkStays},
-      {"diary/entry_1.data", Kept, "", deleteBody, Failed, tAfter::LinkStays},
-      {"diary/weektemplate.htm", Secret, week, "", Failed, tAfter::LinkStays},
-      {"admin/users.data", Secret, "view=Main&userid=1", "", Failed, tAfter::LinkStays},
-      {"admin/groups_alpha.data", Secret, "view=Edit_Preferences&userid=1", "", Failed, tAfter::LinkStays},
+       LinkOutcome::LinkReplaced},
+      {"admin/1.ini", Secret, "view=Edit_Preferences&userid=1", "", "/diary/1/preferences.htm", LinkOutcome::LinkStays},
+      {"admin/1.ini", Secret, week.substr(0, week.find("&useridlist")), "", "/diary/1/week.htm", LinkOutcome::LinkStays},
+      {"admin/1.ini", Kept, "", PreferencesBody(), "/diary/1/diary2.htm", LinkOutcome::LinkReplaced},
+      {"diary/1/year2026.bin", Secret, week, "", Failed, LinkOutcome::LinkStays},
+      {"diary/1/year2026.bin", Kept, "", addBody, Failed, LinkOutcome::LinkStays},
+      {"diary/1/" + AppointmentName(when, 1), Secret, day, "", Failed, LinkOutcome::LinkStays},
+      {"diary/1/" + NoteName({2026, 3, 4, 60}, 2), Secret, day, "", Failed, LinkOutcome::LinkStays},
+      {"diary/1/day2026.bin", Secret, day, "", Failed, LinkOutcome::LinkStays},
+      {dayNote, Secret, day, "", Failed, LinkOutcome::LinkStays},
+      {"diary/entry_1.data", Kept, "", deleteBody, Failed, LinkOutcome::LinkStays},
+      {"diary/weektemplate.htm", Secret, week, "", Failed, LinkOutcome::LinkStays},
+      {"admin/users.data", Secret, "view=Main&userid=1", "", Failed, LinkOutcome::LinkStays},
+      {"admin/groups_alpha.data", Secret, "view=Edit_Preferences&userid=1", "", Failed, LinkOutcome::LinkStays},
   };
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     const std::string label = c.Place + " -> " + c.Target + " " + c.Query + c.Body.substr(0, 30);
     const std::string place = site.Root + c.Place;
     const bool hadFile = site.Exists(c.Place);
@@ -272,7 +272,7 @@ TEST_F(EdgeRequests, LinksWhereTheDiaryKeepsItsFilesAreNeverFollowed) {
     fs::remove(site.Diary + "errorcode.txt");
     auto before = Snapshot();
 
-    const tRunResult result = c.Body.empty() ? site.Get(c.Query) : site.Post(c.Body);
+    const RunResult result = c.Body.empty() ? site.Get(c.Query) : site.Post(c.Body);
     EXPECT_EQ(result.Out, Location(c.Answer)) << label << "\n" << result.Err;
     if (c.Answer == Failed) {
       EXPECT_NE(site.ReadFile("diary/errorcode.txt").find("symbolic link"), std::string::npos) << label;
@@ -284,7 +284,7 @@ TEST_F(EdgeRequests, LinksWhereTheDiaryKeepsItsFilesAreNeverFollowed) {
       EXPECT_EQ(bytes.find("Sesame"), std::string::npos) << label << ": " << path;
       EXPECT_EQ(bytes.find("7391"), std::string::npos) << label << ": " << path;
     }
-    if (c.After == tAfter::LinkReplaced) {
+    if (c.After == LinkOutcome::LinkReplaced) {
       EXPECT_FALSE(fs::is_symlink(place)) << label;
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(place))) << label;
     } else {
@@ -321,7 +321,7 @@ TEST_F(EdgeRequests, AConfigurationThatIsALinkIsNotRead) {
   site.WriteFile("outside/orvo.ini", site.ReadFile("orvo.ini"));
   fs::remove(site.Ini);
   fs::create_symlink(site.Root + "outside/orvo.ini", site.Ini);
-  const tRunResult result = site.Get("view=Main", {{"REMOTE_USER", "anna"}});
+  const RunResult result = site.Get("view=Main", {{"REMOTE_USER", "anna"}});
   EXPECT_EQ(result.Out, Location("/diary/error002.htm"));
   EXPECT_NE(result.Err.find("configuration problem: cannot read " + site.Ini +
                             ": it is a symbolic link, which is not followed"),
@@ -345,7 +345,7 @@ TEST_F(EdgeRequests, ASocketPathTooLongForTheSystemIsNamedAsTheCause) {
 
   // diaryadmin refuses it when the site is made.
   const std::string root = site.Root + "made/";
-  const tRunResult init = RunProgram(DIARYADMIN_BINARY, {"init", "--site", root, "--site-files", SITE_SOURCE_DIR, "--socket", longPath},
+  const RunResult init = RunProgram(DIARYADMIN_BINARY, {"init", "--site", root, "--site-files", SITE_SOURCE_DIR, "--socket", longPath},
                                      {{"PATH", "/usr/bin:/bin"}}, "");
   EXPECT_EQ(init.Status, 1);
   EXPECT_NE(init.Err.find("the system allows at most 107"), std::string::npos) << init.Err;

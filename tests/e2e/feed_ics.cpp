@@ -13,11 +13,11 @@ using namespace views_test;
 
 namespace {
 
-const int32_t Sales = tSite::GroupId(3);
+const int32_t Sales = AdminSite::GroupId(3);
 const std::string SalesText = std::to_string(Sales);
 const std::string Dumper = std::string(SITE_SOURCE_DIR) + "/../tests/e2e/ical_dump.py";
 
-struct tDay {
+struct DayItem {
   int Year, Month, Day;
   std::string Iso() const {
     char text[40];
@@ -27,8 +27,8 @@ struct tDay {
 };
 
 // Today (as orvo sees it) moved by offset days.
-tDay DayFromToday(int offset) {
-  const tToday today = Today();
+DayItem DayFromToday(int offset) {
+  const TodayDate today = Today();
   int month = 1;
   while (MonthName[static_cast<size_t>(month - 1)] != today.Month) ++month;
   using namespace std::chrono;
@@ -39,8 +39,8 @@ tDay DayFromToday(int offset) {
 
 class Feed : public ::testing::Test {
  protected:
-  tSite site;
-  tStore store{site};
+  AdminSite site;
+  Store store{site};
 
   void SetUp() override {
     site.AddUser(7, "Berg, Anna", "anna");
@@ -50,16 +50,16 @@ class Feed : public ::testing::Test {
     site.SetIni("site", "Name", "diary.example");
   }
 
-  void Appointment(int32_t owner, const tDay& day, int slot, int length, int32_t id, const std::string& text) {
+  void Appointment(int32_t owner, const DayItem& day, int slot, int length, int32_t id, const std::string& text) {
     store.Appointment(owner, day.Year, day.Month, day.Day, slot, length, id, text);
   }
 
   // Requests the feed as user 7 and answers what the parser read from the file written.
   std::string Parsed(const std::string& query, const std::string& file = "feed.ics") {
-    const tRunResult result = site.Get("view=Feed&userid=7" + query);
+    const RunResult result = site.Get("view=Feed&userid=7" + query);
     EXPECT_EQ(result.Out, Location("/diary/7/" + file))
         << (site.Exists("diary/errorcode.txt") ? site.ReadFile("diary/errorcode.txt") : "");
-    const tRunResult dump = RunProgram("/usr/bin/python3", {Dumper, site.Root + "diary/7/" + file}, {}, "");
+    const RunResult dump = RunProgram("/usr/bin/python3", {Dumper, site.Root + "diary/7/" + file}, {}, "");
     EXPECT_EQ(dump.Status, 0) << dump.Out << dump.Err;
     return dump.Out;
   }
@@ -76,8 +76,8 @@ std::string Event(int32_t id, const std::string& start, const std::string& end, 
 }
 
 TEST_F(Feed, EveryEntryKindOnceWithItsTextsParticipantsAndZone) {
-  const tDay soon = DayFromToday(1), later = DayFromToday(2), third = DayFromToday(3);
-  const tDay yearEnd{DayFromToday(0).Year, 12, 31};
+  const DayItem soon = DayFromToday(1), later = DayFromToday(2), third = DayFromToday(3);
+  const DayItem yearEnd{DayFromToday(0).Year, 12, 31};
   // Shared by user 7 and Sales, both shown: one event.
   for (int32_t owner : {7, Sales}) Appointment(owner, soon, 40, 6, 41, "Budget, plan; review\nCafé Zürich – 東京");
   store.Participants(41, {7, Sales});
@@ -122,7 +122,7 @@ TEST_F(Feed, EveryEntryKindOnceWithItsTextsParticipantsAndZone) {
 
 TEST_F(Feed, RangeCountsWholeDaysBackAndAhead) {
   for (int offset : {-3, -2, 3, 4}) {
-    const tDay day = DayFromToday(offset);
+    const DayItem day = DayFromToday(offset);
     Appointment(7, day, 0, 4, 100 + offset, "Day " + std::to_string(offset));
     store.Participants(100 + offset, {7});
   }
@@ -149,12 +149,12 @@ TEST_F(Feed, OutOfRangeOrMalformedNumbersAreRefused) {
 TEST_F(Feed, OneEntryWhereverItLiesAndThePreferredDiariesByDefault) {
   int common = DayFromToday(0).Year + 5;
   while (Leap(common)) ++common;
-  const tDay farAway{common, 2, 28};
+  const DayItem farAway{common, 2, 28};
   Appointment(12, farAway, 92, 8, 300, "Far away");  // over the absent 29 February
   store.Participants(300, {12});
   // Summer time: the zone's daylight observance must give its offset.
-  const tDay today = DayFromToday(0);
-  const tDay july{today.Month < 7 ? today.Year : today.Year + 1, 7, 1};
+  const DayItem today = DayFromToday(0);
+  const DayItem july{today.Month < 7 ? today.Year : today.Year + 1, 7, 1};
   Appointment(12, july, 40, 4, 301, "Other");
   store.Participants(301, {12});
   site.WriteFile("admin/7.ini", "[View]\r\nusers=12\r\ngroups=0\r\n");

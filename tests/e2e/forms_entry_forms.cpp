@@ -10,7 +10,7 @@ namespace {
 
 class EntryForms : public ::testing::Test {
  protected:
-  tSite site;
+  AdminSite site;
 
   void SetUp() override {
     site.AddUser(1, "Ek, Ola", "ola");
@@ -18,7 +18,7 @@ class EntryForms : public ::testing::Test {
   }
 
   // A form request of user 1; extra is appended to the parameters every form needs.
-  tRunResult Open(const std::string& view, const std::string& extra) {
+  RunResult Open(const std::string& view, const std::string& extra) {
     return site.Get("view=" + view + "&userid=1&year=2024&month=March&day=5&entryid=None&viewold=Week" +
                     "&useridlist=1&groupidlist=0&useridlistview=1&groupidlistview=0" + extra);
   }
@@ -32,12 +32,12 @@ TEST_F(EntryForms, AppointmentStartAndDurationAsFormFields) {
   site.WriteTemplate("appointmenttemplate.htm",
                      "***TIME_HOURS***:***TIME_MINUTES*** ***DURATION_DAYS***d ***DURATION_HOURS***h "
                      "***DURATION_MINUTES***m old ***OLD_START***/***OLD_DURATION***\n");
-  struct tCase {
+  struct Case {
     const char* Slot;
     const char* Duration;
     const char* Shown;
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {"37", "100", "09:15 1d 1h 0m old 37/100"},
       {"40", "6", "10:00 0d 1h 30m old 40/6"},
       {"0", "0", "00:00 0d 0h 0m old 0/0"},
@@ -45,8 +45,8 @@ TEST_F(EntryForms, AppointmentStartAndDurationAsFormFields) {
       {"95", "99", "23:45 1d 0h 45m old 95/99"},
       {"200", "-5", "50:00 0d 0h 0m old 200/-5"},  // formatted, not checked
   };
-  for (const tCase& c : cases) {
-    const tRunResult result = Open("Add_Appointment", std::string("&timeslot=") + c.Slot + "&duration=" + c.Duration);
+  for (const Case& c : cases) {
+    const RunResult result = Open("Add_Appointment", std::string("&timeslot=") + c.Slot + "&duration=" + c.Duration);
     ASSERT_EQ(result.Out, Location("/diary/1/appointment.htm")) << "slot " << c.Slot;
     EXPECT_EQ(Page("appointment.htm"), std::string(c.Shown) + "\r\n") << "slot " << c.Slot << " duration " << c.Duration;
   }
@@ -65,7 +65,7 @@ TEST_F(EntryForms, AppointmentDeleteBlockOnlyOnTheEditForm) {
   EXPECT_EQ(Page("appointment.htm"),
             "<form><!--\r\n<!--\r\n<button name=\"action\" value=\"Delete\">\r\n-->\r\nAdd_Appointment 96\r\n");
 
-  const tRunResult edit = site.Get(
+  const RunResult edit = site.Get(
       "view=Edit_Appointment&userid=1&year=2024&month=March&day=5&timeslot=40&duration=4&entryid=41"
       "&viewold=Day&useridlist=1&groupidlist=0&useridlistview=1&groupidlistview=0");
   ASSERT_EQ(edit.Out, Location("/diary/1/appointment.htm"));
@@ -78,7 +78,7 @@ TEST_F(EntryForms, AppointmentCarriesOldValuesEscaped) {
                      "***YEAR***|***MONTH***|***DAY***|***USER_ID***|***OLD_USER_LIST***|***OLD_GROUP_LIST***|"
                      "***VIEW_USER_LIST***|***VIEW_GROUP_LIST***|***OLD_VIEW***|***OLD_ENTRY_ID***|"
                      "***ORVO_PATH***|***METHOD***\n");
-  const tRunResult result = site.Get(
+  const RunResult result = site.Get(
       "view=Add_Appointment&userid=1&year=2024&month=March&day=5&timeslot=None&duration=None&entryid=None"
       "&viewold=%3Cb%3E%22x%22&useridlist=1,3&groupidlist=-268435455&useridlistview=3&groupidlistview=0");
   ASSERT_EQ(result.Out, Location("/diary/1/appointment.htm"));
@@ -92,7 +92,7 @@ TEST_F(EntryForms, AppointmentEditShowsTheStoredTextEscaped) {
   const int slotIndex = (31 + 29 + 4) * 96 + 40;
   site.WriteFile("diary/1/2024_" + std::to_string(slotIndex) + "_41.appt",
                  "Lunch <b>with</b> \"Bo\" &lt;i&gt; & 'Al'<BR>\r\nat ***USER_ID***");
-  const tRunResult result = site.Get(
+  const RunResult result = site.Get(
       "view=Edit_Appointment&userid=1&year=2024&month=March&day=5&timeslot=40&duration=4&entryid=41"
       "&viewold=Week&useridlist=1&groupidlist=0&useridlistview=1&groupidlistview=0");
   ASSERT_EQ(result.Out, Location("/diary/1/appointment.htm"));
@@ -124,12 +124,12 @@ TEST_F(EntryForms, NoteTypesOfANewNoteATimedNoteAndADayNote) {
 
 TEST_F(EntryForms, NoteTimeAndOldStart) {
   site.WriteTemplate("notetemplate.htm", "***TIME_HOURS***:***TIME_MINUTES*** ***OLD_START*** ***GRANULARITY***\n");
-  struct tCase {
+  struct Case {
     const char* Slot;
     const char* Shown;
   };
-  const tCase cases[] = {{"37", "09:15 37 96"}, {"0", "00:00 0 96"}, {"None", "00:00 None 96"}, {"46", "11:30 46 96"}};
-  for (const tCase& c : cases) {
+  const Case cases[] = {{"37", "09:15 37 96"}, {"0", "00:00 0 96"}, {"None", "00:00 None 96"}, {"46", "11:30 46 96"}};
+  for (const Case& c : cases) {
     ASSERT_EQ(Open("Add_Note", std::string("&timeslot=") + c.Slot).Out, Location("/diary/1/note.htm"));
     EXPECT_EQ(Page("note.htm"), std::string(c.Shown) + "\r\n") << "slot " << c.Slot;
   }
@@ -148,7 +148,7 @@ TEST_F(EntryForms, NoteEditShowsTheStoredTimedNote) {
   const int slotIndex = (31 + 29 + 4) * 96 + 37;
   site.WriteFile("diary/3/2024_" + std::to_string(slotIndex) + "_52.note", "Call <Per>");
   // The first user of the list owns the text that is shown.
-  const tRunResult result = site.Get(
+  const RunResult result = site.Get(
       "view=Edit_Note&userid=1&year=2024&month=March&day=5&timeslot=37&entryid=52&viewold=Day"
       "&useridlist=3,1&groupidlist=0&useridlistview=1&groupidlistview=0");
   ASSERT_EQ(result.Out, Location("/diary/1/note.htm"));

@@ -39,7 +39,7 @@ std::map<std::string, std::string> Attributes(const std::string& tagText) {
 }
 
 // One control of a form, in document order; a select keeps its options.
-struct tControl {
+struct Control {
   std::string Kind;  // input, select, textarea, button
   std::string Name;
   std::string Value;  // input, textarea and button
@@ -51,7 +51,7 @@ struct tControl {
 
 // What a browser makes of the page's first form: comments are no markup, so controls
 // inside a comment do not exist.
-std::vector<tControl> FormControls(std::string page) {
+std::vector<Control> FormControls(std::string page) {
   static const std::regex comment("<!--[\\s\\S]*?-->");
   page = std::regex_replace(page, comment, "");
   const size_t start = Lower(page).find("<form");
@@ -59,9 +59,9 @@ std::vector<tControl> FormControls(std::string page) {
   EXPECT_NE(start, std::string::npos) << "no form on the page";
   const std::string form = page.substr(start, end - start);
   static const std::regex control(R"(<(input|select|textarea|button)\b([^>]*)>)", std::regex::icase);
-  std::vector<tControl> controls;
+  std::vector<Control> controls;
   for (std::sregex_iterator it(form.begin(), form.end(), control), stop; it != stop; ++it) {
-    tControl c;
+    Control c;
     c.Kind = Lower((*it)[1]);
     const auto attributes = Attributes((*it)[2]);
     if (!attributes.count("name")) continue;
@@ -110,20 +110,20 @@ std::string UrlEncode(const std::string& text) {
 
 // The person's choices: the new value of a field, the chosen options of a select or
 // the ticked values of a set of checkboxes.
-struct tChoices {
+struct Choices {
   std::map<std::string, std::string> Values;
   std::map<std::string, std::vector<std::string>> Selections;
 };
 
 // The form body a browser posts when the button with that name and value is pressed.
-std::string Submit(const std::vector<tControl>& controls, const std::string& buttonName, const std::string& buttonValue,
-                   const tChoices& choices = {}) {
+std::string Submit(const std::vector<Control>& controls, const std::string& buttonName, const std::string& buttonValue,
+                   const Choices& choices = {}) {
   std::string body;
   auto add = [&](const std::string& name, const std::string& value) {
     body += (body.empty() ? "" : "&") + UrlEncode(name) + "=" + UrlEncode(value);
   };
   bool pressed = false;
-  for (const tControl& c : controls) {
+  for (const Control& c : controls) {
     if (c.Kind == "button") {
       if (c.Name == buttonName && c.Value == buttonValue && !pressed) {
         add(c.Name, c.Value);
@@ -177,7 +177,7 @@ std::string LinkQuery(const std::string& page, const std::string& needle) {
 
 class Road : public ::testing::Test {
  protected:
-  tSite site;
+  AdminSite site;
   int32_t sales = 0;
 
   void SetUp() override {
@@ -187,8 +187,8 @@ class Road : public ::testing::Test {
     site.CopySiteTemplates();
   }
 
-  tRunResult Get(const std::string& query) { return site.Get(query, {{"REMOTE_USER", "ola"}}); }
-  tRunResult Post(const std::string& body) { return site.Post(body, {{"REMOTE_USER", "ola"}}); }
+  RunResult Get(const std::string& query) { return site.Get(query, {{"REMOTE_USER", "ola"}}); }
+  RunResult Post(const std::string& body) { return site.Post(body, {{"REMOTE_USER", "ola"}}); }
 
   std::string Page(const std::string& name) { return site.ReadFile("diary/1/" + name); }
 
@@ -197,21 +197,21 @@ class Road : public ::testing::Test {
   }
 
   // Opens a form and returns its controls.
-  std::vector<tControl> OpenForm(const std::string& query, const std::string& pageName) {
-    const tRunResult result = Get(query);
+  std::vector<Control> OpenForm(const std::string& query, const std::string& pageName) {
+    const RunResult result = Get(query);
     EXPECT_EQ(result.Out, Location("/diary/1/" + pageName)) << Failure();
     return FormControls(Page(pageName));
   }
 
   // The week of 4-10 March 2024 as user 1 sees someone's diary.
   std::string WeekOf(const std::string& users) {
-    const tRunResult result = Get("view=Week&userid=1&year=2024&month=March&day=5&useridlist=" + users + "&groupidlist=0");
+    const RunResult result = Get("view=Week&userid=1&year=2024&month=March&day=5&useridlist=" + users + "&groupidlist=0");
     EXPECT_EQ(result.Out, Location("/diary/1/week.htm")) << Failure();
     return Page("week.htm");
   }
 
   std::string DayOf(const std::string& day, const std::string& users) {
-    const tRunResult result =
+    const RunResult result =
         Get("view=Day&userid=1&year=2024&month=March&day=" + day + "&useridlist=" + users + "&groupidlist=0");
     EXPECT_EQ(result.Out, Location("/diary/1/day.htm")) << Failure();
     return Page("day.htm");
@@ -233,7 +233,7 @@ TEST_F(Road, AddMoveAndDeleteAnAppointment) {
                           "name=\"groupidlist\" value=\"-268435455\"> Sales<"})
     EXPECT_NE(fresh.find(box), std::string::npos) << box;
   EXPECT_NE(fresh.find("<h1>New appointment on 5 March 2024</h1>"), std::string::npos);
-  tChoices choices;
+  Choices choices;
   choices.Values = {{"entry", "Budget <review>"}, {"durationdays", "0"}};
   choices.Selections = {{"durationhours", {"1"}}, {"durationminutes", {"30"}}};
   ASSERT_EQ(Post(Submit(form, "action", "Add_Appointment", choices)).Out, Location("/diary/1/week.htm")) << Failure();
@@ -266,9 +266,9 @@ TEST_F(Road, AddMoveAndDeleteAnAppointment) {
 }
 
 TEST_F(Road, TheAddFormOffersNoDelete) {
-  const std::vector<tControl> form = OpenForm(NewAppointment, "appointment.htm");
+  const std::vector<Control> form = OpenForm(NewAppointment, "appointment.htm");
   ASSERT_FALSE(form.empty());
-  for (const tControl& c : form) EXPECT_NE(c.Value, "Delete_Appointment");
+  for (const Control& c : form) EXPECT_NE(c.Value, "Delete_Appointment");
   EXPECT_NE(Page("appointment.htm").find("<!--\r\n<details class=\"confirm-delete\">"), std::string::npos);
 }
 
@@ -297,7 +297,7 @@ TEST_F(Road, AClashingAppointmentIsStoredAsNotesAndExplained) {
   EXPECT_NE(conflict.find("<!--\r\n<p class=\"panel notice\">Your change"), std::string::npos) << conflict;
   // The note stands in both diaries; the day link of the clash opens Anna's day.
   EXPECT_NE(DayOf("5", "1").find("Planning"), std::string::npos);
-  const tRunResult annasDay = Get(LinkQuery(conflict, "view=Day&useridlist=2"));
+  const RunResult annasDay = Get(LinkQuery(conflict, "view=Day&useridlist=2"));
   ASSERT_EQ(annasDay.Out, Location("/diary/1/day.htm")) << Failure();
   EXPECT_NE(Page("day.htm").find("Annas slot"), std::string::npos);
   EXPECT_NE(Page("day.htm").find("Planning"), std::string::npos);
@@ -370,7 +370,7 @@ TEST_F(Road, AClashingEditChangesNothing) {
 }
 
 // The entry texts of a diary folder (appointments and notes), by file name.
-std::map<std::string, std::string> EntryTexts(const tSite& site, const std::string& folder) {
+std::map<std::string, std::string> EntryTexts(const AdminSite& site, const std::string& folder) {
   std::map<std::string, std::string> texts;
   for (const std::string& name : site.List("diary/" + folder))
     if (name.ends_with(".appt") || name.ends_with(".note")) texts[name] = site.ReadFile("diary/" + folder + "/" + name);
@@ -389,7 +389,7 @@ class FreeTimeRoad : public Road {
                           {{{"entry", "Annas slot"}}, {{"useridlist", {"2"}}, {"durationhours", {"1"}}}}))
                   .Out,
               Location("/diary/1/week.htm"));
-    const tChoices review{{{"entry", "Review"}, {"timehours", "10"}}, {{"useridlist", {"1", "2"}}, {"durationhours", {"1"}}}};
+    const Choices review{{{"entry", "Review"}, {"timehours", "10"}}, {{"useridlist", {"1", "2"}}, {"durationhours", {"1"}}}};
     if (changing) {
       // Ola's review at 08:00, then moved to Anna's 10:00 with her.
       form = OpenForm(NewAppointment, "appointment.htm");
@@ -460,7 +460,7 @@ TEST_F(Road, TakingAParticipantOffAsksAndDeletesFromTheirDiary) {
   ASSERT_EQ(Post(Submit(FormControls(query), "action", "Delete_Appointment")).Out, Location("/diary/1/week.htm"))
       << Failure();
   EXPECT_EQ(WeekOf("2").find("Review"), std::string::npos);
-  const tRunResult salesWeek =
+  const RunResult salesWeek =
       Get("view=Week&userid=1&year=2024&month=March&day=5&useridlist=0&groupidlist=" + std::to_string(sales));
   ASSERT_EQ(salesWeek.Out, Location("/diary/1/week.htm"));
   EXPECT_EQ(Page("week.htm").find("Review"), std::string::npos);

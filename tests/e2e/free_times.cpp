@@ -13,30 +13,30 @@ using namespace writer_e2e;
 
 namespace {
 
-struct tBusy {
+struct BusySpan {
   int32_t Owner;
-  tWhen Start;
+  When Start;
   int Length;
 };
 
-struct tCase {
+struct Case {
   const char* Name;
   std::string Days, Hours;  // orvo.ini [site] WorkingDays, WorkingHours; "" for the default
-  std::vector<tBusy> Busy;
-  tWhen Start;
+  std::vector<BusySpan> Busy;
+  When Start;
   int Duration;
   std::string Users, Groups;
   std::vector<std::string> Expected;
 };
 
-const int32_t Sales = tSite::GroupId(1);
+const int32_t Sales = AdminSite::GroupId(1);
 
 // Three users and the group Sales, whose membership file names user 3.
-struct tClashSite {
-  tSite site;
-  views_test::tStore store{site};
+struct ClashSite {
+  AdminSite site;
+  views_test::Store store{site};
 
-  tClashSite() {
+  ClashSite() {
     site.AddUser(1, "Berg, Anna", "anna");
     site.AddUser(2, "Alm, Per", "per");
     site.AddUser(3, "Lund, Eva", "eva");
@@ -46,14 +46,14 @@ struct tClashSite {
   }
 
   // Adds the appointment as user 1; answers the conflict page.
-  std::string Clash(const tCase& c) {
+  std::string Clash(const Case& c) {
     if (!c.Days.empty()) site.SetIni("site", "WorkingDays", c.Days);
     if (!c.Hours.empty()) site.SetIni("site", "WorkingHours", c.Hours);
     int32_t id = 500;
-    for (const tBusy& busy : c.Busy)
+    for (const BusySpan& busy : c.Busy)
       store.Appointment(busy.Owner, busy.Start.Year, busy.Start.Month, busy.Start.Day, busy.Start.Slot, busy.Length,
                         ++id, "Busy");
-    const tRunResult result = site.Post(Query(AppointmentRequest("Add_Appointment", c.Start, c.Duration, c.Users, c.Groups)));
+    const RunResult result = site.Post(Query(AppointmentRequest("Add_Appointment", c.Start, c.Duration, c.Users, c.Groups)));
     EXPECT_EQ(result.Out, Location("/diary/1/conflict.htm"))
         << (site.Exists("diary/errorcode.txt") ? site.ReadFile("diary/errorcode.txt") : "");
     return site.Exists("diary/1/conflict.htm") ? site.ReadFile("diary/1/conflict.htm") : "";
@@ -76,7 +76,7 @@ std::vector<std::string> ItemTexts(const std::string& page) {
 
 TEST(FreeTimes, NextFiveStartsFreeForEveryone) {
   const std::string allWeek = "1,2,3,4,5,6,7";
-  const tCase cases[] = {
+  const Case cases[] = {
       {"a gap exactly as long as the appointment, and the end of working hours",
        "", "",
        {{2, {2024, 3, 5, 40}, 4}, {1, {2024, 3, 5, 48}, 20}},
@@ -126,19 +126,19 @@ TEST(FreeTimes, NextFiveStartsFreeForEveryone) {
        {2024, 3, 5, 40}, 41, "1,2", "0",
        {"No time in the next 60 days is free for everyone for the whole appointment within working hours."}},
   };
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    tClashSite clash;
+    ClashSite clash;
     EXPECT_EQ(ItemTexts(clash.Clash(c)), c.Expected);
   }
 }
 
 TEST(FreeTimes, EachLinksToTheFilledAppointmentForm) {
-  tClashSite clash;
-  tSite& site = clash.site;
+  ClashSite clash;
+  AdminSite& site = clash.site;
   site.CopySiteTemplates();
   site.WriteTemplate("conflicttemplate.htm", "***FREE_TIMES***\n");
-  tCase c{"", "", "", {{2, {2024, 3, 5, 40}, 4}}, {2024, 3, 5, 40}, 6, "1,2", "0", {}};
+  Case c{"", "", "", {{2, {2024, 3, 5, 40}, 4}}, {2024, 3, 5, 40}, 6, "1,2", "0", {}};
   const std::string page = clash.Clash(c);
   const std::string href = "<LI><A HREF = \"/diary/orvo.cgi?view=Add_Appointment&amp;userid=1&amp;year=2024&amp;"
                            "month=March&amp;day=5&amp;timeslot=44&amp;duration=6&amp;entryid=None&amp;viewold=Week&amp;"
@@ -162,14 +162,14 @@ TEST(FreeTimes, EachLinksToTheFilledAppointmentForm) {
 // After a clashing change a free time opens the change form of the same entry, which
 // carries where the entry stands, so that saving moves it.
 TEST(FreeTimes, AfterAChangeEachLinksToTheChangeFormOfTheEntry) {
-  tClashSite clash;
-  tSite& site = clash.site;
+  ClashSite clash;
+  AdminSite& site = clash.site;
   site.CopySiteTemplates();
   site.WriteTemplate("conflicttemplate.htm", "***FREE_TIMES***\n");
   clash.store.Appointment(2, 2024, 3, 5, 40, 4, 501, "Busy");
   clash.store.Appointment(1, 2024, 3, 5, 32, 4, 7, "Draft");
-  const tWhen stored{2024, 3, 5, 32};
-  const tRunResult result =
+  const When stored{2024, 3, 5, 32};
+  const RunResult result =
       site.Post(Query(WithOld(AppointmentRequest("Edit_Appointment", {2024, 3, 5, 40}, 6, "1,2"), stored, 4, 7, "1")));
   ASSERT_EQ(result.Out, Location("/diary/1/conflict.htm"));
   const std::string page = site.ReadFile("diary/1/conflict.htm");
@@ -200,18 +200,18 @@ TEST(FreeTimes, AfterAChangeEachLinksToTheChangeFormOfTheEntry) {
 // The notes a clashing add was stored as go when the appointment is saved at a free
 // time, with their marks and participants files; other notes and entries stay.
 TEST(FreeTimes, SavingAtAFreeTimeReplacesTheNotesOfTheClashingAdd) {
-  tClashSite clash;
-  tSite& site = clash.site;
+  ClashSite clash;
+  AdminSite& site = clash.site;
   site.CopySiteTemplates();
   clash.store.Appointment(2, 2024, 3, 5, 40, 4, 501, "Busy");
   // Another note in the same slot as the clash note, and the clash running over midnight.
   ASSERT_EQ(site.Post(Query(TimedNoteRequest("Add_Note", {2024, 3, 4, 90}, "1"))).Out, Location("/diary/1/week.htm"));
-  const tCase overnight{"", "", "", {{2, {2024, 3, 4, 92}, 4}}, {2024, 3, 4, 90}, 12, "1,2", "0", {}};
+  const Case overnight{"", "", "", {{2, {2024, 3, 4, 92}, 4}}, {2024, 3, 4, 90}, 12, "1,2", "0", {}};
   clash.Clash(overnight);
   ASSERT_EQ(LastEntry(site), 3);  // the note 1, the clash notes 2 and 3
   ASSERT_TRUE(site.Exists("diary/1/" + NoteName({2024, 3, 5, 0}, 3)));
 
-  const tRunResult saved = site.Post(Query(
+  const RunResult saved = site.Post(Query(
       With(AppointmentRequest("Add_Appointment", {2024, 3, 5, 44}, 12, "1,2"), "clashnotes", "2-3")));
   ASSERT_EQ(saved.Out, Location("/diary/1/week.htm"));
   for (const std::string folder : {"diary/1/", "diary/2/"}) {
@@ -230,7 +230,7 @@ TEST(FreeTimes, SavingAtAFreeTimeReplacesTheNotesOfTheClashingAdd) {
 
   // Ids that name no clash notes, or more than a run can take, change nothing more.
   for (const char* ids : {"x", "3-2", "0-1", "1-400"}) {
-    const tRunResult refused = site.Post(Query(
+    const RunResult refused = site.Post(Query(
         With(AppointmentRequest("Add_Appointment", {2024, 3, 6, 44}, 4, "1"), "clashnotes", ids)));
     EXPECT_EQ(refused.Out, Location("/diary/error004.htm")) << ids;
   }

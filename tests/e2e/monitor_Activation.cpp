@@ -17,7 +17,7 @@ using probe::AskOnce;
 constexpr int kHandedOverFd = 3;
 
 // Who LISTEN_PID names: the monitor itself, or another process (here its parent).
-enum class tListenPid { Monitor, Another };
+enum class ListenPid { Monitor, Another };
 
 class MonitorActivation : public ::testing::Test {
  protected:
@@ -37,7 +37,7 @@ class MonitorActivation : public ::testing::Test {
 
   // Starts diarymon as a service manager does: descriptor 3 is handed, LISTEN_FDS=1.
   // Standard error goes to errFd when given.
-  pid_t Start(int handed, tListenPid listenPid, const std::vector<std::string>& switches, int errFd = -1) {
+  pid_t Start(int handed, ListenPid listenPid, const std::vector<std::string>& switches, int errFd = -1) {
     std::vector<std::string> words = {DIARYMON_BINARY, "--socket", own_};
     words.insert(words.end(), switches.begin(), switches.end());
     std::vector<char*> argv;
@@ -53,7 +53,7 @@ class MonitorActivation : public ::testing::Test {
       if (handed == kHandedOverFd) fcntl(handed, F_SETFD, 0);
       else dup2(handed, kHandedOverFd);
       setenv("LISTEN_FDS", "1", 1);
-      setenv("LISTEN_PID", std::to_string(listenPid == tListenPid::Monitor ? getpid() : getppid()).c_str(), 1);
+      setenv("LISTEN_PID", std::to_string(listenPid == ListenPid::Monitor ? getpid() : getppid()).c_str(), 1);
       execv(argv[0], argv.data());
       _exit(127);
     }
@@ -64,15 +64,15 @@ class MonitorActivation : public ::testing::Test {
     return pid;
   }
 
-  probe::tTempDir dir_;
+  probe::TempDir dir_;
   std::string handed_ = dir_.Path + "handed.sock";  // the manager's socket
   std::string own_ = dir_.Path + "own.sock";        // --socket, for a monitor without one
   int listener_ = -1;
-  probe::tMonitorCleanup cleanup_;
+  probe::MonitorCleanup cleanup_;
 };
 
 TEST_F(MonitorActivation, TheHandedOverSocketIsServedAndStaysWhenTheMonitorEnds) {
-  const pid_t monitor = Start(listener_, tListenPid::Monitor, {});
+  const pid_t monitor = Start(listener_, ListenPid::Monitor, {});
   const int holder = probe::Connect(handed_);
   ASSERT_GE(holder, 0);
   EXPECT_EQ(Ask(holder, "RequestWrite"), "0");
@@ -91,7 +91,7 @@ TEST_F(MonitorActivation, TheHandedOverSocketIsServedAndStaysWhenTheMonitorEnds)
 }
 
 TEST_F(MonitorActivation, AMonitorStartedForAClientEndsWhenIdleAndLeavesTheSocket) {
-  const pid_t monitor = Start(listener_, tListenPid::Monitor, {"-automation"});
+  const pid_t monitor = Start(listener_, ListenPid::Monitor, {"-automation"});
   EXPECT_EQ(AskOnce(handed_, "CanWrite"), "0");
   EXPECT_TRUE(probe::ExitedCleanly(probe::WaitExit(monitor, 30s)));
   EXPECT_TRUE(probe::PathExists(handed_));
@@ -99,7 +99,7 @@ TEST_F(MonitorActivation, AMonitorStartedForAClientEndsWhenIdleAndLeavesTheSocke
 }
 
 TEST_F(MonitorActivation, ASocketHandedToAnotherProcessIsLeftAlone) {
-  const pid_t monitor = Start(listener_, tListenPid::Another, {});
+  const pid_t monitor = Start(listener_, ListenPid::Another, {});
   ASSERT_TRUE(probe::Eventually(
       [&] {
         struct stat info {};
@@ -118,7 +118,7 @@ TEST_F(MonitorActivation, AHandedOverDescriptorThatIsNoListeningSocketIsRefused)
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
   int errors[2];
   ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
-  const pid_t monitor = Start(pair[0], tListenPid::Monitor, {}, errors[1]);
+  const pid_t monitor = Start(pair[0], ListenPid::Monitor, {}, errors[1]);
   close(errors[1]);
   close(pair[0]);
   close(pair[1]);

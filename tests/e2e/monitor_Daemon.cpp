@@ -47,9 +47,9 @@ class MonitorDaemon : public ::testing::Test {
     return fd;
   }
 
-  probe::tTempDir dir_;
+  probe::TempDir dir_;
   std::string socket_ = dir_.Path + "mon.sock";
-  probe::tMonitorCleanup cleanup_;
+  probe::MonitorCleanup cleanup_;
 };
 
 TEST_F(MonitorDaemon, CallsOnOneConnectionFollowTheLockRules) {
@@ -126,13 +126,13 @@ TEST_F(MonitorDaemon, LockOutlivesTheConnectionOfALiveHolder) {
 }
 
 TEST_F(MonitorDaemon, LockOfAKilledHolderGoesToTheNextWriterWithinASecond) {
-  struct tCase {
+  struct Case {
     const char* Method;
     const char* Answer;
     bool Reaped;  // false: the killed holder is still a zombie
   };
-  for (const tCase& testCase : {tCase{"RequestWrite", "0", false}, tCase{"RequestWrite", "0", true},
-                                tCase{"StartingWriting", "OK", false}, tCase{"StartingWriting", "OK", true}}) {
+  for (const Case& testCase : {Case{"RequestWrite", "0", false}, Case{"RequestWrite", "0", true},
+                                Case{"StartingWriting", "OK", false}, Case{"StartingWriting", "OK", true}}) {
     SCOPED_TRACE(std::string(testCase.Method) + (testCase.Reaped ? ", reaped" : ", zombie"));
     const pid_t monitor = Start();
     int report[2];
@@ -154,9 +154,9 @@ TEST_F(MonitorDaemon, LockOfAKilledHolderGoesToTheNextWriterWithinASecond) {
 
     kill(holder, SIGKILL);
     if (testCase.Reaped) probe::WaitExit(holder, 2s);
-    const auto killed = probe::tClock::now();
+    const auto killed = probe::Clock::now();
     const bool granted = probe::Eventually([&] { return probe::AskOnce(socket_, "RequestWrite") == "0"; }, 1s);
-    EXPECT_TRUE(granted) << "waited " << std::chrono::duration_cast<std::chrono::milliseconds>(probe::tClock::now() - killed).count() << " ms";
+    EXPECT_TRUE(granted) << "waited " << std::chrono::duration_cast<std::chrono::milliseconds>(probe::Clock::now() - killed).count() << " ms";
     probe::WaitExit(holder, 2s);
 
     EXPECT_EQ(probe::AskOnce(socket_, "FinishedWriting"), "OK");
@@ -168,13 +168,13 @@ TEST_F(MonitorDaemon, LockOfAKilledHolderGoesToTheNextWriterWithinASecond) {
 // A child process that takes the lock and reports the answer on report; when a byte
 // arrives on its release pipe it gives the lock back and reports that answer too;
 // then it waits to be killed.
-struct tHolder {
+struct Holder {
   pid_t Pid = -1;
   int Report = -1;   // read end
   int Release = -1;  // write end
 };
 
-tHolder ForkHolder(const std::string& socket) {
+Holder ForkHolder(const std::string& socket) {
   int report[2], release[2];
   if (pipe(report) != 0 || pipe(release) != 0) return {};
   const pid_t pid = fork();
@@ -196,7 +196,7 @@ tHolder ForkHolder(const std::string& socket) {
   return {pid, report[0], release[1]};
 }
 
-void EndHolder(tHolder& holder) {
+void EndHolder(Holder& holder) {
   kill(holder.Pid, SIGKILL);
   probe::WaitExit(holder.Pid, 2s);
   close(holder.Report);
@@ -205,16 +205,16 @@ void EndHolder(tHolder& holder) {
 
 TEST_F(MonitorDaemon, ShutDownAndStopSignalsWaitUntilTheHeldLockIsGivenBack) {
   // How the ending is asked for; the holder then gives the lock back or is killed.
-  struct tCase {
+  struct Case {
     int Signal;  // 0: the ShutDown call
     bool HolderKilled;
   };
-  for (const tCase& testCase : {tCase{0, false}, tCase{0, true}, tCase{SIGTERM, false}, tCase{SIGINT, true},
-                                tCase{SIGHUP, false}}) {
+  for (const Case& testCase : {Case{0, false}, Case{0, true}, Case{SIGTERM, false}, Case{SIGINT, true},
+                                Case{SIGHUP, false}}) {
     SCOPED_TRACE((testCase.Signal == 0 ? std::string("ShutDown") : std::string(strsignal(testCase.Signal))) +
                  (testCase.HolderKilled ? ", holder killed" : ", holder finishes"));
     const pid_t monitor = Start();
-    tHolder holder = ForkHolder(socket_);
+    Holder holder = ForkHolder(socket_);
     ASSERT_GT(holder.Pid, 0);
     EXPECT_EQ(probe::ReadLine(holder.Report), std::string("0"));
     const int bystander = Open();  // another client's open connection does not keep it
@@ -284,7 +284,7 @@ TEST_F(MonitorDaemon, IdleConnectionsAreClosedAndOneProcessCannotTakeEveryPlace)
   const int extra = Open();
   EXPECT_EQ(probe::ReadLine(extra), std::string("ERROR too many connections from one process"));
   close(extra);
-  tHolder other = ForkHolder(socket_);
+  Holder other = ForkHolder(socket_);
   EXPECT_EQ(probe::ReadLine(other.Report), std::string("0")) << "another process was kept out";
   EndHolder(other);
   for (int fd : fds) close(fd);
@@ -314,7 +314,7 @@ TEST_F(MonitorDaemon, OnDemandMonitorLivesWhileTheLockIsHeldOrAClientIsConnected
 }
 
 TEST_F(MonitorDaemon, TenMonitorsStartedAtOnceLeaveExactlyOneRunning) {
-  probe::tGate gate;
+  probe::Gate gate;
   std::vector<pid_t> monitors;
   for (int index = 0; index < 10; ++index) {
     monitors.push_back(probe::Spawn({DIARYMON_BINARY, "--socket", socket_}, &gate));
@@ -324,9 +324,9 @@ TEST_F(MonitorDaemon, TenMonitorsStartedAtOnceLeaveExactlyOneRunning) {
 
   int ended = 0;
   pid_t survivor = -1;
-  const auto deadline = probe::tClock::now() + 5s;
+  const auto deadline = probe::Clock::now() + 5s;
   std::vector<bool> done(monitors.size(), false);
-  while (ended < 9 && probe::tClock::now() < deadline) {
+  while (ended < 9 && probe::Clock::now() < deadline) {
     for (size_t index = 0; index < monitors.size(); ++index) {
       if (done[index]) continue;
       if (auto status = probe::WaitExit(monitors[index], 0ms)) {

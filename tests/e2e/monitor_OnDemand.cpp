@@ -20,8 +20,8 @@ using namespace std::chrono_literals;
 
 // Runs body in a forked child and answers its exit status (bounded wait; the child is
 // killed when it overstays).
-template <class tBody>
-pid_t Child(tBody body, probe::tGate* gate = nullptr) {
+template <class Body>
+pid_t Child(Body body, probe::Gate* gate = nullptr) {
   const pid_t pid = fork();
   if (pid == 0) {
     alarm(30);
@@ -47,8 +47,8 @@ int ExitCode(pid_t pid, std::chrono::milliseconds timeout = 20s) {
   return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
 }
 
-long long MillisecondsSince(probe::tClock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(probe::tClock::now() - start).count();
+long long MillisecondsSince(probe::Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(probe::Clock::now() - start).count();
 }
 
 class MonitorOnDemand : public ::testing::Test {
@@ -65,10 +65,10 @@ class MonitorOnDemand : public ::testing::Test {
     return probe::Eventually([&] { return !probe::PathExists(socket_); }, 3s);
   }
 
-  probe::tTempDir dir_;
+  probe::TempDir dir_;
   std::string socket_ = dir_.Path + "mon.sock";
   MonitorSettings settings;
-  probe::tMonitorCleanup cleanup_;
+  probe::MonitorCleanup cleanup_;
 };
 
 TEST_F(MonitorOnDemand, AcquireStartsTheMonitorWhichEndsAfterTheRelease) {
@@ -107,7 +107,7 @@ TEST_F(MonitorOnDemand, SecondWriterWaitsUntilTheFirstReleases) {
   close(report[0]);
   std::this_thread::sleep_for(300ms);  // the waiter is asking again and again by now
   { std::ofstream(released) << "\n"; }
-  const auto releasedAt = probe::tClock::now();
+  const auto releasedAt = probe::Clock::now();
   ReleaseWriteLock(settings);
   EXPECT_EQ(ExitCode(waiter), 0) << "1: the waiter did not get the lock; 2: it got a held lock";
   EXPECT_LT(MillisecondsSince(releasedAt), 2000) << "the waiter took long to notice the release";
@@ -118,7 +118,7 @@ TEST_F(MonitorOnDemand, WaitSecondsBoundsTheWaitForAHeldLock) {
   ASSERT_TRUE(AcquireWriteLock(settings));
   const pid_t waiter = Child([this] {
     settings.WaitSeconds = 1;
-    const auto start = probe::tClock::now();
+    const auto start = probe::Clock::now();
     const bool got = AcquireWriteLock(settings);
     const long long waited = MillisecondsSince(start);
     if (got) return 1;
@@ -131,7 +131,7 @@ TEST_F(MonitorOnDemand, WaitSecondsBoundsTheWaitForAHeldLock) {
 
 TEST_F(MonitorOnDemand, ManyWritersStartingTogetherWriteOneAtATime) {
   const std::string marker = dir_.Path + "writing";
-  probe::tGate gate;
+  probe::Gate gate;
   std::vector<pid_t> writers;
   for (int index = 0; index < 8; ++index) {
     writers.push_back(Child(
@@ -161,7 +161,7 @@ TEST_F(MonitorOnDemand, KilledWritersLockPassesToTheNextWithinASecond) {
   });
   EXPECT_EQ(ExitCode(holder), 128 + SIGKILL);
   EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1") << "the killed writer's lock is still marked";
-  const auto start = probe::tClock::now();
+  const auto start = probe::Clock::now();
   EXPECT_TRUE(AcquireWriteLock(settings));
   EXPECT_LT(MillisecondsSince(start), 1000);
   ReleaseWriteLock(settings);
@@ -196,7 +196,7 @@ TEST_F(MonitorOnDemand, HoldGivesTheLockBackWhenAnExceptionLeavesTheScope) {
   cleanup_.Children.push_back(monitor);
   ASSERT_TRUE(probe::Eventually([&] { return probe::AskOnce(socket_, "CanWrite") == "0"; }, 3s));
   try {
-    tWriteLockHold hold(settings);
+    WriteLockHold hold(settings);
     ASSERT_TRUE(hold.Held());
     EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1");
     throw DiaryError("failure while writing");
@@ -205,7 +205,7 @@ TEST_F(MonitorOnDemand, HoldGivesTheLockBackWhenAnExceptionLeavesTheScope) {
   EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "0");
 
   {
-    tWriteLockHold hold(settings);
+    WriteLockHold hold(settings);
     ASSERT_TRUE(hold.Held());
     hold.Release();
     EXPECT_FALSE(hold.Held());
@@ -261,7 +261,7 @@ TEST_F(MonitorOnDemand, StartedMonitorLingersAfterFallingIdleThenEnds) {
   std::this_thread::sleep_for(1s);
   // A burst of writes a moment later finds it running; this call starts its idle time again.
   EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "0") << "ended before its linger was over";
-  const auto lastCall = probe::tClock::now();
+  const auto lastCall = probe::Clock::now();
   EXPECT_TRUE(probe::Eventually([&] { return !probe::PathExists(socket_); }, 6s));
   EXPECT_GE(MillisecondsSince(lastCall), 1500) << "ended too soon after its last client";
 }

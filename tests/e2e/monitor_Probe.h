@@ -23,17 +23,17 @@
 namespace probe {
 
 using namespace std::chrono_literals;
-using tClock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;
 
 // A fresh folder under the temporary directory, removed with everything in it.
-struct tTempDir {
+struct TempDir {
   std::string Path;  // ends with "/"
-  tTempDir() {
+  TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvo-mon-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     Path = pattern + "/";
   }
-  ~tTempDir() {
+  ~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(Path, ignored);
   }
@@ -67,10 +67,10 @@ inline bool SendText(int fd, const std::string& text) {
 // One line (without LF), read a byte at a time so nothing after it is consumed;
 // nullopt on end of connection or when nothing comes within timeout.
 inline std::optional<std::string> ReadLine(int fd, std::chrono::milliseconds timeout = 3s) {
-  const auto deadline = tClock::now() + timeout;
+  const auto deadline = Clock::now() + timeout;
   std::string line;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - tClock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     pollfd wait{fd, POLLIN, 0};
     if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
     char byte;
@@ -94,12 +94,12 @@ inline std::optional<std::string> AskOnce(const std::string& socketPath, const s
   return answer;
 }
 
-class tGate;
-void PassGate(tGate& gate);
+class Gate;
+void PassGate(Gate& gate);
 
 // Starts a program with standard input and output on /dev/null (standard error kept, for
 // diagnostics); with a gate, the program starts when the gate opens.
-inline pid_t Spawn(const std::vector<std::string>& arguments, tGate* gate = nullptr) {
+inline pid_t Spawn(const std::vector<std::string>& arguments, Gate* gate = nullptr) {
   std::vector<std::string> words = arguments;
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -118,13 +118,13 @@ inline pid_t Spawn(const std::vector<std::string>& arguments, tGate* gate = null
 
 // The wait status of a child that ends within timeout; nullopt while it still runs.
 inline std::optional<int> WaitExit(pid_t pid, std::chrono::milliseconds timeout) {
-  const auto deadline = tClock::now() + timeout;
+  const auto deadline = Clock::now() + timeout;
   for (;;) {
     int status = 0;
     const pid_t ended = waitpid(pid, &status, WNOHANG);
     if (ended == pid) return status;
     if (ended < 0) return std::nullopt;
-    if (tClock::now() >= deadline) return std::nullopt;
+    if (Clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(5ms);
   }
 }
@@ -133,12 +133,12 @@ inline bool ExitedCleanly(const std::optional<int>& status) {
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
-template <class tCondition>
-bool Eventually(tCondition condition, std::chrono::milliseconds timeout) {
-  const auto deadline = tClock::now() + timeout;
+template <class Condition>
+bool Eventually(Condition condition, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
   for (;;) {
     if (condition()) return true;
-    if (tClock::now() >= deadline) return false;
+    if (Clock::now() >= deadline) return false;
     std::this_thread::sleep_for(5ms);
   }
 }
@@ -150,10 +150,10 @@ inline bool PathExists(const std::string& path) {
 
 // Ends whatever monitors a test leaves behind: children by pid, and any monitor still
 // answering on the sockets (started on demand, not our child) by ShutDown.
-struct tMonitorCleanup {
+struct MonitorCleanup {
   std::vector<pid_t> Children;
   std::vector<std::string> Sockets;
-  ~tMonitorCleanup() {
+  ~MonitorCleanup() {
     for (const std::string& path : Sockets) {
       const int fd = Connect(path);
       if (fd < 0) continue;
@@ -170,12 +170,12 @@ struct tMonitorCleanup {
 };
 
 // Children that wait on a shared gate, so that all of them start at the same moment.
-class tGate {
+class Gate {
  public:
-  tGate() {
+  Gate() {
     if (pipe(fds_) != 0) throw std::runtime_error("pipe failed");
   }
-  ~tGate() {
+  ~Gate() {
     Open();
     if (fds_[0] >= 0) close(fds_[0]);
   }
@@ -196,6 +196,6 @@ class tGate {
   int fds_[2] = {-1, -1};
 };
 
-inline void PassGate(tGate& gate) { gate.Pass(); }
+inline void PassGate(Gate& gate) { gate.Pass(); }
 
 }  // namespace probe

@@ -12,9 +12,9 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(MonitorCommandLine, AWrongCommandLineIsRefusedWithItsProblemAndTheUsage) {
-  tSite scratch;  // only its temporary folder is used
+  AdminSite scratch;  // only its temporary folder is used
   const std::string socket = scratch.Root + "m.sock";
-  struct tCase {
+  struct Case {
     std::vector<std::string> Arguments;
     std::string Problem;
   } cases[] = {
@@ -31,11 +31,11 @@ TEST(MonitorCommandLine, AWrongCommandLineIsRefusedWithItsProblemAndTheUsage) {
       {{"--idle-seconds=86401"}, "--idle-seconds needs a whole number from 1 to 86400, not \"86401\""},
       {{"--idle-seconds=x"}, "--idle-seconds needs a whole number from 1 to 86400, not \"x\""},
   };
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     std::vector<std::string> arguments = {"-automation", "--socket", socket};
     arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
     // Bounded, so that a monitor which wrongly starts fails the case instead of hanging it.
-    const tRunResult r = RunProgram(DIARYMON_BINARY, arguments, {{"PATH", "/usr/bin:/bin"}}, "",
+    const RunResult r = RunProgram(DIARYMON_BINARY, arguments, {{"PATH", "/usr/bin:/bin"}}, "",
                                     std::chrono::seconds(60));
     EXPECT_EQ(r.Status, 2) << c.Problem;
     EXPECT_EQ(r.Out, "") << c.Problem;
@@ -50,11 +50,11 @@ TEST(MonitorCommandLine, BothFormsOfEveryOptionAreTakenAndHelpGoesToStandardOutp
        {std::vector<std::string>{"--socket=/tmp/x.sock", "--linger=0", "--idle-seconds=3", "--version"},
         std::vector<std::string>{"--socket", "/tmp/x.sock", "--linger", "600", "--idle-seconds", "86400", "/Embedding",
                                  "--version"}}) {
-    const tRunResult r = RunProgram(DIARYMON_BINARY, arguments, {{"PATH", "/usr/bin:/bin"}}, "");
+    const RunResult r = RunProgram(DIARYMON_BINARY, arguments, {{"PATH", "/usr/bin:/bin"}}, "");
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out, std::string("diarymon ") + ORVO_VERSION + "\n");
   }
-  const tRunResult help = RunProgram(DIARYMON_BINARY, {"--help"}, {{"PATH", "/usr/bin:/bin"}}, "");
+  const RunResult help = RunProgram(DIARYMON_BINARY, {"--help"}, {{"PATH", "/usr/bin:/bin"}}, "");
   EXPECT_EQ(help.Status, 0);
   EXPECT_EQ(help.Out.rfind("usage: diarymon [--socket PATH]", 0), 0u) << help.Out;
   EXPECT_EQ(help.Err, "");

@@ -73,11 +73,11 @@ class PagesMonthTest : public ::testing::Test {
     site.WriteTemplate("monthtemplate.htm", GridTemplate());
   }
   std::string Month(const std::string& month, const std::string& year) {
-    const tRunResult r = site.Get("view=Month&month=" + month + "&year=" + year + "&userid=1&useridlist=1&groupidlist=0");
+    const RunResult r = site.Get("view=Month&month=" + month + "&year=" + year + "&userid=1&useridlist=1&groupidlist=0");
     EXPECT_EQ(r.Out, Location("/diary/1/month.htm")) << month << " " << year;
     return site.ReadFile("diary/1/month.htm");
   }
-  tSite site;
+  AdminSite site;
 };
 
 TEST_F(PagesMonthTest, March1997StartsOnSaturdayAndNeedsAllSixRows) {
@@ -164,7 +164,7 @@ TEST_F(PagesMonthTest, RequestTextsAndNamesArePageText) {
   site.WriteTemplate("monthtemplate.htm",
                      "***USER_NAME***|***USER_ID***|***USER_ID_LIST***|***GROUP_ID_LIST***|***ORVO_PATH***|***METHOD***\r\n"
                      "***USER_ID_LIST*** ***DAY_OF_MONTH***\r\n");
-  const tRunResult r =
+  const RunResult r =
       site.Get("view=Month&month=March&year=1997&userid=2&useridlist=2,%22%3E%3Cb%3E&groupidlist=***USER_ID***");
   ASSERT_EQ(r.Out, Location("/diary/2/month.htm"));
   EXPECT_EQ(site.ReadFile("diary/2/month.htm"),
@@ -207,7 +207,7 @@ std::vector<std::string> ValuesAfter(const std::string& text, const std::string&
 }
 
 TEST(PagesMonthSiteTemplate, ShowsEveryDayOnceAndEveryWeekRowOfTheMonth) {
-  tSite site;
+  AdminSite site;
   site.AddUser(1, "Berg, Anna", "anna");
   site.CopySiteTemplates();
   const struct {
@@ -219,7 +219,7 @@ TEST(PagesMonthSiteTemplate, ShowsEveryDayOnceAndEveryWeekRowOfTheMonth) {
                {"February", "1999", 28, {"1", "8", "15", "22"}},
                {"December", "1996", 31, {"1", "2", "9", "16", "23", "30"}}};
   for (const auto& c : cases) {
-    const tRunResult r = site.Get(std::string("view=Month&userid=1&useridlist=1&groupidlist=0&month=") + c.Month +
+    const RunResult r = site.Get(std::string("view=Month&userid=1&useridlist=1&groupidlist=0&month=") + c.Month +
                                   "&year=" + c.Year);
     ASSERT_EQ(r.Out, Location("/diary/1/month.htm")) << c.Month;
     const std::string page = site.ReadFile("diary/1/month.htm");
@@ -241,7 +241,7 @@ TEST(PagesMonthSiteTemplate, ShowsEveryDayOnceAndEveryWeekRowOfTheMonth) {
 
 namespace {
 
-using views_test::tStore;
+using views_test::Store;
 
 const std::string Script = "/diary/orvo.cgi";
 
@@ -270,8 +270,8 @@ const std::string Ellipsis = "\xE2\x80\xA6";
 // stored in both diaries; each has entries of their own.
 class MonthEntries : public ::testing::Test {
  protected:
-  tSite site;
-  tStore store{site};
+  AdminSite site;
+  Store store{site};
 
   void SetUp() override {
     site.AddUser(7, "Berg, Anna", "anna");
@@ -298,7 +298,7 @@ class MonthEntries : public ::testing::Test {
   }
 
   std::string Month(const std::string& lists) {
-    const tRunResult r = site.Get("view=Month&month=March&year=1997&userid=7&" + lists);
+    const RunResult r = site.Get("view=Month&month=March&year=1997&userid=7&" + lists);
     EXPECT_EQ(r.Out, Location("/diary/7/month.htm"))
         << (site.Exists("diary/errorcode.txt") ? site.ReadFile("diary/errorcode.txt") : "");
     return site.Exists("diary/7/month.htm") ? site.ReadFile("diary/7/month.htm") : "";
@@ -392,13 +392,13 @@ TEST_F(MonthEntries, HostileTextsAndListsAreEscapedForTheirPlace) {
 }
 
 TEST(PagesMonthSiteTemplate, ListsEntriesUnderTheirDaysNumber) {
-  tSite site;
-  tStore store{site};
+  AdminSite site;
+  Store store{site};
   site.AddUser(7, "Berg, Anna", "anna");
   site.CopySiteTemplates();
   store.Appointment(7, 1997, 3, 5, 36, 4, 90, "Team meeting");
   store.Participants(90, {7});
-  const tRunResult r = site.Get("view=Month&userid=7&useridlist=7&groupidlist=0&month=March&year=1997");
+  const RunResult r = site.Get("view=Month&userid=7&useridlist=7&groupidlist=0&month=March&year=1997");
   ASSERT_EQ(r.Out, Location("/diary/7/month.htm"));
   const std::string page = site.ReadFile("diary/7/month.htm");
   EXPECT_EQ(page.find("***"), std::string::npos) << "a placeholder was left";

@@ -13,8 +13,8 @@ namespace {
 
 class ShownNames : public ::testing::Test {
  protected:
-  tSite site;
-  tStore store{site};
+  AdminSite site;
+  Store store{site};
   std::string north;
 
   void SetUp() override {
@@ -22,11 +22,11 @@ class ShownNames : public ::testing::Test {
     site.AddUser(12, "Alm,Per", "per");  // stored without the blank after the comma
     north = std::to_string(site.AddGroup(3, "Sales, North"));
     store.Appointment(7, 1997, 3, 5, 36, 4, 90, "Team meeting");
-    store.Participants(90, {7, 12, tSite::GroupId(3)});
+    store.Participants(90, {7, 12, AdminSite::GroupId(3)});
   }
 
   std::string Page(const std::string& query, const std::string& page) {
-    const tRunResult r = site.Get("userid=7&" + query);
+    const RunResult r = site.Get("userid=7&" + query);
     EXPECT_EQ(r.Out, Location("/diary/7/" + page)) << query;
     return site.Exists("diary/7/" + page) ? site.ReadFile("diary/7/" + page) : "";
   }

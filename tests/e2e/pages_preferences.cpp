@@ -25,7 +25,7 @@ class PagesPreferencesTest : public ::testing::Test {
     site.WriteTemplate("preferencestemplate.htm", PreferencesTemplate);
   }
   std::string Page() {
-    const tRunResult r = site.Get("view=Edit_Preferences&userid=1");
+    const RunResult r = site.Get("view=Edit_Preferences&userid=1");
     EXPECT_EQ(r.Out, Location("/diary/1/preferences.htm"));
     return site.ReadFile("diary/1/preferences.htm");
   }
@@ -37,7 +37,7 @@ class PagesPreferencesTest : public ::testing::Test {
   std::string Preference(const std::string& key) const {
     return IniReadString(site.Admin + "1.ini", "View", key, "(missing)");
   }
-  tSite site;
+  AdminSite site;
   int32_t sales = 0;
 };
 
@@ -67,7 +67,7 @@ TEST_F(PagesPreferencesTest, UserNameIsShownFirstNameFirstAsPageText) {
 }
 
 TEST_F(PagesPreferencesTest, SaveWritesTheKeysAndGoesToTheMainPage) {
-  const tRunResult r = site.Post("action=Edit_Preferences&userid=1&useridlistview=1&useridlistview=2&groupidlistview=" +
+  const RunResult r = site.Post("action=Edit_Preferences&userid=1&useridlistview=1&useridlistview=2&groupidlistview=" +
                                  std::to_string(sales) + "&refreshrate=45");
   EXPECT_EQ(r.Out, Location("/diary/1/diary2.htm"));
   EXPECT_EQ(Preference("users"), "1,2");
@@ -154,7 +154,7 @@ TEST_F(PagesPreferencesTest, MissingTemplateGivesError006) {
 namespace {
 
 TEST(PagesPreferencesSiteTemplate, FormPostsTheSaveParameters) {
-  tSite site;
+  AdminSite site;
   site.AddUser(1, "Berg, Anna", "anna");
   site.CopySiteTemplates();
   site.WriteFile("admin/1.ini", "[View]\r\nusers=1\r\ngroups=0\r\nrefresh=90\r\n");

@@ -25,11 +25,11 @@ class PagesSelectTest : public ::testing::Test {
     site.WriteTemplate("viewtemplate.htm", SelectTemplate);
   }
   std::string Page(const std::string& query) {
-    const tRunResult r = site.Get("view=Edit_View&userid=1&" + query);
+    const RunResult r = site.Get("view=Edit_View&userid=1&" + query);
     EXPECT_EQ(r.Out, Location("/diary/1/view.htm")) << query;
     return site.ReadFile("diary/1/view.htm");
   }
-  tSite site;
+  AdminSite site;
   int32_t sales = 0;
 };
 
@@ -92,7 +92,7 @@ TEST_F(PagesSelectTest, MissingTemplateGivesError006) {
 namespace {
 
 TEST(PagesSelectSiteTemplate, FormAsksForTheSameViewWithTheChosenLists) {
-  tSite site;
+  AdminSite site;
   site.AddUser(1, "Berg, Anna", "anna");
   site.AddUser(2, "Alm, Per", "per");
   site.AddGroup(1, "Sales");

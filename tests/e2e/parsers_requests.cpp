@@ -15,7 +15,7 @@ const char* const Months[] = {"",     "January", "February",  "March",   "April"
 // Pages are written line by line, each line ended by CR LF.
 class ParserRequests : public ::testing::Test {
  protected:
-  tSite site;
+  AdminSite site;
 
   void SetUp() override {
     site.AddUser(1, "Berg, Anna", "anna");
@@ -27,7 +27,7 @@ class ParserRequests : public ::testing::Test {
   }
 
   void ExpectAnswer(const std::string& query, const std::string& path) {
-    const tRunResult result = site.Get(query);
+    const RunResult result = site.Get(query);
     EXPECT_EQ(result.Out, Location(path)) << query << "\n" << ErrorCode();
   }
 };
@@ -38,11 +38,11 @@ const std::string AppointmentAction =
     "&entryidold=None&entry=Review&viewold=Day&useridlistview=1&groupidlistview=0";
 
 TEST_F(ParserRequests, ErrorAnswers) {
-  struct tCase {
+  struct Case {
     const char* Query;
     const char* Answer;
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {"view=Day&userid=1&year=2024&month=3&day=5", "/diary/error004.htm"},
       {"view=Day&userid=1&year=2024&month=March", "/diary/error005.htm"},
       {"view=Day&userid=1&year=2024&month=March&day=-1", "/diary/error004.htm"},
@@ -62,16 +62,16 @@ TEST_F(ParserRequests, ErrorAnswers) {
        "/diary/error005.htm"},
       {"action=Edit_Preferences&userid=1&useridlistview=1&groupidlistview=0", "/diary/error005.htm"},
   };
-  for (const tCase& c : cases) ExpectAnswer(c.Query, c.Answer);
+  for (const Case& c : cases) ExpectAnswer(c.Query, c.Answer);
   EXPECT_FALSE(site.Exists("admin/1.ini"));
 }
 
 TEST_F(ParserRequests, OutOfRangeActionsStoreNothing) {
-  struct tCase {
+  struct Case {
     const char* Extra;
     const char* Answer;
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       // Start 96: midnight of the next day is no slot of this one.
       {"&timehours=24&timeminutes=0&durationdays=0&durationhours=1&durationminutes=0", "/diary/error004.htm"},
       // One slot more than 366 days.
@@ -79,7 +79,7 @@ TEST_F(ParserRequests, OutOfRangeActionsStoreNothing) {
       {"&timehours=-1&timeminutes=0&durationdays=0&durationhours=1&durationminutes=0", "/diary/error004.htm"},
       {"&timehours=9&timeminutes=0&durationdays=0&durationhours=1", "/diary/error005.htm"},
   };
-  for (const tCase& c : cases) ExpectAnswer(AppointmentAction + c.Extra, c.Answer);
+  for (const Case& c : cases) ExpectAnswer(AppointmentAction + c.Extra, c.Answer);
 
   std::string oldCurrent = AppointmentAction + "&timehours=9&timeminutes=0&durationdays=0&durationhours=1"
                                                "&durationminutes=0";

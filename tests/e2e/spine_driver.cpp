@@ -27,18 +27,18 @@ class SpineTest : public ::testing::Test {
     return "<html>\r\n<form action=\"/diary/orvo.cgi\" method=\"" + method +
            "\">\r\n<a href=\"/diary/orvo.cgi?view=Day&userid=" + id + "\">" + id + " ***OTHER***</a>\r\n</html>\r\n";
   }
-  tSite site;
+  AdminSite site;
 };
 
 TEST_F(SpineTest, EmptyRequestIsUnidentified) {
   auto env = site.Environment();
-  const tRunResult r = RunProgram(ORVO_BINARY, {}, env, "");
+  const RunResult r = RunProgram(ORVO_BINARY, {}, env, "");
   EXPECT_EQ(r.Out, Location("/diary/error002.htm"));
   EXPECT_EQ(r.Status, 0);
 }
 
 TEST_F(SpineTest, MainPageIsWrittenIntoTheUsersFolder) {
-  const tRunResult r = site.Get("view=Main&userid=1");
+  const RunResult r = site.Get("view=Main&userid=1");
   ASSERT_EQ(r.Out, Location("/diary/1/diary2.htm"));
   EXPECT_EQ(site.ReadFile("diary/1/diary2.htm"), MainPage("1"));
   EXPECT_TRUE(r.Err.empty()) << r.Err;
@@ -61,8 +61,8 @@ TEST_F(SpineTest, MissingTemplateGivesError006) {
 
 TEST_F(SpineTest, BadEscapeEndsOnExceptionPageWithReport) {
   // A parameter that is never looked up is never decoded.
-  const tRunResult unread = site.Get("userid=1&view=Main&entry=%ZZ");
-  const tRunResult bad = site.Get("userid=%ZZ&view=Main");
+  const RunResult unread = site.Get("userid=1&view=Main&entry=%ZZ");
+  const RunResult bad = site.Get("userid=%ZZ&view=Main");
   EXPECT_EQ(bad.Out, Location("/exception.html"));
   const std::string report = site.ReadFile("diary/errorcode.txt");
   EXPECT_EQ(report.rfind("In ORVO.EXE\r\nError: ", 0), 0u) << report;
@@ -84,12 +84,12 @@ TEST_F(SpineTest, PostBodyReadsExactlyContentLength) {
   env["REQUEST_METHOD"] = "POST";
   env["CONTENT_LENGTH"] = "18";
   // The characters after the 18th would name another user.
-  const tRunResult r = RunProgram(ORVO_BINARY, {}, env, "view=Main&userid=22222");
+  const RunResult r = RunProgram(ORVO_BINARY, {}, env, "view=Main&userid=22222");
   EXPECT_EQ(r.Out, Location("/diary/2/diary2.htm"));
 }
 
 TEST_F(SpineTest, QueryStringWinsOverBody) {
-  const tRunResult r = site.Post("view=Main&userid=2", {{"QUERY_STRING", "view=Main&userid=1"}});
+  const RunResult r = site.Post("view=Main&userid=2", {{"QUERY_STRING", "view=Main&userid=1"}});
   EXPECT_EQ(r.Out, Location("/diary/1/diary2.htm"));
 }
 
@@ -102,25 +102,25 @@ TEST_F(SpineTest, BadContentLengthIsAnEmptyRequest) {
   }
 }
 
-struct tLogonCase {
+struct LogonCase {
   const char* Query;
   const char* Answer;
 };
 
-class LogonCases : public SpineTest, public ::testing::WithParamInterface<tLogonCase> {};
+class LogonCases : public SpineTest, public ::testing::WithParamInterface<LogonCase> {};
 
 TEST_P(LogonCases, IdentifiesByLogon) { EXPECT_EQ(site.Get(GetParam().Query).Out, Location(GetParam().Answer)); }
 
 INSTANTIATE_TEST_SUITE_P(
     Logons, LogonCases,
-    ::testing::Values(tLogonCase{"view=Main&logon=ANNA", "/diary/1/diary2.htm"},
-                      tLogonCase{"view=Main&logon=+anna", "/diary/error002.htm"},
-                      tLogonCase{"view=Main&logon=anna+", "/diary/error002.htm"},
-                      tLogonCase{"view=Main&logon=twin", "/diary/4/diary2.htm"},
-                      tLogonCase{"view=Main&logon=hal", "/diary/6/diary2.htm"},
-                      tLogonCase{"view=Main&logon=nobody", "/diary/error002.htm"},
-                      tLogonCase{"view=Main&userid=x1", "/diary/error002.htm"},
-                      tLogonCase{"view=Main&userid=2&logon=anna", "/diary/2/diary2.htm"}));
+    ::testing::Values(LogonCase{"view=Main&logon=ANNA", "/diary/1/diary2.htm"},
+                      LogonCase{"view=Main&logon=+anna", "/diary/error002.htm"},
+                      LogonCase{"view=Main&logon=anna+", "/diary/error002.htm"},
+                      LogonCase{"view=Main&logon=twin", "/diary/4/diary2.htm"},
+                      LogonCase{"view=Main&logon=hal", "/diary/6/diary2.htm"},
+                      LogonCase{"view=Main&logon=nobody", "/diary/error002.htm"},
+                      LogonCase{"view=Main&userid=x1", "/diary/error002.htm"},
+                      LogonCase{"view=Main&userid=2&logon=anna", "/diary/2/diary2.htm"}));
 
 TEST_F(SpineTest, WebServerLoginDecidesTheUser) {
   const std::map<std::string, std::string> anna = {{"REMOTE_USER", "anna"}};
@@ -156,7 +156,7 @@ TEST_F(SpineTest, FormMethodIsEscapedInPages) {
 
 TEST_F(SpineTest, MethodWithLineBreakCannotInjectKeys) {
   site.Get("view=Main&userid=1&methodtouse=Get");
-  const tRunResult r = site.Get("view=Main&userid=1&methodtouse=Get%0D%0A%5Bids%5D%0D%0ALastEntry%3D0");
+  const RunResult r = site.Get("view=Main&userid=1&methodtouse=Get%0D%0A%5Bids%5D%0D%0ALastEntry%3D0");
   EXPECT_EQ(r.Out, Location("/exception.html"));
   EXPECT_EQ(site.ReadFile("diary/1/session.ini"), "[Config]\nForm method=Get\n");
 }

@@ -13,16 +13,16 @@
 
 namespace writer_e2e {
 
-struct tStoredCopy {
+struct StoredCopy {
   int32_t Folder;
   int Slot;  // slot index in the year
   bool Note;
 };
 
 // Entry id -> its copies found in the given folders for one year.
-inline std::map<int32_t, std::vector<tStoredCopy>> StoredCopies(const tSite& site, const std::vector<int32_t>& folders,
+inline std::map<int32_t, std::vector<StoredCopy>> StoredCopies(const AdminSite& site, const std::vector<int32_t>& folders,
                                                                int year) {
-  std::map<int32_t, std::vector<tStoredCopy>> copies;
+  std::map<int32_t, std::vector<StoredCopy>> copies;
   const std::string prefix = std::to_string(year) + "_";
   for (int32_t folder : folders) {
     for (const std::string& name : StoreFiles(site, folder)) {
@@ -42,13 +42,13 @@ inline std::map<int32_t, std::vector<tStoredCopy>> StoredCopies(const tSite& sit
 
 // The faults found, one a line; empty when the store is sound. Timed notes and
 // appointments of the year in the given folders are examined (day notes set no marks).
-inline std::string StoreFaults(const tSite& site, const std::vector<int32_t>& folders, int year) {
+inline std::string StoreFaults(const AdminSite& site, const std::vector<int32_t>& folders, int year) {
   std::string faults;
   const auto copies = StoredCopies(site, folders, year);
   std::map<std::pair<int32_t, int>, std::pair<int, int>> textsAt;  // (folder, slot) -> (appointments, notes)
   for (const auto& [id, list] : copies) {
     std::set<std::pair<int, bool>> places;
-    for (const tStoredCopy& copy : list) {
+    for (const StoredCopy& copy : list) {
       places.insert({copy.Slot, copy.Note});
       (copy.Note ? textsAt[{copy.Folder, copy.Slot}].second : textsAt[{copy.Folder, copy.Slot}].first) += 1;
     }
@@ -73,7 +73,7 @@ inline std::string StoreFaults(const tSite& site, const std::vector<int32_t>& fo
   for (const auto& [id, list] : copies) {
     const std::string participantsPath = "diary/entry_" + std::to_string(id) + ".data";
     const std::string participants = site.Exists(participantsPath) ? site.ReadFile(participantsPath) : "";
-    for (const tStoredCopy& copy : list) {
+    for (const StoredCopy& copy : list) {
       const std::string yearPath = "diary/" + std::to_string(copy.Folder) + "/year" + std::to_string(year) + ".bin";
       if (!site.Exists(yearPath)) continue;
       const int nibble = Nibble(site.ReadFile(yearPath), copy.Slot);

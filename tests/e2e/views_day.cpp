@@ -12,13 +12,13 @@ using namespace views_test;
 namespace {
 
 const std::string Script = "/diary/orvo.cgi";
-const int32_t Sales = tSite::GroupId(3);  // -268435453
+const int32_t Sales = AdminSite::GroupId(3);  // -268435453
 const std::string SalesText = std::to_string(Sales);
 
 class DayPage : public ::testing::Test {
  protected:
-  tSite site;
-  tStore store{site};
+  AdminSite site;
+  Store store{site};
 
   void SetUp() override {
     site.AddUser(7, "Berg, Anna", "anna");
@@ -161,7 +161,7 @@ TEST_F(DayPage, NamesListUsersThenGroupsSkippingWhatNamesNobody) {
 }
 
 TEST_F(DayPage, TodayStandsOut) {
-  const tToday today = Today();
+  const TodayDate today = Today();
   site.WriteTemplate("daytemplate.htm", "***COLOUR***\n");
   EXPECT_EQ(Day("year=Current&month=Current&day=Current"), PageLines({"#FF9898"}));
   EXPECT_EQ(Day("year=" + today.Year + "&month=" + today.Month + "&day=" + today.Day), PageLines({"#FF9898"}));
@@ -174,7 +174,7 @@ TEST_F(DayPage, ReloadLineRepeatsTheRequestAsPageText) {
   site.WriteTemplate("daytemplate.htm", "<head>\n***ORVO_PATH_AND_DATA***\n</head>\n");
   const std::string query = "view=Day&userid=7&year=1997&month=March&day=4&useridlist=7&groupidlist=0&x=\"><b>";
 
-  const tRunResult result = site.Get(query);
+  const RunResult result = site.Get(query);
 
   ASSERT_EQ(result.Out, Location("/diary/7/day.htm"));
   EXPECT_EQ(site.ReadFile("diary/7/day.htm"),

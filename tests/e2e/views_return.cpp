@@ -15,7 +15,7 @@ const std::string Script = "/diary/orvo.cgi";
 
 class ReturnView : public ::testing::Test {
  protected:
-  tSite site;
+  AdminSite site;
 
   void SetUp() override {
     site.AddUser(7, "Berg, Anna", "anna");
@@ -25,7 +25,7 @@ class ReturnView : public ::testing::Test {
   }
 
   // User 12 adds an appointment on Tuesday 4 March 1997 from 10:00 for an hour while viewing 12 and 7.
-  tRunResult AddAppointment(const std::string& viewOld) {
+  RunResult AddAppointment(const std::string& viewOld) {
     return site.Post(
         "action=Add_Appointment&entrytype=1&userid=12&year=1997&month=March&day=4&yearold=1997&monthold=March"
         "&dayold=4&timehours=10&timeminutes=0&durationdays=0&durationhours=1&durationminutes=0&startold=None"

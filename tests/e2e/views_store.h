@@ -19,9 +19,9 @@ namespace views_test {
 
 // Requests a calendar view ("Day" or "Week") as user 7 and answers the page written
 // (page: "day.htm" or "week.htm"); any other answer fails the test with the error code.
-inline std::string RequestView(tSite& site, const std::string& view, const std::string& page,
+inline std::string RequestView(AdminSite& site, const std::string& view, const std::string& page,
                                const std::string& query) {
-  const tRunResult result = site.Get("view=" + view + "&userid=7&" + query);
+  const RunResult result = site.Get("view=" + view + "&userid=7&" + query);
   const std::string path = "diary/7/" + page;
   EXPECT_EQ(result.Out, Location("/" + path))
       << "query: " << query << "\nerrorcode: "
@@ -39,9 +39,9 @@ constexpr uint8_t StartMark = 0xC;
 constexpr uint8_t ContinuationMark = 0x4;
 constexpr uint8_t NoteMark = 0x1;
 
-class tStore {
+class Store {
  public:
-  explicit tStore(tSite& site) : site_(site) {}
+  explicit Store(AdminSite& site) : site_(site) {}
 
   // An appointment of owner starting at daySlot of the date, length counted slots; the
   // run crosses days and years and passes over the absent 29 February.
@@ -82,7 +82,7 @@ class tStore {
   }
 
  private:
-  tSite& site_;
+  AdminSite& site_;
 
   static std::string Folder(int32_t owner) { return "diary/" + std::to_string(owner) + "/"; }
 
@@ -96,12 +96,12 @@ class tStore {
 };
 
 // Today as the program names it: year and day in decimal, the month's English name.
-struct tToday {
+struct TodayDate {
   std::string Year, Month, Day;
   int Weekday;  // 1 = Monday .. 7 = Sunday
 };
 
-inline tToday Today() {
+inline TodayDate Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);

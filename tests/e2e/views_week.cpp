@@ -25,8 +25,8 @@ std::string AmpersandsEscaped(const std::string& query) {
 
 class WeekPage : public ::testing::Test {
  protected:
-  tSite site;
-  tStore store{site};
+  AdminSite site;
+  Store store{site};
 
   void SetUp() override {
     site.AddUser(7, "Berg, Anna", "anna");
@@ -103,7 +103,7 @@ TEST_F(WeekPage, WholeMonthAndYearFollowTheCursorOfTheDayCells) {
 }
 
 TEST_F(WeekPage, TodaysColumnAndCurrentDate) {
-  const tToday today = Today();
+  const TodayDate today = Today();
   site.WriteTemplate("weektemplate.htm",
                      "***COLOUR1***|***COLOUR2***|***COLOUR3***|***COLOUR4***|***COLOUR5***|***COLOUR6***|"
                      "***COLOUR7***\n"
@@ -164,7 +164,7 @@ TEST_F(WeekPage, DayCellsListTheirOwnDaysAndLinkBackToTheWeek) {
 
 TEST_F(WeekPage, ReloadLineAndNames) {
   site.AddGroup(3, "Sales");
-  const std::string sales = std::to_string(tSite::GroupId(3));
+  const std::string sales = std::to_string(AdminSite::GroupId(3));
   site.WriteTemplate("weektemplate.htm", "***ORVO_PATH_AND_DATA***\n***NAMES***\n");
   const std::string query = "view=Week&userid=7&year=1997&month=March&day=6&useridlist=12,7&groupidlist=" + sales;
 

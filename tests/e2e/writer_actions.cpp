@@ -13,7 +13,7 @@ using namespace writer_e2e;
 
 class WriterActions : public ::testing::Test {
  protected:
-  tSite site;
+  AdminSite site;
   int32_t sales = 0;
 
   void SetUp() override {
@@ -28,8 +28,8 @@ class WriterActions : public ::testing::Test {
     return site.Exists("diary/errorcode.txt") ? site.ReadFile("diary/errorcode.txt") : "";
   }
 
-  void Expect(const tPairs& request, const std::string& page) {
-    const tRunResult result = site.Post(Query(request));
+  void Expect(const FormPairs& request, const std::string& page) {
+    const RunResult result = site.Post(Query(request));
     ASSERT_EQ(result.Out, Location(page)) << Query(request) << "\n" << ErrorCode() << result.Err;
   }
 
@@ -39,7 +39,7 @@ class WriterActions : public ::testing::Test {
   }
 };
 
-const tWhen March5At10{2024, 3, 5, 40};
+const When March5At10{2024, 3, 5, 40};
 
 TEST_F(WriterActions, AddStoresEveryCopyAndParticipantsFile) {
   Expect(AppointmentRequest("Add_Appointment", March5At10, 6, "2,1", std::to_string(sales)), "/diary/1/week.htm");
@@ -60,18 +60,18 @@ TEST_F(WriterActions, AddStoresEveryCopyAndParticipantsFile) {
 }
 
 TEST_F(WriterActions, ReturnPageFollowsViewOld) {
-  struct tCase {
+  struct Case {
     const char* ViewOld;
     const char* Page;
   };
-  const tCase cases[] = {{"Day", "/diary/1/day.htm"},
+  const Case cases[] = {{"Day", "/diary/1/day.htm"},
                          {"Week", "/diary/1/week.htm"},
                          {"None", "/diary/1/week.htm"},
                          {"day", "/diary/1/week.htm"}};
   int slot = 0;
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.ViewOld);
-    const tWhen when{2024, 3, 5, slot};
+    const When when{2024, 3, 5, slot};
     slot += 8;
     Expect(With(AppointmentRequest("Add_Appointment", when, 4, "1"), "viewold", c.ViewOld), c.Page);
     Expect(With(TimedNoteRequest("Add_Note", when, "1"), "viewold", c.ViewOld), c.Page);
@@ -82,7 +82,7 @@ TEST_F(WriterActions, ReturnPageFollowsViewOld) {
 
 TEST_F(WriterActions, EditMovesEntryUnderNewId) {
   Expect(AppointmentRequest("Add_Appointment", March5At10, 4, "1,2"), "/diary/1/week.htm");
-  const tWhen moved{2024, 3, 6, 41};
+  const When moved{2024, 3, 6, 41};
   Expect(WithOld(AppointmentRequest("Edit_Appointment", moved, 2, "1,2"), March5At10, 4, 1, "1,2"),
          "/diary/1/week.htm");
   for (int32_t id : {1, 2}) {
@@ -117,7 +117,7 @@ TEST_F(WriterActions, EditTakingParticipantOffAsksAboutTheRest) {
 TEST_F(WriterActions, DeleteRunsNoCheckAndWritesNoParticipantsFile) {
   Expect(AppointmentRequest("Add_Appointment", March5At10, 4, "1"), "/diary/1/week.htm");
   // Another appointment of user 1 that overlaps the new values of the delete request.
-  const tWhen other{2024, 3, 5, 44};
+  const When other{2024, 3, 5, 44};
   Expect(AppointmentRequest("Add_Appointment", other, 4, "1"), "/diary/1/week.htm");
   // A check of user 1 would now examine user 3 and create user 3's year file.
   site.WriteMembership("1", {3});
@@ -140,9 +140,9 @@ TEST_F(WriterActions, ClashingAddIsStoredAsOneTimedNotePerDay) {
   Expect(AppointmentRequest("Add_Appointment", {2024, 3, 5, 92}, 4, "2", "0", 2), "/diary/2/week.htm");
   site.WriteTemplate("conflicttemplate.htm", "***DAY*** ***MONTH*** ***YEAR***|***USER_CONFLICTS***\n");
   // 22:30 for three hours, into the next day.
-  const tWhen late{2024, 3, 5, 90};
+  const When late{2024, 3, 5, 90};
   Expect(AppointmentRequest("Add_Appointment", late, 12, "1,2"), "/diary/1/conflict.htm");
-  const tWhen nextDay{2024, 3, 6, 0};
+  const When nextDay{2024, 3, 6, 0};
   for (int32_t id : {1, 2}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(site.ReadFile(Folder(id) + NoteName(late, 2)), "Meeting");
@@ -163,18 +163,18 @@ TEST_F(WriterActions, ClashingAddIsStoredAsOneTimedNotePerDay) {
 }
 
 TEST_F(WriterActions, ConversionStepsOverYearEndAndAbsentLeapDay) {
-  struct tCase {
+  struct Case {
     const char* Name;
-    tWhen Blocker;   // user 2's appointment in the way
-    tWhen Start;     // the clashing appointment, 2 hours
-    tWhen Continued; // where its second note lands
+    When Blocker;   // user 2's appointment in the way
+    When Start;     // the clashing appointment, 2 hours
+    When Continued; // where its second note lands
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {"year end", {2025, 1, 1, 2}, {2024, 12, 31, 92}, {2025, 1, 1, 0}},
       {"no 29 February", {2023, 3, 1, 2}, {2023, 2, 28, 92}, {2023, 3, 1, 0}},
   };
   int32_t id = 0;
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Expect(AppointmentRequest("Add_Appointment", c.Blocker, 4, "2", "0", 2), "/diary/2/week.htm");
     Expect(AppointmentRequest("Add_Appointment", c.Start, 8, "1,2"), "/diary/1/conflict.htm");
@@ -198,7 +198,7 @@ TEST_F(WriterActions, ClashThroughMembershipFileBlocks) {
 
 TEST_F(WriterActions, ClashingEditStoresNothing) {
   Expect(AppointmentRequest("Add_Appointment", March5At10, 4, "1"), "/diary/1/week.htm");
-  const tWhen other{2024, 3, 5, 48};
+  const When other{2024, 3, 5, 48};
   Expect(AppointmentRequest("Add_Appointment", other, 4, "1"), "/diary/1/week.htm");
   const std::string yearBefore = YearFile(1, 2024);
   const auto filesBefore = StoreFiles(site, 1);
@@ -220,15 +220,15 @@ TEST_F(WriterActions, EditInPlaceIsFree) {
 }
 
 TEST_F(WriterActions, TimedNoteAddEditDelete) {
-  const tWhen at{2024, 3, 5, 37};
+  const When at{2024, 3, 5, 37};
   Expect(TimedNoteRequest("Add_Note", at, "1,2"), "/diary/1/week.htm");
   Expect(TimedNoteRequest("Add_Note", at, "1"), "/diary/1/week.htm");
   EXPECT_EQ(site.ReadFile("diary/entry_1.data"), EncodeIds({1, 2}));
   EXPECT_EQ(Nibble(YearFile(1, 2024), SlotIndex(3, 5, 37)), 0x1);
 
   // Edit note 1 to another time, keeping both users.
-  const tWhen later{2024, 3, 5, 60};
-  tPairs edit = With(TimedNoteRequest("Edit_Note", later, "1,2"), "startold", "37");
+  const When later{2024, 3, 5, 60};
+  FormPairs edit = With(TimedNoteRequest("Edit_Note", later, "1,2"), "startold", "37");
   edit = With(With(With(edit, "entryidold", "1"), "useridlistold", "1,2"), "groupidlistold", "0");
   Expect(edit, "/diary/1/week.htm");
   EXPECT_EQ(StoreFiles(site, 2), (std::vector<std::string>{NoteName(later, 3), "day2024.bin", "year2024.bin"}));
@@ -237,7 +237,7 @@ TEST_F(WriterActions, TimedNoteAddEditDelete) {
   EXPECT_EQ(Nibble(YearFile(1, 2024), SlotIndex(3, 5, 37)), 0x1);
   EXPECT_FALSE(site.Exists("diary/entry_1.data"));
 
-  tPairs remove = With(TimedNoteRequest("Delete_Note", at, "1"), "startold", "37");
+  FormPairs remove = With(TimedNoteRequest("Delete_Note", at, "1"), "startold", "37");
   remove = With(With(remove, "entryidold", "2"), "useridlistold", "1");
   Expect(remove, "/diary/1/week.htm");
   EXPECT_EQ(Nibble(YearFile(1, 2024), SlotIndex(3, 5, 37)), 0);
@@ -246,14 +246,14 @@ TEST_F(WriterActions, TimedNoteAddEditDelete) {
 }
 
 TEST_F(WriterActions, DayNoteAddAndDeleteLeavesEmptyParticipantsFile) {
-  const tWhen leapDay{2024, 2, 29, 0};
+  const When leapDay{2024, 2, 29, 0};
   Expect(DayNoteRequest("Add_Note", leapDay, "1", std::to_string(sales)), "/diary/1/week.htm");
   EXPECT_EQ(site.ReadFile(Folder(1) + "2024_day_59_1.note"), "Meeting");
   EXPECT_EQ(site.ReadFile(Folder(sales) + "2024_day_59_1.note"), "Meeting");
   EXPECT_EQ(site.ReadFile("diary/entry_1.data"), EncodeIds({1, sales}));
   EXPECT_FALSE(site.Exists(Folder(1) + "year2024.bin"));
 
-  tPairs remove = DayNoteRequest("Delete_Note", leapDay, "1", std::to_string(sales));
+  FormPairs remove = DayNoteRequest("Delete_Note", leapDay, "1", std::to_string(sales));
   remove = With(With(With(remove, "entryidold", "1"), "useridlistold", "1"), "groupidlistold", std::to_string(sales));
   Expect(remove, "/diary/1/week.htm");
   EXPECT_FALSE(site.Exists(Folder(1) + "2024_day_59_1.note"));
@@ -264,19 +264,19 @@ TEST_F(WriterActions, DayNoteAddAndDeleteLeavesEmptyParticipantsFile) {
 }
 
 TEST_F(WriterActions, DailyEntriesStoreNothingAndReturnToView) {
-  struct tCase {
+  struct Case {
     const char* Action;
     int EntryType;
     const char* ViewOld;
     const char* Page;
   };
-  const tCase cases[] = {{"Add_Daily", 4, "Day", "/diary/1/day.htm"},
+  const Case cases[] = {{"Add_Daily", 4, "Day", "/diary/1/day.htm"},
                          {"Add_Daily", 5, "Week", "/diary/1/week.htm"},
                          {"Edit_Daily", 4, "Week", "/diary/1/week.htm"},
                          {"Edit_Daily", 5, "Day", "/diary/1/day.htm"},
                          {"Delete_Daily", 4, "Day", "/diary/1/day.htm"},
                          {"Delete_Daily", 5, "None", "/diary/1/week.htm"}};
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Action) + " " + std::to_string(c.EntryType));
     Expect(With(DailyRequest(c.Action, c.EntryType, March5At10), "viewold", c.ViewOld), c.Page);
   }
@@ -287,10 +287,10 @@ TEST_F(WriterActions, DailyEntriesStoreNothingAndReturnToView) {
 TEST_F(WriterActions, WithoutLockEveryEntryActionWritesNothing) {
   site.SetIni("monitor", "Program", site.Root + "no-such-monitor");
   site.SetIni("monitor", "WaitSeconds", "1");
-  const tPairs requests[] = {AppointmentRequest("Add_Appointment", March5At10, 4, "1"),
+  const FormPairs requests[] = {AppointmentRequest("Add_Appointment", March5At10, 4, "1"),
                              TimedNoteRequest("Add_Note", March5At10, "1"),
                              DayNoteRequest("Add_Note", March5At10, "1")};
-  for (const tPairs& request : requests) {
+  for (const FormPairs& request : requests) {
     SCOPED_TRACE(Query(request));
     site.WriteFile("diary/errorcode.txt", "");
     Expect(request, "/exception.html");
@@ -302,12 +302,12 @@ TEST_F(WriterActions, WithoutLockEveryEntryActionWritesNothing) {
 }
 
 TEST_F(WriterActions, AnEntryForNobodyIsRefusedAndStoresNothing) {
-  const tPairs requests[] = {AppointmentRequest("Add_Appointment", March5At10, 4, "0"),
+  const FormPairs requests[] = {AppointmentRequest("Add_Appointment", March5At10, 4, "0"),
                              AppointmentRequest("Add_Appointment", March5At10, 4, "0", "0,0"),
                              WithOld(AppointmentRequest("Edit_Appointment", March5At10, 4, ""), March5At10, 4, 1, "1"),
                              TimedNoteRequest("Add_Note", March5At10, "0"),
                              DayNoteRequest("Add_Note", March5At10, "0", "")};
-  for (const tPairs& request : requests) {
+  for (const FormPairs& request : requests) {
     SCOPED_TRACE(Query(request));
     Expect(request, "/diary/error008.htm");
   }
@@ -319,12 +319,12 @@ TEST_F(WriterActions, AnEntryForNobodyIsRefusedAndStoresNothing) {
 
 TEST_F(WriterActions, UnknownParticipantWritesNothingAndUsesNoId) {
   // User 7 has no folder: every participant is checked before anything is written.
-  const std::vector<tPairs> requests = {
+  const std::vector<FormPairs> requests = {
       TimedNoteRequest("Add_Note", March5At10, "1,7"),
       DayNoteRequest("Add_Note", March5At10, "1", "7"),
       AppointmentRequest("Add_Appointment", March5At10, 4, "7,1"),
   };
-  for (const tPairs& request : requests) {
+  for (const FormPairs& request : requests) {
     SCOPED_TRACE(Query(request));
     Expect(request, "/exception.html");
     EXPECT_NE(ErrorCode().find("participant 7"), std::string::npos) << ErrorCode();

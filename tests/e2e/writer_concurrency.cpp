@@ -34,7 +34,7 @@ constexpr int RequestsPerClient = 25;
 
 class WriterConcurrency : public ::testing::Test {
  protected:
-  tSite site;
+  AdminSite site;
   int32_t sales = 0;
 
   void SetUp() override {
@@ -48,7 +48,7 @@ class WriterConcurrency : public ::testing::Test {
 };
 
 // Appointment k of client c: one hour of its own, 24 to a day from 1 March 2024.
-tWhen SlotOf(int client, int k) {
+When SlotOf(int client, int k) {
   const int hour = client * RequestsPerClient + k;
   return {2024, 3, 1 + hour / 24, hour % 24 * 4};
 }
@@ -64,11 +64,11 @@ TEST_F(WriterConcurrency, EveryAddOfManyClientsIsStoredUnderItsOwnId) {
       for (int k = 0; k < RequestsPerClient; ++k) {
         // Every appointment also belongs to user 1 and the group: their year files are
         // rewritten by every request.
-        tPairs request = AppointmentRequest("Add_Appointment", SlotOf(c, k), 4, "1," + std::to_string(user),
+        FormPairs request = AppointmentRequest("Add_Appointment", SlotOf(c, k), 4, "1," + std::to_string(user),
                                             std::to_string(sales), user);
         request = With(request, "entry", "c" + std::to_string(c) + "k" + std::to_string(k));
         request = With(request, "useridlistview", std::to_string(user));
-        const tRunResult result = site.Post(Query(request));
+        const RunResult result = site.Post(Query(request));
         if (result.Out != Location("/diary/" + std::to_string(user) + "/week.htm"))
           failures[c] += "request " + std::to_string(k) + ": " + result.Out + "\n";
       }
@@ -88,7 +88,7 @@ TEST_F(WriterConcurrency, EveryAddOfManyClientsIsStoredUnderItsOwnId) {
     const std::string userYear = site.ReadFile(Folder(user) + "year2024.bin");
     for (int k = 0; k < RequestsPerClient; ++k) {
       SCOPED_TRACE("client " + std::to_string(c) + " request " + std::to_string(k));
-      const tWhen when = SlotOf(c, k);
+      const When when = SlotOf(c, k);
       const int n = SlotIndex(when.Month, when.Day, when.Slot);
       const std::string prefix = "2024_" + std::to_string(n) + "_";
       std::string name;
@@ -119,13 +119,13 @@ TEST_F(WriterConcurrency, OfTwoClashingAddsOneBecomesTimedNotes) {
   constexpr int Rounds = 4;
   for (int round = 0; round < Rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    const tWhen when{2024, 4, 1 + round, 40};
+    const When when{2024, 4, 1 + round, 40};
     std::string answers[2];
     std::latch start(2);
     std::vector<std::thread> threads;
     for (int side = 0; side < 2; ++side) {
       threads.emplace_back([&, side] {
-        const tPairs request =
+        const FormPairs request =
             With(AppointmentRequest("Add_Appointment", when, 4, "1"), "entry", side == 0 ? "first" : "second");
         start.arrive_and_wait();
         answers[side] = site.Post(Query(request)).Out;
@@ -188,7 +188,7 @@ unsigned TestSeed() {
 }
 
 // One writer's appointments as the answers reported them: hour -> (entry id, text).
-struct tWriterModel {
+struct WriterModel {
   std::map<int, std::pair<int32_t, std::string>> Stored;
   std::set<int> Uncertain;  // hours touched by a request that failed: either outcome is right
   int Succeeded = 0;
@@ -200,11 +200,11 @@ constexpr int ChaosRequestsPerWriter = 30;
 constexpr int HoursPerWriter = 48;
 
 // Hour h of writer c: its own two days from 1 May 2024.
-tWhen ChaosHour(int writer, int hour) { return {2024, 5, 1 + writer * 2 + hour / 24, hour % 24 * 4}; }
+When ChaosHour(int writer, int hour) { return {2024, 5, 1 + writer * 2 + hour / 24, hour % 24 * 4}; }
 
 // The id of the appointment standing in writer c's hour, 0 when none.
-int32_t ChaosEntryId(const tSite& site, int writer, int hour) {
-  const tWhen when = ChaosHour(writer, hour);
+int32_t ChaosEntryId(const AdminSite& site, int writer, int hour) {
+  const When when = ChaosHour(writer, hour);
   const std::string prefix = "2024_" + std::to_string(SlotIndex(when.Month, when.Day, when.Slot)) + "_";
   for (const std::string& name : StoreFiles(site, writer + 2)) {
     if (name.rfind(prefix, 0) == 0 && name.size() > 5 && name.compare(name.size() - 5, 5, ".appt") == 0)
@@ -219,13 +219,13 @@ TEST_F(WriterConcurrency, MonitorKilledRestartedAndShutDownNeverLetsTwoWritersIn
   SCOPED_TRACE("ORVO_TEST_SEED=" + std::to_string(seed));
   std::atomic<int> writersLeft = ChaosWriters;
   std::atomic<int> answered = 0;  // requests answered so far, by all writers
-  std::vector<tWriterModel> models(ChaosWriters);
+  std::vector<WriterModel> models(ChaosWriters);
 
   std::vector<std::thread> threads;
   for (int c = 0; c < ChaosWriters; ++c) {
     threads.emplace_back([&, c] {
       std::mt19937 random(seed + static_cast<unsigned>(c));
-      tWriterModel& model = models[c];
+      WriterModel& model = models[c];
       const int32_t user = c + 2;
       const std::string users = "1," + std::to_string(user);
       auto idAt = [&](int hour) { return ChaosEntryId(site, c, hour); };
@@ -249,10 +249,10 @@ TEST_F(WriterConcurrency, MonitorKilledRestartedAndShutDownNeverLetsTwoWritersIn
         }
         const bool deleting = old && choice >= 8;
         const std::string action = !old ? "Add_Appointment" : deleting ? "Delete_Appointment" : "Edit_Appointment";
-        tPairs request = AppointmentRequest(action, ChaosHour(c, *target), 4, users, "0", user);
+        FormPairs request = AppointmentRequest(action, ChaosHour(c, *target), 4, users, "0", user);
         if (old) request = WithOld(request, ChaosHour(c, *old), 4, model.Stored[*old].first, users);
         request = With(With(request, "entry", text), "useridlistview", std::to_string(user));
-        const tRunResult result = site.Post(Query(request));
+        const RunResult result = site.Post(Query(request));
         ++answered;
         const bool success = result.Out == Location("/diary/" + std::to_string(user) + "/week.htm");
         if (!success) {
@@ -316,15 +316,15 @@ TEST_F(WriterConcurrency, MonitorKilledRestartedAndShutDownNeverLetsTwoWritersIn
 
   // Once the troubles end, every writer gets through again.
   for (int c = 0; c < ChaosWriters; ++c) {
-    tWriterModel& model = models[c];
+    WriterModel& model = models[c];
     int hour = 0;
     while (hour < HoursPerWriter && (model.Stored.count(hour) || model.Uncertain.count(hour))) ++hour;
     if (hour == HoursPerWriter) continue;
     const int32_t user = c + 2;
     const std::string text = "w" + std::to_string(c) + "calm";
-    tPairs request = AppointmentRequest("Add_Appointment", ChaosHour(c, hour), 4, "1," + std::to_string(user), "0", user);
+    FormPairs request = AppointmentRequest("Add_Appointment", ChaosHour(c, hour), 4, "1," + std::to_string(user), "0", user);
     request = With(With(request, "entry", text), "useridlistview", std::to_string(user));
-    const tRunResult result = site.Post(Query(request));
+    const RunResult result = site.Post(Query(request));
     ASSERT_EQ(result.Out, Location("/diary/" + std::to_string(user) + "/week.htm")) << "writer " << c << " after the troubles";
     model.Stored[hour] = {ChaosEntryId(site, c, hour), text};
     ++model.Succeeded;
@@ -350,7 +350,7 @@ TEST_F(WriterConcurrency, MonitorKilledRestartedAndShutDownNeverLetsTwoWritersIn
         ASSERT_TRUE(site.Exists(Folder(owner) + name)) << owner;
         EXPECT_EQ(site.ReadFile(Folder(owner) + name), stored.second);
         const std::string year = site.ReadFile(Folder(owner) + "year2024.bin");
-        const tWhen when = ChaosHour(c, hour);
+        const When when = ChaosHour(c, hour);
         const int n = SlotIndex(when.Month, when.Day, when.Slot);
         EXPECT_EQ(Nibble(year, n), 0xC) << owner << ": the start mark is lost";
         for (int s = 1; s < 4; ++s) EXPECT_EQ(Nibble(year, n + s), 0x4) << owner << ": a continuation is lost";
@@ -359,10 +359,10 @@ TEST_F(WriterConcurrency, MonitorKilledRestartedAndShutDownNeverLetsTwoWritersIn
     }
     // Nothing else stands in the writer's hours but what an uncertain request may have left.
     for (const auto& [id, copies] : StoredCopies(site, {user}, 2024)) {
-      for (const tStoredCopy& copy : copies) {
+      for (const StoredCopy& copy : copies) {
         bool known = false;
         for (int hour = 0; hour < HoursPerWriter; ++hour) {
-          const tWhen when = ChaosHour(c, hour);
+          const When when = ChaosHour(c, hour);
           if (SlotIndex(when.Month, when.Day, when.Slot) != copy.Slot) continue;
           known = models[c].Uncertain.count(hour) ||
                   (models[c].Stored.count(hour) && models[c].Stored.at(hour).first == id);

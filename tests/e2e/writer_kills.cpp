@@ -27,22 +27,22 @@ unsigned TestSeed() {
 }
 
 // The date and start of slot n of a year in the store's layout (March of 2024 only).
-tWhen MarchSlot(int n) { return {2024, 3, 1 + (n / 96 - DayIndex(3, 1)), n % 96}; }
+When MarchSlot(int n) { return {2024, 3, 1 + (n / 96 - DayIndex(3, 1)), n % 96}; }
 
-struct tShown {
+struct Shown {
   int32_t Id;
   int Slot;
   bool Note;
 };
 
 // The entries whose copy in folder is shown (its mark set).
-std::vector<tShown> ShownIn(const tSite& site, int32_t folder) {
-  std::vector<tShown> shown;
+std::vector<Shown> ShownIn(const AdminSite& site, int32_t folder) {
+  std::vector<Shown> shown;
   const std::string yearPath = "diary/" + std::to_string(folder) + "/year2024.bin";
   if (!site.Exists(yearPath)) return shown;
   const std::string year = site.ReadFile(yearPath);
   for (const auto& [id, copies] : StoredCopies(site, {folder}, 2024)) {
-    for (const tStoredCopy& copy : copies) {
+    for (const StoredCopy& copy : copies) {
       const int nibble = Nibble(year, copy.Slot);
       if (copy.Note ? (nibble & 0x1) != 0 : (nibble & 0xC) == 0xC) shown.push_back({id, copy.Slot, copy.Note});
     }
@@ -51,7 +51,7 @@ std::vector<tShown> ShownIn(const tSite& site, int32_t folder) {
 }
 
 // The user and group lists of an entry's participants file.
-std::pair<std::string, std::string> ListsOf(const tSite& site, int32_t id) {
+std::pair<std::string, std::string> ListsOf(const AdminSite& site, int32_t id) {
   const std::string path = "diary/entry_" + std::to_string(id) + ".data";
   std::string users, groups;
   if (!site.Exists(path)) return {users, groups};
@@ -67,10 +67,10 @@ std::pair<std::string, std::string> ListsOf(const tSite& site, int32_t id) {
 }
 
 // The delete request a form of the shown entry would post.
-tPairs DeleteOf(const tSite& site, const tShown& shown) {
+FormPairs DeleteOf(const AdminSite& site, const Shown& shown) {
   const auto [users, groups] = ListsOf(site, shown.Id);
-  const tWhen when = MarchSlot(shown.Slot);
-  tPairs request = shown.Note ? With(TimedNoteRequest("Delete_Note", when, users), "groupidlist", groups)
+  const When when = MarchSlot(shown.Slot);
+  FormPairs request = shown.Note ? With(TimedNoteRequest("Delete_Note", when, users), "groupidlist", groups)
                               : AppointmentRequest("Delete_Appointment", when, 4, users, groups);
   return WithOld(request, when, 4, shown.Id, users, groups);
 }
@@ -78,7 +78,7 @@ tPairs DeleteOf(const tSite& site, const tShown& shown) {
 TEST(WriterKills, AfterWritersKilledAtRandomEveryShownEntryIsWholeAndDeletable) {
   const unsigned seed = TestSeed();
   SCOPED_TRACE("ORVO_TEST_SEED=" + std::to_string(seed));
-  tSite site;
+  AdminSite site;
   site.CopySiteTemplates();
   for (int32_t user = 1; user <= 3; ++user)
     site.AddUser(user, "User, " + std::to_string(user), "u" + std::to_string(user));
@@ -95,9 +95,9 @@ TEST(WriterKills, AfterWritersKilledAtRandomEveryShownEntryIsWholeAndDeletable) 
   int killed = 0;
   for (int k = 0; k < Requests; ++k) {
     // Few places, so that requests meet stored entries, clash and edit them.
-    const tWhen when{2024, 3, 1 + static_cast<int>(random() % 4), static_cast<int>(random() % 12) * 4 + 32};
+    const When when{2024, 3, 1 + static_cast<int>(random() % 4), static_cast<int>(random() % 12) * 4 + 32};
     const std::string text = "r" + std::to_string(k);
-    tPairs request;
+    FormPairs request;
     const auto shown = ShownIn(site, 1);
     const int choice = static_cast<int>(random() % 10);
     if (choice < 4 || shown.empty()) {
@@ -105,12 +105,12 @@ TEST(WriterKills, AfterWritersKilledAtRandomEveryShownEntryIsWholeAndDeletable) 
     } else if (choice < 6) {
       request = With(TimedNoteRequest("Add_Note", when, "1,3"), "groupidlist", groups);
     } else {
-      const tShown& old = shown[random() % shown.size()];
+      const Shown& old = shown[random() % shown.size()];
       request = DeleteOf(site, old);
       if (choice < 9) {  // an edit of it, to another time
         const std::string action = old.Note ? "Edit_Note" : "Edit_Appointment";
         const auto [users, groupList] = ListsOf(site, old.Id);
-        tPairs edit = old.Note ? With(TimedNoteRequest(action, when, users), "groupidlist", groupList)
+        FormPairs edit = old.Note ? With(TimedNoteRequest(action, when, users), "groupidlist", groupList)
                                : AppointmentRequest(action, when, 4, users, groupList);
         request = WithOld(edit, MarchSlot(old.Slot), 4, old.Id, users, groupList);
       }
@@ -131,14 +131,14 @@ TEST(WriterKills, AfterWritersKilledAtRandomEveryShownEntryIsWholeAndDeletable) 
 
   // Every shown entry is deleted by the form it shows, and afterwards nothing is left shown.
   for (int32_t folder : folders) {
-    for (const tShown& shown : ShownIn(site, folder)) {
+    for (const Shown& shown : ShownIn(site, folder)) {
       SCOPED_TRACE("entry " + std::to_string(shown.Id) + " in folder " + std::to_string(folder));
-      const tRunResult result = site.Post(Query(DeleteOf(site, shown)));
+      const RunResult result = site.Post(Query(DeleteOf(site, shown)));
       EXPECT_EQ(result.Out.rfind("Location: /diary/1/", 0), 0u) << result.Out;
     }
   }
   for (int32_t folder : folders) {
-    for (const tShown& shown : ShownIn(site, folder)) {
+    for (const Shown& shown : ShownIn(site, folder)) {
       ADD_FAILURE() << "folder " << folder << " still shows entry " << shown.Id << " at slot " << shown.Slot
                     << (shown.Note ? " (note)" : "") << "; participants "
                     << ListsOf(site, shown.Id).first << " / " << ListsOf(site, shown.Id).second << "; answer "

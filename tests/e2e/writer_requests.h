@@ -16,13 +16,13 @@ namespace writer_e2e {
 inline const char* const Months[] = {"",     "January", "February",  "March",   "April",    "May",     "June",
                                      "July", "August",  "September", "October", "November", "December"};
 
-struct tWhen {
+struct When {
   int Year, Month, Day;
   int Slot;  // start day slot
 };
 
 // The date fields, new and old, of an action at the given date.
-inline void AddDates(tPairs& pairs, const tWhen& when, const tWhen& old) {
+inline void AddDates(FormPairs& pairs, const When& when, const When& old) {
   pairs.insert(pairs.end(), {{"year", std::to_string(when.Year)},
                              {"month", Months[when.Month]},
                              {"day", std::to_string(when.Day)},
@@ -31,7 +31,7 @@ inline void AddDates(tPairs& pairs, const tWhen& when, const tWhen& old) {
                              {"dayold", std::to_string(old.Day)}});
 }
 
-inline void AddLists(tPairs& pairs, const std::string& users, const std::string& groups) {
+inline void AddLists(FormPairs& pairs, const std::string& users, const std::string& groups) {
   pairs.insert(pairs.end(), {{"useridlist", users},
                              {"groupidlist", groups},
                              {"useridlistold", ""},
@@ -44,9 +44,9 @@ inline void AddLists(tPairs& pairs, const std::string& users, const std::string&
 }
 
 // An appointment action; an edit or delete also needs its old values set with With().
-inline tPairs AppointmentRequest(const std::string& action, const tWhen& when, int duration, const std::string& users,
+inline FormPairs AppointmentRequest(const std::string& action, const When& when, int duration, const std::string& users,
                                  const std::string& groups = "0", int32_t userId = 1) {
-  tPairs pairs{{"action", action}, {"entrytype", "1"}, {"userid", std::to_string(userId)}};
+  FormPairs pairs{{"action", action}, {"entrytype", "1"}, {"userid", std::to_string(userId)}};
   AddDates(pairs, when, when);
   pairs.insert(pairs.end(), {{"timehours", std::to_string(when.Slot / 4)},
                              {"timeminutes", std::to_string(when.Slot % 4 * 15)},
@@ -60,7 +60,7 @@ inline tPairs AppointmentRequest(const std::string& action, const tWhen& when, i
 }
 
 // The old values of an appointment that an edit or delete names.
-inline tPairs WithOld(tPairs pairs, const tWhen& old, int duration, int32_t entryId, const std::string& users,
+inline FormPairs WithOld(FormPairs pairs, const When& old, int duration, int32_t entryId, const std::string& users,
                       const std::string& groups = "0") {
   pairs = With(pairs, "yearold", std::to_string(old.Year));
   pairs = With(pairs, "monthold", Months[old.Month]);
@@ -72,8 +72,8 @@ inline tPairs WithOld(tPairs pairs, const tWhen& old, int duration, int32_t entr
   return With(pairs, "groupidlistold", groups);
 }
 
-inline tPairs TimedNoteRequest(const std::string& action, const tWhen& when, const std::string& users) {
-  tPairs pairs{{"action", action}, {"entrytype", "2"}, {"userid", "1"}};
+inline FormPairs TimedNoteRequest(const std::string& action, const When& when, const std::string& users) {
+  FormPairs pairs{{"action", action}, {"entrytype", "2"}, {"userid", "1"}};
   AddDates(pairs, when, when);
   pairs.insert(pairs.end(), {{"timehours", std::to_string(when.Slot / 4)},
                              {"timeminutes", std::to_string(when.Slot % 4 * 15)},
@@ -82,16 +82,16 @@ inline tPairs TimedNoteRequest(const std::string& action, const tWhen& when, con
   return pairs;
 }
 
-inline tPairs DayNoteRequest(const std::string& action, const tWhen& when, const std::string& users,
+inline FormPairs DayNoteRequest(const std::string& action, const When& when, const std::string& users,
                              const std::string& groups = "0") {
-  tPairs pairs{{"action", action}, {"entrytype", "3"}, {"userid", "1"}};
+  FormPairs pairs{{"action", action}, {"entrytype", "3"}, {"userid", "1"}};
   AddDates(pairs, when, when);
   AddLists(pairs, users, groups);
   return pairs;
 }
 
-inline tPairs DailyRequest(const std::string& action, int entryType, const tWhen& when) {
-  tPairs pairs{{"action", action}, {"entrytype", std::to_string(entryType)}, {"userid", "1"}};
+inline FormPairs DailyRequest(const std::string& action, int entryType, const When& when) {
+  FormPairs pairs{{"action", action}, {"entrytype", std::to_string(entryType)}, {"userid", "1"}};
   AddDates(pairs, when, when);
   pairs.insert(pairs.end(), {{"duration", "1"}, {"durationold", "None"}});
   AddLists(pairs, "1", "0");
@@ -99,25 +99,25 @@ inline tPairs DailyRequest(const std::string& action, int entryType, const tWhen
 }
 
 // The entry id counter as orvo.ini holds it; -1 when it is not there.
-inline int LastEntry(const tSite& site) {
+inline int LastEntry(const AdminSite& site) {
   const std::string ini = site.ReadFile("orvo.ini");
   const size_t at = ini.find("LastEntry=");
   if (at == std::string::npos) return -1;
   return std::stoi(ini.substr(at + 10));
 }
 
-inline std::string AppointmentName(const tWhen& when, int32_t entryId) {
+inline std::string AppointmentName(const When& when, int32_t entryId) {
   return std::to_string(when.Year) + "_" + std::to_string(SlotIndex(when.Month, when.Day, when.Slot)) + "_" +
          std::to_string(entryId) + ".appt";
 }
 
-inline std::string NoteName(const tWhen& when, int32_t entryId) {
+inline std::string NoteName(const When& when, int32_t entryId) {
   return std::to_string(when.Year) + "_" + std::to_string(SlotIndex(when.Month, when.Day, when.Slot)) + "_" +
          std::to_string(entryId) + ".note";
 }
 
 // The store files of a participant folder (pages and session files left out).
-inline std::vector<std::string> StoreFiles(const tSite& site, int32_t id) {
+inline std::vector<std::string> StoreFiles(const AdminSite& site, int32_t id) {
   std::vector<std::string> names;
   for (const std::string& name : site.List("diary/" + std::to_string(id))) {
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".htm") == 0) continue;

@@ -12,12 +12,12 @@ namespace {
 
 using namespace writer_e2e;
 
-const tWhen March5At10{2024, 3, 5, 40};
-const tWhen March6At12{2024, 3, 6, 48};
+const When March5At10{2024, 3, 5, 40};
+const When March6At12{2024, 3, 6, 48};
 
 class WriterStale : public ::testing::Test {
  protected:
-  tSite site;
+  AdminSite site;
   int32_t sales = 0;
 
   void SetUp() override {
@@ -27,7 +27,7 @@ class WriterStale : public ::testing::Test {
     sales = site.AddGroup(1, "Sales");
   }
 
-  std::string Post(const tPairs& request) { return site.Post(Query(request)).Out; }
+  std::string Post(const FormPairs& request) { return site.Post(Query(request)).Out; }
 
   // Every store file of the site with its bytes, and the counter.
   std::string Snapshot() const {
@@ -45,17 +45,17 @@ class WriterStale : public ::testing::Test {
   }
 
   // The request that edits (to the given time) or deletes the stored entry id of the kind.
-  tPairs Change(int entryType, bool deleting, const tWhen& old, int32_t id, const tWhen& to) const {
+  FormPairs Change(int entryType, bool deleting, const When& old, int32_t id, const When& to) const {
     const std::string users = "1,2", groups = std::to_string(sales);
     const char* kind = entryType == 1 ? "_Appointment" : "_Note";
     const std::string action = std::string(deleting ? "Delete" : "Edit") + kind;
-    tPairs request = entryType == 1   ? AppointmentRequest(action, to, 4, users, groups)
+    FormPairs request = entryType == 1   ? AppointmentRequest(action, to, 4, users, groups)
                      : entryType == 2 ? With(TimedNoteRequest(action, to, users), "groupidlist", groups)
                                       : DayNoteRequest(action, to, users, groups);
     return WithOld(request, old, 4, id, users, groups);
   }
 
-  tPairs Add(int entryType, const tWhen& when) const {
+  FormPairs Add(int entryType, const When& when) const {
     const std::string users = "1,2", groups = std::to_string(sales);
     return entryType == 1   ? AppointmentRequest("Add_Appointment", when, 4, users, groups)
            : entryType == 2 ? With(TimedNoteRequest("Add_Note", when, users), "groupidlist", groups)
@@ -66,12 +66,12 @@ class WriterStale : public ::testing::Test {
 TEST_F(WriterStale, ChangeFromAFormWhoseEntryIsGoneWritesNothing) {
   const std::string week = Location("/diary/1/week.htm");
   const std::string changed = Location("/diary/error007.htm");
-  struct tCase {
+  struct Case {
     const char* Name;
     bool FirstDeletes;
     bool SecondDeletes;
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {"the same edit twice (saved, Back, saved again)", false, false},
       {"two people edit from the same form", false, false},
       {"a delete after an edit", false, true},
@@ -79,10 +79,10 @@ TEST_F(WriterStale, ChangeFromAFormWhoseEntryIsGoneWritesNothing) {
       {"a delete after a delete", true, true},
   };
   for (int entryType : {1, 2, 3}) {
-    for (const tCase& c : cases) {
+    for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.Name) + ", entry type " + std::to_string(entryType));
-      const tWhen at{2024, 3, 5 + entryType * 2, 40};
-      const tWhen later{at.Year, at.Month, at.Day + 1, 48};
+      const When at{2024, 3, 5 + entryType * 2, 40};
+      const When later{at.Year, at.Month, at.Day + 1, 48};
       ASSERT_EQ(Post(Add(entryType, at)), week);
       const int32_t id = LastEntry(site);
       ASSERT_EQ(Post(Change(entryType, c.FirstDeletes, at, id, later)), week);
@@ -104,13 +104,13 @@ TEST_F(WriterStale, CraftedIdOrSlotLeavesTheOtherEntryWholeAndDeletable) {
   ASSERT_EQ(Post(Add(2, March6At12)), week);  // timed note 2
   ASSERT_EQ(Post(Add(3, March6At12)), week);  // day note 3
   const std::string before = Snapshot();
-  struct tCase {
+  struct Case {
     const char* Name;
     int EntryType;
-    tWhen Old;
+    When Old;
     int32_t Id;
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {"a note delete with the appointment's id", 2, March5At10, 1},
       {"a day note delete with the appointment's id", 3, March5At10, 1},
       {"an appointment delete with the note's id", 1, March6At12, 2},
@@ -119,7 +119,7 @@ TEST_F(WriterStale, CraftedIdOrSlotLeavesTheOtherEntryWholeAndDeletable) {
       {"a day note delete on a wrong day", 3, March5At10, 3},
       {"an edit of an id never given", 1, March5At10, 99},
   };
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(Post(Change(c.EntryType, true, c.Old, c.Id, c.Old)), Location("/diary/error007.htm"));
     EXPECT_EQ(Snapshot(), before);
@@ -169,16 +169,16 @@ TEST_F(WriterStale, RepeatedParticipantsCountOnce) {
 }
 
 TEST_F(WriterStale, DatesTheCalendarLacksAreRefusedInActionsOnly) {
-  struct tCase {
+  struct Case {
     int Year, Month, Day;
     bool Exists;
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {2027, 2, 29, false}, {2024, 2, 30, false}, {2024, 2, 31, false}, {1900, 2, 29, false},
       {2024, 4, 31, false}, {2024, 6, 31, false}, {2024, 9, 31, false}, {2024, 11, 31, false},
       {2024, 2, 29, true},  {2000, 2, 29, true},  {2027, 2, 28, true},  {2024, 4, 30, true},
   };
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     for (int entryType : {1, 2, 3}) {
       SCOPED_TRACE(std::to_string(c.Day) + "/" + std::to_string(c.Month) + "/" + std::to_string(c.Year) +
                    ", entry type " + std::to_string(entryType));

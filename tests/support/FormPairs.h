@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-using tPairs = std::vector<std::pair<std::string, std::string>>;
+using FormPairs = std::vector<std::pair<std::string, std::string>>;
 
 // name=value joined by "&", values taken as they are (already encoded).
-inline std::string Query(const tPairs& pairs) {
+inline std::string Query(const FormPairs& pairs) {
   std::string text;
   for (const auto& [name, value] : pairs) {
     if (!text.empty()) text += "&";
@@ -18,7 +18,7 @@ inline std::string Query(const tPairs& pairs) {
 }
 
 // The pairs with one name left out.
-inline tPairs Without(tPairs pairs, const std::string& name) {
+inline FormPairs Without(FormPairs pairs, const std::string& name) {
   for (auto it = pairs.begin(); it != pairs.end(); ++it) {
     if (it->first == name) {
       pairs.erase(it);
@@ -29,7 +29,7 @@ inline tPairs Without(tPairs pairs, const std::string& name) {
 }
 
 // The pairs with one value replaced (or the pair added).
-inline tPairs With(tPairs pairs, const std::string& name, const std::string& value) {
+inline FormPairs With(FormPairs pairs, const std::string& name, const std::string& value) {
   for (auto& pair : pairs) {
     if (pair.first == name) {
       pair.second = value;

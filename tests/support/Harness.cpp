@@ -79,7 +79,7 @@ std::string UserRecord(const std::string& name, const std::string& logon, int32_
 
 std::string Location(const std::string& path) { return "Location: " + path + "\r\n\r\n"; }
 
-tRunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::map<std::string, std::string>& environment, const std::string& input,
                       std::optional<std::chrono::microseconds> killAfter) {
   const auto started = std::chrono::steady_clock::now();
@@ -114,7 +114,7 @@ tRunResult RunProgram(const std::string& program, const std::vector<std::string>
     close(in[1]);
     in[1] = -1;
   }
-  tRunResult result;
+  RunResult result;
   bool outOpen = true, errOpen = true;
   while (outOpen || errOpen || in[1] >= 0) {
     std::vector<pollfd> fds;
@@ -164,7 +164,7 @@ tRunResult RunProgram(const std::string& program, const std::vector<std::string>
   return result;
 }
 
-tSite::tSite() {
+AdminSite::AdminSite() {
   std::string pattern = (fs::temp_directory_path() / "orvo-site-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   Root = pattern + "/";
@@ -183,13 +183,13 @@ tSite::tSite() {
   WriteIni();
 }
 
-tSite::~tSite() {
+AdminSite::~AdminSite() {
   // A monitor started on demand for this site ends by itself once idle; ask it anyway.
   std::error_code ignored;
   fs::remove_all(Root, ignored);
 }
 
-void tSite::WriteIni() {
+void AdminSite::WriteIni() {
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> sections;
   std::vector<std::string> order;
   for (const auto& [path, value] : iniEntries_) {
@@ -205,7 +205,7 @@ void tSite::WriteIni() {
   WriteBytes(Ini, text);
 }
 
-void tSite::SetIni(const std::string& section, const std::string& key, const std::string& value) {
+void AdminSite::SetIni(const std::string& section, const std::string& key, const std::string& value) {
   const std::string path = section + "/" + key;
   for (auto& entry : iniEntries_) {
     if (entry.first == path) {
@@ -218,14 +218,14 @@ void tSite::SetIni(const std::string& section, const std::string& key, const std
   WriteIni();
 }
 
-void tSite::AddUser(int32_t id, const std::string& name, const std::string& logon, bool mark, bool hidden) {
+void AdminSite::AddUser(int32_t id, const std::string& name, const std::string& logon, bool mark, bool hidden) {
   const std::string record = UserRecord(name, logon, id, mark, hidden);
   PutRecord(Admin + "users.data", static_cast<size_t>(id - 1), record);
   AppendBytes(Admin + "users_alpha.data", record);
   fs::create_directories(Diary + std::to_string(id));
 }
 
-int32_t tSite::AddGroup(int32_t number, const std::string& name, bool mark, bool hidden) {
+int32_t AdminSite::AddGroup(int32_t number, const std::string& name, bool mark, bool hidden) {
   const int32_t id = GroupId(number);
   std::string record(64, '\0');
   record.replace(0, 64, ShortString(name, 64));
@@ -235,38 +235,38 @@ int32_t tSite::AddGroup(int32_t number, const std::string& name, bool mark, bool
   return id;
 }
 
-void tSite::WriteMembership(const std::string& item, const std::vector<int32_t>& ids) {
+void AdminSite::WriteMembership(const std::string& item, const std::vector<int32_t>& ids) {
   WriteBytes(Admin + item + ".data", EncodeIds(ids));
 }
 
-void tSite::CopySiteTemplates() {
+void AdminSite::CopySiteTemplates() {
   for (const auto& entry : fs::directory_iterator(SITE_SOURCE_DIR)) {
     if (entry.is_regular_file())
       fs::copy_file(entry.path(), Diary + entry.path().filename().string(), fs::copy_options::overwrite_existing);
   }
 }
 
-void tSite::WriteTemplate(const std::string& name, const std::string& content) { WriteBytes(Diary + name, content); }
+void AdminSite::WriteTemplate(const std::string& name, const std::string& content) { WriteBytes(Diary + name, content); }
 
-void tSite::WriteFile(const std::string& relative, const std::string& bytes) {
+void AdminSite::WriteFile(const std::string& relative, const std::string& bytes) {
   fs::create_directories(fs::path(Root + relative).parent_path());
   WriteBytes(Root + relative, bytes);
 }
 
-std::string tSite::ReadFile(const std::string& relative) const { return ReadBytes(Root + relative); }
+std::string AdminSite::ReadFile(const std::string& relative) const { return ReadBytes(Root + relative); }
 
-bool tSite::Exists(const std::string& relative) const { return fs::exists(Root + relative); }
+bool AdminSite::Exists(const std::string& relative) const { return fs::exists(Root + relative); }
 
-void tSite::MakeFolder(const std::string& relative) { fs::create_directories(Root + relative); }
+void AdminSite::MakeFolder(const std::string& relative) { fs::create_directories(Root + relative); }
 
-std::vector<std::string> tSite::List(const std::string& relativeFolder) const {
+std::vector<std::string> AdminSite::List(const std::string& relativeFolder) const {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(Root + relativeFolder)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
   return names;
 }
 
-std::map<std::string, std::string> tSite::Environment() const {
+std::map<std::string, std::string> AdminSite::Environment() const {
   return {{"ORVO_INI", Ini}, {"GATEWAY_INTERFACE", "CGI/1.1"}, {"SERVER_PROTOCOL", "HTTP/1.1"},
           {"PATH", "/usr/bin:/bin"}};
 }
@@ -274,7 +274,7 @@ std::map<std::string, std::string> tSite::Environment() const {
 namespace {
 
 // orvo writes only its one failure line to standard error; a sanitizer report there is a fault.
-tRunResult Checked(tRunResult result) {
+RunResult Checked(RunResult result) {
   for (const char* report : {"Sanitizer", "runtime error:"}) {
     if (result.Err.find(report) != std::string::npos) ADD_FAILURE() << "orvo reported:\n" << result.Err;
   }
@@ -283,7 +283,7 @@ tRunResult Checked(tRunResult result) {
 
 }  // namespace
 
-tRunResult tSite::Get(const std::string& query, const std::map<std::string, std::string>& extraEnv) const {
+RunResult AdminSite::Get(const std::string& query, const std::map<std::string, std::string>& extraEnv) const {
   auto env = Environment();
   env["REQUEST_METHOD"] = "GET";
   env["QUERY_STRING"] = query;
@@ -291,17 +291,17 @@ tRunResult tSite::Get(const std::string& query, const std::map<std::string, std:
   return Checked(RunProgram(ORVO_BINARY, {}, env, ""));
 }
 
-tRunResult tSite::Post(const std::string& body, const std::map<std::string, std::string>& extraEnv) const {
+RunResult AdminSite::Post(const std::string& body, const std::map<std::string, std::string>& extraEnv) const {
   auto env = PostEnvironment(body);
   for (const auto& [k, v] : extraEnv) env[k] = v;
   return Checked(RunProgram(ORVO_BINARY, {}, env, body));
 }
 
-tRunResult tSite::PostKilledAfter(const std::string& body, std::chrono::microseconds killAfter) const {
+RunResult AdminSite::PostKilledAfter(const std::string& body, std::chrono::microseconds killAfter) const {
   return Checked(RunProgram(ORVO_BINARY, {}, PostEnvironment(body), body, killAfter));
 }
 
-std::map<std::string, std::string> tSite::PostEnvironment(const std::string& body) const {
+std::map<std::string, std::string> AdminSite::PostEnvironment(const std::string& body) const {
   auto env = Environment();
   env["REQUEST_METHOD"] = "POST";
   env["CONTENT_LENGTH"] = std::to_string(body.size());

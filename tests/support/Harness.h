@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct tRunResult {
+struct RunResult {
   std::string Out;  // everything written to standard output
   std::string Err;  // everything written to standard error
   int Status = -1;  // exit status (or 128 + signal)
@@ -18,20 +18,20 @@ struct tRunResult {
 // Runs program with exactly the given environment and standard input.
 // With killAfter set, the program is killed (SIGKILL) that long after its start if it
 // still runs then, as a web server ends a CGI process.
-tRunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::map<std::string, std::string>& environment, const std::string& input,
                       std::optional<std::chrono::microseconds> killAfter = std::nullopt);
 
 // The answer orvo must give for a path.
 std::string Location(const std::string& path);
 
-class tSite {
+class AdminSite {
  public:
   // Creates a fresh site under a temporary folder: Root/orvo.ini, Root/admin/, Root/diary/.
-  tSite();
-  ~tSite();
-  tSite(const tSite&) = delete;
-  tSite& operator=(const tSite&) = delete;
+  AdminSite();
+  ~AdminSite();
+  AdminSite(const AdminSite&) = delete;
+  AdminSite& operator=(const AdminSite&) = delete;
 
   std::string Root;   // ends with "/"
   std::string Admin;  // Root + "admin/"
@@ -68,10 +68,10 @@ class tSite {
   std::vector<std::string> List(const std::string& relativeFolder) const;
 
   // Runs orvo for a GET request (query) or, with a body, a POST request.
-  tRunResult Get(const std::string& query, const std::map<std::string, std::string>& extraEnv = {}) const;
-  tRunResult Post(const std::string& body, const std::map<std::string, std::string>& extraEnv = {}) const;
+  RunResult Get(const std::string& query, const std::map<std::string, std::string>& extraEnv = {}) const;
+  RunResult Post(const std::string& body, const std::map<std::string, std::string>& extraEnv = {}) const;
   // A POST whose orvo is killed after the given time, if it has not ended by then.
-  tRunResult PostKilledAfter(const std::string& body, std::chrono::microseconds killAfter) const;
+  RunResult PostKilledAfter(const std::string& body, std::chrono::microseconds killAfter) const;
   // The base environment orvo gets from the web server for this site.
   std::map<std::string, std::string> Environment() const;
 

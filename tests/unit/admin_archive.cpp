@@ -8,7 +8,7 @@ namespace {
 
 TEST(TarArchive, MembersComeBackAsWritten) {
   const std::string longFolder = "diary/" + std::string(90, 'f');
-  const std::vector<tArchiveMember> members = {
+  const std::vector<ArchiveMember> members = {
       {"orvo.ini", false, 0644, "[ids]\nLastEntry=7\n"},
       {"diary/1", true, 0755, ""},
       {"diary/1/year2024.bin", false, 0644, std::string(17568, '\x0C')},

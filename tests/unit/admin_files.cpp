@@ -16,14 +16,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class tTempFolder {
+class TempFolder {
  public:
-  tTempFolder() {
+  TempFolder() {
     std::string pattern = (fs::temp_directory_path() / "admin-files-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     Path = pattern + "/";
   }
-  ~tTempFolder() {
+  ~TempFolder() {
     std::error_code ignored;
     fs::remove_all(Path, ignored);
   }
@@ -45,9 +45,9 @@ SiteConfig UseAdminFolder(const std::string& admin) {
   return site;
 }
 
-tUserEntry User(int32_t id, const std::string& name, const std::string& logon, bool marked = false,
+UserEntry User(int32_t id, const std::string& name, const std::string& logon, bool marked = false,
                 bool hidden = false) {
-  tUserEntry u;
+  UserEntry u;
   u.Id = id;
   u.Name = name;
   u.Logon = logon;
@@ -56,8 +56,8 @@ tUserEntry User(int32_t id, const std::string& name, const std::string& logon, b
   return u;
 }
 
-tGroupEntry Group(int32_t number, const std::string& name, bool marked = false, bool hidden = false) {
-  tGroupEntry g;
+GroupEntry Group(int32_t number, const std::string& name, bool marked = false, bool hidden = false) {
+  GroupEntry g;
   g.Number = number;
   g.Name = name;
   g.Marked = marked;
@@ -100,7 +100,7 @@ TEST(AdminRecords, GroupRecordHoldsTheNameOnly) {
 }
 
 TEST(AdminRecords, GroupNumbersOfIds) {
-  struct tCase {
+  struct Case {
     int32_t Id;
     int32_t Number;
   } cases[] = {
@@ -112,12 +112,12 @@ TEST(AdminRecords, GroupNumbersOfIds) {
       {0, 0},                                   // nobody
       {static_cast<int32_t>(0x80000001u), 0},  // not all flag bits
   };
-  for (const tCase& c : cases) EXPECT_EQ(GroupNumberOf(c.Id), c.Number) << "id " << c.Id;
+  for (const Case& c : cases) EXPECT_EQ(GroupNumberOf(c.Id), c.Number) << "id " << c.Id;
   EXPECT_EQ(Group(1, "x").Id(), -268435455);
 }
 
 TEST(AdminRecords, AlphaOrder) {
-  struct tCase {
+  struct Case {
     std::string A;
     int32_t IdA;
     std::string B;
@@ -131,15 +131,15 @@ TEST(AdminRecords, AlphaOrder) {
       {"LUND, OLA", 7, "Lund, Ola", 2, false},
       {"Zed", 1, "Zed", 1, false},
   };
-  for (const tCase& c : cases)
+  for (const Case& c : cases)
     EXPECT_EQ(AlphaLess(c.A, c.IdA, c.B, c.IdB), c.Less) << c.A << " / " << c.B;
 }
 
 TEST(AdminStore, UsersRoundTripAndRecordNIsUserN) {
-  tTempFolder folder;
-  tAdminStore store(folder.Path);
+  TempFolder folder;
+  AdminStore store(folder.Path);
   EXPECT_TRUE(store.LoadUsers().empty());
-  std::vector<tUserEntry> users = {User(1, "Young, Zoe", "zoe"), User(2, "adams, Bo", "bo", true),
+  std::vector<UserEntry> users = {User(1, "Young, Zoe", "zoe"), User(2, "adams, Bo", "bo", true),
                                    User(3, "Lund, Ola", "ola", false, true)};
   users[2].Removed = true;
   store.SaveUsers(users);
@@ -164,8 +164,8 @@ TEST(AdminStore, UsersRoundTripAndRecordNIsUserN) {
 }
 
 TEST(AdminStore, DamagedFilesAreRefusedNotCut) {
-  tTempFolder folder;
-  tAdminStore store(folder.Path);
+  TempFolder folder;
+  AdminStore store(folder.Path);
   std::ofstream(folder.Path + "users.data", std::ios::binary) << std::string(113, '\0');
   EXPECT_THROW(store.LoadUsers(), AdminError);
   std::ofstream(folder.Path + "groups.data", std::ios::binary) << std::string(65, '\0');
@@ -175,8 +175,8 @@ TEST(AdminStore, DamagedFilesAreRefusedNotCut) {
 }
 
 TEST(AdminStore, GroupsKeepFlagsInTheirAlphaRecords) {
-  tTempFolder folder;
-  tAdminStore store(folder.Path);
+  TempFolder folder;
+  AdminStore store(folder.Path);
   store.SaveGroups({Group(1, "Sales", true), Group(2, "admin", false, true)});
   const std::string byNumber = Slurp(folder.Path + "groups.data");
   ASSERT_EQ(byNumber.size(), 128u);
@@ -197,8 +197,8 @@ TEST(AdminStore, GroupsKeepFlagsInTheirAlphaRecords) {
 }
 
 TEST(AdminStore, MembershipFiles) {
-  tTempFolder folder;
-  tAdminStore store(folder.Path);
+  TempFolder folder;
+  AdminStore store(folder.Path);
   const int32_t group = Group(1, "x").Id();
   store.SaveMembership(3, {group, 5});
   EXPECT_EQ(Slurp(folder.Path + "3.data"), std::string("\x01\x00\x00\xF0\x05\x00\x00\x00", 8));
@@ -215,9 +215,9 @@ TEST(AdminStore, MembershipFiles) {
 
 // What the diary itself makes of the files: logon look-up, names and option lists.
 TEST(AdminStore, OrvoReadsWhatTheToolWrites) {
-  tTempFolder folder;
-  tAdminStore store(folder.Path);
-  std::vector<tUserEntry> users = {User(1, "Young, Zoe", "zoe"), User(2, "adams, Bo", "Bo", true),
+  TempFolder folder;
+  AdminStore store(folder.Path);
+  std::vector<UserEntry> users = {User(1, "Young, Zoe", "zoe"), User(2, "adams, Bo", "Bo", true),
                                    User(3, "Hidden, Hal", "hal", false, true)};
   store.SaveUsers(users);
   store.SaveGroups({Group(1, "Sales"), Group(2, "Board", true)});

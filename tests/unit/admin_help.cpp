@@ -8,14 +8,14 @@
 
 namespace {
 
-struct tHelpCase {
+struct HelpCase {
   std::vector<std::string> Arguments;
   std::vector<std::string> Shown;
   std::vector<std::string> NotShown;
 };
 
 TEST(AdminHelp, EachCommandShowsItsOwnPart) {
-  const std::vector<tHelpCase> cases = {
+  const std::vector<HelpCase> cases = {
       {{"user", "add", "--help"}, {"Usage: diaryadmin user add", "  user add --logon L", "--password-stdin reads one"},
        {"user passwd", "group add", "backup"}},
       {{"user", "show", "--help"}, {"  user hide | show | mark | unmark", "hide: left out of every list"}, {"user add"}},
@@ -24,7 +24,7 @@ TEST(AdminHelp, EachCommandShowsItsOwnPart) {
       {{"--help"}, {"Usage: diaryadmin COMMAND", "user add", "check [--repair]"}, {}},
       {{"nonsense", "--help"}, {"Usage: diaryadmin COMMAND"}, {}},
   };
-  for (const tHelpCase& c : cases) {
+  for (const HelpCase& c : cases) {
     std::istringstream in;
     std::ostringstream out, err;
     EXPECT_EQ(RunAdmin(c.Arguments, in, out, err), 0);
@@ -33,7 +33,7 @@ TEST(AdminHelp, EachCommandShowsItsOwnPart) {
   }
 }
 
-struct tUsageCase {
+struct UsageCase {
   std::vector<std::string> Arguments;
   std::string Expected;
 };
@@ -41,7 +41,7 @@ struct tUsageCase {
 // A wrong command line is answered with the command lines alone, the first under
 // "Usage:", continuation lines kept under the command's first word.
 TEST(AdminHelp, UsageLinesOfTheCommandAsked) {
-  const std::vector<tUsageCase> cases = {
+  const std::vector<UsageCase> cases = {
       {{"group", "rename", "--bad"},
        "Usage: diaryadmin group rename --id G --name NAME\nTry \"diaryadmin group rename --help\".\n"},
       {{"user", "add"},
@@ -57,7 +57,7 @@ TEST(AdminHelp, UsageLinesOfTheCommandAsked) {
       {{"--frobnicate"}, "Usage: diaryadmin COMMAND [OPTIONS]\nTry \"diaryadmin --help\".\n"},
       {{}, "Usage: diaryadmin COMMAND [OPTIONS]\nTry \"diaryadmin --help\".\n"},
   };
-  for (const tUsageCase& c : cases) {
+  for (const UsageCase& c : cases) {
     std::string line;
     for (const std::string& word : c.Arguments) line += word + " ";
     EXPECT_EQ(UsageLines(AdminUsage(), c.Arguments), c.Expected) << line;

@@ -5,14 +5,14 @@
 
 namespace {
 
-struct tNameCase {
+struct NameCase {
   const char* Label;
   std::string Name;
   bool Accepted;
 };
 
 TEST(AdminNames, OnlyVisibleValidUtf8IsAccepted) {
-  const std::vector<tNameCase> cases = {
+  const std::vector<NameCase> cases = {
       {"plain", "Berg, Anna", true},
       {"accents", "Ångström, Zoë", true},
       {"cjk and astral", "山田 \xF0\x9F\x98\x80", true},
@@ -31,14 +31,14 @@ TEST(AdminNames, OnlyVisibleValidUtf8IsAccepted) {
       {"past U+10FFFF", "Team\xF4\x90\x80\x80", false},
       {"Latin-1 byte", "Zo\xEB", false},
   };
-  for (const tNameCase& c : cases) {
+  for (const NameCase& c : cases) {
     if (c.Accepted) EXPECT_NO_THROW(CheckNameCharacters(c.Name, "name")) << c.Label;
     else EXPECT_THROW(CheckNameCharacters(c.Name, "name"), AdminError) << c.Label;
   }
 }
 
 TEST(AdminNames, GroupsAreFoundByNameOrId) {
-  std::vector<tGroupEntry> groups(3);
+  std::vector<GroupEntry> groups(3);
   for (int i = 0; i < 3; ++i) groups[static_cast<size_t>(i)].Number = i + 1;
   groups[0].Name = "Team North";
   groups[1].Name = "Team South";
@@ -54,7 +54,7 @@ TEST(AdminNames, GroupsAreFoundByNameOrId) {
 }
 
 TEST(AdminNames, UserNamesAreUniqueWithoutRegardToCase) {
-  std::vector<tUserEntry> users(2);
+  std::vector<UserEntry> users(2);
   users[0] = {1, "Berg, Anna", "anna"};
   users[1] = {2, "Alm, Per", "per"};
   users[1].Removed = true;

@@ -71,7 +71,7 @@ TEST(AdminPasswords, ReadPasswordLineTakesOneLine) {
 TEST(AdminPasswords, PasswordFileKeepsOtherLinesAndIsPrivate) {
   const std::string path = TempFile();
   std::ofstream(path) << "# kept\nalice:$6$a$x\nbob:$6$b$y\n";
-  tPasswordFile file(path);
+  PasswordFile file(path);
   file.Load();
   EXPECT_TRUE(file.Has("alice"));
   EXPECT_FALSE(file.Has("Alice"));  // the web server compares user names exactly

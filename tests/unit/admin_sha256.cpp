@@ -8,7 +8,7 @@
 
 namespace {
 
-struct tDigestCase {
+struct DigestCase {
   std::string Input;
   const char* Digest;
 };
@@ -16,7 +16,7 @@ struct tDigestCase {
 TEST(AdminSha256, KnownDigests) {
   std::string allBytes;
   for (int i = 0; i < 256; ++i) allBytes += static_cast<char>(i);
-  const tDigestCase cases[] = {
+  const DigestCase cases[] = {
       {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
       {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
@@ -33,7 +33,7 @@ TEST(AdminSha256, KnownDigests) {
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
       {allBytes, "40aff2e9d2d8922e47afd4648e6967497158785fbd1da870e7110266bf944880"},
   };
-  for (const tDigestCase& c : cases) EXPECT_EQ(Sha256Hex(c.Input), c.Digest) << "input of " << c.Input.size() << " bytes";
+  for (const DigestCase& c : cases) EXPECT_EQ(Sha256Hex(c.Input), c.Digest) << "input of " << c.Input.size() << " bytes";
 }
 
 }  // namespace

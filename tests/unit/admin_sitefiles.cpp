@@ -16,33 +16,33 @@ const std::string Installed = "<html>as installed</html>\n";
 const std::string Fresh = "<html>new version</html>\n";
 const std::string Local = "<html>changed here</html>\n";
 
-struct tStepCase {
+struct StepCase {
   const char* Name;
   std::optional<std::string> Recorded;
   std::optional<std::string> Current;
   bool Force;
-  tSiteFileStep Step;
+  SiteFileStep Step;
 };
 
 TEST(AdminSiteFiles, EachFileIsWrittenOnlyWhenTheSiteLeftItAsInstalled) {
   const std::string installedDigest = Sha256Hex(Installed);
-  const tStepCase cases[] = {
-      {"missing file", installedDigest, std::nullopt, false, tSiteFileStep::Write},
-      {"missing file, nothing recorded", std::nullopt, std::nullopt, false, tSiteFileStep::Write},
-      {"already the new version", installedDigest, Fresh, false, tSiteFileStep::Unchanged},
-      {"new version, nothing recorded", std::nullopt, Fresh, false, tSiteFileStep::Unchanged},
-      {"as installed", installedDigest, Installed, false, tSiteFileStep::Write},
-      {"changed on the site", installedDigest, Local, false, tSiteFileStep::Keep},
-      {"changed on the site, forced", installedDigest, Local, true, tSiteFileStep::Write},
-      {"nothing recorded", std::nullopt, Installed, false, tSiteFileStep::Keep},
-      {"nothing recorded, forced", std::nullopt, Installed, true, tSiteFileStep::Write},
-      {"record of another file", Sha256Hex(Fresh), Installed, false, tSiteFileStep::Keep},
+  const StepCase cases[] = {
+      {"missing file", installedDigest, std::nullopt, false, SiteFileStep::Write},
+      {"missing file, nothing recorded", std::nullopt, std::nullopt, false, SiteFileStep::Write},
+      {"already the new version", installedDigest, Fresh, false, SiteFileStep::Unchanged},
+      {"new version, nothing recorded", std::nullopt, Fresh, false, SiteFileStep::Unchanged},
+      {"as installed", installedDigest, Installed, false, SiteFileStep::Write},
+      {"changed on the site", installedDigest, Local, false, SiteFileStep::Keep},
+      {"changed on the site, forced", installedDigest, Local, true, SiteFileStep::Write},
+      {"nothing recorded", std::nullopt, Installed, false, SiteFileStep::Keep},
+      {"nothing recorded, forced", std::nullopt, Installed, true, SiteFileStep::Write},
+      {"record of another file", Sha256Hex(Fresh), Installed, false, SiteFileStep::Keep},
   };
-  for (const tStepCase& c : cases) EXPECT_EQ(DecideSiteFile(c.Recorded, c.Current, Fresh, c.Force), c.Step) << c.Name;
+  for (const StepCase& c : cases) EXPECT_EQ(DecideSiteFile(c.Recorded, c.Current, Fresh, c.Force), c.Step) << c.Name;
 }
 
 TEST(AdminSiteFiles, TheRecordReadsBackAndSkipsLinesOfAnotherForm) {
-  const tSiteFilesRecord record = {{"diary/day template.htm", Sha256Hex("a")}, {"root/index.html", Sha256Hex("b")}};
+  const SiteFilesRecord record = {{"diary/day template.htm", Sha256Hex("a")}, {"root/index.html", Sha256Hex("b")}};
   const std::string text = FormatSiteFilesRecord(record);
   EXPECT_EQ(text, Sha256Hex("a") + "  diary/day template.htm\n" + Sha256Hex("b") + "  root/index.html\n");
   EXPECT_EQ(ParseSiteFilesRecord(text), record);
@@ -51,14 +51,14 @@ TEST(AdminSiteFiles, TheRecordReadsBackAndSkipsLinesOfAnotherForm) {
   EXPECT_EQ(ParseSiteFilesRecord(damaged), record);
 }
 
-class tScratch {
+class Scratch {
  public:
-  tScratch() {
+  Scratch() {
     std::string pattern = (fs::temp_directory_path() / "site-files-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     Path = pattern + "/";
   }
-  ~tScratch() {
+  ~Scratch() {
     std::error_code ignored;
     fs::remove_all(Path, ignored);
   }
@@ -71,7 +71,7 @@ TEST(AdminSiteFiles, TheShippedSiteFilesAreComplete) {
 }
 
 TEST(AdminSiteFiles, AnIncompleteFolderNamesWhatItLacks) {
-  tScratch scratch;
+  Scratch scratch;
   fs::copy(SITE_SOURCE_DIR, scratch.Path, fs::copy_options::recursive);
   fs::remove(scratch.Path + "weektemplate.htm");
   fs::remove(scratch.Path + "error002.htm");

@@ -7,18 +7,18 @@
 
 namespace {
 
-tDate Date(int32_t year, int32_t month, int32_t day) { return MakeDate(year, month, day); }
+TextDate Date(int32_t year, int32_t month, int32_t day) { return MakeDate(year, month, day); }
 
 // A date as a request gives it: texts kept as they came.
-tDate RequestDate(const std::string& year, const std::string& month, const std::string& day) {
-  tDate date;
+TextDate RequestDate(const std::string& year, const std::string& month, const std::string& day) {
+  TextDate date;
   date.Year = {year, TextToNumber(year)};
   date.Month = {month, MonthNumber(month)};
   date.Day = {day, TextToNumber(day)};
   return date;
 }
 
-std::string Texts(const tDate& date) { return date.Day.Text + " " + date.Month.Text + " " + date.Year.Text; }
+std::string Texts(const TextDate& date) { return date.Day.Text + " " + date.Month.Text + " " + date.Year.Text; }
 
 }  // namespace
 
@@ -36,16 +36,16 @@ TEST(Dates, LeapYearsAndMonthLengths) {
 }
 
 TEST(Dates, WeekdayTable) {
-  struct tCase {
+  struct Case {
     int32_t Year, Month, Day, Weekday;
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {1990, 1, 1, 1},   {1990, 12, 31, 1}, {1998, 1, 1, 4},  {2000, 1, 1, 6},   {2000, 2, 29, 2},
       {1997, 3, 9, 7},   {1997, 3, 3, 1},   {1980, 1, 1, 2},  {1989, 12, 31, 7}, {1900, 1, 1, 1},
       {1776, 7, 4, 4},   {1582, 10, 15, 5}, {1, 1, 1, 1},     {9999, 12, 31, 5}, {2024, 2, 29, 4},
       {1997, 4, 31, 4},  // 31 April counts like 1 May (a Thursday)
   };
-  for (const tCase& c : cases)
+  for (const Case& c : cases)
     EXPECT_EQ(WeekdayNumber(Date(c.Year, c.Month, c.Day)), c.Weekday)
         << c.Day << "." << c.Month << "." << c.Year;
 }
@@ -66,7 +66,7 @@ TEST(Dates, WeekdayAgreesWithTheCountFrom1990) {
 
 // Every day of years 1..9999 is the weekday after the day before it.
 TEST(Dates, WeekdaysRunWithoutGapsOverAllYears) {
-  tDate date = Date(1, 1, 1);
+  TextDate date = Date(1, 1, 1);
   int32_t expected = 1;
   while (date.Year.Value < 10000) {
     ASSERT_EQ(WeekdayNumber(date), expected) << Texts(date);
@@ -83,13 +83,13 @@ TEST(Dates, WeekdaysRunWithoutGapsOverAllYears) {
 }
 
 TEST(Dates, SteppingTable) {
-  struct tCase {
+  struct Case {
     const char* Name;
-    tDate From;
+    TextDate From;
     int32_t Count;  // > 0 forward, < 0 back
     const char* Expected;
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {"year end forward", Date(1997, 12, 31), 1, "1 January 1998"},
       {"leap day back", Date(2000, 3, 1), -1, "29 February 2000"},
       {"no leap day back", Date(1999, 3, 1), -1, "28 February 1999"},
@@ -100,8 +100,8 @@ TEST(Dates, SteppingTable) {
       {"a whole leap year", Date(2000, 1, 1), 366, "1 January 2001"},
       {"a whole leap year back", Date(2001, 1, 1), -366, "1 January 2000"},
   };
-  for (const tCase& c : cases) {
-    tDate date = c.From;
+  for (const Case& c : cases) {
+    TextDate date = c.From;
     if (c.Count >= 0)
       StepForward(date, c.Count);
     else
@@ -114,7 +114,7 @@ TEST(Dates, SteppingTable) {
 }
 
 TEST(Dates, SteppingByNothingRewritesTheTexts) {
-  tDate date = RequestDate("1997", "March", "05");
+  TextDate date = RequestDate("1997", "March", "05");
   StepForward(date, 0);
   EXPECT_EQ(Texts(date), "5 March 1997");
   date = RequestDate(" 1997", "March", "$A");
@@ -191,12 +191,12 @@ TEST(Dates, PositionsInTheYearLayout) {
 }
 
 TEST(Dates, LeapDaySlots) {
-  struct tCase {
+  struct Case {
     int32_t Byte, Half;
     bool Expected;
   };
-  const tCase cases[] = {{2831, 1, false}, {2832, 0, true}, {2879, 1, true}, {2880, 0, false}, {0, 0, false}};
-  for (const tCase& c : cases)
+  const Case cases[] = {{2831, 1, false}, {2832, 0, true}, {2879, 1, true}, {2880, 0, false}, {0, 0, false}};
+  for (const Case& c : cases)
     EXPECT_EQ(LeapDaySlot(c.Byte, c.Half), c.Expected) << "slot " << 2 * c.Byte + c.Half;
 }
 

@@ -13,8 +13,8 @@
 
 namespace {
 
-tDate Date(const std::string& year, const std::string& month, const std::string& day) {
-  tDate date;
+TextDate Date(const std::string& year, const std::string& month, const std::string& day) {
+  TextDate date;
   date.Year = {year, std::atoi(year.c_str())};
   date.Month = {month, 0};
   date.Day = {day, std::atoi(day.c_str())};
@@ -23,7 +23,7 @@ tDate Date(const std::string& year, const std::string& month, const std::string&
 
 class FormsPages : public ::testing::Test {
  protected:
-  tSite site;
+  AdminSite site;
   SiteConfig config;
   int32_t sales = 0;
   int32_t support = 0;
@@ -38,7 +38,7 @@ class FormsPages : public ::testing::Test {
     sales = site.AddGroup(1, "Sales");
     support = site.AddGroup(2, "Support");
     config = ReadSiteConfig(site.Ini);
-    VavData = tVavData{};
+    VavData = RequestRecord{};
     VavData.UserIdText = "1";
     VavData.UserId = 1;
     VavData.FormMethod = "Post";
@@ -46,7 +46,7 @@ class FormsPages : public ::testing::Test {
   }
 
   void TearDown() override {
-    VavData = tVavData{};
+    VavData = RequestRecord{};
     ResetAnswer();
   }
 
@@ -55,24 +55,24 @@ class FormsPages : public ::testing::Test {
 
 // ---- conflict page ----
 
-tCheckEntry Clash(int32_t id, const tDate& date, int32_t slot) {
-  tCheckEntry entry;
+CheckEntry Clash(int32_t id, const TextDate& date, int32_t slot) {
+  CheckEntry entry;
   entry.Id = id;
   entry.Free = false;
-  entry.Clash = tExtendedAppointment{date, slot, 4};
+  entry.Clash = ExtendedAppointment{date, slot, 4};
   return entry;
 }
 
-tCheckEntry FreeEntry(int32_t id) {
-  tCheckEntry entry;
+CheckEntry FreeEntry(int32_t id) {
+  CheckEntry entry;
   entry.Id = id;
   return entry;
 }
 
 void SetAppointmentAction(int32_t kind) {
   VavData.RequestKind = kind;
-  VavData.AppointmentActionData = std::make_unique<tAppointmentActionData>();
-  tAppointmentActionData& action = *VavData.AppointmentActionData;
+  VavData.AppointmentActionData = std::make_unique<AppointmentChange>();
+  AppointmentChange& action = *VavData.AppointmentActionData;
   action.Date = Date("2024", "March", "5");
   action.UserIdList = "1,3";
   action.GroupIdList = "-268435455";
@@ -83,7 +83,7 @@ void SetAppointmentAction(int32_t kind) {
 TEST_F(FormsPages, ConflictItemsForAUserAndAGroupWithTheirDayLinks) {
   SetAppointmentAction(KindAddAppointment);
   site.WriteTemplate("conflicttemplate.htm", "***USER_CONFLICTS***\n");
-  const tCheckList list = {FreeEntry(1), Clash(3, Date("2024", "March", "5"), 37), FreeEntry(5),
+  const CheckList list = {FreeEntry(1), Clash(3, Date("2024", "March", "5"), 37), FreeEntry(5),
                            Clash(sales, Date("2024", "March", "6"), 0)};
   RenderConflictPage(config, list);
   EXPECT_EQ(AnswerPath(), "/diary/1/conflict.htm");
@@ -97,7 +97,7 @@ TEST_F(FormsPages, ConflictItemsForAUserAndAGroupWithTheirDayLinks) {
 
 TEST_F(FormsPages, ConflictListsAUserNamedTwiceTwiceAndEscapesNames) {
   SetAppointmentAction(KindAddAppointment);
-  const tDate day = Date("2024", "March", "5");
+  const TextDate day = Date("2024", "March", "5");
   const std::string items = ConflictItems(config, {Clash(4, day, 40), Clash(4, day, 40)});
   const std::string one =
       "<LI><B>Eve &lt;i&gt;Evil</B> has an appointment at 10:00 on 5 March 2024 "
@@ -145,12 +145,12 @@ TEST_F(FormsPages, ConflictPageWithoutTemplateAnswersError006) {
 // ---- delete query page ----
 
 TEST(RemovedItems, OldItemsMissingFromTheNewList) {
-  struct tCase {
+  struct Case {
     const char* Old;
     const char* New;
     const char* Removed;
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {"3,5,7", "5", "3,7"},
       {"3,5,7", "3,5,7", ""},
       {"3,5", "", "3,5"},
@@ -162,7 +162,7 @@ TEST(RemovedItems, OldItemsMissingFromTheNewList) {
       {"3,5", "5,,3", ""},         // the new list is searched past empty items
       {"-268435455,-268435454", "-268435454", "-268435455"},
   };
-  for (const tCase& c : cases)
+  for (const Case& c : cases)
     EXPECT_EQ(RemovedItems(c.Old, c.New), c.Removed) << "old \"" << c.Old << "\" new \"" << c.New << "\"";
 }
 
@@ -173,8 +173,8 @@ const char* const DeleteQueryTemplate =
     "***DAY*** ***MONTH*** ***YEAR*** / ***DAY_OLD*** ***MONTH_OLD*** ***YEAR_OLD***\n"
     "***VIEW_USER_LIST*** ***VIEW_GROUP_LIST*** ***OLD_VIEW*** ***USER_ID*** ***ORVO_PATH*** ***METHOD***\n";
 
-template <typename tRecord>
-void FillEdit(tRecord& record) {
+template <typename Record>
+void FillEdit(Record& record) {
   record.Date = Date("2024", "March", "6");
   record.OldDate = Date("2024", "March", "5");
   record.EntryIdOld = {"41", 41};
@@ -185,8 +185,8 @@ void FillEdit(tRecord& record) {
 
 TEST_F(FormsPages, DeleteQueryNamesTheRemovedUsersThenGroups) {
   VavData.RequestKind = KindEditAppointment;
-  VavData.AppointmentActionData = std::make_unique<tAppointmentActionData>();
-  tAppointmentActionData& action = *VavData.AppointmentActionData;
+  VavData.AppointmentActionData = std::make_unique<AppointmentChange>();
+  AppointmentChange& action = *VavData.AppointmentActionData;
   FillEdit(action);
   action.StartOld = {"37", 37};
   action.DurationOld = {"6", 6};
@@ -207,8 +207,8 @@ TEST_F(FormsPages, DeleteQueryNamesTheRemovedUsersThenGroups) {
 
 TEST_F(FormsPages, DeleteQueryForADayNoteWithOnlyAGroupTakenOff) {
   VavData.RequestKind = KindEditGeneralNote;
-  VavData.GeneralNoteActionData = std::make_unique<tGeneralNoteActionData>();
-  tGeneralNoteActionData& action = *VavData.GeneralNoteActionData;
+  VavData.GeneralNoteActionData = std::make_unique<GeneralNoteChange>();
+  GeneralNoteChange& action = *VavData.GeneralNoteActionData;
   FillEdit(action);
   action.UserIdListOld = "1";
   action.UserIdList = "1";
@@ -226,8 +226,8 @@ TEST_F(FormsPages, DeleteQueryForADayNoteWithOnlyAGroupTakenOff) {
 
 TEST_F(FormsPages, DeleteQueryForATimedNoteKeepsItsStartAndEscapesNames) {
   VavData.RequestKind = KindEditTimedNote;
-  VavData.TimedNoteActionData = std::make_unique<tTimedNoteActionData>();
-  tTimedNoteActionData& action = *VavData.TimedNoteActionData;
+  VavData.TimedNoteActionData = std::make_unique<TimedNoteChange>();
+  TimedNoteChange& action = *VavData.TimedNoteActionData;
   FillEdit(action);
   action.StartOld = {"40", 40};
   action.UserIdListOld = "1,4";

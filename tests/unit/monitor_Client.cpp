@@ -49,7 +49,7 @@ class MonitorClient : public ::testing::Test {
     settings.StoreLock = dir_.Path + "store.lock";
   }
 
-  probe::tTempDir dir_;
+  probe::TempDir dir_;
   MonitorSettings settings;
 };
 
@@ -110,9 +110,9 @@ TEST_F(MonitorClient, AcquireGivesUpAtOnceWhenTheMonitorCannotBeStarted) {
   WriteScript(dir_.Path + "failing-monitor", "exit 1\n");
   for (const std::string& program : {dir_.Path + "no-such-monitor", dir_.Path + "failing-monitor"}) {
     settings.Program = program;
-    const auto started = probe::tClock::now();
+    const auto started = probe::Clock::now();
     EXPECT_FALSE(AcquireWriteLock(settings)) << program;
-    EXPECT_LT(probe::tClock::now() - started, 3s) << program << ": waited although nothing can answer";
+    EXPECT_LT(probe::Clock::now() - started, 3s) << program << ": waited although nothing can answer";
   }
 }
 
@@ -133,9 +133,9 @@ TEST_F(MonitorClient, AcquireStopsAfterWaitSecondsWhenTheMonitorDoesNotAnswer) {
   const int listener = Listen(settings.Socket);  // connections queue, nobody answers
   ASSERT_GE(listener, 0);
   settings.WaitSeconds = 1;
-  const auto started = probe::tClock::now();
+  const auto started = probe::Clock::now();
   EXPECT_FALSE(AcquireWriteLock(settings));
-  const auto waited = probe::tClock::now() - started;
+  const auto waited = probe::Clock::now() - started;
   EXPECT_GE(waited, 900ms);
   EXPECT_LT(waited, 3s);
   close(listener);
@@ -162,7 +162,7 @@ TEST_F(MonitorClient, AnswersOutsideTheProtocolAreFailures) {
 TEST_F(MonitorClient, ReleaseWithoutAMonitorThrows) { EXPECT_THROW(ReleaseWriteLock(settings), DiaryError); }
 
 TEST_F(MonitorClient, HoldThatFailedToAcquireHoldsNothing) {
-  tWriteLockHold hold(settings);
+  WriteLockHold hold(settings);
   EXPECT_FALSE(hold.Held());
   EXPECT_NO_THROW(hold.Release());
 }

@@ -10,31 +10,31 @@
 namespace {
 
 // Processes that have ended, as the holder check sees them; counts the questions.
-struct tFakeProcesses {
+struct FakeProcesses {
   std::set<pid_t> Ended;
   int Asked = 0;
-  tWriteCheck::tHolderRuns Check() {
-    return [this](const tLockHolder& holder) {
+  WriteCheck::HolderRuns Check() {
+    return [this](const LockHolder& holder) {
       ++Asked;
       return Ended.count(holder.Pid) == 0;
     };
   }
 };
 
-const tLockHolder kFirst{101, 5000};
-const tLockHolder kSecond{202, 6000};
+const LockHolder kFirst{101, 5000};
+const LockHolder kSecond{202, 6000};
 
-struct tStep {
+struct Step {
   std::string Method;
   std::string Answer;
 };
 
 TEST(MonitorWriteCheck, CallSequencesGiveTheTableAnswers) {
-  struct tCase {
+  struct Case {
     const char* Name;
-    std::vector<tStep> Steps;
+    std::vector<Step> Steps;
   };
-  const std::vector<tCase> cases = {
+  const std::vector<Case> cases = {
       {"free right after start", {{"CanWrite", "0"}, {"CanWrite", "0"}}},
       {"request takes, then refuses until finished",
        {{"RequestWrite", "0"}, {"RequestWrite", "-1"}, {"RequestWrite", "-1"}, {"CanWrite", "-1"},
@@ -53,11 +53,11 @@ TEST(MonitorWriteCheck, CallSequencesGiveTheTableAnswers) {
        {{"Lock", "ERROR unknown method"}, {"", "ERROR unknown method"}, {"RequestWrite ", "ERROR unknown method"},
         {"RequestWriteX", "ERROR unknown method"}, {"Request", "ERROR unknown method"}, {"CanWrite", "0"}}},
   };
-  for (const tCase& testCase : cases) {
-    tFakeProcesses processes;
-    tWriteCheck check(processes.Check());
+  for (const Case& testCase : cases) {
+    FakeProcesses processes;
+    WriteCheck check(processes.Check());
     for (size_t index = 0; index < testCase.Steps.size(); ++index) {
-      const tStep& step = testCase.Steps[index];
+      const Step& step = testCase.Steps[index];
       EXPECT_EQ(check.Call(step.Method, kFirst), step.Answer)
           << testCase.Name << ", step " << index << " (" << step.Method << ")";
     }
@@ -67,8 +67,8 @@ TEST(MonitorWriteCheck, CallSequencesGiveTheTableAnswers) {
 
 TEST(MonitorWriteCheck, ShutDownAnswersOkAndGrantsNothingMore) {
   for (bool held : {false, true}) {
-    tFakeProcesses processes;
-    tWriteCheck check(processes.Check());
+    FakeProcesses processes;
+    WriteCheck check(processes.Check());
     if (held) check.StartingWriting(kFirst);
     EXPECT_EQ(check.Call("ShutDown", kSecond), "OK");
     EXPECT_TRUE(check.ShutDownAsked());
@@ -81,21 +81,21 @@ TEST(MonitorWriteCheck, ShutDownAnswersOkAndGrantsNothingMore) {
 }
 
 TEST(MonitorWriteCheck, OnlyTheHoldersProcessChangesAHeldLock) {
-  struct tCase {
+  struct Case {
     const char* Name;
-    tLockHolder Caller;
+    LockHolder Caller;
     bool Holder;
   };
-  const std::vector<tCase> cases = {
+  const std::vector<Case> cases = {
       {"another process", kSecond, false},
       {"a later process with the holder's pid", {kFirst.Pid, kFirst.StartTime + 1}, false},
       {"a process the monitor cannot name", {}, false},
       {"the holder", kFirst, true},
       {"the holder, start time unknown", {kFirst.Pid, 0}, true},
   };
-  for (const tCase& testCase : cases) {
-    tFakeProcesses processes;
-    tWriteCheck check(processes.Check());
+  for (const Case& testCase : cases) {
+    FakeProcesses processes;
+    WriteCheck check(processes.Check());
     ASSERT_EQ(check.RequestWrite(kFirst), 0);
     EXPECT_EQ(check.Call("StartingWriting", testCase.Caller), testCase.Holder ? "OK" : kNotTheHolder)
         << testCase.Name;
@@ -107,8 +107,8 @@ TEST(MonitorWriteCheck, OnlyTheHoldersProcessChangesAHeldLock) {
 }
 
 TEST(MonitorWriteCheck, TheHolderIsWhoeverTookTheLock) {
-  tFakeProcesses processes;
-  tWriteCheck check(processes.Check());
+  FakeProcesses processes;
+  WriteCheck check(processes.Check());
   EXPECT_TRUE(check.StartingWriting(kSecond));
   EXPECT_FALSE(check.StartingWriting(kFirst));  // held: changes nothing, not even the holder
   EXPECT_EQ(check.Holder().Pid, kSecond.Pid);
@@ -118,8 +118,8 @@ TEST(MonitorWriteCheck, TheHolderIsWhoeverTookTheLock) {
 }
 
 TEST(MonitorWriteCheck, RequestFreesTheLockOfAnEndedHolderFirst) {
-  tFakeProcesses processes;
-  tWriteCheck check(processes.Check());
+  FakeProcesses processes;
+  WriteCheck check(processes.Check());
   EXPECT_EQ(check.RequestWrite(kFirst), 0);
   EXPECT_EQ(check.RequestWrite(kSecond), -1);  // holder still runs
   processes.Ended.insert(kFirst.Pid);
@@ -130,20 +130,20 @@ TEST(MonitorWriteCheck, RequestFreesTheLockOfAnEndedHolderFirst) {
 }
 
 TEST(MonitorWriteCheck, LockTakenByStartingWritingIsMendedToo) {
-  tFakeProcesses processes;
-  tWriteCheck check(processes.Check());
+  FakeProcesses processes;
+  WriteCheck check(processes.Check());
   check.StartingWriting(kFirst);
   processes.Ended.insert(kFirst.Pid);
   EXPECT_EQ(check.RequestWrite(kSecond), 0);
 }
 
 TEST(MonitorWriteCheck, HolderIsCheckedOnlyWhenTheLockIsHeldByAKnownProcess) {
-  tFakeProcesses processes;
-  tWriteCheck check(processes.Check());
+  FakeProcesses processes;
+  WriteCheck check(processes.Check());
   EXPECT_EQ(check.RequestWrite(kFirst), 0);
   EXPECT_EQ(processes.Asked, 0);
   check.FinishedWriting(kFirst);
-  const tLockHolder unknown{};  // peer credentials were not available
+  const LockHolder unknown{};  // peer credentials were not available
   EXPECT_EQ(check.RequestWrite(unknown), 0);
   processes.Ended.insert(0);
   EXPECT_EQ(check.RequestWrite(kFirst), -1);  // an unknown holder is never freed behind its back

@@ -16,10 +16,10 @@
 
 namespace {
 
-const int32_t Sales = tSite::GroupId(1);  // -268435455
-const int32_t Ops = tSite::GroupId(2);
+const int32_t Sales = AdminSite::GroupId(1);  // -268435455
+const int32_t Ops = AdminSite::GroupId(2);
 
-enum class tNone { Absent, Plain, Selected };
+enum class NoneOption { Absent, Plain, Selected };
 
 class PagesListsTest : public ::testing::Test {
  protected:
@@ -32,40 +32,40 @@ class PagesListsTest : public ::testing::Test {
     site.AddGroup(2, "Ops", /*mark=*/true);
     config = ReadSiteConfig(site.Ini);
     ForgetFileCache();
-    VavData = tVavData{};
+    VavData = RequestRecord{};
     VavData.UserIdText = "5";
     VavData.UserId = 5;
   }
   void TearDown() override {
-    VavData = tVavData{};
+    VavData = RequestRecord{};
     ForgetFileCache();
   }
 
   // The users' option text with the given None state and selected ids (file order).
-  static std::string Users(tNone none, const std::set<int32_t>& selected) {
+  static std::string Users(NoneOption none, const std::set<int32_t>& selected) {
     return Expected(none, selected, {{5, "Anna Berg"}, {12, "Per Alm (S)"}, {9, "&quot;&lt;b&gt;Bo&lt;/b&gt;&quot; Ek"}});
   }
-  static std::string Groups(tNone none, const std::set<int32_t>& selected) {
+  static std::string Groups(NoneOption none, const std::set<int32_t>& selected) {
     return Expected(none, selected, {{Sales, "Sales"}, {Ops, "Ops (S)"}});
   }
-  static std::string Expected(tNone none, const std::set<int32_t>& selected,
+  static std::string Expected(NoneOption none, const std::set<int32_t>& selected,
                               const std::vector<std::pair<int32_t, std::string>>& offered) {
     std::string text;
-    if (none == tNone::Plain) text = "<OPTION VALUE = \"0\">None";
-    if (none == tNone::Selected) text = "<OPTION SELECTED VALUE = \"0\">None";
+    if (none == NoneOption::Plain) text = "<OPTION VALUE = \"0\">None";
+    if (none == NoneOption::Selected) text = "<OPTION SELECTED VALUE = \"0\">None";
     for (const auto& [id, label] : offered)
       text += std::string(selected.count(id) ? "<OPTION SELECTED VALUE = \"" : "<OPTION VALUE = \"") +
               std::to_string(id) + "\">" + label;
     return text;
   }
 
-  tSite site;
+  AdminSite site;
   SiteConfig config;
 };
 
 TEST_F(PagesListsTest, ExactOptionTextForADayView) {
   VavData.RequestKind = KindDay;
-  VavData.DayViewData = std::make_unique<tDayViewData>();
+  VavData.DayViewData = std::make_unique<DayViewRequest>();
   VavData.DayViewData->UserIdList = "12";
   VavData.DayViewData->GroupIdList = std::to_string(Sales);
   EXPECT_EQ(BuildUserOptions(config),
@@ -79,32 +79,32 @@ TEST_F(PagesListsTest, ExactOptionTextForADayView) {
 
 // How a day view's useridlist selects users: texts compared exactly, the walk ends
 // at the first empty item.
-struct tSelectionCase {
+struct SelectionCase {
   const char* Name;
   const char* List;
-  tNone None;
+  NoneOption None;
   std::set<int32_t> Selected;
 };
 
 TEST_F(PagesListsTest, SelectionListWalk) {
-  const tSelectionCase cases[] = {
-      {"zero selects None only", "0", tNone::Selected, {}},
-      {"empty selects None only", "", tNone::Selected, {}},
-      {"two ids", "5,12", tNone::Plain, {5, 12}},
-      {"order does not matter", "9,5", tNone::Plain, {5, 9}},
-      {"hidden user never offered", "7,5", tNone::Plain, {5}},
-      {"leading blank is another text", " 5", tNone::Plain, {}},
-      {"leading zero is another text", "05", tNone::Plain, {}},
-      {"leading comma ends the walk", ",5", tNone::Plain, {}},
-      {"empty item ends the walk", "5,,12", tNone::Plain, {5}},
-      {"trailing comma", "12,5,", tNone::Plain, {5, 12}},
-      {"zero among ids", "0,12", tNone::Plain, {12}},
-      {"unknown id", "99", tNone::Plain, {}},
-      {"blank after id is another text", "5 ", tNone::Plain, {}},
+  const SelectionCase cases[] = {
+      {"zero selects None only", "0", NoneOption::Selected, {}},
+      {"empty selects None only", "", NoneOption::Selected, {}},
+      {"two ids", "5,12", NoneOption::Plain, {5, 12}},
+      {"order does not matter", "9,5", NoneOption::Plain, {5, 9}},
+      {"hidden user never offered", "7,5", NoneOption::Plain, {5}},
+      {"leading blank is another text", " 5", NoneOption::Plain, {}},
+      {"leading zero is another text", "05", NoneOption::Plain, {}},
+      {"leading comma ends the walk", ",5", NoneOption::Plain, {}},
+      {"empty item ends the walk", "5,,12", NoneOption::Plain, {5}},
+      {"trailing comma", "12,5,", NoneOption::Plain, {5, 12}},
+      {"zero among ids", "0,12", NoneOption::Plain, {12}},
+      {"unknown id", "99", NoneOption::Plain, {}},
+      {"blank after id is another text", "5 ", NoneOption::Plain, {}},
   };
   for (const auto& c : cases) {
     VavData.RequestKind = KindDay;
-    VavData.DayViewData = std::make_unique<tDayViewData>();
+    VavData.DayViewData = std::make_unique<DayViewRequest>();
     VavData.DayViewData->UserIdList = c.List;
     VavData.DayViewData->GroupIdList = "0";
     EXPECT_EQ(BuildUserOptions(config), Users(c.None, c.Selected)) << c.Name;
@@ -113,7 +113,7 @@ TEST_F(PagesListsTest, SelectionListWalk) {
 
 TEST_F(PagesListsTest, TheCallersListCursorIsKept) {
   VavData.RequestKind = KindDay;
-  VavData.DayViewData = std::make_unique<tDayViewData>();
+  VavData.DayViewData = std::make_unique<DayViewRequest>();
   VavData.DayViewData->UserIdList = "5,12";
   ListCursor = "3,4";
   BuildUserOptions(config);
@@ -121,20 +121,20 @@ TEST_F(PagesListsTest, TheCallersListCursorIsKept) {
 }
 
 // One record per kind, filled with distinct lists so the test shows which one is read.
-struct tKindCase {
+struct KindCase {
   const char* Name;
   int32_t Kind;
   std::string Users;   // the record's user list
   std::string Groups;  // the record's group list
-  tNone UserNone;
+  NoneOption UserNone;
   std::set<int32_t> UsersSelected;
-  tNone GroupNone;
+  NoneOption GroupNone;
   std::set<int32_t> GroupsSelected;
 };
 
-template <typename tRecord>
-void FillLists(std::unique_ptr<tRecord>& record, const std::string& users, const std::string& groups) {
-  record = std::make_unique<tRecord>();
+template <typename Record>
+void FillLists(std::unique_ptr<Record>& record, const std::string& users, const std::string& groups) {
+  record = std::make_unique<Record>();
   record->UserIdList = users;
   record->GroupIdList = groups;
 }
@@ -152,7 +152,7 @@ void MakeRecord(int32_t kind, const std::string& users, const std::string& group
     case KindAddDailyForm:
     case KindEditDailyForm: FillLists(VavData.DailyViewData, users, groups); break;
     case KindPreferences:
-      VavData.PreferencesViewData = std::make_unique<tPreferencesViewData>();
+      VavData.PreferencesViewData = std::make_unique<PreferencesViewRequest>();
       VavData.PreferencesViewData->Users = users;
       VavData.PreferencesViewData->Groups = groups;
       break;
@@ -172,7 +172,7 @@ void MakeRecord(int32_t kind, const std::string& users, const std::string& group
     case KindDeleteDaily4:
     case KindDeleteDaily5: FillLists(VavData.DailyActionData, users, groups); break;
     case KindSavePreferences:
-      VavData.PreferencesActionData = std::make_unique<tPreferencesActionData>();
+      VavData.PreferencesActionData = std::make_unique<PreferencesChange>();
       VavData.PreferencesActionData->Users = users;
       VavData.PreferencesActionData->Groups = groups;
       break;
@@ -183,43 +183,43 @@ void MakeRecord(int32_t kind, const std::string& users, const std::string& group
 TEST_F(PagesListsTest, SelectionAndNoneElementPerRequestKind) {
   const std::string sales = std::to_string(Sales);
   const std::string ops = std::to_string(Ops);
-  const tKindCase cases[] = {
-      {"day", KindDay, "12", ops, tNone::Plain, {12}, tNone::Plain, {Ops}},
-      {"week", KindWeek, "9", "0", tNone::Plain, {9}, tNone::Selected, {}},
-      {"month", KindMonth, "", sales + "," + ops, tNone::Selected, {}, tNone::Plain, {Sales, Ops}},
-      {"view selection", KindSelect, "5,9", "", tNone::Plain, {5, 9}, tNone::Selected, {}},
+  const KindCase cases[] = {
+      {"day", KindDay, "12", ops, NoneOption::Plain, {12}, NoneOption::Plain, {Ops}},
+      {"week", KindWeek, "9", "0", NoneOption::Plain, {9}, NoneOption::Selected, {}},
+      {"month", KindMonth, "", sales + "," + ops, NoneOption::Selected, {}, NoneOption::Plain, {Sales, Ops}},
+      {"view selection", KindSelect, "5,9", "", NoneOption::Plain, {5, 9}, NoneOption::Selected, {}},
       // Add forms select the requesting user (5) and no group; the form's own
       // lists only decide the None element.
-      {"add appointment, empty lists", KindAddAppointmentForm, "", "", tNone::Selected, {5}, tNone::Selected, {}},
-      {"add appointment, lists given", KindAddAppointmentForm, "12", sales, tNone::Plain, {5}, tNone::Plain, {}},
-      {"add note, zero lists", KindAddNoteForm, "0", "0", tNone::Selected, {5}, tNone::Selected, {}},
-      {"add daily", KindAddDailyForm, "9", ops, tNone::Plain, {5}, tNone::Plain, {}},
-      {"edit appointment", KindEditAppointmentForm, "12", sales, tNone::Plain, {12}, tNone::Plain, {Sales}},
-      {"edit note", KindEditNoteForm, "0", ops, tNone::Selected, {}, tNone::Plain, {Ops}},
-      {"edit daily", KindEditDailyForm, "9,12", "", tNone::Plain, {9, 12}, tNone::Selected, {}},
-      {"preferences", KindPreferences, "9", sales, tNone::Plain, {9}, tNone::Plain, {Sales}},
-      {"add appointment action", KindAddAppointment, "12", sales, tNone::Plain, {12}, tNone::Plain, {Sales}},
-      {"edit appointment action", KindEditAppointment, "", ops, tNone::Selected, {}, tNone::Plain, {Ops}},
-      {"add day note action", KindAddGeneralNote, "9", "", tNone::Plain, {9}, tNone::Selected, {}},
-      {"edit day note action", KindEditGeneralNote, "5", sales, tNone::Plain, {5}, tNone::Plain, {Sales}},
-      {"add timed note action", KindAddTimedNote, "12,9", "0", tNone::Plain, {9, 12}, tNone::Selected, {}},
-      {"edit timed note action", KindEditTimedNote, "0", ops, tNone::Selected, {}, tNone::Plain, {Ops}},
-      {"daily action 15", KindAddDaily4, "9", ops, tNone::Plain, {9}, tNone::Plain, {Ops}},
-      {"daily action 16", KindAddDaily5, "12", "", tNone::Plain, {12}, tNone::Selected, {}},
-      {"daily action 20", KindEditDaily4, "5", sales, tNone::Plain, {5}, tNone::Plain, {Sales}},
-      {"daily action 21", KindEditDaily5, "", "", tNone::Selected, {}, tNone::Selected, {}},
+      {"add appointment, empty lists", KindAddAppointmentForm, "", "", NoneOption::Selected, {5}, NoneOption::Selected, {}},
+      {"add appointment, lists given", KindAddAppointmentForm, "12", sales, NoneOption::Plain, {5}, NoneOption::Plain, {}},
+      {"add note, zero lists", KindAddNoteForm, "0", "0", NoneOption::Selected, {5}, NoneOption::Selected, {}},
+      {"add daily", KindAddDailyForm, "9", ops, NoneOption::Plain, {5}, NoneOption::Plain, {}},
+      {"edit appointment", KindEditAppointmentForm, "12", sales, NoneOption::Plain, {12}, NoneOption::Plain, {Sales}},
+      {"edit note", KindEditNoteForm, "0", ops, NoneOption::Selected, {}, NoneOption::Plain, {Ops}},
+      {"edit daily", KindEditDailyForm, "9,12", "", NoneOption::Plain, {9, 12}, NoneOption::Selected, {}},
+      {"preferences", KindPreferences, "9", sales, NoneOption::Plain, {9}, NoneOption::Plain, {Sales}},
+      {"add appointment action", KindAddAppointment, "12", sales, NoneOption::Plain, {12}, NoneOption::Plain, {Sales}},
+      {"edit appointment action", KindEditAppointment, "", ops, NoneOption::Selected, {}, NoneOption::Plain, {Ops}},
+      {"add day note action", KindAddGeneralNote, "9", "", NoneOption::Plain, {9}, NoneOption::Selected, {}},
+      {"edit day note action", KindEditGeneralNote, "5", sales, NoneOption::Plain, {5}, NoneOption::Plain, {Sales}},
+      {"add timed note action", KindAddTimedNote, "12,9", "0", NoneOption::Plain, {9, 12}, NoneOption::Selected, {}},
+      {"edit timed note action", KindEditTimedNote, "0", ops, NoneOption::Selected, {}, NoneOption::Plain, {Ops}},
+      {"daily action 15", KindAddDaily4, "9", ops, NoneOption::Plain, {9}, NoneOption::Plain, {Ops}},
+      {"daily action 16", KindAddDaily5, "12", "", NoneOption::Plain, {12}, NoneOption::Selected, {}},
+      {"daily action 20", KindEditDaily4, "5", sales, NoneOption::Plain, {5}, NoneOption::Plain, {Sales}},
+      {"daily action 21", KindEditDaily5, "", "", NoneOption::Selected, {}, NoneOption::Selected, {}},
       // After a delete, on the main page and after saving preferences: no None
       // element and nothing selected, whatever the record holds.
-      {"main page", KindMain, "", "", tNone::Absent, {}, tNone::Absent, {}},
-      {"delete appointment", KindDeleteAppointment, "5", sales, tNone::Absent, {}, tNone::Absent, {}},
-      {"delete day note", KindDeleteGeneralNote, "5", sales, tNone::Absent, {}, tNone::Absent, {}},
-      {"delete timed note", KindDeleteTimedNote, "", "", tNone::Absent, {}, tNone::Absent, {}},
-      {"delete daily 25", KindDeleteDaily4, "5", "0", tNone::Absent, {}, tNone::Absent, {}},
-      {"delete daily 26", KindDeleteDaily5, "5", "0", tNone::Absent, {}, tNone::Absent, {}},
-      {"save preferences", KindSavePreferences, "5", sales, tNone::Absent, {}, tNone::Absent, {}},
+      {"main page", KindMain, "", "", NoneOption::Absent, {}, NoneOption::Absent, {}},
+      {"delete appointment", KindDeleteAppointment, "5", sales, NoneOption::Absent, {}, NoneOption::Absent, {}},
+      {"delete day note", KindDeleteGeneralNote, "5", sales, NoneOption::Absent, {}, NoneOption::Absent, {}},
+      {"delete timed note", KindDeleteTimedNote, "", "", NoneOption::Absent, {}, NoneOption::Absent, {}},
+      {"delete daily 25", KindDeleteDaily4, "5", "0", NoneOption::Absent, {}, NoneOption::Absent, {}},
+      {"delete daily 26", KindDeleteDaily5, "5", "0", NoneOption::Absent, {}, NoneOption::Absent, {}},
+      {"save preferences", KindSavePreferences, "5", sales, NoneOption::Absent, {}, NoneOption::Absent, {}},
   };
   for (const auto& c : cases) {
-    VavData = tVavData{};
+    VavData = RequestRecord{};
     VavData.UserIdText = "5";
     VavData.RequestKind = c.Kind;
     MakeRecord(c.Kind, c.Users, c.Groups);
@@ -233,7 +233,7 @@ TEST_F(PagesListsTest, AddFormSelectsTheUserTextAsIdentified) {
   VavData.UserIdText = "05";
   VavData.RequestKind = KindAddNoteForm;
   MakeRecord(KindAddNoteForm, "", "");
-  EXPECT_EQ(BuildUserOptions(config), Users(tNone::Selected, {}));
+  EXPECT_EQ(BuildUserOptions(config), Users(NoneOption::Selected, {}));
 }
 
 TEST_F(PagesListsTest, MissingFileGivesTheSelectedNoneElementAlone) {
@@ -272,8 +272,8 @@ TEST_F(PagesListsTest, ListsAndCheckboxesShowPeopleFirstNamesFirstAndGroupsAsSto
   site.AddGroup(3, "North, Sales");
   ForgetFileCache();
   VavData.RequestKind = KindDay;
-  MakeRecord(KindDay, "5", std::to_string(tSite::GroupId(3)));
-  const std::string north = std::to_string(tSite::GroupId(3));
+  MakeRecord(KindDay, "5", std::to_string(AdminSite::GroupId(3)));
+  const std::string north = std::to_string(AdminSite::GroupId(3));
   EXPECT_NE(BuildGroupOptions(config).find("<OPTION SELECTED VALUE = \"" + north + "\">North, Sales"),
             std::string::npos);
   EXPECT_NE(BuildGroupCheckboxes(config).find("value=\"" + north + "\" checked> North, Sales</label>"),
@@ -288,7 +288,7 @@ TEST_F(PagesListsTest, ListsAndCheckboxesShowPeopleFirstNamesFirstAndGroupsAsSto
   const struct {
     int32_t Id;
     const char* Shown;
-  } cases[] = {{5, "Anna Berg"}, {12, "Per Alm"}, {tSite::GroupId(3), "North, Sales"}, {Sales, "Sales"}, {0, ""}};
+  } cases[] = {{5, "Anna Berg"}, {12, "Per Alm"}, {AdminSite::GroupId(3), "North, Sales"}, {Sales, "Sales"}, {0, ""}};
   for (const auto& c : cases) EXPECT_EQ(ParticipantName(config, c.Id), c.Shown) << c.Id;
 }
 

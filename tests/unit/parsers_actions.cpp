@@ -11,32 +11,32 @@ using namespace parsers_test;
 
 namespace {
 
-const tPairs Dates = {{"year", "2024"},    {"month", "March"},    {"day", "5"},
+const FormPairs Dates = {{"year", "2024"},    {"month", "March"},    {"day", "5"},
                       {"yearold", "2023"}, {"monthold", "April"}, {"dayold", "30"}};
-const tPairs Lists = {{"useridlist", "1,2"},      {"groupidlist", "0"},    {"useridlistold", "1"},
+const FormPairs Lists = {{"useridlist", "1,2"},      {"groupidlist", "0"},    {"useridlistold", "1"},
                       {"groupidlistold", "-7"},  {"entryidold", "None"},  {"entry", "Team+lunch"},
                       {"viewold", "Day"},        {"useridlistview", "2"}, {"groupidlistview", "-9"}};
 
-tPairs Join(std::initializer_list<tPairs> parts) {
-  tPairs all;
-  for (const tPairs& part : parts) all.insert(all.end(), part.begin(), part.end());
+FormPairs Join(std::initializer_list<FormPairs> parts) {
+  FormPairs all;
+  for (const FormPairs& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
 }
 
-std::vector<std::string> Names(const tPairs& pairs) {
+std::vector<std::string> Names(const FormPairs& pairs) {
   std::vector<std::string> names;
   for (const auto& pair : pairs) names.push_back(pair.first);
   return names;
 }
 
-struct tActionSpec {
+struct ActionSpec {
   const char* Name;
   bool (*Parser)(const SiteConfig&, std::string&);
-  tPairs Valid;  // every parameter, all required, in table order
+  FormPairs Valid;  // every parameter, all required, in table order
   std::function<bool()> HasRecord;
 };
 
-const tPairs AppointmentPairs = Join({Dates,
+const FormPairs AppointmentPairs = Join({Dates,
                                       {{"timehours", "9"},
                                        {"timeminutes", "40"},
                                        {"durationdays", "0"},
@@ -45,13 +45,13 @@ const tPairs AppointmentPairs = Join({Dates,
                                        {"startold", "None"},
                                        {"durationold", "None"}},
                                       Lists});
-const tPairs GeneralNotePairs = Join({Dates, Lists});
-const tPairs TimedNotePairs =
+const FormPairs GeneralNotePairs = Join({Dates, Lists});
+const FormPairs TimedNotePairs =
     Join({Dates, {{"timehours", "9"}, {"timeminutes", "40"}, {"startold", "None"}}, Lists});
-const tPairs DailyPairs = Join({Dates, {{"duration", "3"}, {"durationold", "None"}}, Lists});
-const tPairs PreferencesPairs = {{"useridlistview", "1,2"}, {"groupidlistview", "-9"}, {"refreshrate", "30"}};
+const FormPairs DailyPairs = Join({Dates, {{"duration", "3"}, {"durationold", "None"}}, Lists});
+const FormPairs PreferencesPairs = {{"useridlistview", "1,2"}, {"groupidlistview", "-9"}, {"refreshrate", "30"}};
 
-std::vector<tActionSpec> Actions() {
+std::vector<ActionSpec> Actions() {
   return {
       {"appointment", ParseAppointmentAction, AppointmentPairs,
        [] { return VavData.AppointmentActionData != nullptr; }},
@@ -67,14 +67,14 @@ std::vector<tActionSpec> Actions() {
 class ActionParserTest : public ParserTest {
  protected:
   void Fresh() {
-    VavData = tVavData{};
+    VavData = RequestRecord{};
     VavData.UserIdText = "1";
     ResetAnswer();
   }
 };
 
 TEST_F(ActionParserTest, ValidRequestsCreateTheirRecord) {
-  for (const tActionSpec& action : Actions()) {
+  for (const ActionSpec& action : Actions()) {
     SCOPED_TRACE(action.Name);
     Fresh();
     EXPECT_EQ(Run(action.Parser, Query(action.Valid), true), "");
@@ -83,7 +83,7 @@ TEST_F(ActionParserTest, ValidRequestsCreateTheirRecord) {
 }
 
 TEST_F(ActionParserTest, EachMissingParameterGivesError005AndNoRecord) {
-  for (const tActionSpec& action : Actions()) {
+  for (const ActionSpec& action : Actions()) {
     for (const std::string& name : Names(action.Valid)) {
       SCOPED_TRACE(std::string(action.Name) + " without " + name);
       Fresh();
@@ -94,22 +94,22 @@ TEST_F(ActionParserTest, EachMissingParameterGivesError005AndNoRecord) {
 }
 
 TEST_F(ActionParserTest, MissingBeatsInvalid) {
-  for (const tActionSpec& action : Actions()) {
+  for (const ActionSpec& action : Actions()) {
     if (std::string(action.Name) == "preferences") continue;
     SCOPED_TRACE(action.Name);
     Fresh();
-    const tPairs pairs = Without(With(action.Valid, "day", "0"), "groupidlistview");
+    const FormPairs pairs = Without(With(action.Valid, "day", "0"), "groupidlistview");
     EXPECT_EQ(Run(action.Parser, Query(pairs), false), "/diary/error005.htm");
     EXPECT_FALSE(action.HasRecord());
   }
 }
 
 TEST_F(ActionParserTest, InvalidDatesGiveError004) {
-  const tPairs cases = {{"month", "3"},        {"day", "0"},          {"day", "32"},         {"day", "-1"},
+  const FormPairs cases = {{"month", "3"},        {"day", "0"},          {"day", "32"},         {"day", "-1"},
                         {"year", "0"},         {"year", "10000"},     {"year", "x"},         {"monthold", "4"},
                         {"monthold", "Current"}, {"dayold", "Current"}, {"yearold", "Current"}, {"dayold", "32"},
                         {"yearold", "10000"},  {"dayold", ""},        {"monthold", "april"}};
-  for (const tActionSpec& action : Actions()) {
+  for (const ActionSpec& action : Actions()) {
     if (std::string(action.Name) == "preferences") continue;
     for (const auto& [name, value] : cases) {
       SCOPED_TRACE(std::string(action.Name) + ": " + name + "=" + value);
@@ -121,12 +121,12 @@ TEST_F(ActionParserTest, InvalidDatesGiveError004) {
 }
 
 TEST_F(ActionParserTest, InvalidNumbersGiveError004) {
-  struct tCase {
+  struct Case {
     const char* Action;
     const char* Name;
     const char* Value;
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {"appointment", "timehours", "nine"},   {"appointment", "timeminutes", ""},
       {"appointment", "durationdays", "None"}, {"appointment", "durationhours", "1h"},
       {"appointment", "durationminutes", "x"}, {"appointment", "startold", "none"},
@@ -137,8 +137,8 @@ TEST_F(ActionParserTest, InvalidNumbersGiveError004) {
       {"daily", "duration", "None"},           {"daily", "duration", "x"},
       {"daily", "durationold", "y"},           {"daily", "entryidold", "NONE"},
   };
-  for (const tCase& c : cases) {
-    for (const tActionSpec& action : Actions()) {
+  for (const Case& c : cases) {
+    for (const ActionSpec& action : Actions()) {
       if (action.Name != std::string(c.Action)) continue;
       SCOPED_TRACE(std::string(c.Action) + ": " + c.Name + "=" + c.Value);
       Fresh();
@@ -149,27 +149,27 @@ TEST_F(ActionParserTest, InvalidNumbersGiveError004) {
 }
 
 TEST_F(ActionParserTest, StartFromHoursAndMinutes) {
-  struct tCase {
+  struct Case {
     const char* Hours;
     const char* Minutes;
     int32_t Start;  // -1: error004
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {"9", "40", 38}, {"9", "0", 36},   {"9", "-20", 36}, {"9", "14", 36},  {"9", "15", 37},
       {"0", "0", 0},   {"23", "59", 95}, {"23", "60", -1}, {"24", "0", -1},  {"-1", "60", 0},
       {"-1", "0", -1}, {"0", "375", 25}, {"2147483647", "0", -1},           {"0", "2147483647", -1},
   };
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     for (auto parser : {ParseTimedNoteAction, ParseAppointmentAction}) {
       SCOPED_TRACE(std::string(c.Hours) + ":" + c.Minutes);
       Fresh();
       const bool appointment = parser == ParseAppointmentAction;
-      tPairs pairs = With(With(appointment ? AppointmentPairs : TimedNotePairs, "timehours", c.Hours), "timeminutes",
+      FormPairs pairs = With(With(appointment ? AppointmentPairs : TimedNotePairs, "timehours", c.Hours), "timeminutes",
                           c.Minutes);
       const bool valid = c.Start >= 0;
       EXPECT_EQ(Run(parser, Query(pairs), valid), valid ? "" : "/diary/error004.htm");
       if (!valid) continue;
-      const tLongintString& start =
+      const TextNumber& start =
           appointment ? VavData.AppointmentActionData->Start : VavData.TimedNoteActionData->Start;
       EXPECT_EQ(start.Value, c.Start);
       EXPECT_EQ(start.Text, std::to_string(c.Start));
@@ -178,21 +178,21 @@ TEST_F(ActionParserTest, StartFromHoursAndMinutes) {
 }
 
 TEST_F(ActionParserTest, DurationFromDaysHoursAndMinutes) {
-  struct tCase {
+  struct Case {
     const char* Days;
     const char* Hours;
     const char* Minutes;
     int32_t Duration;  // -1: error004
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {"1", "2", "30", 106},   {"0", "0", "0", 0},      {"0", "-3", "30", 2},     {"0", "1", "14", 4},
       {"0", "0", "-45", 0},    {"366", "0", "0", 35136}, {"366", "0", "15", -1},  {"365", "24", "0", 35136},
       {"365", "24", "15", -1}, {"-1", "0", "0", -1},    {"-1", "24", "60", 4},    {"2147483647", "0", "0", -1},
   };
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Days) + "d " + c.Hours + "h " + c.Minutes + "m");
     Fresh();
-    const tPairs pairs = With(With(With(AppointmentPairs, "durationdays", c.Days), "durationhours", c.Hours),
+    const FormPairs pairs = With(With(With(AppointmentPairs, "durationdays", c.Days), "durationhours", c.Hours),
                               "durationminutes", c.Minutes);
     const bool valid = c.Duration >= 0;
     EXPECT_EQ(Run(ParseAppointmentAction, Query(pairs), valid), valid ? "" : "/diary/error004.htm");
@@ -203,9 +203,9 @@ TEST_F(ActionParserTest, DurationFromDaysHoursAndMinutes) {
 }
 
 TEST_F(ActionParserTest, AppointmentRecordFields) {
-  const tPairs pairs = With(With(With(AppointmentPairs, "startold", "36"), "durationold", "8"), "entryidold", "$1F");
+  const FormPairs pairs = With(With(With(AppointmentPairs, "startold", "36"), "durationold", "8"), "entryidold", "$1F");
   ASSERT_EQ(Run(ParseAppointmentAction, Query(pairs), true), "");
-  const tAppointmentActionData& r = *VavData.AppointmentActionData;
+  const AppointmentChange& r = *VavData.AppointmentActionData;
   ExpectDate(r.Date, "2024", "March", "5", 2024, 3, 5);
   ExpectDate(r.OldDate, "2023", "April", "30", 2023, 4, 30);
   EXPECT_EQ(r.StartOld.Text, "36");
@@ -228,7 +228,7 @@ TEST_F(ActionParserTest, AppointmentRecordFields) {
 
 TEST_F(ActionParserTest, NoneGivesMinusOne) {
   ASSERT_EQ(Run(ParseAppointmentAction, Query(AppointmentPairs), true), "");
-  const tAppointmentActionData& r = *VavData.AppointmentActionData;
+  const AppointmentChange& r = *VavData.AppointmentActionData;
   EXPECT_EQ(r.StartOld.Value, -1);
   EXPECT_EQ(r.StartOld.Text, "None");
   EXPECT_EQ(r.DurationOld.Value, -1);
@@ -237,8 +237,8 @@ TEST_F(ActionParserTest, NoneGivesMinusOne) {
 }
 
 TEST_F(ActionParserTest, NewDateTakesCurrentOldDateDoesNot) {
-  const tToday today = Today();
-  const tPairs pairs = With(With(GeneralNotePairs, "month", "Current"), "day", "Current");
+  const TodayDate today = Today();
+  const FormPairs pairs = With(With(GeneralNotePairs, "month", "Current"), "day", "Current");
   ASSERT_EQ(Run(ParseGeneralNoteAction, Query(pairs), true), "");
   ExpectDate(VavData.GeneralNoteActionData->Date, "2024", MonthNames[today.Month], std::to_string(today.Day), 2024,
              today.Month, today.Day);
@@ -249,7 +249,7 @@ TEST_F(ActionParserTest, DailyEntryIdFollowsCounterWithoutAdvancingIt) {
   Site.SetIni("ids", "LastEntry", "41");
   const std::string before = Site.ReadFile("orvo.ini");
   ASSERT_EQ(Run(ParseDailyAction, Query(DailyPairs), true), "");
-  const tDailyActionData& r = *VavData.DailyActionData;
+  const DailyChange& r = *VavData.DailyActionData;
   EXPECT_EQ(r.BaseId, 41);
   EXPECT_EQ(r.EntryId.Value, 42);
   EXPECT_EQ(r.EntryId.Text, "42");
@@ -270,12 +270,12 @@ TEST_F(ActionParserTest, DailyEntryIdWithoutCounter) {
 }
 
 TEST_F(ActionParserTest, PreferencesRefreshRate) {
-  struct tCase {
+  struct Case {
     const char* Rate;
     int32_t Refresh;
   };
-  for (const tCase c : {tCase{"30", 30}, tCase{"0", 0}, tCase{"", -1}, tCase{"abc", -1}, tCase{"-5", -5},
-                        tCase{"$10", 16}}) {
+  for (const Case c : {Case{"30", 30}, Case{"0", 0}, Case{"", -1}, Case{"abc", -1}, Case{"-5", -5},
+                        Case{"$10", 16}}) {
     SCOPED_TRACE(c.Rate);
     Fresh();
     ASSERT_EQ(Run(ParsePreferencesAction, Query(With(PreferencesPairs, "refreshrate", c.Rate)), true), "");
@@ -295,7 +295,7 @@ TEST_F(ActionParserTest, ReturnDayViewShowsViewListsAtNewDate) {
   ASSERT_EQ(Run(ParseAppointmentAction, Query(With(AppointmentPairs, "groupidlistview", "0")), true), "");
   BuildReturnDayView(site);
   ASSERT_TRUE(ReturnDayViewData);
-  const tDayViewData& view = *ReturnDayViewData;
+  const DayViewRequest& view = *ReturnDayViewData;
   ExpectDate(view.Date, "2024", "March", "5", 2024, 3, 5);
   ExpectDate(view.PreviousDay, "2024", "March", "4", 2024, 3, 4);
   ExpectDate(view.NextDay, "2024", "March", "6", 2024, 3, 6);
@@ -308,26 +308,26 @@ TEST_F(ActionParserTest, ReturnDayViewShowsViewListsAtNewDate) {
 }
 
 TEST_F(ActionParserTest, ReturnWeekViewForEachActionRecord) {
-  struct tCase {
+  struct Case {
     int32_t Kind;
     bool (*Parser)(const SiteConfig&, std::string&);
-    const tPairs* Pairs;
+    const FormPairs* Pairs;
   };
-  const tCase cases[] = {{KindAddAppointment, ParseAppointmentAction, &AppointmentPairs},
+  const Case cases[] = {{KindAddAppointment, ParseAppointmentAction, &AppointmentPairs},
                          {KindDeleteGeneralNote, ParseGeneralNoteAction, &GeneralNotePairs},
                          {KindEditTimedNote, ParseTimedNoteAction, &TimedNotePairs},
                          {KindDeleteDaily5, ParseDailyAction, &DailyPairs}};
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Kind);
     Fresh();
     ReturnWeekViewData.reset();
     VavData.RequestKind = c.Kind;
     // Wednesday 6 March 2024.
-    const tPairs pairs = With(With(With(*c.Pairs, "day", "06"), "viewold", "Week"), "groupidlistview", "0");
+    const FormPairs pairs = With(With(With(*c.Pairs, "day", "06"), "viewold", "Week"), "groupidlistview", "0");
     ASSERT_EQ(Run(c.Parser, Query(pairs), true), "");
     BuildReturnWeekView(site);
     ASSERT_TRUE(ReturnWeekViewData);
-    const tWeekViewData& view = *ReturnWeekViewData;
+    const WeekViewRequest& view = *ReturnWeekViewData;
     ExpectDate(view.FirstDay, "2024", "March", "4", 2024, 3, 4);
     ExpectDate(view.LastDay, "2024", "March", "10", 2024, 3, 10);
     ExpectDate(view.PreviousWeek, "2024", "February", "26", 2024, 2, 26);

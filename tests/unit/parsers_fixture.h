@@ -19,18 +19,18 @@
 
 namespace parsers_test {
 
-struct tToday {
+struct TodayDate {
   int32_t Year, Month, Day;
 };
 
-inline tToday Today() {
+inline TodayDate Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-inline void ExpectDate(const tDate& date, const std::string& year, const std::string& month, const std::string& day,
+inline void ExpectDate(const TextDate& date, const std::string& year, const std::string& month, const std::string& day,
                        int32_t yearValue, int32_t monthValue, int32_t dayValue) {
   EXPECT_EQ(date.Year.Text, year);
   EXPECT_EQ(date.Month.Text, month);
@@ -42,14 +42,14 @@ inline void ExpectDate(const tDate& date, const std::string& year, const std::st
 
 class ParserTest : public ::testing::Test {
  protected:
-  tSite Site;
+  AdminSite Site;
   SiteConfig site;
 
   void SetUp() override {
     site = ReadSiteConfig(Site.Ini);
     Site.AddUser(1, "Berg, Anna", "anna");
     Site.AddUser(2, "Alm, Per", "per");
-    VavData = tVavData{};
+    VavData = RequestRecord{};
     VavData.UserIdText = "1";
     VavData.UserId = 1;
     VavData.UserName = "Berg, Anna";
@@ -61,7 +61,7 @@ class ParserTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    VavData = tVavData{};
+    VavData = RequestRecord{};
     ReturnDayViewData.reset();
     ReturnWeekViewData.reset();
     ResetAnswer();
@@ -71,8 +71,8 @@ class ParserTest : public ::testing::Test {
   void WritePreferences(const std::string& text) { Site.WriteFile("admin/1.ini", text); }
 
   // Runs a parser on the request text; the answer path, or "" when none was set.
-  template <typename tParser>
-  std::string Run(tParser parser, const std::string& text, bool expected) {
+  template <typename ParserFunction>
+  std::string Run(ParserFunction parser, const std::string& text, bool expected) {
     std::string working = text;
     const bool result = parser(site, working);
     EXPECT_EQ(result, expected) << text;

@@ -11,24 +11,24 @@ using namespace parsers_test;
 
 namespace {
 
-struct tKindSpec {
+struct KindSpec {
   const char* Name;
   bool (*Parser)(const SiteConfig&, std::string&);
-  tPairs Valid;                       // every parameter, in table order
+  FormPairs Valid;                       // every parameter, in table order
   std::vector<std::string> Required;  // error005 when one is absent
   std::function<bool()> HasRecord;
 };
 
-const tPairs FormLists = {{"entryid", "None"},    {"viewold", "Week"},        {"useridlist", "1"},
+const FormPairs FormLists = {{"entryid", "None"},    {"viewold", "Week"},        {"useridlist", "1"},
                           {"groupidlist", "0"},   {"useridlistview", "1"},     {"groupidlistview", "0"}};
 
-tPairs Join(tPairs a, const tPairs& b) {
+FormPairs Join(FormPairs a, const FormPairs& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
 
-std::vector<tKindSpec> Kinds() {
-  const tPairs date = {{"year", "2024"}, {"month", "March"}, {"day", "5"}};
+std::vector<KindSpec> Kinds() {
+  const FormPairs date = {{"year", "2024"}, {"month", "March"}, {"day", "5"}};
   const std::vector<std::string> formNames = {"entryid", "viewold", "useridlist", "groupidlist", "useridlistview",
                                               "groupidlistview"};
   auto names = [](std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -60,10 +60,10 @@ std::vector<tKindSpec> Kinds() {
 class ViewParserTest : public ParserTest {};
 
 TEST_F(ViewParserTest, EachMissingRequiredParameterGivesError005AndNoRecord) {
-  for (const tKindSpec& kind : Kinds()) {
+  for (const KindSpec& kind : Kinds()) {
     for (const std::string& name : kind.Required) {
       SCOPED_TRACE(std::string(kind.Name) + " without " + name);
-      VavData = tVavData{};
+      VavData = RequestRecord{};
       VavData.UserIdText = "1";
       ResetAnswer();
       EXPECT_EQ(Run(kind.Parser, Query(Without(kind.Valid, name)), false), "/diary/error005.htm");
@@ -74,26 +74,26 @@ TEST_F(ViewParserTest, EachMissingRequiredParameterGivesError005AndNoRecord) {
 
 TEST_F(ViewParserTest, MissingBeatsInvalid) {
   // The month is invalid, but the last required parameter is absent: lookups come first.
-  for (const tKindSpec& kind : Kinds()) {
+  for (const KindSpec& kind : Kinds()) {
     SCOPED_TRACE(kind.Name);
-    VavData = tVavData{};
+    VavData = RequestRecord{};
     ResetAnswer();
-    const tPairs pairs = Without(With(kind.Valid, "month", "3"), kind.Required.back());
+    const FormPairs pairs = Without(With(kind.Valid, "month", "3"), kind.Required.back());
     EXPECT_EQ(Run(kind.Parser, Query(pairs), false), "/diary/error005.htm");
     EXPECT_FALSE(kind.HasRecord());
   }
 }
 
 TEST_F(ViewParserTest, InvalidDatePartGivesError004AndNoRecord) {
-  const tPairs cases = {{"month", "3"},     {"month", "march"},  {"month", "Current "}, {"month", ""},
+  const FormPairs cases = {{"month", "3"},     {"month", "march"},  {"month", "Current "}, {"month", ""},
                         {"year", "0"},      {"year", "10000"},   {"year", "-1"},        {"year", "20x4"},
                         {"year", ""},       {"year", "current"}, {"day", "0"},          {"day", "32"},
                         {"day", "-1"},      {"day", "1.5"},      {"day", ""},           {"day", "$20"}};
-  for (const tKindSpec& kind : Kinds()) {
+  for (const KindSpec& kind : Kinds()) {
     for (const auto& [name, value] : cases) {
       if (name == "day" && std::string(kind.Name) == "month") continue;
       SCOPED_TRACE(std::string(kind.Name) + ": " + name + "=" + value);
-      VavData = tVavData{};
+      VavData = RequestRecord{};
       ResetAnswer();
       EXPECT_EQ(Run(kind.Parser, Query(With(kind.Valid, name, value)), false), "/diary/error004.htm");
       EXPECT_FALSE(kind.HasRecord());
@@ -102,23 +102,23 @@ TEST_F(ViewParserTest, InvalidDatePartGivesError004AndNoRecord) {
 }
 
 TEST_F(ViewParserTest, InvalidFormNumbersGiveError004) {
-  struct tCase {
+  struct Case {
     const char* Kind;
     const char* Name;
     const char* Value;
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {"appointment form", "entryid", "x"},   {"appointment form", "entryid", ""},
       {"appointment form", "entryid", "none"}, {"appointment form", "timeslot", "9a"},
       {"appointment form", "duration", "four"}, {"note form", "entryid", "12 "},
       {"note form", "timeslot", "NONE"},      {"daily form", "duration", "x"},
       {"daily form", "entryid", "1e3"},
   };
-  for (const tCase& c : cases) {
-    for (const tKindSpec& kind : Kinds()) {
+  for (const Case& c : cases) {
+    for (const KindSpec& kind : Kinds()) {
       if (kind.Name != std::string(c.Kind)) continue;
       SCOPED_TRACE(std::string(c.Kind) + ": " + c.Name + "=" + c.Value);
-      VavData = tVavData{};
+      VavData = RequestRecord{};
       ResetAnswer();
       EXPECT_EQ(Run(kind.Parser, Query(With(kind.Valid, c.Name, c.Value)), false), "/diary/error004.htm");
       EXPECT_FALSE(kind.HasRecord());
@@ -130,7 +130,7 @@ TEST_F(ViewParserTest, SelectViewKeepsRequestTexts) {
   const std::string text = "year=$7E8&month=April&day=31&useridlist=1,2&groupidlist=&viewold=Day";
   EXPECT_EQ(Run(ParseSelectView, text, true), "");
   ASSERT_TRUE(VavData.SelectViewData);
-  const tSelectViewData& view = *VavData.SelectViewData;
+  const SelectViewRequest& view = *VavData.SelectViewData;
   // Day 31 of a 30-day month passes; the texts stay as they came.
   ExpectDate(view.Date, "$7E8", "April", "31", 2024, 4, 31);
   EXPECT_EQ(view.UserIdList, "1,2");
@@ -139,15 +139,15 @@ TEST_F(ViewParserTest, SelectViewKeepsRequestTexts) {
 }
 
 TEST_F(ViewParserTest, DateBoundsPass) {
-  const tPairs select = {{"useridlist", "1"}, {"groupidlist", "0"}, {"viewold", "Day"}};
-  struct tCase {
+  const FormPairs select = {{"useridlist", "1"}, {"groupidlist", "0"}, {"viewold", "Day"}};
+  struct Case {
     const char* Year;
     const char* Day;
   };
-  for (const tCase c : {tCase{"1", "1"}, tCase{"9999", "31"}, tCase{" 2024", "07"}}) {
+  for (const Case c : {Case{"1", "1"}, Case{"9999", "31"}, Case{" 2024", "07"}}) {
     SCOPED_TRACE(std::string(c.Year) + "/" + c.Day);
-    VavData = tVavData{};
-    const tPairs pairs = Join({{"year", c.Year}, {"month", "December"}, {"day", c.Day}}, select);
+    VavData = RequestRecord{};
+    const FormPairs pairs = Join({{"year", c.Year}, {"month", "December"}, {"day", c.Day}}, select);
     EXPECT_EQ(Run(ParseSelectView, Query(pairs), true), "");
     ASSERT_TRUE(VavData.SelectViewData);
     EXPECT_EQ(VavData.SelectViewData->Date.Year.Text, c.Year);
@@ -156,21 +156,21 @@ TEST_F(ViewParserTest, DateBoundsPass) {
 }
 
 TEST_F(ViewParserTest, CurrentIsTodayAndMixes) {
-  const tToday today = Today();
+  const TodayDate today = Today();
   const std::string monthName = MonthNames[today.Month];
   std::string working = "year=Current&month=Current&day=Current&useridlist=1&groupidlist=0&viewold=Day";
   ASSERT_TRUE(ParseSelectView(site, working));
   ExpectDate(VavData.SelectViewData->Date, std::to_string(today.Year), monthName, std::to_string(today.Day),
              today.Year, today.Month, today.Day);
 
-  VavData = tVavData{};
+  VavData = RequestRecord{};
   working = "year=2001&month=Current&day=3&useridlist=1&groupidlist=0&viewold=Day";
   ASSERT_TRUE(ParseSelectView(site, working));
   ExpectDate(VavData.SelectViewData->Date, "2001", monthName, "3", 2001, today.Month, 3);
 }
 
 TEST_F(ViewParserTest, MonthViewGridAndFixedDay) {
-  struct tCase {
+  struct Case {
     const char* Year;
     const char* Month;
     int32_t FirstWeekday;
@@ -178,15 +178,15 @@ TEST_F(ViewParserTest, MonthViewGridAndFixedDay) {
   };
   // 1 March 2024 is a Friday; 1 February 2000 a Tuesday (leap year); 1 February 1900
   // a Thursday (no leap year); 1 January 1980 a Tuesday.
-  const tCase cases[] = {{"2024", "March", 5, 36}, {"2000", "February", 2, 31}, {"1900", "February", 4, 32},
+  const Case cases[] = {{"2024", "March", 5, 36}, {"2000", "February", 2, 31}, {"1900", "February", 4, 32},
                          {"1980", "January", 2, 33}};
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Year) + " " + c.Month);
-    VavData = tVavData{};
+    VavData = RequestRecord{};
     VavData.UserIdText = "1";
     std::string working = std::string("year=") + c.Year + "&month=" + c.Month + "&day=17";
     ASSERT_TRUE(ParseMonthView(site, working));
-    const tMonthViewData& view = *VavData.MonthViewData;
+    const MonthViewRequest& view = *VavData.MonthViewData;
     EXPECT_EQ(view.Date.Day.Text, "1");
     EXPECT_EQ(view.Date.Day.Value, 1);
     EXPECT_EQ(view.FirstWeekday, c.FirstWeekday);
@@ -195,14 +195,14 @@ TEST_F(ViewParserTest, MonthViewGridAndFixedDay) {
 }
 
 TEST_F(ViewParserTest, ViewListDefaults) {
-  struct tCase {
+  struct Case {
     const char* Name;
     const char* PreferenceFile;  // nullptr: no file
     const char* Lists;           // request lists
     const char* Users;
     const char* Groups;
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {"no file", nullptr, "", "1", "0"},
       {"file without keys", "[View]\nrefresh=30\n", "", "1", "0"},
       {"file with keys", "[View]\nusers=2,1\ngroups=-268435455\n", "", "2,1", "-268435455"},
@@ -210,9 +210,9 @@ TEST_F(ViewParserTest, ViewListDefaults) {
       {"request lists win", "[View]\nusers=2\ngroups=-5\n", "&useridlist=7&groupidlist=-9", "7", "-9"},
       {"empty request lists stay empty", "[View]\nusers=2\ngroups=-5\n", "&useridlist=&groupidlist=", "", ""},
   };
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    VavData = tVavData{};
+    VavData = RequestRecord{};
     VavData.UserIdText = "1";
     ForgetFileCache();
     if (c.PreferenceFile)
@@ -264,7 +264,7 @@ TEST_F(ViewParserTest, FormRecordsAndNone) {
       "year=2024&month=March&day=5&timeslot=None&duration=None&entryid=None&viewold=Day&useridlist=1,2"
       "&groupidlist=0&useridlistview=1&groupidlistview=-3";
   ASSERT_TRUE(ParseAppointmentView(site, working));
-  const tAppointmentViewData& view = *VavData.AppointmentViewData;
+  const AppointmentFormRequest& view = *VavData.AppointmentViewData;
   EXPECT_EQ(view.TimeSlot.Text, "None");
   EXPECT_EQ(view.TimeSlot.Value, -1);
   EXPECT_EQ(view.Duration.Value, -1);
@@ -328,7 +328,7 @@ TEST_F(ViewParserTest, FormSlotOutsideTheDayLoadsNothing) {
   const std::string lists = "&entryid=5&viewold=Day&useridlist=1&groupidlist=0&useridlistview=1&groupidlistview=0";
   for (const char* slot : {"96", "2147483647", "-1"}) {
     SCOPED_TRACE(slot);
-    VavData = tVavData{};
+    VavData = RequestRecord{};
     VavData.UserIdText = "1";
     std::string working = std::string("year=2024&month=March&day=5&timeslot=") + slot + "&duration=4" + lists;
     ASSERT_TRUE(ParseAppointmentView(site, working));
@@ -376,7 +376,7 @@ TEST_F(ViewParserTest, DayViewLoadsEntriesAndNeighbours) {
 
   std::string working = "year=2024&month=April&day=30";
   ASSERT_TRUE(ParseDayView(site, working));
-  const tDayViewData& view = *VavData.DayViewData;
+  const DayViewRequest& view = *VavData.DayViewData;
   EXPECT_EQ(view.UserIdList, "2");
   EXPECT_EQ(view.GroupIdList, "0");
   EXPECT_EQ(view.Refresh, 45);
@@ -393,7 +393,7 @@ TEST_F(ViewParserTest, DayViewLoadsEntriesAndNeighbours) {
 TEST_F(ViewParserTest, DayThirtyOneOfThirtyDayMonthSteps) {
   std::string working = "year=2024&month=April&day=31&useridlist=1&groupidlist=0";
   ASSERT_TRUE(ParseDayView(site, working));
-  const tDayViewData& view = *VavData.DayViewData;
+  const DayViewRequest& view = *VavData.DayViewData;
   ExpectDate(view.Date, "2024", "April", "31", 2024, 4, 31);
   ExpectDate(view.PreviousDay, "2024", "April", "30", 2024, 4, 30);
   ExpectDate(view.NextDay, "2024", "May", "1", 2024, 5, 1);
@@ -404,7 +404,7 @@ TEST_F(ViewParserTest, WeekViewBoundsLoadingAndCursor) {
   Site.WriteFile("diary/1/2024_day_" + std::to_string(60 + 6) + "_9.note", "Thursday note");
   std::string working = "year=2024&month=March&day=06&useridlist=1&groupidlist=0";  // a Wednesday
   ASSERT_TRUE(ParseWeekView(site, working));
-  const tWeekViewData& view = *VavData.WeekViewData;
+  const WeekViewRequest& view = *VavData.WeekViewData;
   ExpectDate(view.FirstDay, "2024", "March", "4", 2024, 3, 4);
   ExpectDate(view.LastDay, "2024", "March", "10", 2024, 3, 10);
   ExpectDate(view.PreviousWeek, "2024", "February", "26", 2024, 2, 26);

@@ -10,7 +10,7 @@ namespace {
 
 class IniFileTest : public ::testing::Test {
  protected:
-  tSite site;
+  AdminSite site;
   std::string Path() const { return site.Root + "test.ini"; }
 };
 

@@ -9,26 +9,26 @@ class DayNotesTest : public StoreWithPeopleTest {
   void SetUp() override {
     StoreWithPeopleTest::SetUp();
     VavData.RequestKind = KindDay;
-    VavData.DayViewData = std::make_unique<tDayViewData>();
+    VavData.DayViewData = std::make_unique<DayViewRequest>();
     VavData.DayViewData->UserIdList = "7";
     VavData.DayViewData->GroupIdList = "0";
   }
-  void DayNote(const std::vector<int32_t>& participants, const tDate& date, int32_t entryId,
+  void DayNote(const std::vector<int32_t>& participants, const TextDate& date, int32_t entryId,
                const std::string& text) {
     const int32_t dayIndex = MonthFirstDay(date.Month.Text) + date.Day.Value - 1;
     for (int32_t p : participants) PutText(p, DayNoteFileName(date.Year.Text, dayIndex, NumberText(entryId)), text);
     Site.WriteFile("diary/entry_" + NumberText(entryId) + ".data", EncodeIds(participants));
   }
-  tDayList Load(const tDate& shown, const std::string& users, const std::string& groups = "0") {
+  DayItemList Load(const TextDate& shown, const std::string& users, const std::string& groups = "0") {
     ForgetFileCache();
-    tDayList list;
+    DayItemList list;
     ClearDayList(list);
     LoadDayNotes(site, list, shown, users, groups);
     return list;
   }
-  static std::string Describe(const tDayList& list) {
+  static std::string Describe(const DayItemList& list) {
     std::string text;
-    for (const tDay& d : list) {
+    for (const DayItem& d : list) {
       text += "[" + NumberText(d.Owner) + " " + d.EntryId.Text + " k" + NumberText(d.Kind);
       if (d.Kind == 0)
         for (uint8_t f : d.Flags) text += " " + NumberText(f);
@@ -50,7 +50,7 @@ TEST_F(DayNotesTest, FileNamesOfLeapDayAndFirstOfMarch) {
 }
 
 TEST_F(DayNotesTest, NotesInNameOrderThenFlagsAndBadNamesIgnored) {
-  const tDate day = MakeDate(2000, 2, 29);
+  const TextDate day = MakeDate(2000, 2, 29);
   DayNote({7}, day, 5, "five");
   DayNote({7}, day, 12, "twelve");
   PutText(7, "2000_day_59_0.note");
@@ -66,7 +66,7 @@ TEST_F(DayNotesTest, NotesInNameOrderThenFlagsAndBadNamesIgnored) {
 }
 
 TEST_F(DayNotesTest, MembershipAndGroupsAreLoaded) {
-  const tDate day = MakeDate(1999, 5, 4);
+  const TextDate day = MakeDate(1999, 5, 4);
   DayNote({7, Sales}, day, 20, "shared");
   DayNote({12}, day, 21, "own");
   Site.WriteMembership("7", {Sales});
@@ -77,10 +77,10 @@ TEST_F(DayNotesTest, MembershipAndGroupsAreLoaded) {
 
 // Shared by a user and a group that are both shown: one reminder. Sorted by stored names.
 TEST_F(DayNotesTest, RemindersBlock) {
-  const tDate day = MakeDate(1999, 5, 4);
+  const TextDate day = MakeDate(1999, 5, 4);
   DayNote({7, Sales}, day, 20, "Team <b>day</b>");
   DayNote({12}, day, 21, "Dentist");
-  const tDayList list = Load(day, "12,7", NumberText(Sales));
+  const DayItemList list = Load(day, "12,7", NumberText(Sales));
   const std::string link20 =
       "<A HREF=\"/cgi-bin/orvo?view=Edit_Note&year=1999&month=May&day=4&userid=7&useridlist=7&groupidlist=" +
       NumberText(Sales) + "&timeslot=None&entryid=20&viewold=Day&useridlistview=7&groupidlistview=0\">";
@@ -94,7 +94,7 @@ TEST_F(DayNotesTest, RemindersBlock) {
 
 TEST_F(DayNotesTest, RemindersEscapeNamesAndKeepLineBreakTags) {
   Site.AddUser(9, "O\"Neil, <Sam>", "sam");
-  const tDate day = MakeDate(1999, 5, 4);
+  const TextDate day = MakeDate(1999, 5, 4);
   DayNote({9}, day, 30, "one<BR>two");
   const std::string block = BuildReminders(site, Load(day, "9"), day);
   EXPECT_NE(block.find("\">&lt;Sam&gt; O&quot;Neil</A>: one<BR>two<BR>"), std::string::npos) << block;
@@ -104,15 +104,15 @@ TEST_F(DayNotesTest, FlagsAloneGiveNoBlock) {
   std::string flags(DayFileSize, '\0');
   flags[124] = static_cast<char>(0x80);
   Site.WriteFile("diary/7/day1999.bin", flags);
-  const tDayList list = Load(MakeDate(1999, 5, 4), "7");
+  const DayItemList list = Load(MakeDate(1999, 5, 4), "7");
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(BuildReminders(site, list, MakeDate(1999, 5, 4)), "");
-  EXPECT_EQ(BuildReminders(site, tDayList{}, MakeDate(1999, 5, 4)), "");
+  EXPECT_EQ(BuildReminders(site, DayItemList{}, MakeDate(1999, 5, 4)), "");
 }
 
 // A note without participants file is shown without names; its text is still read.
 TEST_F(DayNotesTest, ReminderWithoutParticipantsFile) {
-  const tDate day = MakeDate(1999, 5, 4);
+  const TextDate day = MakeDate(1999, 5, 4);
   PutText(7, DayNoteFileName("1999", 124, "40"), "alone");
   EXPECT_NE(BuildReminders(site, Load(day, "7"), day)
                 .find("&entryid=40&viewold=Day&useridlistview=7&groupidlistview=0\"></A>: alone<BR>"),

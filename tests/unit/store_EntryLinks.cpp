@@ -5,8 +5,8 @@
 
 class EntryLinksTest : public StoreTest {
  protected:
-  static tEntry Shown(int16_t kind, const tDate& date, int32_t slot, int32_t duration) {
-    tEntry entry;
+  static EntryRow Shown(int16_t kind, const TextDate& date, int32_t slot, int32_t duration) {
+    EntryRow entry;
     entry.Kind = kind;
     entry.EntryId = {"41", 41};
     entry.UserIds = "7,12";
@@ -20,7 +20,7 @@ class EntryLinksTest : public StoreTest {
   }
   void DayRequest(const std::string& users, const std::string& groups) {
     VavData.RequestKind = KindDay;
-    VavData.DayViewData = std::make_unique<tDayViewData>();
+    VavData.DayViewData = std::make_unique<DayViewRequest>();
     VavData.DayViewData->UserIdList = users;
     VavData.DayViewData->GroupIdList = groups;
   }
@@ -37,11 +37,11 @@ TEST_F(EntryLinksTest, AppointmentOnADayView) {
 // Shown on a later day of its run, the link names the whole appointment.
 TEST_F(EntryLinksTest, AppointmentWithExtension) {
   VavData.RequestKind = KindWeek;
-  VavData.WeekViewData = std::make_unique<tWeekViewData>();
+  VavData.WeekViewData = std::make_unique<WeekViewRequest>();
   VavData.WeekViewData->UserIdList = "7,12";
   VavData.WeekViewData->GroupIdList = "";
-  tEntry entry = Shown(1, MakeDate(1999, 3, 1), 0, 4);
-  entry.Extension = tExtendedAppointment{MakeDate(1999, 2, 28), 92, 8};
+  EntryRow entry = Shown(1, MakeDate(1999, 3, 1), 0, 4);
+  entry.Extension = ExtendedAppointment{MakeDate(1999, 2, 28), 92, 8};
   EXPECT_EQ(BuildEntryLink(site.ScriptUrl, entry),
             "<A HREF=\"/cgi-bin/orvo?view=Edit_Appointment&year=1999&month=February&day=28&userid=7&"
             "useridlist=7,12&groupidlist=-268435455&timeslot=92&duration=8&entryid=41&viewold=Week&"
@@ -50,7 +50,7 @@ TEST_F(EntryLinksTest, AppointmentWithExtension) {
 
 TEST_F(EntryLinksTest, NotesAndOtherKinds) {
   DayRequest("7", "0");
-  const tDate date = MakeDate(1998, 3, 2);
+  const TextDate date = MakeDate(1998, 3, 2);
   EXPECT_EQ(BuildEntryLink(site.ScriptUrl, Shown(2, date, 37, 0)),
             "<A HREF=\"/cgi-bin/orvo?view=Edit_Note&year=1998&month=March&day=2&userid=7&useridlist=7,12&"
             "groupidlist=-268435455&timeslot=37&entryid=41&viewold=Day&useridlistview=7&groupidlistview=0\">");
@@ -62,17 +62,17 @@ TEST_F(EntryLinksTest, NotesAndOtherKinds) {
 }
 
 TEST_F(EntryLinksTest, ViewPartFromReturnRecordsOrNone) {
-  const tEntry entry = Shown(3, MakeDate(1998, 3, 2), -1, 0);
+  const EntryRow entry = Shown(3, MakeDate(1998, 3, 2), -1, 0);
   VavData.RequestKind = KindAddGeneralNote;
   EXPECT_EQ(BuildEntryLink(site.ScriptUrl, entry),
             "<A HREF=\"/cgi-bin/orvo?view=Edit_Note&year=1998&month=March&day=2&userid=7&useridlist=7,12&"
             "groupidlist=-268435455&timeslot=None&entryid=41&\">");
-  ReturnWeekViewData = std::make_unique<tWeekViewData>();
+  ReturnWeekViewData = std::make_unique<WeekViewRequest>();
   ReturnWeekViewData->UserIdList = "9";
   ReturnWeekViewData->GroupIdList = "0";
   EXPECT_NE(BuildEntryLink(site.ScriptUrl, entry).find("&viewold=Week&useridlistview=9&groupidlistview=0\">"),
             std::string::npos);
-  ReturnDayViewData = std::make_unique<tDayViewData>();
+  ReturnDayViewData = std::make_unique<DayViewRequest>();
   ReturnDayViewData->UserIdList = "8";
   ReturnDayViewData->GroupIdList = "0";
   EXPECT_NE(BuildEntryLink(site.ScriptUrl, entry).find("&viewold=Day&useridlistview=8&groupidlistview=0\">"),
@@ -82,7 +82,7 @@ TEST_F(EntryLinksTest, ViewPartFromReturnRecordsOrNone) {
 // Outside values cannot end the attribute; an "&" in a value is escaped too.
 TEST_F(EntryLinksTest, OutsideValuesCannotBreakTheAttribute) {
   DayRequest("7\"><script>", "0&x=1");
-  tEntry entry = Shown(2, MakeDate(1998, 3, 2), 37, 0);
+  EntryRow entry = Shown(2, MakeDate(1998, 3, 2), 37, 0);
   entry.DayText = "2\"";
   const std::string link = BuildEntryLink(site.ScriptUrl, entry);
   EXPECT_NE(link.find("day=2&quot;&"), std::string::npos) << link;
@@ -92,7 +92,7 @@ TEST_F(EntryLinksTest, OutsideValuesCannotBreakTheAttribute) {
 
 TEST_F(EntryLinksTest, MissingParticipantsGiveEmptyLists) {
   DayRequest("7", "0");
-  tEntry entry = Shown(2, MakeDate(1998, 3, 2), 37, 0);
+  EntryRow entry = Shown(2, MakeDate(1998, 3, 2), 37, 0);
   entry.UserIds.clear();
   entry.GroupIds.clear();
   EXPECT_NE(BuildEntryLink(site.ScriptUrl, entry).find("&userid=7&useridlist=&groupidlist=&timeslot=37&"),

@@ -5,8 +5,8 @@
 
 class EntryListsTest : public StoreWithPeopleTest {
  protected:
-  static tEntry Candidate(int32_t entryId) {
-    tEntry entry;
+  static EntryRow Candidate(int32_t entryId) {
+    EntryRow entry;
     entry.Kind = 1;
     entry.EntryId = {NumberText(entryId), entryId};
     entry.Text = "first seen " + NumberText(entryId);
@@ -15,9 +15,9 @@ class EntryListsTest : public StoreWithPeopleTest {
 };
 
 TEST(EntryLists, SlotNodesKeepTheirOrderAndOwnTheirExtension) {
-  tSlotLists lists;
+  SlotLists lists;
   ClearSlotLists(lists);
-  tExtendedAppointment extension{MakeDate(1999, 2, 28), 92, 8};
+  ExtendedAppointment extension{MakeDate(1999, 2, 28), 92, 8};
   AddSlotNode(lists, 0, 7, 41, 4, &extension, 1);
   AddSlotNode(lists, 0, -5, 42, 0, nullptr, 2);
   AddSlotNode(lists, 95, 7, 43, 1, nullptr, 1);
@@ -34,13 +34,13 @@ TEST(EntryLists, SlotNodesKeepTheirOrderAndOwnTheirExtension) {
   EXPECT_FALSE(lists[0][1].Extension);
   EXPECT_EQ(lists[95].size(), 1u);
   FreeSlotLists(lists);
-  for (const tSlotList& list : lists) EXPECT_TRUE(list.empty());
+  for (const SlotList& list : lists) EXPECT_TRUE(list.empty());
 }
 
 TEST(EntryLists, DayListAppendsCopies) {
-  tDayList list;
+  DayItemList list;
   ClearDayList(list);
-  tDay day;
+  DayItem day;
   day.Owner = 7;
   day.EntryId = {"5", 5};
   day.Kind = 1;
@@ -57,7 +57,7 @@ TEST(EntryLists, DayListAppendsCopies) {
 
 TEST_F(EntryListsTest, ParticipantsFileFillsIdsAndNames) {
   Site.WriteFile("diary/entry_41.data", EncodeIds({12, 7, Sales}));
-  tEntry entry = Candidate(41);
+  EntryRow entry = Candidate(41);
   ReadParticipants(site, entry);
   EXPECT_EQ(entry.UserIds, "12,7");
   EXPECT_EQ(entry.GroupIds, NumberText(Sales));
@@ -66,7 +66,7 @@ TEST_F(EntryListsTest, ParticipantsFileFillsIdsAndNames) {
 }
 
 TEST_F(EntryListsTest, MissingParticipantsFileLeavesNoNames) {
-  tEntry entry = Candidate(77);
+  EntryRow entry = Candidate(77);
   ReadParticipants(site, entry);
   EXPECT_EQ(entry.UserIds, "");
   EXPECT_EQ(entry.GroupIds, "");
@@ -77,10 +77,10 @@ TEST_F(EntryListsTest, MissingParticipantsFileLeavesNoNames) {
 // The same entry seen in three diaries enters the table once, with the first one's fields.
 TEST_F(EntryListsTest, AddEntryKeepsTheFirstOfAnId) {
   Site.WriteFile("diary/entry_41.data", EncodeIds({7, Sales}));
-  tEntryTable table;
+  EntryTable table;
   ClearEntryTable(table);
   AddEntry(site, table, Candidate(41));
-  tEntry again = Candidate(41);
+  EntryRow again = Candidate(41);
   again.Text = "second";
   AddEntry(site, table, again);
   AddEntry(site, table, Candidate(41));
@@ -94,7 +94,7 @@ TEST_F(EntryListsTest, AddEntryKeepsTheFirstOfAnId) {
 }
 
 TEST_F(EntryListsTest, NoLimitOfAHundredEntries) {
-  tEntryTable table;
+  EntryTable table;
   for (int32_t id = 1; id <= 250; ++id) AddEntry(site, table, Candidate(id));
   EXPECT_EQ(table.size(), 250u);
 }

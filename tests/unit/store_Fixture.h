@@ -16,13 +16,13 @@
 
 class StoreTest : public ::testing::Test {
  protected:
-  tSite Site;
+  AdminSite Site;
   SiteConfig site;
 
   void SetUp() override {
     site = ReadSiteConfig(Site.Ini);
     site.ScriptUrl = "/cgi-bin/orvo";
-    VavData = tVavData{};
+    VavData = RequestRecord{};
     VavData.UserIdText = "7";
     VavData.UserId = 7;
     ReturnDayViewData.reset();
@@ -31,13 +31,13 @@ class StoreTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    VavData = tVavData{};
+    VavData = RequestRecord{};
     ReturnDayViewData.reset();
     ReturnWeekViewData.reset();
     ForgetFileCache();
   }
 
-  static int32_t SlotIndex(const tDate& date, int32_t daySlot) {
+  static int32_t SlotIndex(const TextDate& date, int32_t daySlot) {
     return MonthFirstSlot(date.Month.Text) + DayFirstSlot(date.Day.Text) + daySlot;
   }
 
@@ -56,17 +56,17 @@ class StoreTest : public ::testing::Test {
   void MarkRun(int32_t participant, int32_t year, int32_t slotIndex, int32_t length) {
     std::map<int32_t, std::string> files;
     files[year] = YearBytes(participant, year);
-    tPosition position = PositionOfSlot(slotIndex);
-    SetSlotMark(files[year], position, tMark::Start);
+    Position position = PositionOfSlot(slotIndex);
+    SetSlotMark(files[year], position, SlotMark::Start);
     int32_t counted = 1;
     while (counted < length) {
       StepPositionForward(position);
       if (position.Byte >= YearFileSize) {
         ++year;
         files[year] = YearBytes(participant, year);
-        position = tPosition{0, 0};
+        position = Position{0, 0};
       }
-      SetSlotMark(files[year], position, tMark::Continuation);
+      SetSlotMark(files[year], position, SlotMark::Continuation);
       if (LeapYear(year) || !LeapDaySlot(position.Byte, position.Half)) ++counted;
     }
     for (const auto& [y, bytes] : files) PutYear(participant, y, bytes);
@@ -74,7 +74,7 @@ class StoreTest : public ::testing::Test {
 
   void MarkNote(int32_t participant, int32_t year, int32_t slotIndex) {
     std::string bytes = YearBytes(participant, year);
-    SetSlotMark(bytes, PositionOfSlot(slotIndex), tMark::Note);
+    SetSlotMark(bytes, PositionOfSlot(slotIndex), SlotMark::Note);
     PutYear(participant, year, bytes);
   }
 
@@ -84,7 +84,7 @@ class StoreTest : public ::testing::Test {
   }
 
   // An appointment: marks, its text file and its participants file.
-  void Appointment(const std::vector<int32_t>& participants, const tDate& date, int32_t daySlot, int32_t length,
+  void Appointment(const std::vector<int32_t>& participants, const TextDate& date, int32_t daySlot, int32_t length,
                    int32_t entryId, const std::string& text = "") {
     const int32_t slot = SlotIndex(date, daySlot);
     for (int32_t p : participants) {
@@ -94,7 +94,7 @@ class StoreTest : public ::testing::Test {
     Site.WriteFile("diary/entry_" + NumberText(entryId) + ".data", EncodeIds(participants));
   }
 
-  void TimedNote(const std::vector<int32_t>& participants, const tDate& date, int32_t daySlot, int32_t entryId,
+  void TimedNote(const std::vector<int32_t>& participants, const TextDate& date, int32_t daySlot, int32_t entryId,
                  const std::string& text = "") {
     const int32_t slot = SlotIndex(date, daySlot);
     for (int32_t p : participants) {

@@ -3,17 +3,17 @@
 #include "base/AdminRecords.h"
 
 TEST(StoreLayout, PositionsAndSteps) {
-  const tPosition p = PositionOfSlot(5801);
+  const Position p = PositionOfSlot(5801);
   EXPECT_EQ(p.Byte, 2900);
   EXPECT_EQ(p.Half, 1);
   EXPECT_EQ(SlotOfPosition(p), 5801);
-  tPosition q{10, 1};
+  Position q{10, 1};
   StepPositionForward(q);
   EXPECT_EQ(SlotOfPosition(q), 22);
   StepPositionBack(q);
   StepPositionBack(q);
   EXPECT_EQ(SlotOfPosition(q), 20);
-  tPosition start{0, 0};
+  Position start{0, 0};
   StepPositionBack(start);
   EXPECT_EQ(start.Byte, -1);
   EXPECT_EQ(start.Half, 1);
@@ -22,10 +22,10 @@ TEST(StoreLayout, PositionsAndSteps) {
 // 10:15 on 1 March 1999: slot index 5801, low half of byte 2900, value 0Ch.
 TEST(StoreLayout, StartMarkOfFirstOfMarch) {
   std::string buffer(YearFileSize, '\0');
-  const tDate date = MakeDate(1999, 3, 1);
+  const TextDate date = MakeDate(1999, 3, 1);
   const int32_t slot = MonthFirstSlot(date.Month.Text) + DayFirstSlot(date.Day.Text) + 41;
   ASSERT_EQ(slot, 5801);
-  SetSlotMark(buffer, PositionOfSlot(slot), tMark::Start);
+  SetSlotMark(buffer, PositionOfSlot(slot), SlotMark::Start);
   EXPECT_EQ(static_cast<uint8_t>(buffer[2900]), 0x0C);
   for (size_t i = 0; i < buffer.size(); ++i)
     if (i != 2900) {
@@ -34,60 +34,60 @@ TEST(StoreLayout, StartMarkOfFirstOfMarch) {
 }
 
 TEST(StoreLayout, MarkPatterns) {
-  struct tCase {
-    tMark Mark;
+  struct Case {
+    SlotMark Mark;
     int32_t Half;
     uint8_t Set, Clear;
   };
-  const tCase cases[] = {
-      {tMark::Start, 0, 0xC0, 0x3F},        {tMark::Continuation, 0, 0x40, 0xBF}, {tMark::Note, 0, 0x10, 0xEF},
-      {tMark::Start, 1, 0x0C, 0xF3},        {tMark::Continuation, 1, 0x04, 0xFB}, {tMark::Note, 1, 0x01, 0xFE},
+  const Case cases[] = {
+      {SlotMark::Start, 0, 0xC0, 0x3F},        {SlotMark::Continuation, 0, 0x40, 0xBF}, {SlotMark::Note, 0, 0x10, 0xEF},
+      {SlotMark::Start, 1, 0x0C, 0xF3},        {SlotMark::Continuation, 1, 0x04, 0xFB}, {SlotMark::Note, 1, 0x01, 0xFE},
   };
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     std::string zero(4, '\0');
-    SetSlotMark(zero, tPosition{2, c.Half}, c.Mark);
+    SetSlotMark(zero, Position{2, c.Half}, c.Mark);
     EXPECT_EQ(static_cast<uint8_t>(zero[2]), c.Set) << "set half " << c.Half;
     std::string full(4, '\xFF');
-    ClearSlotMark(full, tPosition{2, c.Half}, c.Mark);
+    ClearSlotMark(full, Position{2, c.Half}, c.Mark);
     EXPECT_EQ(static_cast<uint8_t>(full[2]), c.Clear) << "clear half " << c.Half;
   }
 }
 
 TEST(StoreLayout, DecodeTable) {
-  struct tCase {
+  struct Case {
     uint8_t Nibble;
     bool Start, Continues, Note;
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {0x0, false, false, false}, {0xC, true, false, false}, {0x4, false, true, false},
       {0x1, false, false, true},  {0xD, true, false, true},  {0x5, false, true, true},
       {0x8, false, false, false},  // top bit alone reads free
       {0x2, false, false, false},  {0xE, true, false, false},
   };
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     for (int32_t half = 0; half <= 1; ++half) {
       std::string buffer(2, '\0');
       buffer[1] = static_cast<char>(half == 0 ? c.Nibble << 4 : c.Nibble);
-      const tSlotFlags f = DecodeSlot(buffer, tPosition{1, half});
+      const SlotFlags f = DecodeSlot(buffer, Position{1, half});
       EXPECT_EQ(f.Start, c.Start) << int(c.Nibble) << " half " << half;
       EXPECT_EQ(f.Continues, c.Continues) << int(c.Nibble) << " half " << half;
       EXPECT_EQ(f.Note, c.Note) << int(c.Nibble) << " half " << half;
       // The other half of the byte is untouched by this slot.
-      const tSlotFlags other = DecodeSlot(buffer, tPosition{1, 1 - half});
+      const SlotFlags other = DecodeSlot(buffer, Position{1, 1 - half});
       EXPECT_FALSE(other.Start || other.Continues || other.Note);
     }
   }
   // Beyond a short buffer everything reads free.
-  const tSlotFlags beyond = DecodeSlot(std::string(1, '\xFF'), tPosition{1, 0});
+  const SlotFlags beyond = DecodeSlot(std::string(1, '\xFF'), Position{1, 0});
   EXPECT_FALSE(beyond.Start || beyond.Continues || beyond.Note);
 }
 
 TEST(StoreLayout, NoteAndAppointmentShareASlot) {
   std::string buffer(2, '\0');
-  SetSlotMark(buffer, tPosition{1, 0}, tMark::Start);
-  SetSlotMark(buffer, tPosition{1, 0}, tMark::Note);
+  SetSlotMark(buffer, Position{1, 0}, SlotMark::Start);
+  SetSlotMark(buffer, Position{1, 0}, SlotMark::Note);
   EXPECT_EQ(static_cast<uint8_t>(buffer[1]), 0xD0);
-  ClearSlotMark(buffer, tPosition{1, 0}, tMark::Start);
+  ClearSlotMark(buffer, Position{1, 0}, SlotMark::Start);
   EXPECT_EQ(static_cast<uint8_t>(buffer[1]), 0x10);
 }
 
@@ -111,11 +111,11 @@ TEST_F(StoreLayoutPaths, PathBuilders) {
 }
 
 TEST(StoreLayout, EntryIdFromFileName) {
-  struct tCase {
+  struct Case {
     const char* Name;
     std::optional<int32_t> Expected;
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {"1999_5801_41.appt", 41},
       {"2000_day_59_12.note", 12},
       {"1999_0_7.note", 7},
@@ -127,7 +127,7 @@ TEST(StoreLayout, EntryIdFromFileName) {
       {"1999_0_99999999999.note", std::nullopt},
       {"12", 12},
   };
-  for (const tCase& c : cases) EXPECT_EQ(EntryIdFromFileName(c.Name), c.Expected) << c.Name;
+  for (const Case& c : cases) EXPECT_EQ(EntryIdFromFileName(c.Name), c.Expected) << c.Name;
 }
 
 TEST(StoreLayout, IdFilesAreLittleEndian) {

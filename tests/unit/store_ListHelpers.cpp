@@ -16,17 +16,17 @@ std::vector<std::string> Walk(const std::string& list) {
   return items;
 }
 
-using tItems = std::vector<std::string>;
+using Items = std::vector<std::string>;
 
 }  // namespace
 
 TEST(ListHelpers, NextListItemWalks) {
-  EXPECT_EQ(Walk("12,-268435455"), (tItems{"12", "-268435455"}));
-  EXPECT_EQ(Walk("5,,7"), (tItems{"5"}));
-  EXPECT_EQ(Walk(",5"), (tItems{}));
-  EXPECT_EQ(Walk("5,7,"), (tItems{"5", "7"}));
-  EXPECT_EQ(Walk(""), (tItems{}));
-  EXPECT_EQ(Walk(" 5, 7"), (tItems{" 5", " 7"}));  // items are not trimmed
+  EXPECT_EQ(Walk("12,-268435455"), (Items{"12", "-268435455"}));
+  EXPECT_EQ(Walk("5,,7"), (Items{"5"}));
+  EXPECT_EQ(Walk(",5"), (Items{}));
+  EXPECT_EQ(Walk("5,7,"), (Items{"5", "7"}));
+  EXPECT_EQ(Walk(""), (Items{}));
+  EXPECT_EQ(Walk(" 5, 7"), (Items{" 5", " 7"}));  // items are not trimmed
   ListCursor = "1";
   EXPECT_EQ(NextListItem(), "1");
   EXPECT_EQ(NextListItem(), "");
@@ -78,7 +78,7 @@ class StillListedTest : public StoreTest {};
 
 TEST_F(StillListedTest, EditOfAnAppointment) {
   VavData.RequestKind = KindEditAppointment;
-  VavData.AppointmentActionData = std::make_unique<tAppointmentActionData>();
+  VavData.AppointmentActionData = std::make_unique<AppointmentChange>();
   VavData.AppointmentActionData->UserIdListOld = "3,4";
   VavData.AppointmentActionData->UserIdList = "4,5";
   VavData.AppointmentActionData->GroupIdListOld = "-9,0";
@@ -93,10 +93,10 @@ TEST_F(StillListedTest, EditOfAnAppointment) {
 
 TEST_F(StillListedTest, KindsAndRecords) {
   // Each edit or delete kind reads its own record; a walk stops at the first empty item.
-  VavData.GeneralNoteActionData = std::make_unique<tGeneralNoteActionData>();
+  VavData.GeneralNoteActionData = std::make_unique<GeneralNoteChange>();
   VavData.GeneralNoteActionData->UserIdListOld = "3,,4";
   VavData.GeneralNoteActionData->UserIdList = "3,4";
-  VavData.TimedNoteActionData = std::make_unique<tTimedNoteActionData>();
+  VavData.TimedNoteActionData = std::make_unique<TimedNoteChange>();
   VavData.TimedNoteActionData->UserIdListOld = "8";
   VavData.TimedNoteActionData->UserIdList = "8";
   VavData.RequestKind = KindDeleteGeneralNote;

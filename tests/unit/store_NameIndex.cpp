@@ -20,11 +20,11 @@
 
 namespace {
 
-using tNames = std::vector<std::string>;
+using Names = std::vector<std::string>;
 
 class NameIndexTest : public ::testing::Test {
  protected:
-  tSite Site;
+  AdminSite Site;
   std::string Folder;  // the folder of the participant in hand
 
   void SetUp() override {
@@ -52,32 +52,32 @@ class NameIndexTest : public ::testing::Test {
     ASSERT_TRUE(FileExists(NameIndexPath(Folder))) << "no index was written for a folder at rest";
   }
 
-  tNames Lookup(const std::string& year) {
+  Names Lookup(const std::string& year) {
     ForgetFileCache();  // a new request
     return TextNamesOfYear(Folder, year);
   }
 };
 
-const tNames Names2026 = {"2026_5856_2.appt", "2026_5857_3.note", "2026_day_61_4.note"};
+const Names Names2026 = {"2026_5856_2.appt", "2026_5857_3.note", "2026_day_61_4.note"};
 
 TEST_F(NameIndexTest, YearNamesAreTheFoldersTextFilesOfThatYearInByteOrder) {
   EXPECT_EQ(Lookup("2026"), Names2026);  // listed
   IndexSettledFolder();
   EXPECT_EQ(Lookup("2026"), Names2026);  // from the index
-  EXPECT_EQ(Lookup("2025"), tNames{"2025_100_1.appt"});
-  EXPECT_EQ(Lookup("1999"), tNames{});
+  EXPECT_EQ(Lookup("2025"), Names{"2025_100_1.appt"});
+  EXPECT_EQ(Lookup("1999"), Names{});
   ForgetFileCache();
-  EXPECT_EQ(NamesMatching(Folder, "2026_5857_", ".note"), tNames{"2026_5857_3.note"});
+  EXPECT_EQ(NamesMatching(Folder, "2026_5857_", ".note"), Names{"2026_5857_3.note"});
 }
 
 TEST_F(NameIndexTest, ChangesByAnotherProgramAreFoundAtOnce) {
-  struct tCase {
+  struct Case {
     const char* what;
     std::function<void()> change;
     const char* year;
-    tNames expected;
+    Names expected;
   };
-  const std::vector<tCase> cases = {
+  const std::vector<Case> cases = {
       {"file added", [&] { Put("2026_6000_9.appt"); }, "2026",
        {"2026_5856_2.appt", "2026_5857_3.note", "2026_6000_9.appt", "2026_day_61_4.note"}},
       {"file removed", [&] { unlink((Folder + "2026_5857_3.note").c_str()); }, "2026",
@@ -87,7 +87,7 @@ TEST_F(NameIndexTest, ChangesByAnotherProgramAreFoundAtOnce) {
       {"file of a year the index lacks", [&] { Put("2031_7_9.note"); }, "2031", {"2031_7_9.note"}},
   };
   int participant = 10;
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Use(++participant);
     IndexSettledFolder();

@@ -6,7 +6,7 @@
 namespace {
 
 TEST(SiteConfig, EveryValueComesFromTheOneFile) {
-  tSite site;
+  AdminSite site;
   site.SetIni("paths", "Orvo", site.Root + "d");  // a folder without its slash gets one
   site.SetIni("server", "Type", "IIS");
   site.SetIni("server", "SeeOther", "1");
@@ -37,7 +37,7 @@ TEST(SiteConfig, EveryValueComesFromTheOneFile) {
 }
 
 TEST(SiteConfig, MissingValuesGiveDefaultsAndAProblem) {
-  tSite site;
+  AdminSite site;
   struct Case {
     const char* Name;
     std::string Ini;

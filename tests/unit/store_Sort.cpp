@@ -8,10 +8,10 @@
 
 namespace {
 
-tEntryTable Table(const std::vector<std::string>& keys) {
-  tEntryTable table;
+EntryTable Table(const std::vector<std::string>& keys) {
+  EntryTable table;
   for (size_t i = 0; i < keys.size(); ++i) {
-    tEntry entry;
+    EntryRow entry;
     entry.EntryId.Value = static_cast<int32_t>(i + 1);
     entry.SortNames = keys[i];
     table.push_back(entry);
@@ -19,13 +19,13 @@ tEntryTable Table(const std::vector<std::string>& keys) {
   return table;
 }
 
-std::vector<int32_t> Ids(const tEntryTable& table) {
+std::vector<int32_t> Ids(const EntryTable& table) {
   std::vector<int32_t> ids;
-  for (const tEntry& e : table) ids.push_back(e.EntryId.Value);
+  for (const EntryRow& e : table) ids.push_back(e.EntryId.Value);
   return ids;
 }
 
-void SortAll(tEntryTable& table) { SortEntries(table, 0, static_cast<int>(table.size()) - 1); }
+void SortAll(EntryTable& table) { SortEntries(table, 0, static_cast<int>(table.size()) - 1); }
 
 }  // namespace
 
@@ -41,41 +41,41 @@ TEST(Sort, KeysCompareAsUnsignedBytesAndPrefixesAreEqual) {
 
 // The prefix key and its extension count as equal: the order is the one Partition leaves.
 TEST(Sort, PrefixKeysKeepThePartitionOrder) {
-  tEntryTable table = Table({"Berg, Anna", "Alm, Per", "Berg, Anna / Sales"});
+  EntryTable table = Table({"Berg, Anna", "Alm, Per", "Berg, Anna / Sales"});
   SortAll(table);
   EXPECT_EQ(Ids(table), (std::vector<int32_t>{2, 3, 1}));
 }
 
 TEST(Sort, PivotAndPartitionSteps) {
-  tEntryTable table = Table({"B", "B", "A", "C"});
+  EntryTable table = Table({"B", "B", "A", "C"});
   EXPECT_EQ(FindPivot(table, 0, 3), 0);  // first differing key is less: pivot is the first
   EXPECT_EQ(FindPivot(Table({"B", "C", "A"}), 0, 2), 1);
   EXPECT_EQ(FindPivot(Table({"B", "B"}), 0, 1), -1);
   EXPECT_EQ(FindPivot(Table({"B"}), 0, 0), -1);
   // Partition starts by exchanging l and r.
-  tEntryTable two = Table({"B", "A"});
+  EntryTable two = Table({"B", "A"});
   EXPECT_EQ(Partition(two, 0, 1, "B"), 1);
   EXPECT_EQ(Ids(two), (std::vector<int32_t>{2, 1}));
 }
 
 TEST(Sort, SingleAndEqualTablesStayUnchanged) {
-  tEntryTable single = Table({"Only"});
+  EntryTable single = Table({"Only"});
   SortAll(single);
   EXPECT_EQ(Ids(single), (std::vector<int32_t>{1}));
-  tEntryTable equal = Table({"Same", "Same", "Same", "Same"});
+  EntryTable equal = Table({"Same", "Same", "Same", "Same"});
   SortAll(equal);
   EXPECT_EQ(Ids(equal), (std::vector<int32_t>{1, 2, 3, 4}));
-  tEntryTable empty;
+  EntryTable empty;
   SortAll(empty);
   EXPECT_TRUE(empty.empty());
 }
 
 TEST(Sort, EqualKeysOrderIsTheAlgorithms) {
   // Traced by hand: the first exchange moves the last "B" to the front.
-  tEntryTable table = Table({"B", "A", "B", "A"});
+  EntryTable table = Table({"B", "A", "B", "A"});
   SortAll(table);
   std::vector<std::string> keys;
-  for (const tEntry& e : table) keys.push_back(e.SortNames);
+  for (const EntryRow& e : table) keys.push_back(e.SortNames);
   EXPECT_EQ(keys, (std::vector<std::string>{"A", "A", "B", "B"}));
   EXPECT_EQ(Ids(table), (std::vector<int32_t>{4, 2, 3, 1}));
 }
@@ -86,7 +86,7 @@ TEST(Sort, OrdersManyDistinctKeysAndRanges) {
     std::vector<std::string> keys;
     const int count = 1 + static_cast<int>(random() % 200);  // more than the old limit of 100
     for (int i = 0; i < count; ++i) keys.push_back(std::to_string(random() % 50) + "|");
-    tEntryTable table = Table(keys);
+    EntryTable table = Table(keys);
     SortAll(table);
     ASSERT_EQ(table.size(), keys.size());
     for (size_t i = 1; i < table.size(); ++i)
@@ -96,7 +96,7 @@ TEST(Sort, OrdersManyDistinctKeysAndRanges) {
     for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], static_cast<int32_t>(i + 1));  // nothing lost
   }
   // A sub-range is sorted alone.
-  tEntryTable table = Table({"Z", "C", "B", "A", "Y"});
+  EntryTable table = Table({"Z", "C", "B", "A", "Y"});
   SortEntries(table, 1, 3);
   EXPECT_EQ(Ids(table), (std::vector<int32_t>{1, 4, 3, 2, 5}));
 }

@@ -7,19 +7,19 @@ namespace {
 
 TEST(SubstituteLine, ReplacesInPriorityOrderAndEveryOccurrence) {
   int calls = 0;
-  const std::vector<tPlaceholder> rules = {
+  const std::vector<PlaceholderStep> rules = {
       Placeholder("***B***", [&] { return "b" + std::to_string(++calls); }),
       Placeholder("***A***", [] { return std::string("a"); })};
   EXPECT_EQ(SubstituteLine("***A***-***B***-***B***", rules), "a-b1-b2");
 }
 
 TEST(SubstituteLine, UnknownNamesStay) {
-  const std::vector<tPlaceholder> rules = {Placeholder("***A***", [] { return std::string("x"); })};
+  const std::vector<PlaceholderStep> rules = {Placeholder("***A***", [] { return std::string("x"); })};
   EXPECT_EQ(SubstituteLine("***OTHER*** ***A***", rules), "***OTHER*** x");
 }
 
 TEST(SubstituteLine, InsertedValuesAreNotSearched) {
-  const std::vector<tPlaceholder> rules = {
+  const std::vector<PlaceholderStep> rules = {
       Placeholder("***TEXT***", [] { return std::string("***USER_ID***"); }),
       Placeholder("***USER_ID***", [] { return std::string("7"); })};
   EXPECT_EQ(SubstituteLine("***TEXT*** ***USER_ID***", rules), "***USER_ID*** 7");
@@ -27,7 +27,7 @@ TEST(SubstituteLine, InsertedValuesAreNotSearched) {
 
 TEST(SubstituteLine, NumberedFamilyReplacesLowestFirst) {
   std::string order;
-  const std::vector<tPlaceholder> rules = {NumberedPlaceholders("***DAY", "***", [&](int n) {
+  const std::vector<PlaceholderStep> rules = {NumberedPlaceholders("***DAY", "***", [&](int n) {
     order += std::to_string(n);
     return std::to_string(n);
   })};
@@ -36,12 +36,12 @@ TEST(SubstituteLine, NumberedFamilyReplacesLowestFirst) {
 }
 
 TEST(SubstituteLine, EmptyValueEmptiesTheLine) {
-  const std::vector<tPlaceholder> rules = {Placeholder("***X***", [] { return std::string(); })};
+  const std::vector<PlaceholderStep> rules = {Placeholder("***X***", [] { return std::string(); })};
   EXPECT_EQ(SubstituteLine("***X***", rules), "");
 }
 
 TEST(SubstituteLine, FindsNamesThatShareOrAdjoinAsterisks) {
-  const std::vector<tPlaceholder> rules = {Placeholder("***A***", [] { return std::string("a"); }),
+  const std::vector<PlaceholderStep> rules = {Placeholder("***A***", [] { return std::string("a"); }),
                                            Placeholder("***B***", [] { return std::string("b"); })};
   const struct {
     const char* Line;
@@ -55,14 +55,14 @@ TEST(SubstituteLine, FindsNamesThatShareOrAdjoinAsterisks) {
 }
 
 TEST(SubstituteLine, SidesJoinedByAnEmptyValueAreSearchedAgain) {
-  const std::vector<tPlaceholder> rules = {Placeholder("***A***", [] { return std::string(); }),
+  const std::vector<PlaceholderStep> rules = {Placeholder("***A***", [] { return std::string(); }),
                                            Placeholder("***XY***", [] { return std::string("z"); })};
   EXPECT_EQ(SubstituteLine("***X***A***Y***", rules), "z");
 }
 
 TEST(SubstituteLine, RefusesNamesOutsideTheTripleAsteriskForm) {
   for (const char* name : {"A", "***A", "***A*B***", "******"}) {
-    const std::vector<tPlaceholder> rules = {Placeholder(name, [] { return std::string("x"); })};
+    const std::vector<PlaceholderStep> rules = {Placeholder(name, [] { return std::string("x"); })};
     EXPECT_THROW(SubstituteLine("***A***", rules), DiaryError) << name;
   }
 }

@@ -12,20 +12,20 @@ using namespace writer_test;
 class WriterConflict : public WriterTest {
  protected:
   // Stores an appointment for one participant through the writer.
-  void Store(int32_t owner, tDate date, int32_t start, int32_t duration, int32_t entryId) {
+  void Store(int32_t owner, TextDate date, int32_t start, int32_t duration, int32_t entryId) {
     auto& action = Appointment(KindAddAppointment, date, start, duration, std::to_string(owner));
     action.EntryId = Number(entryId);
     WriteAppointment(site, owner);
-    VavData = tVavData{};
+    VavData = RequestRecord{};
   }
 
   // The check of a new appointment for user 1.
-  std::optional<tExtendedAppointment> CheckNew(tDate date, int32_t start, int32_t duration) {
+  std::optional<ExtendedAppointment> CheckNew(TextDate date, int32_t start, int32_t duration) {
     Appointment(KindAddAppointment, date, start, duration, "1");
     return CheckConflict(site, 1);
   }
 
-  static void ExpectClash(const std::optional<tExtendedAppointment>& clash, int year, int month, int day, int slot) {
+  static void ExpectClash(const std::optional<ExtendedAppointment>& clash, int year, int month, int day, int slot) {
     ASSERT_TRUE(clash.has_value());
     EXPECT_EQ(clash->StartDate.Year.Value, year);
     EXPECT_EQ(clash->StartDate.Month.Text, MonthNames[month]);
@@ -37,12 +37,12 @@ class WriterConflict : public WriterTest {
 
 TEST_F(WriterConflict, OverlapOfOneQuarterHourClashesAtOtherStart) {
   Store(1, MakeDate(2024, 6, 3), 40, 4, 5);  // 10:00 to 11:00
-  struct tCase {
+  struct Case {
     const char* Name;
     int32_t Start, Duration;
     bool Clash;
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {"ends where it begins", 36, 4, false},
       {"begins where it ends", 44, 4, false},
       {"last quarter before overlaps", 36, 5, true},
@@ -50,7 +50,7 @@ TEST_F(WriterConflict, OverlapOfOneQuarterHourClashesAtOtherStart) {
       {"inside it", 41, 1, true},
       {"covers it", 30, 30, true},
   };
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     const auto clash = CheckNew(MakeDate(2024, 6, 3), c.Start, c.Duration);
     if (c.Clash) {
@@ -144,7 +144,7 @@ TEST_F(WriterConflict, MembershipIdBlocks) {
   Store(2, MakeDate(2024, 6, 3), 40, 4, 5);
   Site.WriteMembership("1", {2});
   Appointment(KindAddAppointment, MakeDate(2024, 6, 3), 42, 2, "1");
-  const tCheckList list = BuildCheckList(site);
+  const CheckList list = BuildCheckList(site);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].Id, 1);
   EXPECT_TRUE(list[0].Free);
@@ -164,9 +164,9 @@ TEST_F(WriterConflict, CheckListOrderAndRepeats) {
   Site.WriteMembership(std::to_string(staff), {4});
   Appointment(KindAddAppointment, MakeDate(2024, 6, 3), 40, 2, "1,3,1,0,x,,2",
               std::to_string(sales) + "," + std::to_string(staff));
-  const tCheckList list = BuildCheckList(site);
+  const CheckList list = BuildCheckList(site);
   std::vector<int32_t> ids;
-  for (const tCheckEntry& entry : list) ids.push_back(entry.Id);
+  for (const CheckEntry& entry : list) ids.push_back(entry.Id);
   // The walk stops at the empty item; "0" and "x" name nobody; user 1 is examined twice.
   EXPECT_EQ(ids, (std::vector<int32_t>{1, sales, 3, 1, staff, 4}));
   EXPECT_FALSE(list[1].Free);

@@ -27,23 +27,23 @@ inline void SetNibble(std::string& bytes, int n, int value) {
 
 inline std::string EmptyYear() { return std::string(17568, '\0'); }
 
-inline tLongintString Number(int32_t value) { return tLongintString{NumberText(value), value}; }
+inline TextNumber Number(int32_t value) { return TextNumber{NumberText(value), value}; }
 
 class WriterTest : public ::testing::Test {
  protected:
-  tSite Site;
+  AdminSite Site;
   SiteConfig site;
 
   void SetUp() override {
     site = ReadSiteConfig(Site.Ini);
-    VavData = tVavData{};
+    VavData = RequestRecord{};
     ListCursor.clear();
     ForgetFileCache();
     for (int32_t user : {1, 2, 3, 4}) Site.AddUser(user, "User, " + std::to_string(user), "u" + std::to_string(user));
   }
 
   void TearDown() override {
-    VavData = tVavData{};
+    VavData = RequestRecord{};
     ForgetFileCache();
   }
 
@@ -54,10 +54,10 @@ class WriterTest : public ::testing::Test {
   bool HasFile(int32_t id, const std::string& name) const { return Site.Exists(Folder(id) + name); }
 
   // An appointment action record of the given kind; old values as for an edit of the same entry.
-  tAppointmentActionData& Appointment(int32_t kind, tDate date, int32_t start, int32_t duration,
+  AppointmentChange& Appointment(int32_t kind, TextDate date, int32_t start, int32_t duration,
                                       const std::string& users, const std::string& groups = "") {
     VavData.RequestKind = kind;
-    VavData.AppointmentActionData = std::make_unique<tAppointmentActionData>();
+    VavData.AppointmentActionData = std::make_unique<AppointmentChange>();
     auto& action = *VavData.AppointmentActionData;
     action.Date = date;
     action.OldDate = date;
@@ -73,9 +73,9 @@ class WriterTest : public ::testing::Test {
     return action;
   }
 
-  tTimedNoteActionData& TimedNote(int32_t kind, tDate date, int32_t start, const std::string& users) {
+  TimedNoteChange& TimedNote(int32_t kind, TextDate date, int32_t start, const std::string& users) {
     VavData.RequestKind = kind;
-    VavData.TimedNoteActionData = std::make_unique<tTimedNoteActionData>();
+    VavData.TimedNoteActionData = std::make_unique<TimedNoteChange>();
     auto& action = *VavData.TimedNoteActionData;
     action.Date = action.OldDate = date;
     action.Start = action.StartOld = Number(start);
@@ -86,9 +86,9 @@ class WriterTest : public ::testing::Test {
     return action;
   }
 
-  tGeneralNoteActionData& DayNote(int32_t kind, tDate date, const std::string& users, const std::string& groups = "") {
+  GeneralNoteChange& DayNote(int32_t kind, TextDate date, const std::string& users, const std::string& groups = "") {
     VavData.RequestKind = kind;
-    VavData.GeneralNoteActionData = std::make_unique<tGeneralNoteActionData>();
+    VavData.GeneralNoteActionData = std::make_unique<GeneralNoteChange>();
     auto& action = *VavData.GeneralNoteActionData;
     action.Date = action.OldDate = date;
     action.EntryIdOld = Number(-1);

@@ -9,7 +9,7 @@ using namespace writer_test;
 class WriterRemoved : public WriterTest {};
 
 TEST_F(WriterRemoved, OldParticipantMissingFromNewLists) {
-  struct tCase {
+  struct Case {
     const char* Name;
     const char* UsersOld;
     const char* Users;
@@ -17,7 +17,7 @@ TEST_F(WriterRemoved, OldParticipantMissingFromNewLists) {
     const char* Groups;
     bool Removed;
   };
-  const tCase cases[] = {
+  const Case cases[] = {
       {"same lists", "3,4", "4,3", "-268435455", "-268435455", false},
       {"user taken off", "3,4", "4,5", "", "", true},
       {"user added only", "4", "4,5", "0", "0", false},
@@ -26,10 +26,10 @@ TEST_F(WriterRemoved, OldParticipantMissingFromNewLists) {
       {"empty new items do not hide a match", "5", "3,,5", "", "", false},
       {"0 and non-numbers name nobody", "0,x", "", "0", "", false},
   };
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     for (int32_t kind : {KindEditAppointment, KindEditTimedNote, KindEditGeneralNote}) {
-      VavData = tVavData{};
+      VavData = RequestRecord{};
       VavData.RequestKind = kind;
       if (kind == KindEditAppointment) {
         auto& action = Appointment(kind, MakeDate(2024, 5, 1), 0, 4, c.Users, c.Groups);

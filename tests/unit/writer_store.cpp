@@ -14,14 +14,14 @@ using namespace writer_test;
 class WriterStore : public WriterTest {
  protected:
   // Writes an appointment for user 1 through an add record.
-  void AddAppointment(tDate date, int32_t start, int32_t duration, int32_t entryId, int32_t user = 1) {
+  void AddAppointment(TextDate date, int32_t start, int32_t duration, int32_t entryId, int32_t user = 1) {
     auto& action = Appointment(KindAddAppointment, date, start, duration, std::to_string(user));
     action.EntryId = Number(entryId);
     WriteAppointment(site, user);
   }
 
   // Removes an appointment through a delete record naming the user in both lists.
-  void DeleteAppointment(tDate date, int32_t start, int32_t entryId, int32_t user = 1) {
+  void DeleteAppointment(TextDate date, int32_t start, int32_t entryId, int32_t user = 1) {
     auto& action = Appointment(KindDeleteAppointment, date, start, 0, std::to_string(user));
     action.EntryIdOld = Number(entryId);
     RemoveAppointment(site, user);
@@ -156,7 +156,7 @@ TEST_F(WriterStore, RemovalActsOnlyOnParticipantsStillListed) {
 }
 
 TEST_F(WriterStore, TwoTimedNotesShareOneMark) {
-  const tDate date = MakeDate(2024, 3, 4);
+  const TextDate date = MakeDate(2024, 3, 4);
   const int n = SlotIndex(3, 4, 37);
   WriteTimedNote(site, 1, date, 37, "20", "first");
   WriteTimedNote(site, 1, date, 37, "21", "second");
@@ -195,7 +195,7 @@ TEST_F(WriterStore, RemovingMissingTimedNoteKeepsParticipantsFile) {
 }
 
 TEST_F(WriterStore, DropParticipantKeepsOrderAndEmptiness) {
-  struct tCase {
+  struct Case {
     const char* Name;
     std::vector<int32_t> Before;
     int32_t Drop;
@@ -203,15 +203,15 @@ TEST_F(WriterStore, DropParticipantKeepsOrderAndEmptiness) {
     bool Remains;
     std::vector<int32_t> After;
   };
-  const int32_t group = tSite::GroupId(2);
-  const tCase cases[] = {
+  const int32_t group = AdminSite::GroupId(2);
+  const Case cases[] = {
       {"middle of three", {1, 2, group}, 2, false, true, {1, group}},
       {"id twice", {3, 1, 3}, 3, false, true, {1}},
       {"not listed", {1, 2}, 4, false, true, {1, 2}},
       {"last, not kept", {1}, 1, false, false, {}},
       {"last, kept empty", {1}, 1, true, true, {}},
   };
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     ForgetFileCache();
     Site.WriteFile("diary/entry_50.data", EncodeIds(c.Before));
@@ -228,14 +228,14 @@ TEST_F(WriterStore, DropParticipantKeepsOrderAndEmptiness) {
 }
 
 TEST_F(WriterStore, DayNoteFileNames) {
-  struct tCase {
-    tDate Date;
+  struct Case {
+    TextDate Date;
     const char* Name;
   };
-  const tCase cases[] = {{MakeDate(2000, 2, 29), "2000_day_59_40.note"},
+  const Case cases[] = {{MakeDate(2000, 2, 29), "2000_day_59_40.note"},
                          {MakeDate(2001, 3, 1), "2001_day_60_40.note"},
                          {MakeDate(2001, 12, 31), "2001_day_365_40.note"}};
-  for (const tCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     auto& action = DayNote(KindAddGeneralNote, c.Date, "1");
     action.EntryId = Number(40);
