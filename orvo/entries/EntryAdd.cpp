@@ -7,8 +7,8 @@
 
 #include "base/AdminRecords.h"
 #include "orvo/entries/ConflictCheck.h"
-#include "orvo/entries/ConflictView.h"
-#include "orvo/entries/DeleteQueryView.h"
+#include "orvo/pages/ConflictPage.h"
+#include "orvo/pages/DeleteQueryPage.h"
 #include "orvo/request/ActionParsers.h"
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
@@ -21,8 +21,8 @@
 #include "orvo/store/StoreLayout.h"
 #include "orvo/store/WriteLock.h"
 #include "orvo/store/Writing.h"
-#include "orvo/views/DayView.h"
-#include "orvo/views/WeekView.h"
+#include "orvo/pages/DayPage.h"
+#include "orvo/pages/WeekPage.h"
 
 namespace {
 

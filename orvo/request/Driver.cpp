@@ -2,14 +2,14 @@
 
 #include <array>
 
-#include "orvo/entries/DailyView.h"
+#include "orvo/pages/DailyFormPage.h"
 #include "orvo/entries/EntryAdd.h"
-#include "orvo/entries/EntryView.h"
+#include "orvo/pages/AppointmentFormPage.h"
 #include "orvo/entries/FormTokens.h"
-#include "orvo/entries/NoteView.h"
-#include "orvo/pages/MainView.h"
-#include "orvo/pages/PreferencesView.h"
-#include "orvo/pages/SelectView.h"
+#include "orvo/pages/NoteFormPage.h"
+#include "orvo/pages/MainPage.h"
+#include "orvo/pages/PreferencesPage.h"
+#include "orvo/pages/SelectPage.h"
 #include "orvo/request/ActionParsers.h"
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
@@ -19,10 +19,10 @@
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewParsers.h"
 #include "orvo/store/FileOps.h"
-#include "orvo/views/DayView.h"
+#include "orvo/pages/DayPage.h"
 #include "orvo/views/EntryLists.h"
-#include "orvo/views/WeekView.h"
-#include "orvo/views/YearView.h"
+#include "orvo/pages/WeekPage.h"
+#include "orvo/pages/MonthPage.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "orvo/entries/ConflictView.h"
-#include "orvo/entries/DeleteQueryView.h"
+#include "orvo/pages/ConflictPage.h"
+#include "orvo/pages/DeleteQueryPage.h"
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"

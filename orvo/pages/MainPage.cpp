@@ -1,5 +1,5 @@
 // The main page: the frame a user starts from.
-#include "orvo/pages/MainView.h"
+#include "orvo/pages/MainPage.h"
 
 #include "orvo/pages/Template.h"
 #include "orvo/views/DatUtils.h"

@@ -1,5 +1,5 @@
 // The note form: a new note (kind 6) or an existing timed or day note (kind 9).
-#include "orvo/entries/NoteView.h"
+#include "orvo/pages/NoteFormPage.h"
 
 #include "orvo/entries/FormValues.h"
 #include "orvo/pages/Template.h"

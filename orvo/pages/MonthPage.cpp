@@ -2,7 +2,7 @@
 // entries, is built first; the template is then filled from it. The template's cells
 // are alike and told apart only by the order in which their "***DAY_OF_MONTH***"
 // placeholders are replaced, so the filling walks the cells in that order.
-#include "orvo/views/YearView.h"
+#include "orvo/pages/MonthPage.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,7 @@
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/Loading.h"
 #include "orvo/views/DatUtils.h"
-#include "orvo/views/DayView.h"
+#include "orvo/pages/DayPage.h"
 
 namespace {
 

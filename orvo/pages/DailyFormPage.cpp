@@ -1,5 +1,5 @@
 // The daily form: an entry of whole days, new (kind 7) or existing (kind 10).
-#include "orvo/entries/DailyView.h"
+#include "orvo/pages/DailyFormPage.h"
 
 #include "orvo/entries/FormValues.h"
 #include "orvo/pages/Template.h"

@@ -1,5 +1,5 @@
 // The day page: one day of the chosen diaries, its reminders and its time list.
-#include "orvo/views/DayView.h"
+#include "orvo/pages/DayPage.h"
 
 #include "orvo/pages/Lists.h"
 #include "orvo/pages/Names.h"

@@ -1,5 +1,5 @@
 // The conflict page: a new or changed appointment clashes with participants' diaries.
-#include "orvo/entries/ConflictView.h"
+#include "orvo/pages/ConflictPage.h"
 
 #include "orvo/entries/FreeTimes.h"
 #include "orvo/pages/Names.h"

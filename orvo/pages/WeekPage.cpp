@@ -1,13 +1,13 @@
 // The week page: Monday to Sunday of the chosen diaries. The numbered day cells move
 // the record's cursor, and "***WHOLE_YEAR***"/"***WHOLE_MONTH***" read it where it stands.
-#include "orvo/views/WeekView.h"
+#include "orvo/pages/WeekPage.h"
 
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
 #include "orvo/store/DayNotes.h"
 #include "orvo/views/DatUtils.h"
-#include "orvo/views/DayView.h"
+#include "orvo/pages/DayPage.h"
 
 namespace {
 

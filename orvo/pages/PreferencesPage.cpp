@@ -1,7 +1,7 @@
-#include "orvo/pages/PreferencesView.h"
+#include "orvo/pages/PreferencesPage.h"
 
 #include "orvo/pages/Lists.h"
-#include "orvo/pages/MainView.h"
+#include "orvo/pages/MainPage.h"
 #include "orvo/pages/Names.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Answer.h"

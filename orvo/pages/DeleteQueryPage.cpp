@@ -1,6 +1,6 @@
 // The delete query page: after an edit that took participants off an entry, it names
 // those who still carry the stored entry and offers to delete it from their diaries.
-#include "orvo/entries/DeleteQueryView.h"
+#include "orvo/pages/DeleteQueryPage.h"
 
 #include <type_traits>
 

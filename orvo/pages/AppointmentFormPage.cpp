@@ -1,6 +1,6 @@
 // The appointment form: a new appointment (kind 5) or an existing one to change or
 // delete (kind 8).
-#include "orvo/entries/EntryView.h"
+#include "orvo/pages/AppointmentFormPage.h"
 
 #include "orvo/entries/FormValues.h"
 #include "orvo/pages/Template.h"

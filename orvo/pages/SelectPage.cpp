@@ -1,4 +1,4 @@
-#include "orvo/pages/SelectView.h"
+#include "orvo/pages/SelectPage.h"
 
 #include "orvo/pages/Lists.h"
 #include "orvo/pages/Template.h"
