@@ -12,6 +12,7 @@
 #include "base/IniFile.h"
 #include "base/Ascii.h"
 #include "base/Numbers.h"
+#include "orvo/calendar/TimeGrid.h"
 #include "orvo/store/StoreLayout.h"
 
 namespace fs = std::filesystem;
@@ -59,7 +60,7 @@ std::optional<TextFile> ParseTextFileName(const std::string& name) {
   const auto year = Number(parts[0]);
   const auto where = Number(parts[dayNote ? 2 : 1]);
   const auto id = Number(parts.back());
-  if (!year || !where || !id || *where < 0 || *where >= (dayNote ? 366 : SlotsPerYear)) return std::nullopt;
+  if (!year || !where || !id || *where < 0 || *where >= (dayNote ? LayoutDaysPerYear : SlotsPerYear)) return std::nullopt;
   file.Year = *year;
   file.Slot = dayNote ? -1 : *where;
   file.EntryId = *id;

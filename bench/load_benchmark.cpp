@@ -12,7 +12,7 @@
 #include "orvo/store/FileOps.h"
 #include "orvo/store/Loading.h"
 #include "orvo/store/StoreLayout.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 
 namespace fs = std::filesystem;
 

@@ -15,7 +15,7 @@
 
 #include "base/AdminRecords.h"
 #include "orvo/store/StoreLayout.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 
 namespace {
 

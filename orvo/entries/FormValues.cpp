@@ -1,15 +1,8 @@
 #include "orvo/entries/FormValues.h"
 
+#include "orvo/calendar/TimeGrid.h"
 #include "orvo/entries/FormTokens.h"
 #include "orvo/pages/Lists.h"
-
-namespace {
-
-constexpr int32_t SlotsPerDay = 96;
-constexpr int32_t SlotsPerHour = 4;
-constexpr int32_t MinutesPerSlot = 15;
-
-}  // namespace
 
 std::string StartHoursText(int32_t slot) {
   if (slot <= 0) return "00";

@@ -9,7 +9,7 @@
 
 #include "orvo/pages/Template.h"
 #include "base/Errors.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 #include "orvo/store/SiteConfig.h"
 
 // Form texts of a start slot and a duration in slots.

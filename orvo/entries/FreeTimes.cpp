@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "orvo/calendar/TimeGrid.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
@@ -22,8 +23,10 @@ std::optional<int32_t> ClockSlot(const std::string& text) {
   for (size_t i : {0, 1, 3, 4})
     if (text[i] < '0' || text[i] > '9') return std::nullopt;
   const int32_t hours = std::stoi(text.substr(0, 2)), minutes = std::stoi(text.substr(3, 2));
-  if (minutes % 15 != 0 || minutes > 45 || hours > 24 || (hours == 24 && minutes != 0)) return std::nullopt;
-  return hours * 4 + minutes / 15;
+  if (minutes % MinutesPerSlot != 0 || minutes >= MinutesPerHour || hours > HoursPerDay ||
+      (hours == HoursPerDay && minutes != 0))
+    return std::nullopt;
+  return hours * SlotsPerHour + minutes / MinutesPerSlot;
 }
 
 sys_days DayOf(const TextDate& date) {

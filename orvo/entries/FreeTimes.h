@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "orvo/entries/ConflictCheck.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 #include "orvo/store/SiteConfig.h"
 
 inline constexpr int32_t FreeTimesWanted = 5;

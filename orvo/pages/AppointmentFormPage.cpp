@@ -2,6 +2,7 @@
 // delete (kind 8).
 #include "orvo/pages/AppointmentFormPage.h"
 
+#include "orvo/calendar/TimeGrid.h"
 #include "orvo/entries/FormValues.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
@@ -36,7 +37,7 @@ void RenderAppointmentForm(const SiteConfig& site) {
   AddDeleteCommentPlaceholders(placeholders, editing);
   AddFormTokenPlaceholder(placeholders, editing);
   AddFormTitlePlaceholder(placeholders, editing, "appointment", form.Date);
-  placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::string("96"); }));
+  placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::to_string(SlotsPerDay); }));
   placeholders.push_back(
       Placeholder("***ACTION***", [editing] { return std::string(editing ? "Edit_Appointment" : "Add_Appointment"); }));
   WritePage(site, "appointmenttemplate.htm", "appointment.htm", placeholders);

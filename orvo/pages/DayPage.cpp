@@ -14,7 +14,7 @@
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/Loading.h"
 #include "orvo/store/Sort.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 
 namespace {
 

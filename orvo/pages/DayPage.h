@@ -16,7 +16,7 @@ std::string BuildNames(const SiteConfig& site, const std::string& userIdList, co
 // The distinct entries that begin in one quarter hour of a shown day, with their
 // participants and texts, in the order of the time list.
 EntryTable SlotEntries(const SiteConfig& site, const SlotList& list, const TextDate& shown, int32_t slot);
-// The time list of one shown day from its 96 slot lists (page text).
+// The time list of one shown day from its slot lists (page text).
 std::string BuildTimeList(const SiteConfig& site, const SlotLists& lists, const TextDate& shown);
 // "#FF9898" when the date's texts are today's, else "#E7E7E7".
 std::string DayColour(const TextDate& date);

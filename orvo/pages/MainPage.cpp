@@ -2,7 +2,7 @@
 #include "orvo/pages/MainPage.h"
 
 #include "orvo/pages/Template.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 
 namespace {
 

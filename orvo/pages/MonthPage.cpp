@@ -17,7 +17,7 @@
 #include "orvo/store/EntryLinks.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/Loading.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 #include "orvo/pages/DayPage.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The note form: a new note (kind 6) or an existing timed or day note (kind 9).
 #include "orvo/pages/NoteFormPage.h"
 
+#include "orvo/calendar/TimeGrid.h"
 #include "orvo/entries/FormValues.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
@@ -30,7 +31,7 @@ void RenderNoteForm(const SiteConfig& site) {
   AddViewPlaceholders(placeholders, form.UserIdListView, form.GroupIdListView, form.ViewOld);
   placeholders.push_back(Placeholder("***NOTE_TYPES***", NoteTypeOptions));
   AddEntryPlaceholders(placeholders, form.EntryId.Text, form.EntryText);
-  placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::string("96"); }));
+  placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::to_string(SlotsPerDay); }));
   AddDeleteCommentPlaceholders(placeholders, editing);
   AddFormTokenPlaceholder(placeholders, editing);
   AddFormTitlePlaceholder(placeholders, editing,

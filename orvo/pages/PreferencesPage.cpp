@@ -12,7 +12,7 @@
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
 #include "orvo/store/DayNotes.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 #include "orvo/pages/DayPage.h"
 
 namespace {

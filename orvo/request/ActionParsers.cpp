@@ -15,24 +15,24 @@
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
 #include "orvo/store/ListHelpers.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
+#include "orvo/calendar/TimeGrid.h"
 
 namespace {
 
-// A day has 96 slots; an appointment lasts at most 366 days.
-constexpr int64_t SlotsPerDay = 96;
+// An appointment lasts at most a layout year.
 constexpr int64_t MaxStart = SlotsPerDay - 1;
-constexpr int64_t MaxDuration = 366 * SlotsPerDay;
+constexpr int64_t MaxDuration = int64_t{LayoutDaysPerYear} * SlotsPerDay;
 
 // Minutes count only in whole quarter hours, and only when positive.
-int64_t QuarterHours(int64_t minutes) { return minutes > 0 ? minutes / 15 : 0; }
+int64_t QuarterHours(int64_t minutes) { return minutes > 0 ? minutes / MinutesPerSlot : 0; }
 
 // hours x 4 plus the minutes' quarter hours; false when not a slot of the day.
 bool ComputeStart(const std::string& hoursText, const std::string& minutesText, TextNumber& start) {
   const auto hours = TextToInteger(hoursText);
   const auto minutes = TextToInteger(minutesText);
   if (!hours || !minutes) return false;
-  const int64_t slots = int64_t{*hours} * 4 + QuarterHours(*minutes);
+  const int64_t slots = int64_t{*hours} * SlotsPerHour + QuarterHours(*minutes);
   if (slots < 0 || slots > MaxStart) return false;
   start.Value = static_cast<int32_t>(slots);
   start.Text = NumberText(slots);
@@ -47,7 +47,7 @@ bool ComputeDuration(const std::string& daysText, const std::string& hoursText, 
   const auto minutes = TextToInteger(minutesText);
   if (!days || !hours || !minutes) return false;
   int64_t slots = int64_t{*days} * SlotsPerDay + QuarterHours(*minutes);
-  if (*hours > 0) slots += int64_t{*hours} * 4;
+  if (*hours > 0) slots += int64_t{*hours} * SlotsPerHour;
   if (slots < 0 || slots > MaxDuration) return false;
   duration.Value = static_cast<int32_t>(slots);
   duration.Text = NumberText(slots);
@@ -158,7 +158,7 @@ bool ConvertNoteIds(const std::string& text, NoteIds& ids) {
   if (dash == std::string::npos) return false;
   const auto first = TextToInteger(text.substr(0, dash));
   const auto last = TextToInteger(text.substr(dash + 1));
-  if (!first || !last || *first < 1 || *last < *first || *last - *first > 366) return false;
+  if (!first || !last || *first < 1 || *last < *first || *last - *first > LayoutDaysPerYear) return false;
   ids = {*first, *last};
   return true;
 }

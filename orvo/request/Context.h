@@ -6,42 +6,42 @@
 #include <memory>
 #include <string>
 
+#include "orvo/calendar/Kinds.h"
 #include "orvo/request/Records.h"
 #include "orvo/views/FeedView.h"
 
-// Request kinds, decided from "view", "action" and "entrytype".
-enum : int32_t {
-  KindNone = -1,
-  KindMain = 0,
-  KindDay = 1,
-  KindWeek = 2,
-  KindMonth = 3,
-  KindSelect = 4,
-  KindAddAppointmentForm = 5,
-  KindAddNoteForm = 6,
-  KindAddDailyForm = 7,
-  KindEditAppointmentForm = 8,
-  KindEditNoteForm = 9,
-  KindEditDailyForm = 10,
-  KindPreferences = 11,
-  KindAddAppointment = 12,
-  KindAddGeneralNote = 13,
-  KindAddTimedNote = 14,
-  KindAddDaily4 = 15,
-  KindAddDaily5 = 16,
-  KindEditAppointment = 17,
-  KindEditGeneralNote = 18,
-  KindEditTimedNote = 19,
-  KindEditDaily4 = 20,
-  KindEditDaily5 = 21,
-  KindDeleteAppointment = 22,
-  KindDeleteGeneralNote = 23,
-  KindDeleteTimedNote = 24,
-  KindDeleteDaily4 = 25,
-  KindDeleteDaily5 = 26,
-  KindSavePreferences = 27,
-  KindFeed = 28,
-};
+// Request kinds as numbers, until the request record holds a RequestKind.
+constexpr int32_t KindNumber(RequestKind kind) { return static_cast<int32_t>(kind); }
+inline constexpr int32_t KindNone = KindNumber(RequestKind::None);
+inline constexpr int32_t KindMain = KindNumber(RequestKind::Main);
+inline constexpr int32_t KindDay = KindNumber(RequestKind::Day);
+inline constexpr int32_t KindWeek = KindNumber(RequestKind::Week);
+inline constexpr int32_t KindMonth = KindNumber(RequestKind::Month);
+inline constexpr int32_t KindSelect = KindNumber(RequestKind::Select);
+inline constexpr int32_t KindAddAppointmentForm = KindNumber(RequestKind::AddAppointmentForm);
+inline constexpr int32_t KindAddNoteForm = KindNumber(RequestKind::AddNoteForm);
+inline constexpr int32_t KindAddDailyForm = KindNumber(RequestKind::AddDailyForm);
+inline constexpr int32_t KindEditAppointmentForm = KindNumber(RequestKind::EditAppointmentForm);
+inline constexpr int32_t KindEditNoteForm = KindNumber(RequestKind::EditNoteForm);
+inline constexpr int32_t KindEditDailyForm = KindNumber(RequestKind::EditDailyForm);
+inline constexpr int32_t KindPreferences = KindNumber(RequestKind::Preferences);
+inline constexpr int32_t KindAddAppointment = KindNumber(RequestKind::AddAppointment);
+inline constexpr int32_t KindAddGeneralNote = KindNumber(RequestKind::AddGeneralNote);
+inline constexpr int32_t KindAddTimedNote = KindNumber(RequestKind::AddTimedNote);
+inline constexpr int32_t KindAddDaily4 = KindNumber(RequestKind::AddDaily4);
+inline constexpr int32_t KindAddDaily5 = KindNumber(RequestKind::AddDaily5);
+inline constexpr int32_t KindEditAppointment = KindNumber(RequestKind::EditAppointment);
+inline constexpr int32_t KindEditGeneralNote = KindNumber(RequestKind::EditGeneralNote);
+inline constexpr int32_t KindEditTimedNote = KindNumber(RequestKind::EditTimedNote);
+inline constexpr int32_t KindEditDaily4 = KindNumber(RequestKind::EditDaily4);
+inline constexpr int32_t KindEditDaily5 = KindNumber(RequestKind::EditDaily5);
+inline constexpr int32_t KindDeleteAppointment = KindNumber(RequestKind::DeleteAppointment);
+inline constexpr int32_t KindDeleteGeneralNote = KindNumber(RequestKind::DeleteGeneralNote);
+inline constexpr int32_t KindDeleteTimedNote = KindNumber(RequestKind::DeleteTimedNote);
+inline constexpr int32_t KindDeleteDaily4 = KindNumber(RequestKind::DeleteDaily4);
+inline constexpr int32_t KindDeleteDaily5 = KindNumber(RequestKind::DeleteDaily5);
+inline constexpr int32_t KindSavePreferences = KindNumber(RequestKind::SavePreferences);
+inline constexpr int32_t KindFeed = KindNumber(RequestKind::Feed);
 
 struct RequestRecord {
   int32_t RequestKind = KindNone;  // the kind under way; -1 when none

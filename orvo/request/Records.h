@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 #include "orvo/views/EntryLists.h"
 
 struct DayViewRequest {

@@ -8,7 +8,7 @@
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/Loading.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 #include "orvo/views/EntryLists.h"
 
 namespace {

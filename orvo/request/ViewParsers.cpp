@@ -15,7 +15,8 @@
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/Loading.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
+#include "orvo/calendar/TimeGrid.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ struct FormLists {
   std::string EntryId, ViewOld, UserIdList, GroupIdList, UserIdListView, GroupIdListView;
 };
 
-// Entries are stored only at the 96 slots of a day; no text can exist elsewhere.
-bool IsDaySlot(int32_t slot) { return slot >= 0 && slot < 96; }
+// Entries are stored only at the slots of a day; no text can exist elsewhere.
+bool IsDaySlot(int32_t slot) { return slot >= 0 && slot < SlotsPerDay; }
 
 // What a calendar view request gives.
 struct CalendarRequest {

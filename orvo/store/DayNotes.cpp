@@ -11,10 +11,7 @@
 namespace {
 
 // Day index of a date in the 366-day layout; -1 for a date outside it.
-int32_t DayIndexOf(const TextDate& date) {
-  if (date.Month.Value < 1 || date.Month.Value > 12 || date.Day.Value < 1 || date.Day.Value > 31) return -1;
-  return MonthFirstDay(MonthNames[date.Month.Value]) + date.Day.Value - 1;
-}
+int32_t DayIndexOf(const TextDate& date) { return LayoutDayIndex(date.Month.Value, date.Day.Value).value_or(-1); }
 
 }  // namespace
 

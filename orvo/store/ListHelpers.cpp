@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include "orvo/calendar/TimeGrid.h"
 #include "orvo/request/Context.h"
 #include "base/IniFile.h"
 #include "orvo/request/Params.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 
 std::string ListCursor;
 
@@ -113,13 +114,13 @@ bool StillListed(int32_t participantId) {
 }
 
 std::string SlotTimeText(int32_t daySlot) {
-  const int32_t minutes = daySlot * 15;
+  const int32_t minutes = daySlot * MinutesPerSlot;
   auto twoDigits = [](int32_t value) {
     std::string text = value < 10 ? "0" : "";
     text += NumberText(value);
     return text;
   };
-  return twoDigits(minutes / 60) + ":" + twoDigits(minutes % 60);
+  return twoDigits(minutes / MinutesPerHour) + ":" + twoDigits(minutes % MinutesPerHour);
 }
 
 void SwapNameOrder(std::string& name) {

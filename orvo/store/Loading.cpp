@@ -12,10 +12,7 @@ bool LeapDaySkip(int32_t year, Position position) {
 }
 
 // Slot index of day slot 0 of a date in the year layout; -1 for a date outside it.
-int32_t FirstSlotOfDay(const TextDate& date) {
-  if (date.Month.Value < 1 || date.Month.Value > 12 || date.Day.Value < 1 || date.Day.Value > 31) return -1;
-  return MonthFirstSlot(MonthNames[date.Month.Value]) + (date.Day.Value - 1) * SlotsPerDay;
-}
+int32_t FirstSlotOfDay(const TextDate& date) { return LayoutSlotIndex(date.Month.Value, date.Day.Value, 0).value_or(-1); }
 
 std::optional<std::string> YearFileOf(const SiteConfig& site, int32_t participantId, int32_t year) {
   return ReadBinaryFile(YearFilePath(site.DiaryPath, participantId, NumberText(year)));

@@ -3,7 +3,7 @@
 #include "orvo/request/Params.h"
 #include "base/AdminRecords.h"
 #include "orvo/store/FileOps.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 
 namespace {
 

@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-inline constexpr int32_t YearFileSize = 17568;  // 48 bytes x 366 days
-inline constexpr int32_t DayFileSize = 366;
-inline constexpr int32_t SlotsPerDay = 96;
-inline constexpr int32_t SlotsPerYear = 35136;
+#include "orvo/calendar/TimeGrid.h"
 
 enum class SlotMark { Start, Continuation, Note };
 

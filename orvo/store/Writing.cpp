@@ -37,17 +37,10 @@ bool IsLeapDaySkip(int32_t year, Position position) {
 }
 
 std::optional<int32_t> SlotIndexOf(const TextDate& date, int32_t daySlot) {
-  const int32_t monthSlot = MonthFirstSlot(date.Month.Text);
-  if (monthSlot < 0 || date.Day.Value < 1 || date.Day.Value > 31 || daySlot < 0 || daySlot >= SlotsPerDay)
-    return std::nullopt;
-  return monthSlot + (date.Day.Value - 1) * SlotsPerDay + daySlot;
+  return LayoutSlotIndex(MonthNumber(date.Month.Text), date.Day.Value, daySlot);
 }
 
-std::optional<int32_t> DayIndexOf(const TextDate& date) {
-  const int32_t monthDay = MonthFirstDay(date.Month.Text);
-  if (monthDay < 0 || date.Day.Value < 1 || date.Day.Value > 31) return std::nullopt;
-  return monthDay + date.Day.Value - 1;
-}
+std::optional<int32_t> DayIndexOf(const TextDate& date) { return LayoutDayIndex(MonthNumber(date.Month.Text), date.Day.Value); }
 
 std::string ReadYearBuffer(const SiteConfig& site, int32_t participantId, int32_t year) {
   const std::string path = YearFilePath(site.DiaryPath, participantId, NumberText(year));

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "orvo/store/StoreLayout.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 
 void EnsureYearFile(const SiteConfig& site, int32_t participantId, const std::string& yearText);
 void EnsureDayFile(const SiteConfig& site, int32_t participantId, const std::string& yearText);
@@ -41,7 +41,7 @@ bool IsLeapDaySkip(int32_t year, Position position);
 std::optional<int32_t> SlotIndexOf(const TextDate& date, int32_t daySlot);
 // Day index 0..365 of a date; nullopt when out of range.
 std::optional<int32_t> DayIndexOf(const TextDate& date);
-// The participant's year file, 17568 bytes; throws DiaryError when it is missing.
+// The participant's year file, YearFileSize bytes; throws DiaryError when it is missing.
 std::string ReadYearBuffer(const SiteConfig& site, int32_t participantId, int32_t year);
 // EnsureYearFile and EnsureDayFile together, for a year number.
 void EnsureYearFiles(const SiteConfig& site, int32_t participantId, int32_t year);

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
+#include "orvo/calendar/TimeGrid.h"
 #include "orvo/store/SiteConfig.h"
 
 // Where an appointment that does not lie wholly on the shown day begins, and its total length.
@@ -28,7 +29,7 @@ struct SlotEntry {
 };
 
 using SlotList = std::vector<SlotEntry>;  // kept in the order the loader appended
-using SlotLists = std::array<SlotList, 96>;
+using SlotLists = std::array<SlotList, SlotsPerDay>;
 
 // A day note, or the day flags of a participant's day file.
 struct DayItem {

@@ -21,14 +21,13 @@
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/Loading.h"
 #include "orvo/store/StoreLayout.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/TimeGrid.h"
+#include "orvo/calendar/Dates.h"
 
 namespace {
 
 using std::chrono::days;
 using std::chrono::sys_days;
-
-constexpr int32_t MonthFirstDays[13] = {0, 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
 
 enum class FeedKind { Appointment, TimedNote, DayNote };
 
@@ -92,11 +91,9 @@ std::optional<StoredName> ParseStoredName(const std::string& name) {
 
 // The day of a day index of the 366-day layout; none for 29 February of a common year.
 std::optional<sys_days> DayOfIndex(int32_t year, int32_t dayIndex) {
-  int32_t month = 12;
-  while (MonthFirstDays[month] > dayIndex) --month;
-  const int32_t day = dayIndex - MonthFirstDays[month] + 1;
-  if (day > MonthLength(year, month)) return std::nullopt;
-  return sys_days(std::chrono::year(year) / month / day);
+  const auto date = DateOfLayoutDay(year, dayIndex);
+  if (!date) return std::nullopt;
+  return sys_days(std::chrono::year(date->Year) / date->Month / date->Day);
 }
 
 Quarter QuarterOf(sys_days day, int32_t daySlot) {
@@ -108,7 +105,7 @@ LocalTime LocalTimeOf(Quarter quarter) {
   const int32_t slot = static_cast<int32_t>(quarter - dayNumber * SlotsPerDay);
   const std::chrono::year_month_day date{sys_days(days(dayNumber))};
   return {static_cast<int32_t>(date.year()), static_cast<int32_t>(static_cast<unsigned>(date.month())),
-          static_cast<int32_t>(static_cast<unsigned>(date.day())), slot / 4, slot % 4 * 15};
+          static_cast<int32_t>(static_cast<unsigned>(date.day())), slot / SlotsPerHour, slot % SlotsPerHour * MinutesPerSlot};
 }
 
 std::optional<std::string> YearBuffer(const SiteConfig& site, int32_t owner, int32_t year) {

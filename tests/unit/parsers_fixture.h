@@ -13,7 +13,7 @@
 #include "orvo/request/Context.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 #include "support/FormPairs.h"
 #include "support/Harness.h"
 

@@ -15,7 +15,7 @@ class DayNotesTest : public StoreWithPeopleTest {
   }
   void DayNote(const std::vector<int32_t>& participants, const TextDate& date, int32_t entryId,
                const std::string& text) {
-    const int32_t dayIndex = MonthFirstDay(date.Month.Text) + date.Day.Value - 1;
+    const int32_t dayIndex = *LayoutDayIndex(date.Month.Value, date.Day.Value);
     for (int32_t p : participants) PutText(p, DayNoteFileName(date.Year.Text, dayIndex, NumberText(entryId)), text);
     Site.WriteFile("diary/entry_" + NumberText(entryId) + ".data", EncodeIds(participants));
   }

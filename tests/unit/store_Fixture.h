@@ -12,7 +12,7 @@
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/StoreLayout.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 
 class StoreTest : public ::testing::Test {
  protected:
@@ -38,7 +38,7 @@ class StoreTest : public ::testing::Test {
   }
 
   static int32_t SlotIndex(const TextDate& date, int32_t daySlot) {
-    return MonthFirstSlot(date.Month.Text) + DayFirstSlot(date.Day.Text) + daySlot;
+    return *LayoutSlotIndex(date.Month.Value, date.Day.Value, daySlot);
   }
 
   std::string YearBytes(int32_t participant, int32_t year) {

@@ -23,7 +23,7 @@ TEST(StoreLayout, PositionsAndSteps) {
 TEST(StoreLayout, StartMarkOfFirstOfMarch) {
   std::string buffer(YearFileSize, '\0');
   const TextDate date = MakeDate(1999, 3, 1);
-  const int32_t slot = MonthFirstSlot(date.Month.Text) + DayFirstSlot(date.Day.Text) + 41;
+  const int32_t slot = *LayoutSlotIndex(date.Month.Value, date.Day.Value, 41);
   ASSERT_EQ(slot, 5801);
   SetSlotMark(buffer, PositionOfSlot(slot), SlotMark::Start);
   EXPECT_EQ(static_cast<uint8_t>(buffer[2900]), 0x0C);

@@ -13,7 +13,7 @@
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 #include "support/Harness.h"
 #include "support/YearFileBytes.h"
 

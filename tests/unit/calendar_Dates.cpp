@@ -3,11 +3,12 @@
 
 #include <ctime>
 
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
+#include "orvo/calendar/TimeGrid.h"
 
 namespace {
 
-TextDate Date(int32_t year, int32_t month, int32_t day) { return MakeDate(year, month, day); }
+TextDate Dated(int32_t year, int32_t month, int32_t day) { return MakeDate(year, month, day); }
 
 // A date as a request gives it: texts kept as they came.
 TextDate RequestDate(const std::string& year, const std::string& month, const std::string& day) {
@@ -46,7 +47,7 @@ TEST(Dates, WeekdayTable) {
       {1997, 4, 31, 4},  // 31 April counts like 1 May (a Thursday)
   };
   for (const Case& c : cases)
-    EXPECT_EQ(WeekdayNumber(Date(c.Year, c.Month, c.Day)), c.Weekday)
+    EXPECT_EQ(WeekdayNumber(Dated(c.Year, c.Month, c.Day)), c.Weekday)
         << c.Day << "." << c.Month << "." << c.Year;
 }
 
@@ -57,7 +58,7 @@ TEST(Dates, WeekdayAgreesWithTheCountFrom1990) {
     for (int32_t y = 1990; y < year; ++y) count += LeapYear(y) ? 366 : 365;
     for (int32_t month = 1; month <= 12; ++month) {
       for (int32_t day = 1; day <= MonthLength(year, month); day += 9)
-        ASSERT_EQ(WeekdayNumber(Date(year, month, day)), (count + day - 1) % 7 + 1)
+        ASSERT_EQ(WeekdayNumber(Dated(year, month, day)), (count + day - 1) % 7 + 1)
             << day << "." << month << "." << year;
       count += MonthLength(year, month);
     }
@@ -66,7 +67,7 @@ TEST(Dates, WeekdayAgreesWithTheCountFrom1990) {
 
 // Every day of years 1..9999 is the weekday after the day before it.
 TEST(Dates, WeekdaysRunWithoutGapsOverAllYears) {
-  TextDate date = Date(1, 1, 1);
+  TextDate date = Dated(1, 1, 1);
   int32_t expected = 1;
   while (date.Year.Value < 10000) {
     ASSERT_EQ(WeekdayNumber(date), expected) << Texts(date);
@@ -90,15 +91,15 @@ TEST(Dates, SteppingTable) {
     const char* Expected;
   };
   const Case cases[] = {
-      {"year end forward", Date(1997, 12, 31), 1, "1 January 1998"},
-      {"leap day back", Date(2000, 3, 1), -1, "29 February 2000"},
-      {"no leap day back", Date(1999, 3, 1), -1, "28 February 1999"},
-      {"year start back", Date(1998, 1, 1), -1, "31 December 1997"},
-      {"a week forward over a month", Date(1997, 2, 24), 7, "3 March 1997"},
-      {"1900 has no 29 February", Date(1900, 2, 28), 1, "1 March 1900"},
-      {"2000 has a 29 February", Date(2000, 2, 28), 1, "29 February 2000"},
-      {"a whole leap year", Date(2000, 1, 1), 366, "1 January 2001"},
-      {"a whole leap year back", Date(2001, 1, 1), -366, "1 January 2000"},
+      {"year end forward", Dated(1997, 12, 31), 1, "1 January 1998"},
+      {"leap day back", Dated(2000, 3, 1), -1, "29 February 2000"},
+      {"no leap day back", Dated(1999, 3, 1), -1, "28 February 1999"},
+      {"year start back", Dated(1998, 1, 1), -1, "31 December 1997"},
+      {"a week forward over a month", Dated(1997, 2, 24), 7, "3 March 1997"},
+      {"1900 has no 29 February", Dated(1900, 2, 28), 1, "1 March 1900"},
+      {"2000 has a 29 February", Dated(2000, 2, 28), 1, "29 February 2000"},
+      {"a whole leap year", Dated(2000, 1, 1), 366, "1 January 2001"},
+      {"a whole leap year back", Dated(2001, 1, 1), -366, "1 January 2000"},
   };
   for (const Case& c : cases) {
     TextDate date = c.From;
@@ -126,15 +127,15 @@ TEST(Dates, SteppingByNothingRewritesTheTexts) {
 }
 
 TEST(Dates, WeekStartAndEnd) {
-  EXPECT_EQ(Texts(WeekStart(Date(1997, 3, 9))), "3 March 1997");
-  EXPECT_EQ(Texts(WeekEnd(Date(1997, 3, 3))), "9 March 1997");
-  EXPECT_EQ(Texts(WeekStart(Date(1998, 1, 1))), "29 December 1997");
-  EXPECT_EQ(Texts(WeekEnd(Date(1997, 12, 29))), "4 January 1998");
+  EXPECT_EQ(Texts(WeekStart(Dated(1997, 3, 9))), "3 March 1997");
+  EXPECT_EQ(Texts(WeekEnd(Dated(1997, 3, 3))), "9 March 1997");
+  EXPECT_EQ(Texts(WeekStart(Dated(1998, 1, 1))), "29 December 1997");
+  EXPECT_EQ(Texts(WeekEnd(Dated(1997, 12, 29))), "4 January 1998");
   // Already a Monday (a Sunday): returned unstepped, with the texts it came with.
   EXPECT_EQ(Texts(WeekStart(RequestDate("1997", "March", "03"))), "03 March 1997");
   EXPECT_EQ(Texts(WeekEnd(RequestDate("1997", "March", "09"))), "09 March 1997");
   // Before 1990 weeks are true weeks too: 1 January 1980 was a Tuesday.
-  EXPECT_EQ(Texts(WeekStart(Date(1980, 1, 1))), "31 December 1979");
+  EXPECT_EQ(Texts(WeekStart(Dated(1980, 1, 1))), "31 December 1979");
 }
 
 TEST(Dates, TextsAndNames) {
@@ -177,17 +178,47 @@ TEST(Dates, CurrentIsTodayAndOnlyExactly) {
 TEST(Dates, PositionsInTheYearLayout) {
   const int32_t firstDays[13] = {0, 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
   for (int32_t m = 1; m <= 12; ++m) {
-    EXPECT_EQ(MonthFirstDay(MonthNames[m]), firstDays[m]) << MonthNames[m];
-    EXPECT_EQ(MonthFirstSlot(MonthNames[m]), firstDays[m] * 96) << MonthNames[m];
+    EXPECT_EQ(LayoutDayIndex(m, 1), firstDays[m]) << MonthNames[m];
+    EXPECT_EQ(LayoutSlotIndex(m, 1, 0), firstDays[m] * 96) << MonthNames[m];
   }
-  EXPECT_EQ(MonthFirstSlot("March"), 5760);
-  EXPECT_EQ(MonthFirstSlot("Mar"), -1);
-  EXPECT_EQ(MonthFirstDay(""), -1);
-  EXPECT_EQ(DayFirstSlot("1"), 0);
-  EXPECT_EQ(DayFirstSlot("31"), 2880);
-  EXPECT_EQ(DayFirstSlot("05"), 384);
-  EXPECT_EQ(DayFirstSlot("x"), -1);
-  EXPECT_EQ(DayFirstSlot("2147483647"), -1);  // would overflow
+  EXPECT_EQ(LayoutSlotIndex(3, 1, 0), 5760);
+  EXPECT_EQ(LayoutSlotIndex(1, 31, 0), 2880);
+  EXPECT_EQ(LayoutSlotIndex(1, 5, 95), 479);
+  EXPECT_EQ(LayoutDayIndex(2, 29), 59);
+  EXPECT_EQ(LayoutDayIndex(12, 31), 365);
+  // Day 31 of a 30-day month is accepted and falls on the 1st of the next.
+  EXPECT_EQ(LayoutDayIndex(4, 31), LayoutDayIndex(5, 1));
+  const int32_t outside[][3] = {{0, 1, 0}, {13, 1, 0}, {1, 0, 0}, {1, 32, 0}, {1, 1, -1}, {1, 1, 96}};
+  for (const auto& o : outside) {
+    EXPECT_EQ(LayoutSlotIndex(o[0], o[1], o[2]), std::nullopt) << o[0] << " " << o[1] << " " << o[2];
+    if (o[2] == 0) {
+      EXPECT_EQ(LayoutDayIndex(o[0], o[1]), std::nullopt) << o[0] << " " << o[1];
+    }
+  }
+}
+
+TEST(Dates, DatesOfLayoutDays) {
+  EXPECT_EQ(DateOfLayoutDay(2024, 0), (Date{2024, 1, 1}));
+  EXPECT_EQ(DateOfLayoutDay(2024, 59), (Date{2024, 2, 29}));
+  EXPECT_EQ(DateOfLayoutDay(2023, 59), std::nullopt);
+  EXPECT_EQ(DateOfLayoutDay(2023, 60), (Date{2023, 3, 1}));
+  EXPECT_EQ(DateOfLayoutDay(2023, 365), (Date{2023, 12, 31}));
+  EXPECT_EQ(DateOfLayoutDay(2023, 366), std::nullopt);
+  EXPECT_EQ(DateOfLayoutDay(2023, -1), std::nullopt);
+  for (int32_t index = 0; index < 366; ++index) {
+    const auto date = DateOfLayoutDay(2024, index);
+    ASSERT_TRUE(date) << index;
+    EXPECT_EQ(LayoutDayIndex(date->Month, date->Day), index);
+  }
+}
+
+TEST(TimeGrid, DerivedSizes) {
+  EXPECT_EQ(SlotsPerDay, 96);
+  EXPECT_EQ(SlotsPerYear, 35136);
+  EXPECT_EQ(YearFileSize, 17568);
+  EXPECT_EQ(LeapDayFirstSlot, 5664);
+  EXPECT_EQ(LeapDayEndSlot, 5760);
+  EXPECT_EQ(DayFileSize, 366);
 }
 
 TEST(Dates, LeapDaySlots) {
@@ -201,6 +232,6 @@ TEST(Dates, LeapDaySlots) {
 }
 
 TEST(Dates, SameDayComparesNumbersOnly) {
-  EXPECT_TRUE(SameDay(RequestDate("1997", "March", "05"), Date(1997, 3, 5)));
-  EXPECT_FALSE(SameDay(Date(1997, 3, 5), Date(1998, 3, 5)));
+  EXPECT_TRUE(SameDay(RequestDate("1997", "March", "05"), Dated(1997, 3, 5)));
+  EXPECT_FALSE(SameDay(Dated(1997, 3, 5), Dated(1998, 3, 5)));
 }

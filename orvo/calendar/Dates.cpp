@@ -1,9 +1,10 @@
-#include "orvo/views/DatUtils.h"
+#include "orvo/calendar/Dates.h"
 
 #include <cstdint>
 #include <ctime>
 
-#include "orvo/request/Params.h"
+#include "base/Numbers.h"
+#include "orvo/calendar/TimeGrid.h"
 
 const char* const DayNames[8] = {"", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 const char* const MonthNames[13] = {"",     "January", "February",  "March",   "April",    "May",     "June",
@@ -11,7 +12,7 @@ const char* const MonthNames[13] = {"",     "January", "February",  "March",   "
 
 namespace {
 
-// Days before each month in the store's 366-day layout.
+// Days before each month in the store's year layout (February with 29 days).
 constexpr int32_t LayoutDaysBefore[13] = {0, 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335};
 
 // Days from 1 January of year 1 to 1 January of the given year (proleptic Gregorian).
@@ -118,27 +119,29 @@ TextDate WeekEnd(const TextDate& date) {
   return copy;
 }
 
-int32_t MonthFirstDay(const std::string& monthText) {
-  const int32_t month = MonthNumber(monthText);
-  return month < 0 ? -1 : LayoutDaysBefore[month];
-}
-
-int32_t MonthFirstSlot(const std::string& monthText) {
-  const int32_t days = MonthFirstDay(monthText);
-  return days < 0 ? -1 : days * 96;
-}
-
-int32_t DayFirstSlot(const std::string& dayText) {
-  const int32_t day = TextToNumber(dayText);
-  if (day == -1) return -1;
-  const int64_t slot = (static_cast<int64_t>(day) - 1) * 96;
-  // A day so far out that its slot overflows addresses nothing.
-  return slot > INT32_MAX || slot < INT32_MIN ? -1 : static_cast<int32_t>(slot);
-}
-
 bool LeapDaySlot(int32_t byteIndex, int32_t half) {
-  const int32_t slot = 2 * byteIndex + half;
-  return byteIndex > 0 && slot >= 5664 && slot < 5760;
+  const int32_t slot = SlotsPerByte * byteIndex + half;
+  return byteIndex > 0 && slot >= LeapDayFirstSlot && slot < LeapDayEndSlot;
+}
+
+std::optional<int32_t> LayoutDayIndex(int32_t month, int32_t day) {
+  if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  return LayoutDaysBefore[month] + day - 1;
+}
+
+std::optional<Date> DateOfLayoutDay(int32_t year, int32_t dayIndex) {
+  if (dayIndex < 0 || dayIndex >= LayoutDaysPerYear) return std::nullopt;
+  int32_t month = 12;
+  while (LayoutDaysBefore[month] > dayIndex) --month;
+  const int32_t day = dayIndex - LayoutDaysBefore[month] + 1;
+  if (day > MonthLength(year, month)) return std::nullopt;
+  return Date{year, month, day};
+}
+
+std::optional<int32_t> LayoutSlotIndex(int32_t month, int32_t day, int32_t daySlot) {
+  const auto dayIndex = LayoutDayIndex(month, day);
+  if (!dayIndex || daySlot < 0 || daySlot >= SlotsPerDay) return std::nullopt;
+  return *dayIndex * SlotsPerDay + daySlot;
 }
 
 TextDate MakeDate(int32_t year, int32_t month, int32_t day) {
@@ -149,6 +152,10 @@ TextDate MakeDate(int32_t year, int32_t month, int32_t day) {
   RewriteTexts(date);
   return date;
 }
+
+TextDate MakeDate(const Date& date) { return MakeDate(date.Year, date.Month, date.Day); }
+
+Date DateOf(const TextDate& date) { return {date.Year.Value, date.Month.Value, date.Day.Value}; }
 
 bool SameDay(const TextDate& a, const TextDate& b) {
   return a.Year.Value == b.Year.Value && a.Month.Value == b.Month.Value && a.Day.Value == b.Day.Value;

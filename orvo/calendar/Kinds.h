@@ -1,0 +1,62 @@
+// What an entry is, and what a request asks for.
+#pragma once
+
+#include <cstdint>
+
+// The kind of a stored entry as the loaders record it.
+enum class EntryKind : int16_t {
+  Appointment = 1,
+  TimedNote = 2,
+  DayNote = 3,
+};
+
+// Request kinds, decided from "view", "action" and "entrytype"; the values index the
+// request driver's table.
+enum class RequestKind : int32_t {
+  None = -1,
+  Main = 0,
+  Day = 1,
+  Week = 2,
+  Month = 3,
+  Select = 4,
+  AddAppointmentForm = 5,
+  AddNoteForm = 6,
+  AddDailyForm = 7,
+  EditAppointmentForm = 8,
+  EditNoteForm = 9,
+  EditDailyForm = 10,
+  Preferences = 11,
+  AddAppointment = 12,
+  AddGeneralNote = 13,
+  AddTimedNote = 14,
+  AddDaily4 = 15,
+  AddDaily5 = 16,
+  EditAppointment = 17,
+  EditGeneralNote = 18,
+  EditTimedNote = 19,
+  EditDaily4 = 20,
+  EditDaily5 = 21,
+  DeleteAppointment = 22,
+  DeleteGeneralNote = 23,
+  DeleteTimedNote = 24,
+  DeleteDaily4 = 25,
+  DeleteDaily5 = 26,
+  SavePreferences = 27,
+  Feed = 28,
+};
+
+// Kind groups.
+constexpr bool IsAddKind(RequestKind kind) {
+  return kind == RequestKind::AddAppointment || kind == RequestKind::AddGeneralNote || kind == RequestKind::AddTimedNote;
+}
+constexpr bool IsEditKind(RequestKind kind) {
+  return kind == RequestKind::EditAppointment || kind == RequestKind::EditGeneralNote || kind == RequestKind::EditTimedNote;
+}
+constexpr bool IsDeleteKind(RequestKind kind) {
+  return kind == RequestKind::DeleteAppointment || kind == RequestKind::DeleteGeneralNote ||
+         kind == RequestKind::DeleteTimedNote;
+}
+// Kinds from here on change the store.
+constexpr bool ChangesStore(RequestKind kind) {
+  return kind >= RequestKind::AddAppointment && kind <= RequestKind::SavePreferences;
+}
