@@ -4,11 +4,13 @@
 #include <cstring>
 #include <exception>
 
+#include "base/HeapPages.h"
 #include "orvo/request/Answer.h"
 #include "orvo/request/Driver.h"
 #include "orvo/request/Params.h"
 
 int main(int argc, char** argv) {
+  PlaceHeapInHugePages();
   // Some web servers hand a query without "=" to a CGI as arguments: only a program
   // started outside a web server answers --version.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0 && !CgiVariable("GATEWAY_INTERFACE")) {
