@@ -37,7 +37,7 @@ struct OwnRun {
 // Only the edited entry itself is discounted: its text file must be at its old start.
 OwnRun FindOwnRun(const SiteConfig& site, int32_t id, const AppointmentChange& action) {
   OwnRun own;
-  if (VavData.RequestKind != KindEditAppointment || !StillListed(id)) return own;
+  if (VavData.RequestKind != KindEditAppointment || !StillListed(action, id)) return own;
   const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
   if (!slotIndex) return own;
   const std::string yearText = NumberText(action.OldDate.Year.Value);

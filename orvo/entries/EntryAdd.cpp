@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/AdminRecords.h"
+#include "orvo/entries/ChangePlaces.h"
 #include "orvo/entries/ConflictCheck.h"
 #include "orvo/pages/ConflictPage.h"
 #include "orvo/pages/DeleteQueryPage.h"
@@ -83,6 +84,12 @@ struct ActionMode {
   bool Adding;
   bool Deleting;
 };
+
+// Where a participant's copy of the entry the action changes lies, as path(site, id, place) names it.
+template <typename Record, typename PathAt>
+auto OldPathOf(const Record& action, PathAt path) {
+  return [&action, path](const SiteConfig& site, int32_t id) { return path(site, id, OldPlaceOf(action)); };
+}
 
 ActionMode CurrentMode() { return {IsAddKind(VavData.RequestKind), IsDeleteKind(VavData.RequestKind)}; }
 
@@ -179,7 +186,7 @@ void StoreAsTimedNotes(const SiteConfig& site, AppointmentChange& action, const 
     action.EntryId = TakeEntryId(site, lastId);
     lastId = action.EntryId.Value;
     WriteParticipantsFile(site, action.EntryId.Text, participants);
-    for (int32_t id : participants) WriteTimedNote(site, id, workingDate, start, action.EntryId.Text, text);
+    for (int32_t id : participants) WriteTimedNote(site, id, {DateOf(workingDate), start, action.EntryId.Text}, text);
     if (covered == 0) {
       covered = SlotsPerDay - start;
       start = 0;
@@ -204,7 +211,7 @@ void AppointmentAction(const SiteConfig& site) {
   bool free = true;
   bool mayWrite = true;
   UnderWriteLock(site, [&] {
-    mayWrite = MayWrite(site, action, participants, OldAppointmentPath);
+    mayWrite = MayWrite(site, action, participants, OldPathOf(action, AppointmentPath));
     if (!mayWrite) return;
     if (!mode.Deleting) {
       checkList = BuildCheckList(site);
@@ -213,8 +220,8 @@ void AppointmentAction(const SiteConfig& site) {
     if (free) {
       StoreForParticipants(site, action, participants, mode.Deleting, [&](int32_t id) {
         if (!mode.Deleting) EnsureYearFiles(site, id, action.Date.Year.Value);
-        if (!mode.Adding) RemoveAppointment(site, id);
-        if (!mode.Deleting) WriteAppointment(site, id);
+        if (!mode.Adding && StillListed(action, id)) RemoveAppointment(site, id, OldPlaceOf(action));
+        if (!mode.Deleting) WriteAppointment(site, id, NewPlaceOf(action), action.Duration.Value, action.Entry);
       });
     } else if (mode.Adding) {
       StoreAsTimedNotes(site, action, participants);
@@ -236,17 +243,17 @@ void AppointmentAction(const SiteConfig& site) {
 
 void TimedNoteAction(const SiteConfig& site) {
   TimedNoteChange& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
-  RunNoteAction(site, action, OldTimedNotePath, [&action, &site](int32_t id, const ActionMode& mode) {
-    if (!mode.Deleting) WriteTimedNote(site, id, action.Date, action.Start.Value, action.EntryId.Text, action.Entry);
-    if (!mode.Adding) RemoveTimedNote(site, id);
+  RunNoteAction(site, action, OldPathOf(action, TimedNotePath), [&action, &site](int32_t id, const ActionMode& mode) {
+    if (!mode.Deleting) WriteTimedNote(site, id, NewPlaceOf(action), action.Entry);
+    if (!mode.Adding && StillListed(action, id)) RemoveTimedNote(site, id, OldPlaceOf(action));
   });
 }
 
 void GeneralNoteAction(const SiteConfig& site) {
   GeneralNoteChange& action = RecordOf(VavData.GeneralNoteActionData, "day note action");
-  RunNoteAction(site, action, OldDayNotePath, [&site](int32_t id, const ActionMode& mode) {
-    if (!mode.Deleting) WriteDayNote(site, id);
-    if (!mode.Adding) RemoveDayNote(site, id);
+  RunNoteAction(site, action, OldPathOf(action, DayNotePath), [&action, &site](int32_t id, const ActionMode& mode) {
+    if (!mode.Deleting) WriteDayNote(site, id, NewPlaceOf(action), action.Entry);
+    if (!mode.Adding && StillListed(action, id)) RemoveDayNote(site, id, OldPlaceOf(action));
   });
 }
 

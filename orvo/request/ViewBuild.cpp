@@ -142,11 +142,6 @@ void BuildWeekView(const SiteConfig& site, std::unique_ptr<WeekViewRequest>& tar
 }
 
 std::string FirstOwner(const std::string& userIdList, const std::string& groupIdList) {
-  ListCursor = userIdList;
-  std::string owner = NextListItem();
-  if (owner.empty()) {
-    ListCursor = groupIdList;
-    owner = NextListItem();
-  }
-  return owner;
+  const std::string owner = FirstListItem(userIdList);
+  return owner.empty() ? FirstListItem(groupIdList) : owner;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "orvo/store/Writing.h"
 #include "orvo/views/EntryLists.h"
 
 void FindDayNotes(const SiteConfig& site, DayItemList& list, int32_t participantId, int32_t dayIndex,
@@ -22,9 +23,10 @@ EntryTable DayNoteEntries(const SiteConfig& site, const DayItemList& list, const
 // The "Reminders:" block of a shown day (the page's date), or "".
 std::string BuildReminders(const SiteConfig& site, const DayItemList& list, const TextDate& shown);
 
-// Write side, from the general-note action record of the current request.
-void WriteDayNote(const SiteConfig& site, int32_t participantId);
-void RemoveDayNote(const SiteConfig& site, int32_t participantId);
-// Where the participant's copy of the day note action's old entry lies; nullopt when
-// the old date addresses no day.
-std::optional<std::string> OldDayNotePath(const SiteConfig& site, int32_t participantId);
+// Write side; the place's slot is not used.
+void WriteDayNote(const SiteConfig& site, int32_t participantId, const EntryPlace& place, const std::string& text);
+// The participant's copy at place and its place in the participants file, which stays
+// (empty) when the last copy goes.
+void RemoveDayNote(const SiteConfig& site, int32_t participantId, const EntryPlace& place);
+// The participant's copy at place; nullopt when its date addresses no day.
+std::optional<std::string> DayNotePath(const SiteConfig& site, int32_t participantId, const EntryPlace& place);

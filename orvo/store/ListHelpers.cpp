@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
-#include "orvo/calendar/TimeGrid.h"
-#include "orvo/request/Context.h"
 #include "base/IniFile.h"
-#include "orvo/request/Params.h"
+#include "base/Numbers.h"
 #include "orvo/calendar/Dates.h"
-
-std::string ListCursor;
+#include "orvo/calendar/TimeGrid.h"
 
 namespace {
 
-// Walks list as NextListItem does (stopping at the first empty item); true when an item is number.
+// True when an item of list, walked as WalkListItems walks, is number.
 bool WalkFinds(const std::string& list, int32_t number) {
   bool found = false;
   WalkListItems(list, [&](const std::string& item) {
@@ -20,18 +17,6 @@ bool WalkFinds(const std::string& list, int32_t number) {
     return true;
   });
   return found;
-}
-
-struct ListPair {
-  const std::string* Old = nullptr;
-  const std::string* New = nullptr;
-};
-
-template <typename Record>
-ListPair ListsOf(const Record* record, bool users) {
-  if (record == nullptr) return {};
-  if (users) return {&record->UserIdListOld, &record->UserIdList};
-  return {&record->GroupIdListOld, &record->GroupIdList};
 }
 
 }  // namespace
@@ -42,17 +27,7 @@ void WriteLastEntry(const std::string& iniPath, int32_t value) {
   IniWriteString(iniPath, "ids", "LastEntry", NumberText(value));
 }
 
-std::string NextListItem() {
-  const size_t comma = ListCursor.find(',');
-  if (comma != std::string::npos) {
-    std::string item = ListCursor.substr(0, comma);
-    ListCursor.erase(0, comma + 1);
-    return item;
-  }
-  std::string item;
-  item.swap(ListCursor);
-  return item;
-}
+std::string FirstListItem(const std::string& list) { return list.substr(0, list.find(',')); }
 
 void WalkListItems(const std::string& list, const std::function<bool(const std::string& item)>& visit) {
   size_t start = 0;
@@ -65,13 +40,11 @@ void WalkListItems(const std::string& list, const std::function<bool(const std::
 }
 
 void ForEachListId(const std::string& list, const std::function<void(const std::string& item, int32_t id)>& visit) {
-  const std::string saved = ListCursor;
   WalkListItems(list, [&visit](const std::string& item) {
     const auto id = TextToInteger(item);
     if (id && *id != 0) visit(item, *id);
     return true;
   });
-  ListCursor = saved;
 }
 
 bool ListContains(const std::string& list, int32_t number) {
@@ -86,31 +59,8 @@ bool ListContains(const std::string& list, int32_t number) {
   }
 }
 
-bool StillListed(int32_t participantId) {
-  const bool users = participantId > 0;
-  ListPair lists;
-  switch (VavData.RequestKind) {
-    case KindEditAppointment:
-    case KindDeleteAppointment:
-      lists = ListsOf(VavData.AppointmentActionData.get(), users);
-      break;
-    case KindEditGeneralNote:
-    case KindDeleteGeneralNote:
-      lists = ListsOf(VavData.GeneralNoteActionData.get(), users);
-      break;
-    case KindEditTimedNote:
-    case KindDeleteTimedNote:
-      lists = ListsOf(VavData.TimedNoteActionData.get(), users);
-      break;
-    default:
-      return false;
-  }
-  if (lists.Old == nullptr) return false;
-  const std::string saved = ListCursor;
-  bool listed = WalkFinds(*lists.Old, participantId);
-  if (listed) listed = WalkFinds(*lists.New, participantId);
-  ListCursor = saved;
-  return listed;
+bool ListedInBoth(const std::string& oldList, const std::string& newList, int32_t participantId) {
+  return WalkFinds(oldList, participantId) && WalkFinds(newList, participantId);
 }
 
 std::string SlotTimeText(int32_t daySlot) {

@@ -11,17 +11,23 @@ int32_t ReadLastEntry(const std::string& iniPath);
 // same id out twice).
 void WriteLastEntry(const std::string& iniPath, int32_t value);
 
-// The one list text that walkers consume.
-extern std::string ListCursor;
-std::string NextListItem();
-// Visits the items of list as NextListItem walks them (stopping at the first empty
-// item) in one pass over the text, until visit answers false; ListCursor is not used.
+// The text of a comma-separated list before its first comma (all of it without one).
+std::string FirstListItem(const std::string& list);
+// Visits the items of list in order, stopping at the first empty item, until visit
+// answers false.
 void WalkListItems(const std::string& list, const std::function<bool(const std::string& item)>& visit);
-// Visits every item of list that is a non-zero integer, walked as NextListItem walks
-// (stopping at the first empty item); the caller's ListCursor is kept.
+// Visits every item of list that is a non-zero integer, walked as WalkListItems walks.
 void ForEachListId(const std::string& list, const std::function<void(const std::string& item, int32_t id)>& visit);
 bool ListContains(const std::string& list, int32_t number);
-bool StillListed(int32_t participantId);
+// True when the participant is on both lists (walked as WalkListItems walks).
+bool ListedInBoth(const std::string& oldList, const std::string& newList, int32_t participantId);
+// True when a change keeps the participant: a user on both user lists of the change,
+// a group on both group lists. Change has UserIdList(Old) and GroupIdList(Old).
+template <typename Change>
+bool StillListed(const Change& change, int32_t participantId) {
+  return participantId > 0 ? ListedInBoth(change.UserIdListOld, change.UserIdList, participantId)
+                           : ListedInBoth(change.GroupIdListOld, change.GroupIdList, participantId);
+}
 std::string SlotTimeText(int32_t daySlot);
 // "Last, First" as "First Last"; a name without a comma stays as it is.
 void SwapNameOrder(std::string& name);

@@ -1,6 +1,6 @@
 #include "orvo/store/Loading.h"
 
-#include "orvo/request/Params.h"
+#include "base/Numbers.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 

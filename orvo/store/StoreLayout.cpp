@@ -1,6 +1,6 @@
 #include "orvo/store/StoreLayout.h"
 
-#include "orvo/request/Params.h"
+#include "base/Numbers.h"
 #include "base/AdminRecords.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/calendar/Dates.h"

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "base/AdminRecords.h"
-#include "orvo/request/Context.h"
 #include "base/Errors.h"
 #include "base/Numbers.h"
 #include "orvo/store/FileOps.h"
@@ -12,12 +11,6 @@
 #include "orvo/store/StoreLayout.h"
 
 namespace {
-
-template <typename Record>
-const Record& RecordOf(const std::unique_ptr<Record>& record, const char* what) {
-  if (!record) throw DiaryError(std::string("No ") + what + " record for this request");
-  return *record;
-}
 
 // One year file's buffer, changed in memory and written back as a whole.
 struct YearBuffer {
@@ -39,8 +32,6 @@ bool IsLeapDaySkip(int32_t year, Position position) {
 std::optional<int32_t> SlotIndexOf(const TextDate& date, int32_t daySlot) {
   return LayoutSlotIndex(MonthNumber(date.Month.Text), date.Day.Value, daySlot);
 }
-
-std::optional<int32_t> DayIndexOf(const TextDate& date) { return LayoutDayIndex(MonthNumber(date.Month.Text), date.Day.Value); }
 
 std::string ReadYearBuffer(const SiteConfig& site, int32_t participantId, int32_t year) {
   const std::string path = YearFilePath(site.DiaryPath, participantId, NumberText(year));
@@ -68,13 +59,12 @@ void EnsureDayFile(const SiteConfig& site, int32_t participantId, const std::str
   CreateFileExclusive(path, std::string(static_cast<size_t>(DayFileSize), '\0'));
 }
 
-void WriteAppointment(const SiteConfig& site, int32_t participantId) {
-  const AppointmentChange& action = RecordOf(VavData.AppointmentActionData, "appointment action");
-  const int32_t duration = action.Duration.Value;
+void WriteAppointment(const SiteConfig& site, int32_t participantId, const EntryPlace& place, int32_t duration,
+                      const std::string& text) {
   if (duration <= 0) return;
-  const auto slotIndex = SlotIndexOf(action.Date, action.Start.Value);
+  const auto slotIndex = LayoutSlotIndex(place.Day.Month, place.Day.Day, place.Slot);
   if (!slotIndex) throw DiaryError("Appointment position out of range");
-  int32_t year = action.Date.Year.Value;
+  int32_t year = place.Day.Year;
   EnsureYearFiles(site, participantId, year);
 
   // Mark the whole run in memory first; a run may go on into the following years.
@@ -96,25 +86,23 @@ void WriteAppointment(const SiteConfig& site, int32_t participantId) {
 
   // The text file before the marks: an interruption leaves at most an orphan text.
   WriteFileAtomic(ParticipantFolder(site.DiaryPath, participantId) +
-                      AppointmentFileName(NumberText(action.Date.Year.Value), *slotIndex, action.EntryId.Text),
-                  action.Entry);
+                      AppointmentFileName(NumberText(place.Day.Year), *slotIndex, place.EntryIdText),
+                  text);
   WriteYearBuffers(site, participantId, buffers);
 }
 
-std::optional<std::string> OldAppointmentPath(const SiteConfig& site, int32_t participantId) {
-  const AppointmentChange& action = RecordOf(VavData.AppointmentActionData, "appointment action");
-  const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
+std::optional<std::string> AppointmentPath(const SiteConfig& site, int32_t participantId, const EntryPlace& place) {
+  const auto slotIndex = LayoutSlotIndex(place.Day.Month, place.Day.Day, place.Slot);
   if (!slotIndex) return std::nullopt;
-  return ParticipantFolder(site.DiaryPath, participantId) + AppointmentFileName(NumberText(action.OldDate.Year.Value), *slotIndex,
-                                                                NumberText(action.EntryIdOld.Value));
+  return ParticipantFolder(site.DiaryPath, participantId) +
+         AppointmentFileName(NumberText(place.Day.Year), *slotIndex, place.EntryIdText);
 }
 
-std::optional<std::string> OldTimedNotePath(const SiteConfig& site, int32_t participantId) {
-  const TimedNoteChange& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
-  const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
+std::optional<std::string> TimedNotePath(const SiteConfig& site, int32_t participantId, const EntryPlace& place) {
+  const auto slotIndex = LayoutSlotIndex(place.Day.Month, place.Day.Day, place.Slot);
   if (!slotIndex) return std::nullopt;
-  return ParticipantFolder(site.DiaryPath, participantId) + TimedNoteFileName(NumberText(action.OldDate.Year.Value), *slotIndex,
-                                                              NumberText(action.EntryIdOld.Value));
+  return ParticipantFolder(site.DiaryPath, participantId) +
+         TimedNoteFileName(NumberText(place.Day.Year), *slotIndex, place.EntryIdText);
 }
 
 bool HoldsCopyOf(const SiteConfig& site, int32_t participantId, const std::string& entryIdText) {
@@ -136,14 +124,12 @@ void DropParticipantWithoutCopy(const SiteConfig& site, const std::string& entry
   DropParticipant(site, entryIdText, participantId, keepEmpty);
 }
 
-void RemoveAppointment(const SiteConfig& site, int32_t participantId) {
-  if (!StillListed(participantId)) return;
-  const AppointmentChange& action = RecordOf(VavData.AppointmentActionData, "appointment action");
-  const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
+void RemoveAppointment(const SiteConfig& site, int32_t participantId, const EntryPlace& place) {
+  const auto slotIndex = LayoutSlotIndex(place.Day.Month, place.Day.Day, place.Slot);
   if (!slotIndex) return;  // no stored copy can lie there
-  const int32_t oldYear = action.OldDate.Year.Value;
-  const std::string oldIdText = NumberText(action.EntryIdOld.Value);
-  const std::string textPath = *OldAppointmentPath(site, participantId);
+  const int32_t oldYear = place.Day.Year;
+  const std::string& oldIdText = place.EntryIdText;
+  const std::string textPath = *AppointmentPath(site, participantId, place);
 
   // Only a run that belongs to this entry is cleared: a stale request must not cut
   // another appointment's marks.
@@ -170,16 +156,15 @@ void RemoveAppointment(const SiteConfig& site, int32_t participantId) {
   DropParticipantWithoutCopy(site, oldIdText, participantId, false);
 }
 
-void WriteTimedNote(const SiteConfig& site, int32_t participantId, const TextDate& date, int32_t startSlot, const std::string& entryIdText,
-                    const std::string& text) {
-  const auto slotIndex = SlotIndexOf(date, startSlot);
-  if (!slotIndex) throw DiaryError("Timed note position out of range");
-  const int32_t year = date.Year.Value;
+void WriteTimedNote(const SiteConfig& site, int32_t participantId, const EntryPlace& place, const std::string& text) {
+  const auto path = TimedNotePath(site, participantId, place);
+  if (!path) throw DiaryError("Timed note position out of range");
+  const int32_t year = place.Day.Year;
   EnsureYearFiles(site, participantId, year);
-  WriteFileAtomic(ParticipantFolder(site.DiaryPath, participantId) + TimedNoteFileName(NumberText(year), *slotIndex, entryIdText),
-                  text);
+  WriteFileAtomic(*path, text);
+  const int32_t slotIndex = *LayoutSlotIndex(place.Day.Month, place.Day.Day, place.Slot);
   std::string buffer = ReadYearBuffer(site, participantId, year);
-  const Position position = PositionOfSlot(*slotIndex);
+  const Position position = PositionOfSlot(slotIndex);
   if (DecodeSlot(buffer, position).Note) return;
   SetSlotMark(buffer, position, SlotMark::Note);
   WriteFileAtomic(YearFilePath(site.DiaryPath, participantId, NumberText(year)), buffer);
@@ -215,13 +200,10 @@ void RemoveTimedNoteAt(const SiteConfig& site, int32_t participantId, const std:
 
 }  // namespace
 
-void RemoveTimedNote(const SiteConfig& site, int32_t participantId) {
-  if (!StillListed(participantId)) return;
-  const TimedNoteChange& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
-  const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
+void RemoveTimedNote(const SiteConfig& site, int32_t participantId, const EntryPlace& place) {
+  const auto slotIndex = LayoutSlotIndex(place.Day.Month, place.Day.Day, place.Slot);
   if (!slotIndex) return;
-  RemoveTimedNoteAt(site, participantId, NumberText(action.OldDate.Year.Value), *slotIndex,
-                    NumberText(action.EntryIdOld.Value));
+  RemoveTimedNoteAt(site, participantId, NumberText(place.Day.Year), *slotIndex, place.EntryIdText);
 }
 
 void RemoveNotesOfEntries(const SiteConfig& site, int32_t first, int32_t last) {

@@ -111,15 +111,6 @@ TEST_F(PagesListsTest, SelectionListWalk) {
   }
 }
 
-TEST_F(PagesListsTest, TheCallersListCursorIsKept) {
-  VavData.RequestKind = KindDay;
-  VavData.DayViewData = std::make_unique<DayViewRequest>();
-  VavData.DayViewData->UserIdList = "5,12";
-  ListCursor = "3,4";
-  BuildUserOptions(config);
-  EXPECT_EQ(ListCursor, "3,4");
-}
-
 // One record per kind, filled with distinct lists so the test shows which one is read.
 struct KindCase {
   const char* Name;

@@ -10,9 +10,11 @@
 namespace {
 
 std::vector<std::string> Walk(const std::string& list) {
-  ListCursor = list;
   std::vector<std::string> items;
-  for (std::string item = NextListItem(); !item.empty(); item = NextListItem()) items.push_back(item);
+  WalkListItems(list, [&items](const std::string& item) {
+    items.push_back(item);
+    return true;
+  });
   return items;
 }
 
@@ -20,17 +22,18 @@ using Items = std::vector<std::string>;
 
 }  // namespace
 
-TEST(ListHelpers, NextListItemWalks) {
+TEST(ListHelpers, WalkStopsAtTheFirstEmptyItem) {
   EXPECT_EQ(Walk("12,-268435455"), (Items{"12", "-268435455"}));
   EXPECT_EQ(Walk("5,,7"), (Items{"5"}));
   EXPECT_EQ(Walk(",5"), (Items{}));
   EXPECT_EQ(Walk("5,7,"), (Items{"5", "7"}));
   EXPECT_EQ(Walk(""), (Items{}));
   EXPECT_EQ(Walk(" 5, 7"), (Items{" 5", " 7"}));  // items are not trimmed
-  ListCursor = "1";
-  EXPECT_EQ(NextListItem(), "1");
-  EXPECT_EQ(NextListItem(), "");
-  EXPECT_EQ(NextListItem(), "");
+}
+
+TEST(ListHelpers, FirstListItem) {
+  const std::pair<const char*, const char*> cases[] = {{"12,5", "12"}, {"7", "7"}, {",5", ""}, {"", ""}, {" 5,", " 5"}};
+  for (const auto& [list, first] : cases) EXPECT_EQ(FirstListItem(list), first) << list;
 }
 
 TEST(ListHelpers, ListContainsGoesPastEmptyItems) {
@@ -40,20 +43,12 @@ TEST(ListHelpers, ListContainsGoesPastEmptyItems) {
   EXPECT_FALSE(ListContains("3,,4", 5));
   EXPECT_FALSE(ListContains("", 0));
   EXPECT_FALSE(ListContains("34", 3));
-  ListCursor = "keep";
-  ListContains("1,2", 2);
-  EXPECT_EQ(ListCursor, "keep");
 }
 
-TEST(ListHelpers, ForEachListIdSkipsNobodyAndKeepsTheCursor) {
+TEST(ListHelpers, ForEachListIdSkipsNobody) {
   std::vector<std::pair<std::string, int32_t>> seen;
-  ListCursor = "outer,walk";
-  ForEachListId("7,0,x, 12,,9", [&](const std::string& item, int32_t id) {
-    seen.emplace_back(item, id);
-    ListCursor = "changed inside";
-  });
+  ForEachListId("7,0,x, 12,,9", [&](const std::string& item, int32_t id) { seen.emplace_back(item, id); });
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, int32_t>>{{"7", 7}, {" 12", 12}}));
-  EXPECT_EQ(ListCursor, "outer,walk");
 }
 
 TEST(ListHelpers, SlotTimeText) {
@@ -74,41 +69,27 @@ TEST(ListHelpers, SwapNameOrder) {
   }
 }
 
-class StillListedTest : public StoreTest {};
+// A change's participant lists before and after, as the records hold them.
+struct ListChange {
+  std::string UserIdListOld, UserIdList, GroupIdListOld, GroupIdList;
+};
 
-TEST_F(StillListedTest, EditOfAnAppointment) {
-  VavData.RequestKind = KindEditAppointment;
-  VavData.AppointmentActionData = std::make_unique<AppointmentChange>();
-  VavData.AppointmentActionData->UserIdListOld = "3,4";
-  VavData.AppointmentActionData->UserIdList = "4,5";
-  VavData.AppointmentActionData->GroupIdListOld = "-9,0";
-  VavData.AppointmentActionData->GroupIdList = "-9";
-  ListCursor = "in,a,walk";
-  EXPECT_TRUE(StillListed(4));
-  EXPECT_FALSE(StillListed(3));
-  EXPECT_FALSE(StillListed(5));
-  EXPECT_TRUE(StillListed(-9));
-  EXPECT_EQ(ListCursor, "in,a,walk");
+TEST(StillListed, UsersOnUserListsGroupsOnGroupLists) {
+  const ListChange change{"3,4", "4,5", "-9,0", "-9"};
+  EXPECT_TRUE(StillListed(change, 4));
+  EXPECT_FALSE(StillListed(change, 3));
+  EXPECT_FALSE(StillListed(change, 5));
+  EXPECT_TRUE(StillListed(change, -9));
+  // A group id on the user lists does not count, nor a user id on the group lists.
+  EXPECT_FALSE(StillListed(ListChange{"-9", "-9", "", ""}, -9));
+  EXPECT_FALSE(StillListed(ListChange{"", "", "4", "4"}, 4));
 }
 
-TEST_F(StillListedTest, KindsAndRecords) {
-  // Each edit or delete kind reads its own record; a walk stops at the first empty item.
-  VavData.GeneralNoteActionData = std::make_unique<GeneralNoteChange>();
-  VavData.GeneralNoteActionData->UserIdListOld = "3,,4";
-  VavData.GeneralNoteActionData->UserIdList = "3,4";
-  VavData.TimedNoteActionData = std::make_unique<TimedNoteChange>();
-  VavData.TimedNoteActionData->UserIdListOld = "8";
-  VavData.TimedNoteActionData->UserIdList = "8";
-  VavData.RequestKind = KindDeleteGeneralNote;
-  EXPECT_TRUE(StillListed(3));
-  EXPECT_FALSE(StillListed(4));
-  EXPECT_FALSE(StillListed(8));
-  VavData.RequestKind = KindEditTimedNote;
-  EXPECT_TRUE(StillListed(8));
-  VavData.RequestKind = KindAddTimedNote;
-  EXPECT_FALSE(StillListed(8));
-  VavData.RequestKind = KindDeleteAppointment;  // no record: nobody
-  EXPECT_FALSE(StillListed(8));
+TEST(StillListed, AWalkStopsAtTheFirstEmptyItem) {
+  const ListChange change{"3,,4", "3,4", "", ""};
+  EXPECT_TRUE(StillListed(change, 3));
+  EXPECT_FALSE(StillListed(change, 4));
+  EXPECT_FALSE(StillListed(ListChange{"8", "", "", ""}, 8));
 }
 
 class LastEntryTest : public StoreTest {};

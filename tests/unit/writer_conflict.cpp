@@ -15,7 +15,7 @@ class WriterConflict : public WriterTest {
   void Store(int32_t owner, TextDate date, int32_t start, int32_t duration, int32_t entryId) {
     auto& action = Appointment(KindAddAppointment, date, start, duration, std::to_string(owner));
     action.EntryId = Number(entryId);
-    WriteAppointment(site, owner);
+    WriteAppointmentOf(owner);
     VavData = RequestRecord{};
   }
 
@@ -62,7 +62,7 @@ TEST_F(WriterConflict, OverlapOfOneQuarterHourClashesAtOtherStart) {
 }
 
 TEST_F(WriterConflict, NotesNeverClashAndZeroDurationIsFree) {
-  WriteTimedNote(site, 1, MakeDate(2024, 6, 3), 40, "9", "note");
+  WriteTimedNoteAt(1, MakeDate(2024, 6, 3), 40, "9", "note");
   EXPECT_FALSE(CheckNew(MakeDate(2024, 6, 3), 38, 8).has_value());
   Store(1, MakeDate(2024, 6, 3), 40, 4, 5);
   EXPECT_FALSE(CheckNew(MakeDate(2024, 6, 3), 40, 0).has_value());

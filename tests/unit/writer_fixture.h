@@ -12,7 +12,11 @@
 #include "orvo/request/Context.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
+#include "orvo/calendar/TimeGrid.h"
+#include "orvo/entries/ChangePlaces.h"
+#include "orvo/store/DayNotes.h"
 #include "orvo/store/ListHelpers.h"
+#include "orvo/store/Writing.h"
 #include "orvo/calendar/Dates.h"
 #include "support/Harness.h"
 #include "support/YearFileBytes.h"
@@ -25,7 +29,7 @@ inline void SetNibble(std::string& bytes, int n, int value) {
   bytes[static_cast<size_t>(n / 2)] = static_cast<char>(byte);
 }
 
-inline std::string EmptyYear() { return std::string(17568, '\0'); }
+inline std::string EmptyYear() { return std::string(YearFileSize, '\0'); }
 
 inline TextNumber Number(int32_t value) { return TextNumber{NumberText(value), value}; }
 
@@ -37,7 +41,6 @@ class WriterTest : public ::testing::Test {
   void SetUp() override {
     site = ReadSiteConfig(Site.Ini);
     VavData = RequestRecord{};
-    ListCursor.clear();
     ForgetFileCache();
     for (int32_t user : {1, 2, 3, 4}) Site.AddUser(user, "User, " + std::to_string(user), "u" + std::to_string(user));
   }
@@ -52,6 +55,32 @@ class WriterTest : public ::testing::Test {
     return Site.ReadFile(Folder(id) + "year" + std::to_string(year) + ".bin");
   }
   bool HasFile(int32_t id, const std::string& name) const { return Site.Exists(Folder(id) + name); }
+
+  // The store calls an action makes for one participant, from the record filled below.
+  void WriteAppointmentOf(int32_t id) {
+    const auto& action = *VavData.AppointmentActionData;
+    WriteAppointment(site, id, NewPlaceOf(action), action.Duration.Value, action.Entry);
+  }
+  void RemoveAppointmentOf(int32_t id) {
+    const auto& action = *VavData.AppointmentActionData;
+    if (StillListed(action, id)) RemoveAppointment(site, id, OldPlaceOf(action));
+  }
+  void RemoveTimedNoteOf(int32_t id) {
+    const auto& action = *VavData.TimedNoteActionData;
+    if (StillListed(action, id)) RemoveTimedNote(site, id, OldPlaceOf(action));
+  }
+  void WriteDayNoteOf(int32_t id) {
+    const auto& action = *VavData.GeneralNoteActionData;
+    WriteDayNote(site, id, NewPlaceOf(action), action.Entry);
+  }
+  void RemoveDayNoteOf(int32_t id) {
+    const auto& action = *VavData.GeneralNoteActionData;
+    if (StillListed(action, id)) RemoveDayNote(site, id, OldPlaceOf(action));
+  }
+  void WriteTimedNoteAt(int32_t id, const TextDate& date, int32_t slot, const std::string& entryIdText,
+                        const std::string& text) {
+    WriteTimedNote(site, id, {DateOf(date), slot, entryIdText}, text);
+  }
 
   // An appointment action record of the given kind; old values as for an edit of the same entry.
   AppointmentChange& Appointment(int32_t kind, TextDate date, int32_t start, int32_t duration,

@@ -58,12 +58,4 @@ TEST_F(WriterRemoved, OnlyEditsAsk) {
   }
 }
 
-TEST_F(WriterRemoved, KeepsTheCallersListWalk) {
-  auto& action = Appointment(KindEditAppointment, MakeDate(2024, 5, 1), 0, 4, "4");
-  action.UserIdListOld = "3";
-  ListCursor = "7,8";
-  EXPECT_TRUE(RemovedParticipants());
-  EXPECT_EQ(ListCursor, "7,8");
-}
-
 }  // namespace

@@ -17,14 +17,14 @@ class WriterStore : public WriterTest {
   void AddAppointment(TextDate date, int32_t start, int32_t duration, int32_t entryId, int32_t user = 1) {
     auto& action = Appointment(KindAddAppointment, date, start, duration, std::to_string(user));
     action.EntryId = Number(entryId);
-    WriteAppointment(site, user);
+    WriteAppointmentOf(user);
   }
 
   // Removes an appointment through a delete record naming the user in both lists.
   void DeleteAppointment(TextDate date, int32_t start, int32_t entryId, int32_t user = 1) {
     auto& action = Appointment(KindDeleteAppointment, date, start, 0, std::to_string(user));
     action.EntryIdOld = Number(entryId);
-    RemoveAppointment(site, user);
+    RemoveAppointmentOf(user);
   }
 };
 
@@ -106,7 +106,7 @@ TEST_F(WriterStore, TextIsStoredExactly) {
   auto& action = Appointment(KindAddAppointment, MakeDate(2024, 5, 1), 40, 2, "1");
   action.EntryId = Number(9);
   action.Entry = "a\r\nb <B>";
-  WriteAppointment(site, 1);
+  WriteAppointmentOf(1);
   EXPECT_EQ(Site.ReadFile(Folder(1) + "2024_" + std::to_string(SlotIndex(5, 1, 40)) + "_9.appt"), "a\r\nb <B>");
 }
 
@@ -151,15 +151,15 @@ TEST_F(WriterStore, RemovalActsOnlyOnParticipantsStillListed) {
   auto& action = Appointment(KindEditAppointment, MakeDate(2024, 6, 3), 40, 4, "2");
   action.UserIdListOld = "1";
   action.EntryIdOld = Number(12);
-  RemoveAppointment(site, 1);
+  RemoveAppointmentOf(1);
   EXPECT_EQ(YearFile(1, 2024), before);
 }
 
 TEST_F(WriterStore, TwoTimedNotesShareOneMark) {
   const TextDate date = MakeDate(2024, 3, 4);
   const int n = SlotIndex(3, 4, 37);
-  WriteTimedNote(site, 1, date, 37, "20", "first");
-  WriteTimedNote(site, 1, date, 37, "21", "second");
+  WriteTimedNoteAt(1, date, 37, "20", "first");
+  WriteTimedNoteAt(1, date, 37, "21", "second");
   EXPECT_EQ(Nibble(YearFile(1, 2024), n), 0x1);
   EXPECT_EQ(Site.ReadFile(Folder(1) + "2024_" + std::to_string(n) + "_20.note"), "first");
   Site.WriteFile("diary/entry_20.data", EncodeIds({1}));
@@ -167,29 +167,29 @@ TEST_F(WriterStore, TwoTimedNotesShareOneMark) {
 
   auto& action = TimedNote(KindDeleteTimedNote, date, 37, "1");
   action.EntryIdOld = Number(20);
-  RemoveTimedNote(site, 1);
+  RemoveTimedNoteOf(1);
   EXPECT_EQ(Nibble(YearFile(1, 2024), n), 0x1);
   EXPECT_FALSE(HasFile(1, "2024_" + std::to_string(n) + "_20.note"));
   EXPECT_FALSE(Site.Exists("diary/entry_20.data"));
 
   action.EntryIdOld = Number(21);
-  RemoveTimedNote(site, 1);
+  RemoveTimedNoteOf(1);
   EXPECT_EQ(YearFile(1, 2024), EmptyYear());
   EXPECT_FALSE(Site.Exists("diary/entry_21.data"));
 }
 
 TEST_F(WriterStore, NoteMarkBesideStartMark) {
   AddAppointment(MakeDate(2024, 3, 4), 37, 2, 5);
-  WriteTimedNote(site, 1, MakeDate(2024, 3, 4), 37, "6", "note");
+  WriteTimedNoteAt(1, MakeDate(2024, 3, 4), 37, "6", "note");
   EXPECT_EQ(Nibble(YearFile(1, 2024), SlotIndex(3, 4, 37)), 0xD);
 }
 
 TEST_F(WriterStore, RemovingMissingTimedNoteKeepsParticipantsFile) {
-  WriteTimedNote(site, 1, MakeDate(2024, 3, 4), 10, "20", "x");
+  WriteTimedNoteAt(1, MakeDate(2024, 3, 4), 10, "20", "x");
   Site.WriteFile("diary/entry_30.data", EncodeIds({1}));
   auto& action = TimedNote(KindDeleteTimedNote, MakeDate(2024, 3, 4), 10, "1");
   action.EntryIdOld = Number(30);
-  RemoveTimedNote(site, 1);
+  RemoveTimedNoteOf(1);
   EXPECT_EQ(Site.ReadFile("diary/entry_30.data"), EncodeIds({1}));
   EXPECT_EQ(Nibble(YearFile(1, 2024), SlotIndex(3, 4, 10)), 0x1);
 }
@@ -239,7 +239,7 @@ TEST_F(WriterStore, DayNoteFileNames) {
     SCOPED_TRACE(c.Name);
     auto& action = DayNote(KindAddGeneralNote, c.Date, "1");
     action.EntryId = Number(40);
-    WriteDayNote(site, 1);
+    WriteDayNoteOf(1);
     EXPECT_EQ(Site.ReadFile(Folder(1) + c.Name), "Reminder");
   }
   // Day notes set no marks.
@@ -250,18 +250,18 @@ TEST_F(WriterStore, RemovingLastDayNoteCopyLeavesEmptyParticipantsFile) {
   const int32_t group = Site.AddGroup(1, "Sales");
   auto& add = DayNote(KindAddGeneralNote, MakeDate(2024, 7, 1), "1", std::to_string(group));
   add.EntryId = Number(60);
-  WriteDayNote(site, 1);
-  WriteDayNote(site, group);
+  WriteDayNoteOf(1);
+  WriteDayNoteOf(group);
   Site.WriteFile("diary/entry_60.data", EncodeIds({1, group}));
 
   auto& del = DayNote(KindDeleteGeneralNote, MakeDate(2024, 7, 1), "1", std::to_string(group));
   del.EntryIdOld = Number(60);
-  RemoveDayNote(site, 1);
+  RemoveDayNoteOf(1);
   EXPECT_EQ(Site.ReadFile("diary/entry_60.data"), EncodeIds({group}));
   EXPECT_FALSE(HasFile(1, "2024_day_182_60.note"));
   // The group's text file is already gone: the group still leaves the participants file.
   std::filesystem::remove(Site.Diary + std::to_string(group) + "/2024_day_182_60.note");
-  RemoveDayNote(site, group);
+  RemoveDayNoteOf(group);
   EXPECT_TRUE(Site.Exists("diary/entry_60.data"));
   EXPECT_EQ(Site.ReadFile("diary/entry_60.data"), "");
 }
