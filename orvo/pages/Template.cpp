@@ -131,6 +131,12 @@ std::string SubstituteLine(const std::string& line, const std::vector<Placeholde
 
 void WritePage(const SiteConfig& site, const std::string& templateName, const std::string& pageName,
                const std::vector<PlaceholderStep>& placeholders, const std::function<void()>& beforeFirstLine) {
+  WritePage(site, RequestViewer(), templateName, pageName, placeholders, beforeFirstLine);
+}
+
+void WritePage(const SiteConfig& site, const Viewer& viewer, const std::string& templateName,
+               const std::string& pageName, const std::vector<PlaceholderStep>& placeholders,
+               const std::function<void()>& beforeFirstLine) {
   const std::string templatePath = site.DiaryPath + templateName;
   if (!FileExists(templatePath)) {
     SetAnswer(Error006, "the template " + templatePath + " is missing");
@@ -150,8 +156,8 @@ void WritePage(const SiteConfig& site, const std::string& templateName, const st
     if (page.size() > lineStart) page += "\r\n";
   }
   // Written beside and renamed into place: a browser never fetches half a page.
-  WritePageFile(site.DiaryPath + VavData.UserIdText + "/" + pageName, page);
-  SetAnswer("/diary/" + VavData.UserIdText + "/" + pageName);
+  WritePageFile(site.DiaryPath + viewer.IdText + "/" + pageName, page);
+  SetAnswer("/diary/" + viewer.IdText + "/" + pageName);
 }
 
 namespace {
@@ -218,5 +224,9 @@ std::string FormFieldText(const std::string& outsideValue) {
 }
 
 std::string OrvoPathValue(const SiteConfig& site) { return PageText(site.ScriptUrl); }
-std::string MethodValue() { return PageText(VavData.FormMethod); }
-std::string UserIdValue() { return PageText(VavData.UserIdText); }
+std::string MethodValueOf(const Viewer& viewer) { return PageText(viewer.FormMethod); }
+std::string UserIdValueOf(const Viewer& viewer) { return PageText(viewer.IdText); }
+std::string MethodValue() { return MethodValueOf(RequestViewer()); }
+std::string UserIdValue() { return UserIdValueOf(RequestViewer()); }
+
+Viewer RequestViewer() { return Viewer{VavData.UserIdText, VavData.UserId, VavData.UserName, VavData.FormMethod}; }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "orvo/store/SiteConfig.h"
+#include "orvo/store/Viewer.h"
 
 // One step of a page's priority order: a single placeholder, or a numbered family
 // ("***DAY1***".."***DAY7***") of which the lowest-numbered one present is replaced.
@@ -26,9 +27,13 @@ PlaceholderStep NumberedPlaceholders(const std::string& prefix, const std::strin
 // Substitutes one line (exposed for tests).
 std::string SubstituteLine(const std::string& line, const std::vector<PlaceholderStep>& placeholders);
 
-// Writes site.DiaryPath + UserIdText + "/" + pageName from site.DiaryPath + templateName and sets
-// the answer; error006 when the template is missing. beforeFirstLine runs once the
+// Writes site.DiaryPath + viewer.IdText + "/" + pageName from site.DiaryPath + templateName and
+// sets the answer; error006 when the template is missing. beforeFirstLine runs once the
 // template was found (for pages that prepare values then).
+void WritePage(const SiteConfig& site, const Viewer& viewer, const std::string& templateName,
+               const std::string& pageName, const std::vector<PlaceholderStep>& placeholders,
+               const std::function<void()>& beforeFirstLine = {});
+// The same for the viewer of the request under way (pages not yet given their viewer).
 void WritePage(const SiteConfig& site, const std::string& templateName, const std::string& pageName,
                const std::vector<PlaceholderStep>& placeholders, const std::function<void()>& beforeFirstLine = {});
 
@@ -49,5 +54,9 @@ std::string FormFieldText(const std::string& outsideValue);
 
 // The three placeholders every page shares (values already page text).
 std::string OrvoPathValue(const SiteConfig& site);
+std::string MethodValueOf(const Viewer& viewer);
+std::string UserIdValueOf(const Viewer& viewer);
+// The same for the viewer of the request under way.
 std::string MethodValue();
 std::string UserIdValue();
+Viewer RequestViewer();

@@ -1,37 +1,12 @@
-// The week page: Monday to Sunday of the chosen diaries. The numbered day cells move
-// the record's cursor, and "***WHOLE_YEAR***"/"***WHOLE_MONTH***" read it where it stands.
 #include "orvo/pages/WeekPage.h"
 
 #include "orvo/pages/Template.h"
-#include "orvo/request/Context.h"
-#include "base/Errors.h"
-#include "orvo/store/DayNotes.h"
-#include "orvo/calendar/Dates.h"
-#include "orvo/pages/DayPage.h"
 
 namespace {
 
-// A week request shows its own record; after an entry action, the return view.
-WeekViewRequest& WeekRecord() {
-  if (VavData.RequestKind == KindWeek) {
-    if (VavData.WeekViewData) return *VavData.WeekViewData;
-  } else if (ReturnWeekViewData) {
-    return *ReturnWeekViewData;
-  }
-  throw DiaryError("week page without a week record");
-}
-
-// The day of n (1 = Monday): the first day stepped forward n - 1 days, all three
-// texts in standard form even for n = 1.
-TextDate DayOfWeek(const WeekViewRequest& record, int n) {
-  TextDate day = record.FirstDay;
-  if (n > 1) StepForward(day, n - 1);
-  return MakeDate(day.Year.Value, MonthNumber(day.Month.Text), day.Day.Value);
-}
-
-std::string WeekSpan(const WeekViewRequest& record) {
-  const TextDate& first = record.FirstDay;
-  const TextDate& last = record.LastDay;
+std::string WeekSpan(const WeekPageModel& page) {
+  const TextDate& first = page.FirstDay;
+  const TextDate& last = page.LastDay;
   std::string span = first.Day.Text;
   if (first.Month.Text != last.Month.Text) span += " " + first.Month.Text;
   if (first.Year.Text != last.Year.Text) span += " " + first.Year.Text;
@@ -39,77 +14,62 @@ std::string WeekSpan(const WeekViewRequest& record) {
   return PageText(span);
 }
 
-struct TodayDate {
-  std::string Year, Month, Day;
-};
-
-TodayDate Today() {
-  TodayDate today{"Current", "Current", "Current"};
-  ResolveCurrent(today.Year, today.Month, today.Day);
-  return today;
-}
-
-bool TodayInWeek(const WeekViewRequest& record, const TodayDate& today) {
-  for (int n = 1; n <= 7; ++n) {
-    const TextDate day = DayOfWeek(record, n);
-    if (day.Year.Text == today.Year && day.Month.Text == today.Month && day.Day.Text == today.Day) return true;
+bool TodayInWeek(const WeekPageModel& page) {
+  const TextDate& today = page.Frame.Today;
+  for (const DayModel& day : page.Week.Days) {
+    const TextDate& date = day.Date;
+    if (date.Year.Text == today.Year.Text && date.Month.Text == today.Month.Text && date.Day.Text == today.Day.Text)
+      return true;
   }
   return false;
 }
 
-// cursor := day of n; the cells of that day read their date from the cursor.
-const TextDate& MoveCursor(WeekViewRequest& record, int n) {
-  record.Cursor = DayOfWeek(record, n);
-  return record.Cursor;
-}
+const DayModel& Day(const WeekPageModel& page, int n) { return page.Week.Days[static_cast<size_t>(n - 1)]; }
+
+// "***WHOLE_YEAR***" and "***WHOLE_MONTH***" name the day whose cell was filled last:
+// the day of the last "***DAY_DATAn***", "***TIME_DATAn***" or "***COLOURn***" replaced,
+// and the Monday after the week before any of them.
+struct WholeMonth {
+  const WeekPageModel& Page;
+  TextDate Shown = WeekDay(Page.FirstDay, 7);
+
+  const DayModel& Cell(int n) {
+    Shown = Day(Page, n).Date;
+    return Day(Page, n);
+  }
+};
 
 }  // namespace
 
-void RenderWeekPage(const SiteConfig& site) {
-  WeekViewRequest& record = WeekRecord();
-  const bool returnView = VavData.RequestKind != KindWeek;
-  // Each of the three decides on its own; the first day's part when today is elsewhere.
-  const auto current = [&record](std::string TodayDate::*part, const TextNumber TextDate::*firstPart) {
-    return [&record, part, firstPart] {
-      const TodayDate today = Today();
-      return PageText(TodayInWeek(record, today) ? today.*part : (record.FirstDay.*firstPart).Text);
-    };
+void WriteWeekPage(const SiteConfig& site, const Viewer& viewer, const WeekPageModel& page) {
+  const CalendarFrame& frame = page.Frame;
+  // Today's part when today lies in the week, else the first day's.
+  const bool todayInWeek = TodayInWeek(page);
+  const auto current = [&](const TextNumber TextDate::*part) {
+    return [&, part] { return PageText((todayInWeek ? frame.Today.*part : page.FirstDay.*part).Text); };
   };
-  std::vector<PlaceholderStep> placeholders = {Placeholder("***DAY+MONTH+YEAR***", [&] { return WeekSpan(record); })};
-  AddDatePartPlaceholders(placeholders, "PREVIOUS_WEEK", record.PreviousWeek);
-  AddDatePartPlaceholders(placeholders, "NEXT_WEEK", record.NextWeek);
+  WholeMonth whole{page};
+  std::vector<PlaceholderStep> placeholders = {Placeholder("***DAY+MONTH+YEAR***", [&] { return WeekSpan(page); })};
+  AddDatePartPlaceholders(placeholders, "PREVIOUS_WEEK", page.PreviousWeek);
+  AddDatePartPlaceholders(placeholders, "NEXT_WEEK", page.NextWeek);
   placeholders.insert(
       placeholders.end(),
-      {Placeholder("***WHOLE_YEAR***", [&] { return PageText(record.Cursor.Year.Text); }),
-       Placeholder("***WHOLE_MONTH***", [&] { return PageText(record.Cursor.Month.Text); }),
-       Placeholder("***CURRENT_DAY***", current(&TodayDate::Day, &TextDate::Day)),
-       Placeholder("***CURRENT_MONTH***", current(&TodayDate::Month, &TextDate::Month)),
-       Placeholder("***CURRENT_YEAR***", current(&TodayDate::Year, &TextDate::Year)),
-       NumberedPlaceholders("***YEAR", "***", [&](int n) { return DayOfWeek(record, n).Year.Text; }),
-       NumberedPlaceholders("***MONTH", "***", [&](int n) { return DayOfWeek(record, n).Month.Text; }),
-       NumberedPlaceholders("***DAY", "***", [&](int n) { return DayOfWeek(record, n).Day.Text; })});
-  AddPathPlaceholders(site, placeholders, [&] {
-    // A week request reloads itself; a return view reloads its week.
-    const std::string query =
-        returnView ? ReturnViewQuery(record.FirstDay, "Week", record.UserIdList, record.GroupIdList) : RequestText;
-    return ReloadLine(site, record.Refresh, query);
-  });
+      {Placeholder("***WHOLE_YEAR***", [&] { return PageText(whole.Shown.Year.Text); }),
+       Placeholder("***WHOLE_MONTH***", [&] { return PageText(whole.Shown.Month.Text); }),
+       Placeholder("***CURRENT_DAY***", current(&TextDate::Day)),
+       Placeholder("***CURRENT_MONTH***", current(&TextDate::Month)),
+       Placeholder("***CURRENT_YEAR***", current(&TextDate::Year)),
+       NumberedPlaceholders("***YEAR", "***", [&](int n) { return Day(page, n).Date.Year.Text; }),
+       NumberedPlaceholders("***MONTH", "***", [&](int n) { return Day(page, n).Date.Month.Text; }),
+       NumberedPlaceholders("***DAY", "***", [&](int n) { return Day(page, n).Date.Day.Text; })});
+  AddPathPlaceholders(site, viewer, placeholders, frame);
   placeholders.push_back(
-      Placeholder("***NAMES***", [&] { return BuildNames(site, record.UserIdList, record.GroupIdList); }));
-  AddViewerPlaceholders(site, placeholders, record.UserIdList, record.GroupIdList);
+      Placeholder("***NAMES***", [&] { return BuildNames(site, frame.UserIdList, frame.GroupIdList); }));
+  AddViewerPlaceholders(site, viewer, placeholders, frame);
   placeholders.insert(
       placeholders.end(),
-      {NumberedPlaceholders("***DAY_DATA", "***",
-                            [&](int n) { return BuildReminders(site, record.DayLists[n - 1], MoveCursor(record, n)); }),
-       NumberedPlaceholders("***TIME_DATA", "***",
-                            [&](int n) { return BuildTimeList(site, record.Slots[n - 1], MoveCursor(record, n)); }),
-       NumberedPlaceholders("***COLOUR", "***", [&](int n) { return DayColour(MoveCursor(record, n)); })});
-  WritePage(site, "weektemplate.htm", "week.htm", placeholders);
-  if (returnView && ReturnWeekViewData) {
-    for (int day = 0; day < 7; ++day) {
-      FreeSlotLists(ReturnWeekViewData->Slots[day]);
-      FreeDayList(ReturnWeekViewData->DayLists[day]);
-    }
-    ReturnWeekViewData.reset();
-  }
+      {NumberedPlaceholders("***DAY_DATA", "***", [&](int n) { return RemindersHtml(site, whole.Cell(n).DayNotes); }),
+       NumberedPlaceholders("***TIME_DATA", "***", [&](int n) { return TimeListHtml(site, whole.Cell(n)); }),
+       NumberedPlaceholders("***COLOUR", "***", [&](int n) { return DayColour(whole.Cell(n).Date, frame.Today); })});
+  WritePage(site, viewer, "weektemplate.htm", "week.htm", placeholders);
 }

@@ -1,5 +1,21 @@
+// The week page: Monday to Sunday of the chosen diaries, its seven days built first.
 #pragma once
 
+#include "orvo/pages/DayPage.h"
 #include "orvo/store/SiteConfig.h"
+#include "orvo/store/Viewer.h"
+#include "orvo/views/DayView.h"
 
+struct WeekPageModel {
+  WeekModel Week;
+  TextDate FirstDay;  // Monday
+  TextDate LastDay;   // Sunday
+  TextDate PreviousWeek;
+  TextDate NextWeek;
+  CalendarFrame Frame;
+};
+
+void WriteWeekPage(const SiteConfig& site, const Viewer& viewer, const WeekPageModel& page);
+// Until the request layer builds the model and the viewer: both from the request under
+// way (CalendarAdapters.cpp).
 void RenderWeekPage(const SiteConfig& site);

@@ -1,0 +1,38 @@
+// What the day and week pages show of a day, loaded from the store before any page is
+// filled: the day notes and the entries of each quarter hour, with participants and texts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "orvo/store/SiteConfig.h"
+#include "orvo/calendar/Dates.h"
+#include "orvo/views/EntryLists.h"
+
+// The distinct entries that begin in one quarter hour of a day.
+struct TimedEntries {
+  int32_t Slot = 0;
+  EntryTable Entries;
+};
+
+struct DayModel {
+  TextDate Date;                    // the texts the entries' links carry
+  EntryTable DayNotes;              // in the order of the reminders block
+  std::vector<TimedEntries> Times;  // the quarter hours that hold entries, earliest first
+};
+
+// Monday first.
+struct WeekModel {
+  std::array<DayModel, 7> Days;
+};
+
+// The distinct entries of one quarter hour of a shown day, with their participants and
+// texts, in the order of the time list.
+EntryTable SlotEntries(const SiteConfig& site, const SlotList& list, const TextDate& shown, int32_t slot);
+// A day from its loaded slot lists and day notes.
+DayModel LoadDay(const SiteConfig& site, const TextDate& date, const SlotLists& slots, const DayItemList& dayNotes);
+// Day index 0..6 of the week that begins on firstDay, all three texts in standard form.
+TextDate WeekDay(const TextDate& firstDay, int index);
+WeekModel LoadWeek(const SiteConfig& site, const TextDate& firstDay, const std::array<SlotLists, 7>& slots,
+                   const std::array<DayItemList, 7>& dayNotes);

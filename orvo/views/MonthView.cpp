@@ -1,0 +1,79 @@
+#include "orvo/views/MonthView.h"
+
+#include <algorithm>
+
+#include "orvo/store/DayNotes.h"
+#include "orvo/store/Loading.h"
+#include "orvo/views/DayView.h"
+
+namespace {
+
+// Takes the entries of one group (a day's notes or one quarter hour) into the cell:
+// as many as there is room for, the rest counted.
+void TakeEntries(CellEntries& cell, EntryTable table) {
+  for (EntryRow& entry : table) {
+    if (cell.Shown.size() < EntriesPerCell) {
+      cell.Shown.push_back(std::move(entry));
+    } else {
+      ++cell.More;
+    }
+  }
+}
+
+// Distinct entries of one quarter hour, counted without reading their files.
+size_t DistinctEntries(const SlotList& list) {
+  std::vector<int32_t> ids;
+  for (const SlotEntry& node : list)
+    if (std::find(ids.begin(), ids.end(), node.EntryId.Value) == ids.end()) ids.push_back(node.EntryId.Value);
+  return ids.size();
+}
+
+CellEntries LoadCellEntries(const SiteConfig& site, const TextDate& day, const MonthModel& month) {
+  SlotLists slots;
+  ClearSlotLists(slots);
+  LoadDayEntries(site, slots, day, month.UserIdList, month.GroupIdList);
+  DayItemList notes;
+  ClearDayList(notes);
+  LoadDayNotes(site, notes, day, month.UserIdList, month.GroupIdList);
+
+  CellEntries cell;
+  TakeEntries(cell, DayNoteEntries(site, notes, day));
+  for (int32_t slot = 0; slot < static_cast<int32_t>(slots.size()); ++slot) {
+    const SlotList& list = slots[static_cast<size_t>(slot)];
+    if (list.empty()) continue;
+    // Texts and participants are read only for the entries the cell shows.
+    if (cell.Shown.size() < EntriesPerCell) {
+      TakeEntries(cell, SlotEntries(site, list, day, slot));
+    } else {
+      cell.More += DistinctEntries(list);
+    }
+  }
+  return cell;
+}
+
+}  // namespace
+
+MonthModel BuildMonth(const TextDate& date, int32_t firstWeekday, int32_t endCell, const std::string& userIdList,
+                      const std::string& groupIdList, const TextDate& today) {
+  MonthModel month;
+  month.Date = date;
+  month.FirstWeekday = firstWeekday;
+  month.EndCell = endCell;
+  month.UserIdList = userIdList;
+  month.GroupIdList = groupIdList;
+  const bool currentMonth = today.Year.Text == date.Year.Text && today.Month.Text == date.Month.Text;
+  for (int32_t cell = firstWeekday; cell < endCell && cell <= MonthGridCells; ++cell) {
+    MonthCell& shown = month.Cells[static_cast<size_t>(cell - 1)];
+    shown.Day = cell - firstWeekday + 1;
+    shown.Today = currentMonth && today.Day.Text == NumberText(shown.Day);
+  }
+  return month;
+}
+
+std::vector<CellEntries> LoadMonthEntries(const SiteConfig& site, const MonthModel& month) {
+  const int32_t days = MonthLength(month.Date.Year.Value, month.Date.Month.Value);
+  std::vector<CellEntries> entries;
+  for (int32_t day = 1; day <= days; ++day)
+    entries.push_back(LoadCellEntries(site, MakeDate(month.Date.Year.Value, month.Date.Month.Value, day), month));
+  return entries;
+}

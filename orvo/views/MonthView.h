@@ -1,0 +1,44 @@
+// What the month page shows: the 42 cells of its grid with their days, and for each day
+// of the month its first entries.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "orvo/store/SiteConfig.h"
+#include "orvo/calendar/Dates.h"
+#include "orvo/views/EntryLists.h"
+
+// Six week rows of seven days hold every month.
+inline constexpr int32_t MonthGridCells = 42;
+// A day cell lists this many entries, then how many more there are.
+inline constexpr size_t EntriesPerCell = 3;
+
+struct MonthCell {
+  int32_t Day = 0;  // day of the month; 0 outside the month
+  bool Today = false;
+};
+
+// What a day cell lists: its first entries in the order of the day page (day notes,
+// then by time), and how many more the day holds.
+struct CellEntries {
+  EntryTable Shown;
+  size_t More = 0;
+};
+
+struct MonthModel {
+  TextDate Date;              // day always 1
+  int32_t FirstWeekday = 1;   // the cell of the first day
+  int32_t EndCell = 1;        // the cell after the last day
+  std::string UserIdList;     // the shown diaries (outside texts)
+  std::string GroupIdList;
+  std::array<MonthCell, MonthGridCells> Cells{};
+};
+
+MonthModel BuildMonth(const TextDate& date, int32_t firstWeekday, int32_t endCell, const std::string& userIdList,
+                      const std::string& groupIdList, const TextDate& today);
+// By day of the month - 1.
+std::vector<CellEntries> LoadMonthEntries(const SiteConfig& site, const MonthModel& month);
