@@ -60,6 +60,9 @@ bool ReadAll(int fd, std::string& bytes) {
     }
     if (got == 0) return true;
     bytes.append(buffer, static_cast<size_t>(got));
+    // A regular file's read comes back short only at its end: a store text is read
+    // with one call, not two.
+    if (static_cast<size_t>(got) < sizeof buffer) return true;
   }
 }
 

@@ -13,7 +13,8 @@ bool FolderExists(const std::string& path);
 // The folder part of path, ending in "/" ("" for a bare name).
 std::string FolderOf(const std::string& path);
 
-// Appends everything fd holds to bytes; false on a read error (errno says why).
+// Appends everything the regular file fd holds to bytes; false on a read error (errno
+// says why).
 bool ReadAll(int fd, std::string& bytes);
 // Writes all of bytes; false on a write error (errno says why).
 bool WriteAll(int fd, const std::string& bytes);
