@@ -24,11 +24,11 @@ std::string ItemHead(const SiteConfig& site, int32_t id) {
 
 // The day page of the clash date showing only that user's or group's diary.
 std::string DayLink(const SiteConfig& site, int32_t id, const TextDate& date) {
-  const std::string day = PageText(date.Day.Text);
-  const std::string month = PageText(date.Month.Text);
-  const std::string year = PageText(date.Year.Text);
+  const std::string day = UrlArgument(date.Day.Text);
+  const std::string month = UrlArgument(date.Month.Text);
+  const std::string year = UrlArgument(date.Year.Text);
   return "(<A HREF = \"" + OrvoPathValue(site) + "?" + "day=" + day + "&" + "month=" + month + "&" + "year=" + year +
-         "&" + "userid=" + UserIdValue() + "&" + "view=Day" + "&" + (id > 0 ? "useridlist=" : "groupidlist=") +
+         "&" + "userid=" + UrlArgument(RequestViewer().IdText) + "&" + "view=Day" + "&" + (id > 0 ? "useridlist=" : "groupidlist=") +
          std::to_string(id) + "\">View</A>)" + "<P>";
 }
 

@@ -107,7 +107,7 @@ std::string DayColour(const TextDate& date, const TextDate& today) {
 std::string ReloadLine(const SiteConfig& site, int32_t refresh, const std::string& query) {
   if (refresh <= 0) return "";
   return "<META HTTP-EQUIV=\"Refresh\" CONTENT=\"" + NumberText(refresh) + ";URL=" + OrvoPathValue(site) + "?" +
-         PageText(query) + "\">";
+         HtmlAttribute(query) + "\">";
 }
 
 void AddDatePartPlaceholders(std::vector<PlaceholderStep>& placeholders, const std::string& name, const TextDate& date) {

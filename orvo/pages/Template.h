@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orvo/pages/Html.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 
@@ -36,21 +37,6 @@ void WritePage(const SiteConfig& site, const Viewer& viewer, const std::string& 
 // The same for the viewer of the request under way (pages not yet given their viewer).
 void WritePage(const SiteConfig& site, const std::string& templateName, const std::string& pageName,
                const std::vector<PlaceholderStep>& placeholders, const std::function<void()>& beforeFirstLine = {});
-
-// The one helper that turns an outside value into page text: "&", "<", ">", '"' and
-// "'" become entities, the exact text "<BR>" stays.
-std::string PageText(const std::string& outsideValue);
-// The same appended to text.
-void AppendPageText(std::string& text, std::string_view outsideValue);
-// An outside value as one argument of a URL's query: every byte but letters, digits,
-// "-", ".", "_", "~" and "," percent-encoded. The result needs no further escaping in
-// an attribute.
-std::string UrlArgument(const std::string& outsideValue);
-// An outside value as the content of a form's text field: every character as typed
-// (entities for "&", "<", ">", '"', "'"), and each "<BR>" (the decoder's mark of a
-// typed line break; the store's line ends are not read back) as a line break, which
-// the browser sends back as the same "<BR>" CR LF that is stored.
-std::string FormFieldText(const std::string& outsideValue);
 
 // The three placeholders every page shares (values already page text).
 std::string OrvoPathValue(const SiteConfig& site);

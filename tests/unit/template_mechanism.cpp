@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Errors.h"
+#include "orvo/pages/Html.h"
 #include "orvo/pages/Template.h"
 
 namespace {
@@ -71,6 +72,25 @@ TEST(PageText, EscapesMarkupAndAmpersandsButKeepsLineBreaks) {
   EXPECT_EQ(PageText("a<b>\"c\"&d<BR>\r\ne<br>'f'&lt;"),
             "a&lt;b&gt;&quot;c&quot;&amp;d<BR>\r\ne&lt;br&gt;&#39;f&#39;&amp;lt;");
   EXPECT_EQ(PageText("<script>alert(1)</script>"), "&lt;script&gt;alert(1)&lt;/script&gt;");
+}
+
+// The same value escaped as page text and as an attribute: only the line-break mark differs.
+TEST(HtmlAttribute, EscapesEveryMarkupCharacterIncludingTheLineBreakMark) {
+  const struct {
+    const char* Value;
+    const char* Text;
+    const char* Attribute;
+  } cases[] = {
+      {"a<BR>b", "a<BR>b", "a&lt;BR&gt;b"},
+      {"\"><BR><script>", "&quot;&gt;<BR>&lt;script&gt;", "&quot;&gt;&lt;BR&gt;&lt;script&gt;"},
+      {"day=1&month=March's", "day=1&amp;month=March&#39;s", "day=1&amp;month=March&#39;s"},
+      {"<br>", "&lt;br&gt;", "&lt;br&gt;"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PageText(c.Value), c.Text) << c.Value;
+    EXPECT_EQ(HtmlAttribute(c.Value), c.Attribute) << c.Value;
+  }
 }
 
 TEST(UrlArgument, EncodesAllButUnreservedCharactersAndCommas) {
