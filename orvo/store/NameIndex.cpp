@@ -141,11 +141,40 @@ std::string_view LineAt(std::string_view block, size_t start) {
   return block.substr(start, block.find('\n', start) - start);
 }
 
-// A block of the given names, sorted.
-std::string SortedBlock(std::vector<std::string_view> names) {
-  std::sort(names.begin(), names.end());
+// The first eight bytes of text from offset on as a number that orders as the bytes
+// do; a name shorter than that is padded with zero bytes, which sort first as its end does.
+uint64_t BytesAsNumber(std::string_view text, size_t offset) {
+  uint64_t number = 0;
+  for (size_t i = offset; i < offset + 8; ++i) number = number << 8 | (i < text.size() ? static_cast<uint8_t>(text[i]) : 0);
+  return number;
+}
+
+// A name with its first sixteen bytes as numbers: most comparisons of a year's names,
+// which all begin alike, are then two comparisons of numbers.
+struct SortKey {
+  uint64_t Head, Next;
+  std::string_view Name;
+  bool operator<(const SortKey& other) const {
+    if (Head != other.Head) return Head < other.Head;
+    if (Next != other.Next) return Next < other.Next;
+    return Rest() < other.Rest();
+  }
+  std::string_view Rest() const { return Name.substr(std::min<size_t>(Name.size(), 16)); }
+};
+
+// A block of the given names, in byte order.
+std::string SortedBlock(const std::vector<std::string_view>& names) {
+  std::vector<SortKey> keys;
+  keys.reserve(names.size());
+  size_t size = 0;
+  for (const std::string_view name : names) {
+    keys.push_back({BytesAsNumber(name, 0), BytesAsNumber(name, 8), name});
+    size += name.size() + 1;
+  }
+  std::sort(keys.begin(), keys.end());
   std::string block;
-  for (const std::string_view name : names) (block += name) += '\n';
+  block.reserve(size);
+  for (const SortKey& key : keys) (block += key.Name) += '\n';
   return block;
 }
 
@@ -156,7 +185,7 @@ std::string SortedBlock(std::string_view unsorted) {
     names.push_back(unsorted.substr(0, end));
     unsorted.remove_prefix(end + 1);
   }
-  return SortedBlock(std::move(names));
+  return SortedBlock(names);
 }
 
 // The names of one year from the folder's index, when the index is whole and was

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -68,6 +69,25 @@ TEST_F(NameIndexTest, YearNamesAreTheFoldersTextFilesOfThatYearInByteOrder) {
   EXPECT_EQ(Lookup("1999"), Names{});
   ForgetFileCache();
   EXPECT_EQ(NamesMatching(Folder, "2026_5857_", ".note"), Names{"2026_5857_3.note"});
+}
+
+TEST_F(NameIndexTest, NamesDifferingEarlyLateOrOnlyInLengthKeepByteOrder) {
+  // Names that part within the first eight bytes, within the next eight, after the
+  // sixteenth, and names that begin another name.
+  Names names = {"2026_9_1.appt",          "2026_10_1.appt",          "2026_100_1.note",
+                 "2026_1000_1.appt",       "2026_10000_1.appt",       "2026_10000_12.appt",
+                 "2026_10000_12345.appt",  "2026_10000_123456.appt",  "2026_10000_123457.appt",
+                 "2026_10000_1234567.note", "2026_10000_1234567.appt", "2026_35135_2.note"};
+  for (const std::string& name : names) Put(name);
+  names.insert(names.end(), Names2026.begin(), Names2026.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(Lookup("2026"), names);  // listed
+  IndexSettledFolder();
+  EXPECT_EQ(Lookup("2026"), names);  // from the index
+  ForgetFileCache();
+  EXPECT_EQ(NamesMatching(Folder, "2026_10000_", ".appt"),
+            (Names{"2026_10000_1.appt", "2026_10000_12.appt", "2026_10000_12345.appt", "2026_10000_123456.appt",
+                   "2026_10000_1234567.appt", "2026_10000_123457.appt"}));
 }
 
 TEST_F(NameIndexTest, ChangesByAnotherProgramAreFoundAtOnce) {
