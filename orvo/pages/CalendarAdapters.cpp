@@ -1,9 +1,11 @@
-// Until the request layer hands the day, week and month pages their models, these build
-// them from the request's records, as the pages did before they took models.
+// Until the request layer hands the day, week, month and feed pages their models, these
+// build them from the request's records, as the pages did before they took models.
 #include "base/Errors.h"
 #include "orvo/pages/DayPage.h"
+#include "orvo/pages/FeedPage.h"
 #include "orvo/pages/MonthPage.h"
 #include "orvo/pages/WeekPage.h"
+#include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
 
 namespace {
@@ -75,4 +77,11 @@ void RenderMonthPage(const SiteConfig& site) {
   WriteMonthPage(site, RequestViewer(),
                  BuildMonth(record->Date, record->FirstWeekday, record->EndCell, record->UserIdList,
                             record->GroupIdList, Today()));
+}
+
+void WriteFeed(const SiteConfig& site, const FeedQuery& feed) {
+  const TextDate today = Today();
+  const FeedModel model = LoadFeed(site, feed, TextToNumber(today.Year.Text), MonthNumber(today.Month.Text),
+                                   TextToNumber(today.Day.Text));
+  SetAnswer(WriteFeedPage(site, RequestViewer(), feed, model));
 }

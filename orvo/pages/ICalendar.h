@@ -6,10 +6,8 @@
 #include <ctime>
 #include <string>
 
-// A wall-clock time in the site's zone.
-struct LocalTime {
-  int32_t Year = 0, Month = 1, Day = 1, Hour = 0, Minute = 0;
-};
+#include "orvo/views/FeedView.h"
+
 
 // Bytes that are not UTF-8 become U+FFFD, so that the file is valid UTF-8 whatever
 // the store holds.

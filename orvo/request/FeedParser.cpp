@@ -6,7 +6,7 @@
 #include "base/Errors.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
-#include "orvo/views/FeedView.h"
+#include "orvo/pages/FeedPage.h"
 
 namespace {
 

@@ -1,21 +1,13 @@
 #include "orvo/views/FeedView.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <map>
 #include <optional>
 #include <vector>
 
-#include "orvo/pages/ICalendar.h"
 #include "orvo/pages/Names.h"
-#include "orvo/request/Answer.h"
-#include "orvo/request/Context.h"
 #include "orvo/request/Identity.h"
-#include "base/IniFile.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
@@ -29,8 +21,6 @@ namespace {
 using std::chrono::days;
 using std::chrono::sys_days;
 
-enum class FeedKind { Appointment, TimedNote, DayNote };
-
 // One text file of a participant folder, as its name describes it.
 struct StoredName {
   FeedKind Kind = FeedKind::Appointment;
@@ -38,9 +28,6 @@ struct StoredName {
   int32_t Index = 0;  // slot index, or day index of a day note
   int32_t EntryId = 0;
 };
-
-// A time as quarter hours since 1 January 1970 00:00 of the site's wall clock.
-using Quarter = int64_t;
 
 struct FeedEntry {
   FeedKind Kind = FeedKind::Appointment;
@@ -100,13 +87,6 @@ Quarter QuarterOf(sys_days day, int32_t daySlot) {
   return static_cast<Quarter>(day.time_since_epoch().count()) * SlotsPerDay + daySlot;
 }
 
-LocalTime LocalTimeOf(Quarter quarter) {
-  const int64_t dayNumber = quarter >= 0 ? quarter / SlotsPerDay : (quarter - SlotsPerDay + 1) / SlotsPerDay;
-  const int32_t slot = static_cast<int32_t>(quarter - dayNumber * SlotsPerDay);
-  const std::chrono::year_month_day date{sys_days(days(dayNumber))};
-  return {static_cast<int32_t>(date.year()), static_cast<int32_t>(static_cast<unsigned>(date.month())),
-          static_cast<int32_t>(static_cast<unsigned>(date.day())), slot / SlotsPerHour, slot % SlotsPerHour * MinutesPerSlot};
-}
 
 std::optional<std::string> YearBuffer(const SiteConfig& site, int32_t owner, int32_t year) {
   auto bytes = ReadBinaryFile(YearFilePath(site.DiaryPath, owner, NumberText(year)));
@@ -230,52 +210,31 @@ std::string EntryText(const std::string& path) {
   return text;
 }
 
-std::string FirstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
-
-std::string SiteName(const SiteConfig& site) {
-  if (site.SiteName) return *site.SiteName;
-  char host[256] = {};
-  if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::snprintf(host, sizeof host, "localhost");
-  return host;
-}
-
-std::string EventBlock(const SiteConfig& site, const FeedEntry& entry, const std::string& zone,
-                       const std::string& siteName, const std::string& stamp) {
-  const std::string text = ValidUtf8(EntryText(entry.TextPath));
+FeedItem ItemOf(const SiteConfig& site, const FeedEntry& entry) {
+  FeedItem item;
+  item.Kind = entry.Kind;
+  item.EntryId = entry.EntryId;
+  item.Start = entry.Start;
+  item.End = entry.End;
+  item.Text = EntryText(entry.TextPath);
   std::vector<int32_t> participants = ReadIdFile(ParticipantsFilePath(site.DiaryPath, NumberText(entry.EntryId)));
   if (participants.empty()) participants.push_back(entry.Owner);
-  const std::string names = ValidUtf8(JoinedNames(site, participants));
-  std::string summary = FirstLine(text);
-  if (summary.empty()) summary = entry.Kind == FeedKind::Appointment ? "Appointment" : "Note";
-  std::string description = text;
-  if (!names.empty()) description += (text.empty() ? "" : "\n\n") + std::string("Participants: ") + names;
-
-  std::string block = ContentLine("BEGIN", "VEVENT");
-  block += ContentLine("UID", ICalText(NumberText(entry.EntryId) + "@" + ValidUtf8(siteName)));
-  block += ContentLine("DTSTAMP", stamp);
-  if (entry.Kind == FeedKind::DayNote) {
-    const LocalTime day = LocalTimeOf(entry.Start), next = LocalTimeOf(entry.End);
-    block += ContentLine("DTSTART;VALUE=DATE", DateValue(day.Year, day.Month, day.Day));
-    block += ContentLine("DTEND;VALUE=DATE", DateValue(next.Year, next.Month, next.Day));
-  } else {
-    const std::string zoneParameter = ";TZID=" + zone;
-    block += ContentLine("DTSTART" + zoneParameter, DateTimeValue(LocalTimeOf(entry.Start)));
-    // A note without an end is an event of no length.
-    if (entry.Kind == FeedKind::Appointment)
-      block += ContentLine("DTEND" + zoneParameter, DateTimeValue(LocalTimeOf(entry.End)));
-  }
-  block += ContentLine("SUMMARY", ICalText(summary));
-  block += ContentLine("DESCRIPTION", ICalText(description));
-  if (entry.Kind != FeedKind::Appointment) block += ContentLine("TRANSP", "TRANSPARENT");
-  return block + ContentLine("END", "VEVENT");
+  item.Participants = JoinedNames(site, participants);
+  return item;
 }
-
-std::string SiteZone(const SiteConfig& site) { return site.TimeZone.empty() ? ServerZoneName() : site.TimeZone; }
 
 }  // namespace
 
-std::string BuildFeed(const SiteConfig& site, const FeedQuery& feed, int32_t todayYear, int32_t todayMonth,
-                      int32_t todayDay) {
+LocalTime LocalTimeOf(Quarter quarter) {
+  const int64_t dayNumber = quarter >= 0 ? quarter / SlotsPerDay : (quarter - SlotsPerDay + 1) / SlotsPerDay;
+  const int32_t slot = static_cast<int32_t>(quarter - dayNumber * SlotsPerDay);
+  const std::chrono::year_month_day date{sys_days(days(dayNumber))};
+  return {static_cast<int32_t>(date.year()), static_cast<int32_t>(static_cast<unsigned>(date.month())),
+          static_cast<int32_t>(static_cast<unsigned>(date.day())), slot / SlotsPerHour, slot % SlotsPerHour * MinutesPerSlot};
+}
+
+FeedModel LoadFeed(const SiteConfig& site, const FeedQuery& feed, int32_t todayYear, int32_t todayMonth,
+                   int32_t todayDay) {
   const Quarter today = QuarterOf(sys_days(std::chrono::year(todayYear) / todayMonth / todayDay), 0);
   FeedScope scope;
   scope.First = today - static_cast<Quarter>(feed.DaysBack) * SlotsPerDay;
@@ -288,31 +247,14 @@ std::string BuildFeed(const SiteConfig& site, const FeedQuery& feed, int32_t tod
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const FeedEntry* a, const FeedEntry* b) { return a->Start < b->Start; });
 
+  FeedModel model;
   // The zone must describe every time written, also of runs that reach out of the range.
-  Quarter first = feed.EntryId >= 0 ? today : scope.First, last = feed.EntryId >= 0 ? today : scope.End;
-  for (const FeedEntry* entry : ordered) first = std::min(first, entry->Start), last = std::max(last, entry->End);
-
-  const std::string zone = SiteZone(site);
-  const std::string siteName = SiteName(site);
-  const std::string stamp = UtcDateTimeValue(std::time(nullptr));
-  std::string calendar = ContentLine("BEGIN", "VCALENDAR");
-  calendar += ContentLine("VERSION", "2.0");
-  calendar += ContentLine("PRODID", "-//orvo//Group diary//EN");
-  calendar += ContentLine("CALSCALE", "GREGORIAN");
-  calendar += ContentLine("METHOD", "PUBLISH");
-  const std::string shown = ValidUtf8(JoinedNames(site, ListedIds(feed.UserIdList, feed.GroupIdList)));
-  calendar += ContentLine("X-WR-CALNAME", ICalText(shown.empty() ? std::string("Diary") : "Diary: " + shown));
-  calendar += ContentLine("X-WR-TIMEZONE", ICalText(zone));
-  calendar += ZoneComponent(zone, LocalTimeOf(first), LocalTimeOf(last));
-  for (const FeedEntry* entry : ordered) calendar += EventBlock(site, *entry, zone, siteName, stamp);
-  return calendar + ContentLine("END", "VCALENDAR");
-}
-
-void WriteFeed(const SiteConfig& site, const FeedQuery& feed) {
-  std::string year = "Current", month = "Current", day = "Current";
-  ResolveCurrent(year, month, day);
-  const std::string fileName = feed.EntryId >= 0 ? SingleEntryFileName : FeedFileName;
-  WriteFileAtomic(site.DiaryPath + VavData.UserIdText + "/" + fileName,
-                  BuildFeed(site, feed, TextToNumber(year), MonthNumber(month), TextToNumber(day)));
-  SetAnswer("/diary/" + VavData.UserIdText + "/" + fileName);
+  model.First = feed.EntryId >= 0 ? today : scope.First;
+  model.Last = feed.EntryId >= 0 ? today : scope.End;
+  for (const FeedEntry* entry : ordered) {
+    model.First = std::min(model.First, entry->Start), model.Last = std::max(model.Last, entry->End);
+    model.Items.push_back(ItemOf(site, *entry));
+  }
+  model.ShownNames = JoinedNames(site, ListedIds(feed.UserIdList, feed.GroupIdList));
+  return model;
 }
