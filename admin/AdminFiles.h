@@ -16,9 +16,8 @@ struct AdminError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A group id is its number below the four flag bits that mark an id as a group's.
-constexpr uint32_t GroupFlags = 0xF0000000u;
-constexpr int32_t MaxGroupNumber = static_cast<int32_t>(~GroupFlags);
+constexpr uint32_t GroupFlags = GroupIdFlags;
+constexpr int32_t MaxGroupNumber = static_cast<int32_t>(GroupNumberMask);
 
 // One user, as the record at position Id of users.data.
 struct UserEntry {

@@ -6,7 +6,7 @@
 
 #include "admin/AdminFiles.h"
 #include "admin/Sha256.h"
-#include "orvo/request/Answer.h"
+#include "orvo/store/ErrorPages.h"
 
 namespace fs = std::filesystem;
 

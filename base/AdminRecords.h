@@ -19,6 +19,10 @@ inline constexpr size_t RemovedOffset = 110;  // written by the tool, never read
 inline constexpr size_t MaxNameLength = 50;   // user and group names (the alpha record's name field)
 inline constexpr size_t MaxLogonLength = 52;  // bytes 51..103 hold the length byte and the logon
 
+// A group's id is its number with the four high flag bits set.
+inline constexpr uint32_t GroupIdFlags = 0xF0000000u;
+inline constexpr uint32_t GroupNumberMask = ~GroupIdFlags;
+
 // The length-prefixed text at offset, at most limit bytes whatever its length byte says.
 std::string DecodeShortString(const std::string& record, size_t offset, size_t limit);
 // The 32-bit little-endian integers of the records and of the id files.

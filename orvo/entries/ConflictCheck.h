@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "orvo/views/EntryLists.h"
+#include "orvo/store/EntryLists.h"
 #include "orvo/store/SiteConfig.h"
 
 struct CheckEntry {

@@ -6,7 +6,7 @@
 #include "orvo/pages/Names.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Identity.h"
-#include "orvo/store/EntryLinks.h"
+#include "orvo/pages/EntryLinks.h"
 #include "orvo/store/ListHelpers.h"
 
 namespace {

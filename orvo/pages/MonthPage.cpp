@@ -11,7 +11,7 @@
 
 #include "orvo/pages/Names.h"
 #include "orvo/pages/Template.h"
-#include "orvo/store/EntryLinks.h"
+#include "orvo/pages/EntryLinks.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/calendar/Dates.h"
 

@@ -76,6 +76,10 @@ extern std::string WorkingText;
 extern std::unique_ptr<DayViewRequest> ReturnDayViewData;
 extern std::unique_ptr<WeekViewRequest> ReturnWeekViewData;
 
+// The steps that frame every request: no kind before it, every record released after it.
+void BeginRequest();
+void CleanUpRequest();
+
 // Kind groups used by several modules.
 bool IsEditKind(int32_t kind);    // 17, 18, 19
 bool IsDeleteKind(int32_t kind);  // 22, 23, 24

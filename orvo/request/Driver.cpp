@@ -20,7 +20,7 @@
 #include "orvo/request/ViewParsers.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/pages/DayPage.h"
-#include "orvo/views/EntryLists.h"
+#include "orvo/store/EntryLists.h"
 #include "orvo/pages/WeekPage.h"
 #include "orvo/pages/MonthPage.h"
 

@@ -4,13 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "orvo/store/AdminNames.h"
 #include "orvo/store/SiteConfig.h"
 
 // Fills UserIdText, UserId, UserName and FormMethod of VavData; false: error002.
 bool EstablishIdentity(const SiteConfig& site, std::string& workingText);
-int32_t FindUserByLogon(const SiteConfig& site, const std::string& logon);
-std::string GetUserName(const SiteConfig& site, int32_t id);
-std::string GetGroupName(const SiteConfig& site, int32_t id);
 
 // The preference file of the current user: site.AdminPath + UserIdText + ".ini".
 std::string PreferenceFilePath(const SiteConfig& site);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "orvo/calendar/Dates.h"
-#include "orvo/views/EntryLists.h"
+#include "orvo/store/EntryLists.h"
 
 struct DayViewRequest {
   TextDate Date;

@@ -9,7 +9,7 @@
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/Loading.h"
 #include "orvo/calendar/Dates.h"
-#include "orvo/views/EntryLists.h"
+#include "orvo/store/EntryLists.h"
 
 namespace {
 

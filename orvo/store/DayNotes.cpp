@@ -1,7 +1,5 @@
 #include "orvo/store/DayNotes.h"
 
-#include "orvo/pages/Template.h"
-#include "orvo/store/EntryLinks.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/Loading.h"
@@ -78,23 +76,4 @@ EntryTable DayNoteEntries(const SiteConfig& site, const DayItemList& list, const
   }
   SortEntries(table, 0, static_cast<int>(table.size()) - 1);
   return table;
-}
-
-std::string BuildReminders(const SiteConfig& site, const DayItemList& list, const TextDate& shown) {
-  EntryTable table = DayNoteEntries(site, list, shown);
-  std::string block;
-  if (!table.empty()) {
-    block = "<FONT COLOR=\"RED\">Reminders:</FONT><BR>";
-    for (size_t i = 0; i < table.size(); ++i) {
-      const EntryRow& entry = table[i];
-      if (i > 0) block += "<P>";
-      AppendEntryLink(block, site.ScriptUrl, entry);
-      AppendPageText(block, entry.Names);
-      block += "</A>: ";
-      AppendPageText(block, entry.Text);
-      block += "<BR>";
-    }
-  }
-  FreeEntryTable(table);
-  return block;
 }

@@ -1,4 +1,4 @@
-// Day notes: loading, reading, writing, removing, and the reminders block.
+// Day notes: loading, reading, writing and removing.
 #pragma once
 
 #include "orvo/store/SiteConfig.h"
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "orvo/store/Writing.h"
-#include "orvo/views/EntryLists.h"
+#include "orvo/store/EntryLists.h"
 
 void FindDayNotes(const SiteConfig& site, DayItemList& list, int32_t participantId, int32_t dayIndex,
                   const std::string& yearText);
@@ -20,8 +20,6 @@ std::string ReadDayNoteText(const SiteConfig& site, int32_t participantId, const
 // The distinct day notes of a shown day, with their participants and texts, in the
 // order of the reminders block.
 EntryTable DayNoteEntries(const SiteConfig& site, const DayItemList& list, const TextDate& shown);
-// The "Reminders:" block of a shown day (the page's date), or "".
-std::string BuildReminders(const SiteConfig& site, const DayItemList& list, const TextDate& shown);
 
 // Write side; the place's slot is not used.
 void WriteDayNote(const SiteConfig& site, int32_t participantId, const EntryPlace& place, const std::string& text);

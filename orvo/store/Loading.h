@@ -7,7 +7,7 @@
 #include <string>
 
 #include "orvo/store/StoreLayout.h"
-#include "orvo/views/EntryLists.h"
+#include "orvo/store/EntryLists.h"
 #include "orvo/store/SiteConfig.h"
 
 int32_t FindAppointmentId(const SiteConfig& site, int32_t participantId, const std::string& yearText,

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "orvo/views/EntryLists.h"
+#include "orvo/store/EntryLists.h"
 
 bool KeyLess(const std::string& a, const std::string& b);
 bool KeyGreater(const std::string& a, const std::string& b);

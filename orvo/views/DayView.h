@@ -8,7 +8,7 @@
 
 #include "orvo/store/SiteConfig.h"
 #include "orvo/calendar/Dates.h"
-#include "orvo/views/EntryLists.h"
+#include "orvo/store/EntryLists.h"
 
 // The distinct entries that begin in one quarter hour of a day.
 struct TimedEntries {

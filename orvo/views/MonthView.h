@@ -10,7 +10,7 @@
 
 #include "orvo/store/SiteConfig.h"
 #include "orvo/calendar/Dates.h"
-#include "orvo/views/EntryLists.h"
+#include "orvo/store/EntryLists.h"
 
 // Six week rows of seven days hold every month.
 inline constexpr int32_t MonthGridCells = 42;

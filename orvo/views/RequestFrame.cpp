@@ -1,6 +1,5 @@
 // The steps that frame every request: no kind before it, every record released after it.
 #include "orvo/request/Context.h"
-#include "orvo/views/EntryLists.h"
 
 void BeginRequest() { VavData.RequestKind = KindNone; }
 

@@ -1,5 +1,5 @@
 // Slot lists, day lists and the entry table with its participants.
-#include "orvo/views/EntryLists.h"
+#include "orvo/store/EntryLists.h"
 
 #include "store_Fixture.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "orvo/views/EntryLists.h"
+#include "orvo/store/EntryLists.h"
 
 // scriptUrl: the program's address in pages.
 std::string BuildEntryLink(const std::string& scriptUrl, const EntryRow& entry);

@@ -1,4 +1,4 @@
-#include "orvo/store/EntryLinks.h"
+#include "orvo/pages/EntryLinks.h"
 
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"

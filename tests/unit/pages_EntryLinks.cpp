@@ -1,5 +1,5 @@
 // The opening link tag of a shown entry, exactly.
-#include "orvo/store/EntryLinks.h"
+#include "orvo/pages/EntryLinks.h"
 
 #include "store_Fixture.h"
 

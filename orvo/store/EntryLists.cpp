@@ -1,7 +1,6 @@
-#include "orvo/views/EntryLists.h"
+#include "orvo/store/EntryLists.h"
 
-#include "orvo/pages/Names.h"
-#include "orvo/request/Identity.h"
+#include "orvo/store/AdminNames.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/StoreLayout.h"
 
@@ -62,7 +61,9 @@ void ReadParticipants(const SiteConfig& site, EntryRow& candidate) {
       AppendJoined(candidate.UserIds, ",", idText);
       const std::string name = GetUserName(site, id);
       AppendJoined(candidate.SortNames, " / ", name);
-      AppendJoined(candidate.Names, " / ", PersonName(name));
+      std::string shown = name;
+      SwapNameOrder(shown);
+      AppendJoined(candidate.Names, " / ", shown);
     } else {
       AppendJoined(candidate.GroupIds, ",", idText);
       const std::string name = GetGroupName(site, id);

@@ -1,5 +1,4 @@
-// The in-memory containers of one request: slot lists, day lists and the entry
-// table, and the set-up and clean-up that frame every request.
+// What the loaders fill for a shown day: slot lists, day lists and the entry table.
 #pragma once
 
 #include <array>
@@ -72,6 +71,3 @@ void ClearEntryTable(EntryTable& table);
 void AddEntry(const SiteConfig& site, EntryTable& table, const EntryRow& candidate);
 void FreeEntryTable(EntryTable& table);
 void ReadParticipants(const SiteConfig& site, EntryRow& candidate);
-
-void BeginRequest();
-void CleanUpRequest();

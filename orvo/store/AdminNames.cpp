@@ -1,0 +1,50 @@
+#include "orvo/store/AdminNames.h"
+
+#include "base/AdminRecords.h"
+#include "base/Ascii.h"
+#include "base/Errors.h"
+#include "orvo/store/FileOps.h"
+
+namespace {
+
+// Record n (counting from 1) of a file of fixed-size records; throws past the end.
+std::string RecordOf(const std::string& path, const std::string& bytes, size_t n, size_t size) {
+  const size_t offset = (n - 1) * size;
+  if (offset + size > bytes.size())
+    throw DiaryError("Record " + std::to_string(n) + " of " + path + " does not exist");
+  return bytes.substr(offset, size);
+}
+
+}  // namespace
+
+int32_t FindUserByLogon(const SiteConfig& site, const std::string& logon) {
+  const auto bytes = ReadBinaryFile(UsersFilePath(site.AdminPath));
+  if (!bytes) return 0;
+  const std::string wanted = UpperAscii(logon);
+  const size_t count = bytes->size() / UserRecordSize;
+  for (size_t n = 1; n <= count; ++n) {
+    const std::string record = bytes->substr((n - 1) * UserRecordSize, UserRecordSize);
+    if (record[HiddenOffset] != 0) continue;
+    if (UpperAscii(DecodeShortString(record, LogonOffset, HiddenOffset - LogonOffset - 1)) == wanted)
+      return static_cast<int32_t>(n);
+  }
+  return 0;
+}
+
+std::string GetUserName(const SiteConfig& site, int32_t id) {
+  if (id <= 0) return "";
+  const auto bytes = ReadBinaryFile(UsersFilePath(site.AdminPath));
+  if (!bytes) return "";
+  const std::string record = RecordOf(UsersFilePath(site.AdminPath), *bytes, static_cast<size_t>(id), UserRecordSize);
+  return DecodeShortString(record, NameOffset, MaxNameLength);
+}
+
+std::string GetGroupName(const SiteConfig& site, int32_t id) {
+  if (id == 0) return "";
+  const auto bytes = ReadBinaryFile(GroupsFilePath(site.AdminPath));
+  if (!bytes) return "";
+  size_t n = static_cast<uint32_t>(id) & GroupNumberMask;
+  if (n == 0) n = 1;
+  return DecodeShortString(RecordOf(GroupsFilePath(site.AdminPath), *bytes, n, GroupRecordSize), 0,
+                           GroupRecordSize - 1);
+}

@@ -1,0 +1,13 @@
+// Users and groups as the administration files record them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "orvo/store/SiteConfig.h"
+
+// The id of the visible user with this logon (ASCII case ignored); 0 when none.
+int32_t FindUserByLogon(const SiteConfig& site, const std::string& logon);
+// Stored names ("Last, First" for a user); "" for id 0 or a missing file.
+std::string GetUserName(const SiteConfig& site, int32_t id);
+std::string GetGroupName(const SiteConfig& site, int32_t id);
