@@ -30,7 +30,7 @@
 #include "base/Files.h"
 #include "base/IniFile.h"
 #include "base/UniqueFd.h"
-#include "orvo/store/MonitorTransport.h"
+#include "orvo/lock/MonitorTransport.h"
 
 namespace fs = std::filesystem;
 

@@ -20,8 +20,8 @@
 #include "admin/AdminFiles.h"
 #include "base/IniFile.h"
 #include "orvo/store/SiteConfig.h"
-#include "orvo/store/MonitorTransport.h"
-#include "orvo/store/WriteLock.h"
+#include "orvo/lock/MonitorTransport.h"
+#include "orvo/lock/WriteLock.h"
 
 AdminLock::AdminLock(const std::string& adminPath) {
   const std::string path = adminPath + "diaryadmin.lock";

@@ -20,7 +20,7 @@
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/StoreLayout.h"
-#include "orvo/store/WriteLock.h"
+#include "orvo/lock/WriteLock.h"
 #include "orvo/store/Writing.h"
 #include "orvo/pages/DayPage.h"
 #include "orvo/pages/WeekPage.h"

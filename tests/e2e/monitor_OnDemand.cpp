@@ -12,7 +12,7 @@
 #include "e2e/monitor_Probe.h"
 #include "base/Errors.h"
 #include "orvo/store/SiteConfig.h"
-#include "orvo/store/WriteLock.h"
+#include "orvo/lock/WriteLock.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "e2e/monitor_Probe.h"
 #include "base/Errors.h"
 #include "orvo/store/SiteConfig.h"
-#include "orvo/store/MonitorTransport.h"
-#include "orvo/store/WriteLock.h"
+#include "orvo/lock/MonitorTransport.h"
+#include "orvo/lock/WriteLock.h"
 
 namespace {
 

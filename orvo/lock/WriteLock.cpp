@@ -1,4 +1,4 @@
-#include "orvo/store/WriteLock.h"
+#include "orvo/lock/WriteLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,7 +10,7 @@
 
 #include "base/Errors.h"
 #include "orvo/store/SiteConfig.h"
-#include "orvo/store/MonitorTransport.h"
+#include "orvo/lock/MonitorTransport.h"
 
 namespace {
 constexpr std::chrono::milliseconds kFirstPause{1};

@@ -1,4 +1,4 @@
-#include "orvo/store/MonitorTransport.h"
+#include "orvo/lock/MonitorTransport.h"
 
 #include <fcntl.h>
 #include <poll.h>
