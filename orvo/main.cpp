@@ -6,6 +6,7 @@
 
 #include "base/HeapPages.h"
 #include "orvo/request/Answer.h"
+#include "orvo/request/Clock.h"
 #include "orvo/request/Driver.h"
 #include "orvo/request/Params.h"
 
@@ -18,12 +19,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   SiteConfig site;
+  Answer answer;
   try {
     site = ReadSiteConfig(SiteIniPath());
-    RunRequest(site);
+    answer = AnswerRequest(site, LocalToday());
   } catch (const std::exception& error) {
-    AppException(site, error.what());
+    answer = AppException(site, error.what());
   }
-  SendAnswer(site);
+  SendAnswer(site, answer);
   return 0;
 }

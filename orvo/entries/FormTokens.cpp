@@ -9,7 +9,6 @@
 #include <random>
 #include <vector>
 
-#include "orvo/request/Answer.h"
 #include "base/Errors.h"
 #include "orvo/store/FileOps.h"
 
@@ -72,17 +71,14 @@ bool IsFormToken(const std::string& text) {
          std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-void RunOncePerFormToken(const std::string& folder, const std::string& userPagePrefix, const std::string& token,
-                         const std::function<void()>& add) {
+Answer RunOncePerFormToken(const std::string& folder, const std::string& userPagePrefix, const std::string& token,
+                           const std::function<Answer()>& add) {
   FolderLock lock(folder + "formtokens.lock");
   const std::string usedFile = folder + "formtokens.txt";
   const std::vector<std::string> lines = OpenForReading(usedFile).value_or(std::vector<std::string>{});
-  if (const auto location = UsedLocation(lines, token)) {
-    SetAnswer(*location);
-    return;
-  }
-  add();
+  if (const auto location = UsedLocation(lines, token)) return Answer(*location);
+  Answer answer = add();
   // Error pages are not remembered: correcting the form and sending it again must work.
-  if (!HasAnswer() || AnswerPath().rfind(userPagePrefix, 0) != 0) return;
-  WriteFileAtomic(usedFile, Remembered(lines, token, AnswerPath()));
+  if (answer.Path.rfind(userPagePrefix, 0) == 0) WriteFileAtomic(usedFile, Remembered(lines, token, answer.Path));
+  return answer;
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "orvo/store/ErrorPages.h"
+
 // 32 lowercase hexadecimal digits from the system's random source.
 std::string NewFormToken();
 bool IsFormToken(const std::string& text);
@@ -13,8 +15,8 @@ bool IsFormToken(const std::string& text);
 // How many used tokens a user's folder remembers: far more forms than anyone keeps open.
 inline constexpr size_t RememberedFormTokens = 100;
 
-// Runs add unless folder (a user's page folder, ending with "/") remembers token; then
-// the answer is the page that token's first use led to. A use that ends on one of the
-// user's pages is remembered. Uses of the same folder run one at a time.
-void RunOncePerFormToken(const std::string& folder, const std::string& userPagePrefix, const std::string& token,
-                         const std::function<void()>& add);
+// Runs add and gives its answer, unless folder (a user's page folder, ending with "/")
+// remembers token; then the answer is the page that token's first use led to. A use that
+// ends on one of the user's pages is remembered. Uses of the same folder run one at a time.
+Answer RunOncePerFormToken(const std::string& folder, const std::string& userPagePrefix, const std::string& token,
+                           const std::function<Answer()>& add);

@@ -35,7 +35,7 @@ CalendarFrame FrameOf(const Record& record, bool returnView, const TextDate& sho
   frame.GroupIdList = record.GroupIdList;
   frame.Refresh = record.Refresh;
   frame.ReloadQuery =
-      returnView ? ReturnViewQuery(shown, view, record.UserIdList, record.GroupIdList) : RequestText;
+      returnView ? ReturnViewQuery(shown, view, record.UserIdList, record.GroupIdList) : record.ReloadQuery;
   frame.Done = static_cast<RequestKind>(VavData.RequestKind);
   frame.Today = Today();
   return frame;

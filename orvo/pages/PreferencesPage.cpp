@@ -53,8 +53,8 @@ void SavePreferences(const SiteConfig& site) {
   // Refused before the first write, so a refused save leaves the file as it was
   // rather than with "users" changed and "groups" not.
   if (HoldsLineBreak(preferences.Users) || HoldsLineBreak(preferences.Groups))
-    throw DiaryError("Preference value with a line break refused for " + PreferenceFilePath(site));
-  const std::string path = PreferenceFilePath(site);
+    throw DiaryError("Preference value with a line break refused for " + PreferenceFilePath(site, VavData.UserIdText));
+  const std::string path = PreferenceFilePath(site, VavData.UserIdText);
   IniWriteString(path, "View", "users", preferences.Users);
   IniWriteString(path, "View", "groups", preferences.Groups);
   // A rate that was not a number keeps the one saved before.

@@ -1,16 +1,12 @@
 // Each parser looks its parameters up in table order (a missing one gives error005),
-// then converts and checks them (an invalid one gives error004), and only then creates
-// its record in VavData and fills it. Times come in hours and minutes and are kept in
+// then converts and checks them (an invalid one gives error004), and only then makes
+// its record and fills it. Times come in hours and minutes and are kept in
 // quarter-hour slots.
 #include "orvo/request/ActionParsers.h"
 
 #include <initializer_list>
-#include <memory>
 #include <vector>
 
-#include "orvo/request/Answer.h"
-#include "orvo/request/Context.h"
-#include "base/Errors.h"
 #include "base/Numbers.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
@@ -63,10 +59,10 @@ bool ConvertStartOld(const std::string& text, TextNumber& value) {
 // The new date (with "Current") and the old date (without), from six values. What is
 // stored must be a day of the calendar: 31 April or 29 February of a common year would be
 // written where no day is shown. The old date only finds what is stored, so it is not held to that.
-bool ConvertDates(const std::vector<std::string>& v, TextDate& date, TextDate& oldDate) {
-  return ConvertDate(v[0], v[1], v[2], true, date) &&
+bool ConvertDates(const TextDate& today, const std::vector<std::string>& v, TextDate& date, TextDate& oldDate) {
+  return ConvertDate(v[0], v[1], v[2], &today, date) &&
          date.Day.Value <= MonthLength(date.Year.Value, date.Month.Value) &&
-         ConvertDate(v[3], v[4], v[5], false, oldDate);
+         ConvertDate(v[3], v[4], v[5], nullptr, oldDate);
 }
 
 // The lists, entry and view fields every entry action shares, in lookup order.
@@ -102,15 +98,16 @@ struct ActionCommon {
   TextNumber EntryIdOld;
 };
 
-bool ConvertCommon(const std::vector<std::string>& values, const ActionLists& lists, ActionCommon& common) {
-  return ConvertDates(values, common.Date, common.OldDate) &&
+bool ConvertCommon(const ParseInput& in, const std::vector<std::string>& values, const ActionLists& lists,
+                   ActionCommon& common) {
+  return ConvertDates(in.Today, values, common.Date, common.OldDate) &&
          ConvertNoneOrInteger(lists.EntryIdOld, common.EntryIdOld);
 }
 
 // An added or changed entry must belong to somebody: an entry of nobody would be
 // stored nowhere without a word. A delete carries the lists it had.
-bool NobodyChosen(const ActionLists& lists) {
-  if (IsDeleteKind(VavData.RequestKind)) return false;
+bool NobodyChosen(const ParseInput& in, const ActionLists& lists) {
+  if (VerbOfKind(in.Kind) == EntryVerb::Delete) return false;
   bool anybody = false;
   auto found = [&anybody](const std::string&, int32_t) { anybody = true; };
   ForEachListId(lists.UserIdList, found);
@@ -118,37 +115,16 @@ bool NobodyChosen(const ActionLists& lists) {
   return !anybody;
 }
 
-bool RefuseNobodyChosen() {
-  SetAnswer(Error008);
-  return false;
-}
+Refusal NobodyChosenRefusal() { return {Error008, ""}; }
 
 template <typename Record>
-void FillCommon(Record& record, const ActionCommon& common, const ActionLists& lists) {
+void FillCommon(const ParseInput& in, Record& record, const ActionCommon& common, const ActionLists& lists) {
+  record.Verb = VerbOfKind(in.Kind);
   record.Date = common.Date;
   record.OldDate = common.OldDate;
   record.EntryIdOld = common.EntryIdOld;
   CopyActionLists(record, lists);
   record.Entry = lists.Entry;
-}
-
-// What a return view takes from the action record of the current kind.
-struct ReturnSource {
-  TextDate Date;
-  std::string UserIdListView;
-  std::string GroupIdListView;
-};
-
-ReturnSource CurrentReturnSource() {
-  return WithEntryActionRecord(
-      [](const auto* record) -> ReturnSource {
-        if (!record)
-          throw DiaryError("No action record for the return view of request kind " + NumberText(VavData.RequestKind));
-        return {record->Date, record->UserIdListView, record->GroupIdListView};
-      },
-      []() -> ReturnSource {
-        throw DiaryError("No return view for request kind " + NumberText(VavData.RequestKind));
-      });
 }
 
 // "first-last": the entry ids of the notes a clashing add was stored as, one a day of a
@@ -165,7 +141,13 @@ bool ConvertNoteIds(const std::string& text, NoteIds& ids) {
 
 }  // namespace
 
-bool ParseAppointmentAction(const SiteConfig&, std::string& workingText) {
+EntryVerb VerbOfKind(int32_t kind) {
+  if (IsAddKind(kind) || kind == KindAddDaily4 || kind == KindAddDaily5) return EntryVerb::Add;
+  if (IsDeleteKind(kind) || kind == KindDeleteDaily4 || kind == KindDeleteDaily5) return EntryVerb::Delete;
+  return EntryVerb::Edit;
+}
+
+Parsed<AppointmentChange> ParseAppointmentAction(const ParseInput& in, std::string& workingText) {
   std::vector<std::string> v;
   ActionLists lists;
   if (!LookUpAction(workingText,
@@ -176,7 +158,7 @@ bool ParseAppointmentAction(const SiteConfig&, std::string& workingText) {
 
   ActionCommon common;
   TextNumber start, startOld, duration, durationOld;
-  if (!ConvertCommon(v, lists, common)) return InvalidParameter();
+  if (!ConvertCommon(in, v, lists, common)) return InvalidParameter();
   if (!ComputeStart(v[6], v[7], start)) return InvalidParameter();
   if (!ComputeDuration(v[8], v[9], v[10], duration)) return InvalidParameter();
   if (!ConvertStartOld(v[11], startOld)) return InvalidParameter();
@@ -184,96 +166,82 @@ bool ParseAppointmentAction(const SiteConfig&, std::string& workingText) {
   NoteIds replacedNotes;
   const Parameter notes = GetParameter("clashnotes", workingText);
   if (notes.Found && !notes.Value.empty() && !ConvertNoteIds(notes.Value, replacedNotes)) return InvalidParameter();
-  if (NobodyChosen(lists)) return RefuseNobodyChosen();
+  if (NobodyChosen(in, lists)) return NobodyChosenRefusal();
 
-  VavData.AppointmentActionData = std::make_unique<AppointmentChange>();
-  AppointmentChange& record = *VavData.AppointmentActionData;
-  FillCommon(record, common, lists);
+  AppointmentChange record;
+  FillCommon(in, record, common, lists);
   record.ReplacedNotes = replacedNotes;
   record.Start = start;
   record.StartOld = startOld;
   record.Duration = duration;
   record.DurationOld = durationOld;
-  return true;
+  return record;
 }
 
-bool ParseGeneralNoteAction(const SiteConfig&, std::string& workingText) {
+Parsed<GeneralNoteChange> ParseGeneralNoteAction(const ParseInput& in, std::string& workingText) {
   std::vector<std::string> v;
   ActionLists lists;
   if (!LookUpAction(workingText, {}, v, lists)) return MissingParameter();
 
   ActionCommon common;
-  if (!ConvertCommon(v, lists, common)) return InvalidParameter();
-  if (NobodyChosen(lists)) return RefuseNobodyChosen();
+  if (!ConvertCommon(in, v, lists, common)) return InvalidParameter();
+  if (NobodyChosen(in, lists)) return NobodyChosenRefusal();
 
-  VavData.GeneralNoteActionData = std::make_unique<GeneralNoteChange>();
-  FillCommon(*VavData.GeneralNoteActionData, common, lists);
-  return true;
+  GeneralNoteChange record;
+  FillCommon(in, record, common, lists);
+  return record;
 }
 
-bool ParseTimedNoteAction(const SiteConfig&, std::string& workingText) {
+Parsed<TimedNoteChange> ParseTimedNoteAction(const ParseInput& in, std::string& workingText) {
   std::vector<std::string> v;
   ActionLists lists;
   if (!LookUpAction(workingText, {"timehours", "timeminutes", "startold"}, v, lists)) return MissingParameter();
 
   ActionCommon common;
   TextNumber start, startOld;
-  if (!ConvertCommon(v, lists, common)) return InvalidParameter();
+  if (!ConvertCommon(in, v, lists, common)) return InvalidParameter();
   if (!ComputeStart(v[6], v[7], start)) return InvalidParameter();
   if (!ConvertStartOld(v[8], startOld)) return InvalidParameter();
-  if (NobodyChosen(lists)) return RefuseNobodyChosen();
+  if (NobodyChosen(in, lists)) return NobodyChosenRefusal();
 
-  VavData.TimedNoteActionData = std::make_unique<TimedNoteChange>();
-  TimedNoteChange& record = *VavData.TimedNoteActionData;
-  FillCommon(record, common, lists);
+  TimedNoteChange record;
+  FillCommon(in, record, common, lists);
   record.Start = start;
   record.StartOld = startOld;
-  return true;
+  return record;
 }
 
-bool ParseDailyAction(const SiteConfig& site, std::string& workingText) {
+Parsed<DailyChange> ParseDailyAction(const ParseInput& in, std::string& workingText) {
   std::vector<std::string> v;
   ActionLists lists;
   if (!LookUpAction(workingText, {"duration", "durationold"}, v, lists)) return MissingParameter();
 
   ActionCommon common;
   TextNumber duration, durationOld;
-  if (!ConvertCommon(v, lists, common)) return InvalidParameter();
+  if (!ConvertCommon(in, v, lists, common)) return InvalidParameter();
   if (!ConvertInteger(v[6], duration)) return InvalidParameter();
   if (!ConvertNoneOrInteger(v[7], durationOld)) return InvalidParameter();
 
-  VavData.DailyActionData = std::make_unique<DailyChange>();
-  DailyChange& record = *VavData.DailyActionData;
+  DailyChange record;
   // Daily entries are never stored, so the counter is only read, not advanced.
-  record.BaseId = ReadLastEntry(site.IniPath);
-  FillCommon(record, common, lists);
+  record.BaseId = ReadLastEntry(in.Site.IniPath);
+  FillCommon(in, record, common, lists);
   record.Duration = duration;
   record.DurationOld = durationOld;
   const int64_t entryId = int64_t{record.BaseId} + 1;
   record.EntryId.Value = static_cast<int32_t>(static_cast<uint32_t>(entryId));
   record.EntryId.Text = NumberText(record.EntryId.Value);
-  return true;
+  return record;
 }
 
-bool ParsePreferencesAction(const SiteConfig&, std::string& workingText) {
+Parsed<PreferencesChange> ParsePreferencesAction(const ParseInput&, std::string& workingText) {
   std::vector<std::string> v;
   if (!LookUpParameters(workingText, {"useridlistview", "groupidlistview", "refreshrate"}, v))
     return MissingParameter();
 
-  VavData.PreferencesActionData = std::make_unique<PreferencesChange>();
-  PreferencesChange& record = *VavData.PreferencesActionData;
+  PreferencesChange record;
   record.Users = v[0];
   record.Groups = v[1];
   record.Refresh = TextToInteger(v[2]).value_or(-1);
-  return true;
-}
-
-void BuildReturnDayView(const SiteConfig& site) {
-  const ReturnSource source = CurrentReturnSource();
-  BuildDayView(site, ReturnDayViewData, source.Date, source.UserIdListView, source.GroupIdListView);
-}
-
-void BuildReturnWeekView(const SiteConfig& site) {
-  const ReturnSource source = CurrentReturnSource();
-  BuildWeekView(site, ReturnWeekViewData, source.Date, source.UserIdListView, source.GroupIdListView);
+  return record;
 }

@@ -1,20 +1,20 @@
-// Parsers of the action requests (kinds 12 to 27) and the return views.
+// Parsers of the action requests (kinds 12 to 27): each gives its typed request, or the
+// refusal error005 (missing), error004 (invalid) or error008 (an entry of nobody).
 #pragma once
 
 #include <string>
 
 #include "orvo/request/Context.h"
-#include "orvo/store/SiteConfig.h"
+#include "orvo/request/Parsed.h"
 
-bool ParseAppointmentAction(const SiteConfig& site, std::string& workingText);  // 12, 17, 22
-bool ParseGeneralNoteAction(const SiteConfig& site, std::string& workingText);  // 13, 18, 23
-bool ParseTimedNoteAction(const SiteConfig& site, std::string& workingText);    // 14, 19, 24
-bool ParseDailyAction(const SiteConfig& site, std::string& workingText);        // 15, 16, 20, 21, 25, 26
-bool ParsePreferencesAction(const SiteConfig& site, std::string& workingText);  // 27
+Parsed<AppointmentChange> ParseAppointmentAction(const ParseInput& in, std::string& workingText);  // 12, 17, 22
+Parsed<GeneralNoteChange> ParseGeneralNoteAction(const ParseInput& in, std::string& workingText);  // 13, 18, 23
+Parsed<TimedNoteChange> ParseTimedNoteAction(const ParseInput& in, std::string& workingText);      // 14, 19, 24
+Parsed<DailyChange> ParseDailyAction(const ParseInput& in, std::string& workingText);  // 15, 16, 20, 21, 25, 26
+Parsed<PreferencesChange> ParsePreferencesAction(const ParseInput& in, std::string& workingText);  // 27
 
-// Build ReturnDayViewData / ReturnWeekViewData from the current action record.
-void BuildReturnDayView(const SiteConfig& site);
-void BuildReturnWeekView(const SiteConfig& site);
+// Add, edit or delete, for an entry action kind.
+EntryVerb VerbOfKind(int32_t kind);
 
 // Calls visit with the entry action record that the current request kind fills (null
 // when it was not created) and returns its result; none() for any other kind.

@@ -1,38 +1,28 @@
 #include "orvo/request/Answer.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "orvo/request/Diagnostics.h"
 
 namespace {
-std::string PendingPath;
-std::string PendingCause;
-bool Pending = false;
+std::optional<Answer> PageAnswer;
 }  // namespace
 
-void SetAnswer(const std::string& path, const std::string& cause) {
-  PendingPath = path;
-  PendingCause = cause;
-  Pending = true;
-}
-
-bool HasAnswer() { return Pending; }
-
-std::string AnswerPath() { return PendingPath; }
-
-void SendAnswer(const SiteConfig& site) {
-  if (!Pending) return;
+void SendAnswer(const SiteConfig& site, const Answer& answer) {
+  if (answer.Path.empty()) return;
   const std::string status = site.SeeOther ? "Status: 303 See Other\r\n" : "";
-  const std::string line = status + "Location: " + PendingPath + "\r\n\r\n";
+  const std::string line = status + "Location: " + answer.Path + "\r\n\r\n";
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fflush(stdout);
-  const std::string logLine = FailureLogLine(PendingPath, PendingCause, site.Problem);
+  const std::string logLine = FailureLogLine(answer.Path, answer.Cause, site.Problem);
   if (!logLine.empty()) WriteFailureLog(logLine);
-  Pending = false;
 }
 
-void ResetAnswer() {
-  PendingPath.clear();
-  PendingCause.clear();
-  Pending = false;
+void SetAnswer(const std::string& path, const std::string& cause) { PageAnswer = Answer(path, cause); }
+
+Answer TakePageAnswer() {
+  Answer answer = PageAnswer.value_or(Answer());
+  PageAnswer.reset();
+  return answer;
 }

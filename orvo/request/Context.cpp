@@ -1,8 +1,6 @@
 #include "orvo/request/Context.h"
 
 RequestRecord VavData;
-std::string RequestText;
-std::string WorkingText;
 std::unique_ptr<DayViewRequest> ReturnDayViewData;
 std::unique_ptr<WeekViewRequest> ReturnWeekViewData;
 

@@ -67,11 +67,6 @@ struct RequestRecord {
 
 extern RequestRecord VavData;
 
-// The raw request text exactly as received, before any lookup consumed it.
-extern std::string RequestText;
-// The copy of the request text that the lookups shorten.
-extern std::string WorkingText;
-
 // Built by an entry action for the page it ends on; released by that page.
 extern std::unique_ptr<DayViewRequest> ReturnDayViewData;
 extern std::unique_ptr<WeekViewRequest> ReturnWeekViewData;

@@ -1,133 +1,113 @@
 #include "orvo/request/Driver.h"
 
-#include <array>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <utility>
 
-#include "orvo/pages/DailyFormPage.h"
-#include "orvo/entries/EntryAdd.h"
-#include "orvo/pages/AppointmentFormPage.h"
 #include "orvo/entries/FormTokens.h"
-#include "orvo/pages/NoteFormPage.h"
-#include "orvo/pages/MainPage.h"
-#include "orvo/pages/PreferencesPage.h"
-#include "orvo/pages/SelectPage.h"
 #include "orvo/request/ActionParsers.h"
-#include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
 #include "orvo/request/FeedParser.h"
+#include "orvo/request/Handlers.h"
 #include "orvo/request/Identity.h"
 #include "orvo/request/Origin.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewParsers.h"
 #include "orvo/store/FileOps.h"
-#include "orvo/pages/DayPage.h"
-#include "orvo/store/EntryLists.h"
-#include "orvo/pages/WeekPage.h"
-#include "orvo/pages/MonthPage.h"
 
 namespace {
 
-using ParserFunction = bool (*)(const SiteConfig&, std::string&);
-using HandlerFunction = void (*)(const SiteConfig&);
+using RequestParser = Parsed<TypedRequest> (*)(const ParseInput&, std::string&);
 
-struct KindEntry {
-  ParserFunction Parser;    // none for the main page
-  HandlerFunction Handler;  // the page or action of the kind
-};
+// A kind's own parser, its typed request held as any request.
+template <typename Request, Parsed<Request> (*Parse)(const ParseInput&, std::string&)>
+Parsed<TypedRequest> ParseAs(const ParseInput& in, std::string& workingText) {
+  Parsed<Request> parsed = Parse(in, workingText);
+  if (auto* refusal = std::get_if<Refusal>(&parsed)) return std::move(*refusal);
+  return TypedRequest(std::move(std::get<Request>(parsed)));
+}
 
-// Indexed by RequestKind 0..28.
-const std::array<KindEntry, 29> KindTable = {{
-    {nullptr, RenderMainPage},                          // 0
-    {ParseDayView, RenderDayPage},                      // 1
-    {ParseWeekView, RenderWeekPage},                    // 2
-    {ParseMonthView, RenderMonthPage},                  // 3
-    {ParseSelectView, RenderSelectPage},                // 4
-    {ParseAppointmentView, RenderAppointmentForm},      // 5
-    {ParseNoteView, RenderNoteForm},                    // 6
-    {ParseDailyView, RenderDailyForm},                  // 7
-    {ParseAppointmentView, RenderAppointmentForm},      // 8
-    {ParseNoteView, RenderNoteForm},                    // 9
-    {ParseDailyView, RenderDailyForm},                  // 10
-    {ParsePreferencesView, RenderPreferencesPage},      // 11
-    {ParseAppointmentAction, AppointmentAction},        // 12
-    {ParseGeneralNoteAction, GeneralNoteAction},        // 13
-    {ParseTimedNoteAction, TimedNoteAction},            // 14
-    {ParseDailyAction, DailyAction},                    // 15
-    {ParseDailyAction, DailyAction},                    // 16
-    {ParseAppointmentAction, AppointmentAction},        // 17
-    {ParseGeneralNoteAction, GeneralNoteAction},        // 18
-    {ParseTimedNoteAction, TimedNoteAction},            // 19
-    {ParseDailyAction, DailyAction},                    // 20
-    {ParseDailyAction, DailyAction},                    // 21
-    {ParseAppointmentAction, AppointmentAction},        // 22
-    {ParseGeneralNoteAction, GeneralNoteAction},        // 23
-    {ParseTimedNoteAction, TimedNoteAction},            // 24
-    {ParseDailyAction, DailyAction},                    // 25
-    {ParseDailyAction, DailyAction},                    // 26
-    {ParsePreferencesAction, SavePreferences},          // 27
-    {ParseFeedView, FeedRequest},                       // 28
-}};
+Parsed<TypedRequest> ParseMainPage(const ParseInput&, std::string&) { return TypedRequest(MainPageRequest{}); }
 
-struct ViewWord {
-  const char* Word;
+struct Route {
   int32_t Kind;
+  RequestParser Parse;
 };
 
-const ViewWord ViewWords[] = {
-    {"Main", KindMain},
-    {"Month", KindMonth},
-    {"Week", KindWeek},
-    {"Day", KindDay},
-    {"Add_Appointment", KindAddAppointmentForm},
-    {"Add_Note", KindAddNoteForm},
-    {"Add_Daily", KindAddDailyForm},
-    {"Edit_Appointment", KindEditAppointmentForm},
-    {"Edit_Note", KindEditNoteForm},
-    {"Edit_Daily", KindEditDailyForm},
-    {"Edit_View", KindSelect},
-    {"Edit_Preferences", KindPreferences},
-    {"Feed", KindFeed},
+// Keyed by the name of the request: the "view" word, or the action's verb and entry type.
+const std::map<std::string_view, Route> Routes = {
+    {"Main", {KindMain, ParseMainPage}},
+    {"Day", {KindDay, ParseAs<DayViewRequest, ParseDayView>}},
+    {"Week", {KindWeek, ParseAs<WeekViewRequest, ParseWeekView>}},
+    {"Month", {KindMonth, ParseAs<MonthViewRequest, ParseMonthView>}},
+    {"Edit_View", {KindSelect, ParseAs<SelectViewRequest, ParseSelectView>}},
+    {"Add_Appointment", {KindAddAppointmentForm, ParseAs<AppointmentFormRequest, ParseAppointmentView>}},
+    {"Add_Note", {KindAddNoteForm, ParseAs<NoteFormRequest, ParseNoteView>}},
+    {"Add_Daily", {KindAddDailyForm, ParseAs<DailyFormRequest, ParseDailyView>}},
+    {"Edit_Appointment", {KindEditAppointmentForm, ParseAs<AppointmentFormRequest, ParseAppointmentView>}},
+    {"Edit_Note", {KindEditNoteForm, ParseAs<NoteFormRequest, ParseNoteView>}},
+    {"Edit_Daily", {KindEditDailyForm, ParseAs<DailyFormRequest, ParseDailyView>}},
+    {"Edit_Preferences", {KindPreferences, ParseAs<PreferencesViewRequest, ParsePreferencesView>}},
+    {"Feed", {KindFeed, ParseAs<FeedQuery, ParseFeedView>}},
+    {"Add/1", {KindAddAppointment, ParseAs<AppointmentChange, ParseAppointmentAction>}},
+    {"Add/2", {KindAddTimedNote, ParseAs<TimedNoteChange, ParseTimedNoteAction>}},
+    {"Add/3", {KindAddGeneralNote, ParseAs<GeneralNoteChange, ParseGeneralNoteAction>}},
+    {"Add/4", {KindAddDaily4, ParseAs<DailyChange, ParseDailyAction>}},
+    {"Add/5", {KindAddDaily5, ParseAs<DailyChange, ParseDailyAction>}},
+    {"Edit/1", {KindEditAppointment, ParseAs<AppointmentChange, ParseAppointmentAction>}},
+    {"Edit/2", {KindEditTimedNote, ParseAs<TimedNoteChange, ParseTimedNoteAction>}},
+    {"Edit/3", {KindEditGeneralNote, ParseAs<GeneralNoteChange, ParseGeneralNoteAction>}},
+    {"Edit/4", {KindEditDaily4, ParseAs<DailyChange, ParseDailyAction>}},
+    {"Edit/5", {KindEditDaily5, ParseAs<DailyChange, ParseDailyAction>}},
+    {"Delete/1", {KindDeleteAppointment, ParseAs<AppointmentChange, ParseAppointmentAction>}},
+    {"Delete/2", {KindDeleteTimedNote, ParseAs<TimedNoteChange, ParseTimedNoteAction>}},
+    {"Delete/3", {KindDeleteGeneralNote, ParseAs<GeneralNoteChange, ParseGeneralNoteAction>}},
+    {"Delete/4", {KindDeleteDaily4, ParseAs<DailyChange, ParseDailyAction>}},
+    {"Delete/5", {KindDeleteDaily5, ParseAs<DailyChange, ParseDailyAction>}},
+    {"Save_Preferences", {KindSavePreferences, ParseAs<PreferencesChange, ParsePreferencesAction>}},
 };
 
-enum class Verb { None, Add, Edit, Delete };
-
-Verb VerbOf(const std::string& action) {
-  if (action == "Add_Appointment" || action == "Add_Note" || action == "Add_Daily") return Verb::Add;
-  if (action == "Edit_Appointment" || action == "Edit_Note" || action == "Edit_Daily") return Verb::Edit;
-  if (action == "Delete_Appointment" || action == "Delete_Note" || action == "Delete_Daily") return Verb::Delete;
-  return Verb::None;
+// Whatever the form calls its entry ("Add_Note", "Add_Daily"...), the entry type decides
+// what is added, changed or deleted.
+const char* VerbOf(const std::string& action) {
+  if (action == "Add_Appointment" || action == "Add_Note" || action == "Add_Daily") return "Add";
+  if (action == "Edit_Appointment" || action == "Edit_Note" || action == "Edit_Daily") return "Edit";
+  if (action == "Delete_Appointment" || action == "Delete_Note" || action == "Delete_Daily") return "Delete";
+  return nullptr;
 }
 
-// Kinds by verb and entry type 1..5.
-constexpr int32_t AddKinds[6] = {0, 12, 14, 13, 15, 16};
-constexpr int32_t EditKinds[6] = {0, 17, 19, 18, 20, 21};
-constexpr int32_t DeleteKinds[6] = {0, 22, 24, 23, 25, 26};
-
-bool DecideFromView(const std::string& view) {
-  for (const ViewWord& word : ViewWords) {
-    if (view == word.Word) {
-      VavData.RequestKind = word.Kind;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool DecideFromAction(const std::string& action, std::string& workingText) {
+std::optional<std::string> NameFromAction(const std::string& action, std::string& workingText) {
   const Parameter entryType = GetParameter("entrytype", workingText);
   if (!entryType.Found) {
-    if (action != "Edit_Preferences") return false;
-    VavData.RequestKind = KindSavePreferences;
-    return true;
+    if (action != "Edit_Preferences") return std::nullopt;
+    return "Save_Preferences";
   }
-  const Verb verb = VerbOf(action);
-  if (verb == Verb::None) return false;
+  const char* verb = VerbOf(action);
+  if (verb == nullptr) return std::nullopt;
   const auto number = TextToInteger(entryType.Value);
-  if (!number) return false;
+  if (!number) return std::nullopt;
+  // Only the low 16 bits of the entry type count.
   const uint16_t type = static_cast<uint16_t>(static_cast<uint32_t>(*number) & 0xFFFFu);
-  if (type < 1 || type > 5) return false;
-  const int32_t* kinds = verb == Verb::Add ? AddKinds : verb == Verb::Edit ? EditKinds : DeleteKinds;
-  VavData.RequestKind = kinds[type];
-  return true;
+  if (type < 1 || type > 5) return std::nullopt;
+  return std::string(verb) + "/" + std::to_string(type);
+}
+
+const Route* FindRoute(std::string& workingText) {
+  std::optional<std::string> name;
+  const Parameter view = GetParameter("view", workingText);
+  if (view.Found) {
+    name = view.Value;
+  } else {
+    const Parameter action = GetParameter("action", workingText);
+    if (action.Found) name = NameFromAction(action.Value, workingText);
+  }
+  if (!name) return nullptr;
+  // A view word may not name an action.
+  const auto found = Routes.find(*name);
+  if (found == Routes.end() || (view.Found && found->second.Kind >= KindAddAppointment && found->second.Kind != KindFeed))
+    return nullptr;
+  return &found->second;
 }
 
 void WriteErrorCode(const std::string& diaryPath, const std::string& message) {
@@ -148,51 +128,43 @@ std::string IdentityFailureCause(bool requireLogin) {
   return "the request names no diary user (userid or logon)";
 }
 
+Answer HandleRequest(const SiteConfig& site, const Viewer& viewer, TypedRequest& request, const TextDate& today) {
+  return std::visit([&](auto& typed) { return Handle(site, viewer, typed, today); }, request);
+}
+
 // An add sent with the one-time token of its form runs once per token.
-void RunHandler(const SiteConfig& site) {
-  const HandlerFunction handler = KindTable[static_cast<size_t>(VavData.RequestKind)].Handler;
-  if (!IsAddKind(VavData.RequestKind)) return handler(site);
-  std::string text = RequestText;
+Answer HandleOncePerFormToken(const SiteConfig& site, const Viewer& viewer, int32_t kind, TypedRequest& request,
+                              const TextDate& today, const std::string& requestText) {
+  if (!IsAddKind(kind)) return HandleRequest(site, viewer, request, today);
+  std::string text = requestText;
   const Parameter token = GetParameter("formtoken", text);
-  if (!token.Found || token.Value.empty()) return handler(site);
-  if (!IsFormToken(token.Value)) return SetAnswer(Error004);
-  RunOncePerFormToken(site.DiaryPath + VavData.UserIdText + "/", "/diary/" + VavData.UserIdText + "/", token.Value,
-                      [&] { handler(site); });
+  if (!token.Found || token.Value.empty()) return HandleRequest(site, viewer, request, today);
+  if (!IsFormToken(token.Value)) return Answer(Error004);
+  return RunOncePerFormToken(site.DiaryPath + viewer.IdText + "/", "/diary/" + viewer.IdText + "/", token.Value,
+                             [&] { return HandleRequest(site, viewer, request, today); });
+}
+
+Answer ParseAndHandle(const SiteConfig& site, const TextDate& today) {
+  if (RequestBodyTooLarge()) return Answer(Error010);
+  const std::string requestText = ReadRequestText();
+  std::string workingText = requestText;
+  const std::optional<Viewer> viewer = EstablishIdentity(site, workingText);
+  if (!viewer) return Answer(Error002, IdentityFailureCause(site.RequireLogin));
+  const Route* route = FindRoute(workingText);
+  if (route == nullptr) return Answer(Error001);
+  // Actions change the diary: only the diary's own pages may ask for them.
+  if (route->Kind >= KindAddAppointment && RequestFromAnotherSite()) return Answer(Error009);
+  ShareWithPages(route->Kind, *viewer);
+  Parsed<TypedRequest> parsed = route->Parse({site, *viewer, today, route->Kind, requestText}, workingText);
+  if (auto* refusal = std::get_if<Refusal>(&parsed)) return Answer(refusal->Page, refusal->Cause);
+  return HandleOncePerFormToken(site, *viewer, route->Kind, std::get<TypedRequest>(parsed), today, requestText);
 }
 
 }  // namespace
 
-bool DecideRequestKind(std::string& workingText) {
-  const Parameter view = GetParameter("view", workingText);
-  if (view.Found) return DecideFromView(view.Value);
-  const Parameter action = GetParameter("action", workingText);
-  if (!action.Found) return false;
-  return DecideFromAction(action.Value, workingText);
-}
-
-bool ParseRequest(const SiteConfig& site) {
-  if (RequestBodyTooLarge()) {
-    SetAnswer(Error010);
-    return false;
-  }
-  RequestText = ReadRequestText();
-  WorkingText = RequestText;
-  if (!EstablishIdentity(site, WorkingText)) {
-    SetAnswer(Error002, IdentityFailureCause(site.RequireLogin));
-    return false;
-  }
-  if (!DecideRequestKind(WorkingText)) {
-    SetAnswer(Error001);
-    return false;
-  }
-  // Actions change the diary: only the diary's own pages may ask for them.
-  if (VavData.RequestKind >= KindAddAppointment && RequestFromAnotherSite()) {
-    SetAnswer(Error009);
-    return false;
-  }
-  const KindEntry& entry = KindTable[static_cast<size_t>(VavData.RequestKind)];
-  if (entry.Parser == nullptr) return true;
-  return entry.Parser(site, WorkingText);
+int32_t DecideRequestKind(std::string& workingText) {
+  const Route* route = FindRoute(workingText);
+  return route == nullptr ? KindNone : route->Kind;
 }
 
 std::string SiteIniPath() {
@@ -200,19 +172,20 @@ std::string SiteIniPath() {
   return path.empty() ? "/etc/orvo.ini" : path;
 }
 
-void AppException(const SiteConfig& site, const std::string& message) {
+Answer AppException(const SiteConfig& site, const std::string& message) {
   WriteErrorCode(site.DiaryPath, message);
-  SetAnswer(ExceptionPage, message);
+  return Answer(ExceptionPage, message);
 }
 
-void RunRequest(const SiteConfig& site) {
+Answer AnswerRequest(const SiteConfig& site, const TextDate& today) {
+  Answer answer;
   try {
-    BeginRequest();
-    if (ParseRequest(site)) RunHandler(site);
-    CleanUpRequest();
+    answer = ParseAndHandle(site, today);
   } catch (const std::exception& error) {
-    AppException(site, error.what());
+    answer = AppException(site, error.what());
   } catch (...) {
-    AppException(site, "Unknown failure");
+    answer = AppException(site, "Unknown failure");
   }
+  ForgetSharedRequest();
+  return answer;
 }

@@ -1,16 +1,19 @@
 // The request driver: one request per process.
 #pragma once
 
-#include <exception>
+#include <cstdint>
 #include <string>
 
+#include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
+#include "orvo/calendar/Dates.h"
 
-// Runs one whole request (configuration already loaded); never throws.
 // orvo.ini's path: ORVO_INI, else /etc/orvo.ini.
 std::string SiteIniPath();
-void RunRequest(const SiteConfig& site);
-bool ParseRequest(const SiteConfig& site);
-bool DecideRequestKind(std::string& workingText);
-// Writes errorcode.txt and sets the exception answer.
-void AppException(const SiteConfig& site, const std::string& message);
+// Reads, checks and carries out one whole request (configuration already loaded) and
+// gives the page it ends on; never throws. today: what "Current" in a date means.
+Answer AnswerRequest(const SiteConfig& site, const TextDate& today);
+// The request kind that "view", or "action" with "entrytype", names; KindNone for none.
+int32_t DecideRequestKind(std::string& workingText);
+// Writes errorcode.txt; the exception page.
+Answer AppException(const SiteConfig& site, const std::string& message);

@@ -1,9 +1,6 @@
 #include "orvo/request/FeedParser.h"
 
-#include <memory>
-
-#include "orvo/request/Context.h"
-#include "base/Errors.h"
+#include "orvo/request/Identity.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
 #include "orvo/pages/FeedPage.h"
@@ -22,7 +19,7 @@ bool LookUpDays(std::string& workingText, const char* name, int32_t& days) {
 
 }  // namespace
 
-bool ParseFeedView(const SiteConfig& site, std::string& workingText) {
+Parsed<FeedQuery> ParseFeedView(const ParseInput& in, std::string& workingText) {
   const Parameter users = GetParameter("useridlist", workingText);
   const Parameter groups = GetParameter("groupidlist", workingText);
   const Parameter entry = GetParameter("entryid", workingText);
@@ -37,18 +34,17 @@ bool ParseFeedView(const SiteConfig& site, std::string& workingText) {
     entryId = *number;
   }
 
-  VavData.FeedViewData = std::make_unique<FeedQuery>();
-  FeedQuery& feed = *VavData.FeedViewData;
+  FeedQuery feed;
   // Like the calendar views: the preferences unless the request names the diaries.
-  feed.UserIdList = users.Found ? users.Value : PreferredUsers(site);
-  feed.GroupIdList = groups.Found ? groups.Value : PreferredGroups(site);
+  if (!users.Found || !groups.Found) {
+    const ViewPreferences preferences = ReadViewPreferences(in.Site, in.Asker);
+    feed.UserIdList = preferences.Users;
+    feed.GroupIdList = preferences.Groups;
+  }
+  if (users.Found) feed.UserIdList = users.Value;
+  if (groups.Found) feed.GroupIdList = groups.Value;
   feed.DaysBack = back;
   feed.DaysAhead = ahead;
   feed.EntryId = entryId;
-  return true;
-}
-
-void FeedRequest(const SiteConfig& site) {
-  if (!VavData.FeedViewData) throw DiaryError("No feed record for this request");
-  WriteFeed(site, *VavData.FeedViewData);
+  return feed;
 }

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "orvo/store/SiteConfig.h"
+#include "orvo/request/Parsed.h"
 
-bool ParseFeedView(const SiteConfig& site, std::string& workingText);
-void FeedRequest(const SiteConfig& site);
+Parsed<FeedQuery> ParseFeedView(const ParseInput& in, std::string& workingText);

@@ -1,6 +1,7 @@
 #include "orvo/request/Identity.h"
 
-#include "orvo/request/Context.h"
+#include <utility>
+
 #include "base/Errors.h"
 #include "base/IniFile.h"
 #include "orvo/request/Params.h"
@@ -10,57 +11,71 @@
 
 namespace {
 
-std::string SessionFilePath(const SiteConfig& site) { return site.DiaryPath + VavData.UserIdText + "/session.ini"; }
+std::string SessionFilePath(const SiteConfig& site, const Viewer& viewer) {
+  return site.DiaryPath + viewer.IdText + "/session.ini";
+}
 
-// The id and text named by "userid" or "logon"; false when neither identifies a user.
-bool IdentityFromRequest(const SiteConfig& site, std::string& workingText, bool& named) {
+// Who asks, before their name and form method are known.
+Viewer Asking(std::string idText, int32_t id) {
+  Viewer viewer;
+  viewer.IdText = std::move(idText);
+  viewer.Id = id;
+  return viewer;
+}
+
+// The user named by "userid" or "logon" (named tells whether either was given); nullopt
+// when neither identifies a user.
+std::optional<Viewer> IdentityFromRequest(const SiteConfig& site, std::string& workingText, bool& named) {
   const Parameter userId = GetParameter("userid", workingText);
   if (userId.Found) {
     named = true;
     const auto number = TextToInteger(userId.Value);
-    if (!number) return false;
-    VavData.UserIdText = userId.Value;
-    VavData.UserId = *number;
-    return true;
+    if (!number) return std::nullopt;
+    return Asking(userId.Value, *number);
   }
   const Parameter logon = GetParameter("logon", workingText);
-  if (!logon.Found) return false;
+  if (!logon.Found) return std::nullopt;
   named = true;
   const int32_t id = FindUserByLogon(site, logon.Value);
-  if (id <= 0) return false;
-  VavData.UserId = id;
-  VavData.UserIdText = std::to_string(id);
-  return true;
+  if (id <= 0) return std::nullopt;
+  return Asking(std::to_string(id), id);
 }
 
 // With a login from the web server, the request may only name that user.
-bool IdentityAgreesWithLogin(const SiteConfig& site, const std::string& remoteUser, bool named, bool identified) {
+std::optional<Viewer> IdentityAgreeingWithLogin(const SiteConfig& site, const std::string& remoteUser, bool named,
+                                                std::optional<Viewer> identified) {
   const int32_t loginId = FindUserByLogon(site, remoteUser);
-  if (loginId <= 0) return false;
-  if (!named) {
-    VavData.UserId = loginId;
-    VavData.UserIdText = std::to_string(loginId);
-    return true;
-  }
-  return identified && VavData.UserId == loginId;
+  if (loginId <= 0) return std::nullopt;
+  if (!named) return Asking(std::to_string(loginId), loginId);
+  if (identified && identified->Id == loginId) return identified;
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::string PreferenceFilePath(const SiteConfig& site) { return site.AdminPath + VavData.UserIdText + ".ini"; }
+std::string PreferenceFilePath(const SiteConfig& site, const std::string& userIdText) {
+  return site.AdminPath + userIdText + ".ini";
+}
 
-bool EstablishIdentity(const SiteConfig& site, std::string& workingText) {
+std::optional<Viewer> EstablishIdentity(const SiteConfig& site, std::string& workingText) {
   bool named = false;
-  const bool identified = IdentityFromRequest(site, workingText, named);
+  std::optional<Viewer> viewer = IdentityFromRequest(site, workingText, named);
   const std::string remoteUser = CgiVariable("REMOTE_USER").value_or("");
   if (!remoteUser.empty()) {
-    if (!IdentityAgreesWithLogin(site, remoteUser, named, identified)) return false;
-  } else if (site.RequireLogin || !identified) {
-    return false;
+    viewer = IdentityAgreeingWithLogin(site, remoteUser, named, std::move(viewer));
+  } else if (site.RequireLogin) {
+    return std::nullopt;
   }
-  VavData.UserName = GetUserName(site, VavData.UserId).substr(0, MaxNameLength);
+  if (!viewer) return std::nullopt;
+  viewer->Name = GetUserName(site, viewer->Id).substr(0, MaxNameLength);
   const Parameter method = GetParameter("methodtouse", workingText);
-  if (method.Found) IniWriteString(SessionFilePath(site), "Config", "Form method", method.Value);
-  VavData.FormMethod = IniReadString(SessionFilePath(site), "Config", "Form method", "Post");
-  return true;
+  if (method.Found) IniWriteString(SessionFilePath(site, *viewer), "Config", "Form method", method.Value);
+  viewer->FormMethod = IniFile::Read(SessionFilePath(site, *viewer)).String("Config", "Form method", "Post");
+  return viewer;
+}
+
+ViewPreferences ReadViewPreferences(const SiteConfig& site, const Viewer& viewer) {
+  const IniFile file = IniFile::Read(PreferenceFilePath(site, viewer.IdText));
+  return {file.String("View", "users", viewer.IdText), file.String("View", "groups", "0"),
+          file.Integer("View", "refresh", 60)};
 }

@@ -1,5 +1,4 @@
-// The request records: one per request kind, created by its parser, released by
-// CleanUpRequest (or, for the return views, by the page that shows them).
+// The typed requests: one record per request kind (or group of kinds), made by its parser.
 #pragma once
 
 #include <array>
@@ -19,6 +18,7 @@ struct DayViewRequest {
   int32_t Refresh = 60;
   SlotLists Slots;
   DayItemList DayList;
+  std::string ReloadQuery;  // the query the page's reload line repeats
 };
 
 struct WeekViewRequest {
@@ -32,6 +32,7 @@ struct WeekViewRequest {
   int32_t Refresh = 60;
   std::array<SlotLists, 7> Slots;  // Monday first
   std::array<DayItemList, 7> DayLists;
+  std::string ReloadQuery;  // the query the page's reload line repeats
 };
 
 struct MonthViewRequest {
@@ -67,6 +68,7 @@ struct StoredPlace {
 };
 
 struct AppointmentFormRequest {
+  bool Editing = false;  // the form of a stored entry, not of a new one
   TextDate Date;
   TextNumber TimeSlot;  // "None" -> -1
   TextNumber Duration;  // "None" -> -1
@@ -83,6 +85,7 @@ struct AppointmentFormRequest {
 };
 
 struct NoteFormRequest {
+  bool Editing = false;  // the form of a stored entry, not of a new one
   TextDate Date;
   TextNumber TimeSlot;  // "None" -> -1: a day note
   TextNumber EntryId;
@@ -95,6 +98,7 @@ struct NoteFormRequest {
 };
 
 struct DailyFormRequest {
+  bool Editing = false;  // the form of a stored entry, not of a new one
   TextDate Date;
   TextNumber Duration;
   TextNumber EntryId;
@@ -112,7 +116,11 @@ struct PreferencesViewRequest {
   int32_t Refresh = 60;
 };
 
+// What an entry action does with its entry.
+enum class EntryVerb { Add, Edit, Delete };
+
 struct AppointmentChange {
+  EntryVerb Verb = EntryVerb::Add;
   int32_t BaseId = 0;  // set by the action from LastEntry
   TextDate Date;
   TextDate OldDate;
@@ -135,6 +143,7 @@ struct AppointmentChange {
 };
 
 struct GeneralNoteChange {
+  EntryVerb Verb = EntryVerb::Add;
   int32_t BaseId = 0;
   TextDate Date;
   TextDate OldDate;
@@ -151,6 +160,7 @@ struct GeneralNoteChange {
 };
 
 struct TimedNoteChange {
+  EntryVerb Verb = EntryVerb::Add;
   int32_t BaseId = 0;
   TextDate Date;
   TextDate OldDate;

@@ -1,9 +1,6 @@
 #include "orvo/request/ViewBuild.h"
 
-#include "orvo/request/Answer.h"
-#include "orvo/request/Context.h"
 #include "orvo/request/Identity.h"
-#include "base/IniFile.h"
 #include "orvo/request/Params.h"
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/ListHelpers.h"
@@ -17,7 +14,7 @@ namespace {
 constexpr int32_t MaxDay = 31;
 constexpr int32_t MaxYear = 9999;
 
-void CompleteDayView(const SiteConfig& site, DayViewRequest& view) {
+void CompleteDayView(const SiteConfig& site, DayViewRequest& view, int32_t refresh) {
   view.PreviousDay = view.Date;
   StepBack(view.PreviousDay, 1);
   view.NextDay = view.Date;
@@ -26,10 +23,10 @@ void CompleteDayView(const SiteConfig& site, DayViewRequest& view) {
   LoadDayEntries(site, view.Slots, view.Date, view.UserIdList, view.GroupIdList);
   ClearDayList(view.DayList);
   LoadDayNotes(site, view.DayList, view.Date, view.UserIdList, view.GroupIdList);
-  view.Refresh = PreferredRefresh(site);
+  view.Refresh = refresh;
 }
 
-void CompleteWeekView(const SiteConfig& site, WeekViewRequest& view) {
+void CompleteWeekView(const SiteConfig& site, WeekViewRequest& view, int32_t refresh) {
   view.FirstDay = WeekStart(view.Cursor);
   view.LastDay = WeekEnd(view.Cursor);
   view.PreviousWeek = view.FirstDay;
@@ -44,20 +41,14 @@ void CompleteWeekView(const SiteConfig& site, WeekViewRequest& view) {
     LoadDayNotes(site, view.DayLists[day], view.Cursor, view.UserIdList, view.GroupIdList);
     StepForward(view.Cursor, 1);
   }
-  view.Refresh = PreferredRefresh(site);
+  view.Refresh = refresh;
 }
 
 }  // namespace
 
-bool MissingParameter() {
-  SetAnswer(Error005);
-  return false;
-}
+Refusal MissingParameter() { return {Error005, ""}; }
 
-bool InvalidParameter() {
-  SetAnswer(Error004);
-  return false;
-}
+Refusal InvalidParameter() { return {Error004, ""}; }
 
 bool LookUpParameters(std::string& workingText, std::initializer_list<const char*> names,
                       std::vector<std::string>& values) {
@@ -77,11 +68,13 @@ bool LookUpTimeSlot(std::string& workingText, std::string& value) {
 }
 
 bool ConvertDate(const std::string& yearText, const std::string& monthText, const std::string& dayText,
-                 bool allowCurrent, TextDate& date) {
-  date.Year.Text = yearText;
-  date.Month.Text = monthText;
-  date.Day.Text = dayText;
-  if (allowCurrent) ResolveCurrent(date.Year.Text, date.Month.Text, date.Day.Text);
+                 const TextDate* today, TextDate& date) {
+  auto resolved = [today](const std::string& text, const TextNumber& current) {
+    return today != nullptr && text == "Current" ? current.Text : text;
+  };
+  date.Year.Text = resolved(yearText, today ? today->Year : TextNumber{});
+  date.Month.Text = resolved(monthText, today ? today->Month : TextNumber{});
+  date.Day.Text = resolved(dayText, today ? today->Day : TextNumber{});
   date.Year.Value = TextToNumber(date.Year.Text);
   date.Month.Value = MonthNumber(date.Month.Text);
   date.Day.Value = TextToNumber(date.Day.Text);
@@ -111,34 +104,24 @@ bool ConvertInteger(const std::string& text, TextNumber& value) {
   return true;
 }
 
-std::string PreferredUsers(const SiteConfig& site) {
-  return IniReadString(PreferenceFilePath(site), "View", "users", VavData.UserIdText);
+DayViewRequest BuildDayView(const SiteConfig& site, const TextDate& date, const std::string& userIdList,
+                            const std::string& groupIdList, int32_t refresh) {
+  DayViewRequest view;
+  view.Date = date;
+  view.UserIdList = userIdList;
+  view.GroupIdList = groupIdList;
+  CompleteDayView(site, view, refresh);
+  return view;
 }
 
-std::string PreferredGroups(const SiteConfig& site) {
-  return IniReadString(PreferenceFilePath(site), "View", "groups", "0");
-}
-
-int32_t PreferredRefresh(const SiteConfig& site) {
-  return IniReadInteger(PreferenceFilePath(site), "View", "refresh", 60);
-}
-
-void BuildDayView(const SiteConfig& site, std::unique_ptr<DayViewRequest>& target, const TextDate& date,
-                  const std::string& userIdList, const std::string& groupIdList) {
-  target = std::make_unique<DayViewRequest>();
-  target->Date = date;
-  target->UserIdList = userIdList;
-  target->GroupIdList = groupIdList;
-  CompleteDayView(site, *target);
-}
-
-void BuildWeekView(const SiteConfig& site, std::unique_ptr<WeekViewRequest>& target, const TextDate& date,
-                   const std::string& userIdList, const std::string& groupIdList) {
-  target = std::make_unique<WeekViewRequest>();
-  target->Cursor = date;
-  target->UserIdList = userIdList;
-  target->GroupIdList = groupIdList;
-  CompleteWeekView(site, *target);
+WeekViewRequest BuildWeekView(const SiteConfig& site, const TextDate& date, const std::string& userIdList,
+                              const std::string& groupIdList, int32_t refresh) {
+  WeekViewRequest view;
+  view.Cursor = date;
+  view.UserIdList = userIdList;
+  view.GroupIdList = groupIdList;
+  CompleteWeekView(site, view, refresh);
+  return view;
 }
 
 std::string FirstOwner(const std::string& userIdList, const std::string& groupIdList) {

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "orvo/request/Parsed.h"
 #include "orvo/request/Records.h"
 #include "orvo/store/SiteConfig.h"
 
-// A parser's two refusals: the answer error005 (a parameter is missing) or error004
-// (a parameter does not convert); both return false for the parser to return.
-bool MissingParameter();
-bool InvalidParameter();
+// A parser's two refusals: error005 (a parameter is missing) or error004 (a parameter
+// does not convert).
+Refusal MissingParameter();
+Refusal InvalidParameter();
 
 // Looks the names up in the given order, each consuming its text. values receives
 // one value per name found; false at the first name that is absent.
@@ -26,31 +27,25 @@ bool LookUpParameters(std::string& workingText, std::initializer_list<const char
 // 0xD7 followed by "lot"). false when neither is present.
 bool LookUpTimeSlot(std::string& workingText, std::string& value);
 
-// A date from its three texts. With allowCurrent each text "Current" becomes today's.
+// A date from its three texts. With today each text "Current" becomes today's.
 // The texts are kept as given; false when the day is not 1..31, the year not 1..9999,
 // or the month not an English month name.
 bool ConvertDate(const std::string& yearText, const std::string& monthText, const std::string& dayText,
-                 bool allowCurrent, TextDate& date);
+                 const TextDate* today, TextDate& date);
 
 // "None" gives -1; any other text must be an integer. false otherwise.
 bool ConvertNoneOrInteger(const std::string& text, TextNumber& value);
 // Any text that is an integer. false otherwise.
 bool ConvertInteger(const std::string& text, TextNumber& value);
 
-// Defaults of the calendar views from the user's preference file.
-std::string PreferredUsers(const SiteConfig& site);   // key "users", else UserIdText
-std::string PreferredGroups(const SiteConfig& site);  // key "groups", else "0"
-int32_t PreferredRefresh(const SiteConfig& site);     // key "refresh", else 60
-
-// Creates target as the day view of date with the two lists: neighbouring days, the
-// day's entries and day notes, refresh.
-void BuildDayView(const SiteConfig& site, std::unique_ptr<DayViewRequest>& target, const TextDate& date,
-                  const std::string& userIdList, const std::string& groupIdList);
-// Creates target as the week view around date with the two lists: the week's bounds
-// and neighbours, seven days loaded (the cursor ends on the Monday after the week),
-// refresh.
-void BuildWeekView(const SiteConfig& site, std::unique_ptr<WeekViewRequest>& target, const TextDate& date,
-                   const std::string& userIdList, const std::string& groupIdList);
+// The day view of date with the two lists: neighbouring days, the day's entries and day
+// notes, refresh.
+DayViewRequest BuildDayView(const SiteConfig& site, const TextDate& date, const std::string& userIdList,
+                            const std::string& groupIdList, int32_t refresh);
+// The week view around date with the two lists: the week's bounds and neighbours, seven
+// days loaded (the cursor ends on the Monday after the week), refresh.
+WeekViewRequest BuildWeekView(const SiteConfig& site, const TextDate& date, const std::string& userIdList,
+                              const std::string& groupIdList, int32_t refresh);
 
 // The list fields that entry forms, entry actions and the delete query share: the
 // record types differ, the field names are the same.

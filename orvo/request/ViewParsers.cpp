@@ -1,15 +1,13 @@
 // Each parser looks its parameters up in table order (a missing required one gives
-// error005), then converts them (an invalid one gives error004), and only then creates
-// its record in VavData and fills it.
+// error005), then converts them (an invalid one gives error004), and only then makes
+// its record and fills it.
 #include "orvo/request/ViewParsers.h"
 
 #include <initializer_list>
-#include <memory>
 #include <vector>
 
-#include "orvo/request/Context.h"
-#include "orvo/request/Identity.h"
 #include "base/IniFile.h"
+#include "orvo/request/Identity.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
 #include "orvo/store/DayNotes.h"
@@ -22,11 +20,12 @@ namespace {
 
 // The optional lists of the calendar views: a list given in the request is kept as
 // it is, even empty; an absent one comes from the preference file.
-void LookUpViewLists(const SiteConfig& site, std::string& workingText, std::string& userIdList, std::string& groupIdList) {
+void LookUpViewLists(const ViewPreferences& preferences, std::string& workingText, std::string& userIdList,
+                     std::string& groupIdList) {
   const Parameter users = GetParameter("useridlist", workingText);
   const Parameter groups = GetParameter("groupidlist", workingText);
-  userIdList = users.Found ? users.Value : PreferredUsers(site);
-  groupIdList = groups.Found ? groups.Value : PreferredGroups(site);
+  userIdList = users.Found ? users.Value : preferences.Users;
+  groupIdList = groups.Found ? groups.Value : preferences.Groups;
 }
 
 // The fields every entry form shares, in lookup order after the date.
@@ -41,18 +40,22 @@ bool IsDaySlot(int32_t slot) { return slot >= 0 && slot < SlotsPerDay; }
 struct CalendarRequest {
   TextDate Date;
   std::string UserIdList, GroupIdList;
+  int32_t Refresh = 60;
 };
 
 // The date texts in the order of names, then the optional lists; only then the date
 // converts. Without a "day" name the date is the month's first day.
-bool LookUpCalendarRequest(const SiteConfig& site, std::string& workingText, std::initializer_list<const char*> names,
-                           CalendarRequest& request) {
+Parsed<CalendarRequest> LookUpCalendarRequest(const ParseInput& in, std::string& workingText,
+                                              std::initializer_list<const char*> names) {
   std::vector<std::string> date;
   if (!LookUpParameters(workingText, names, date)) return MissingParameter();
-  LookUpViewLists(site, workingText, request.UserIdList, request.GroupIdList);
+  const ViewPreferences preferences = ReadViewPreferences(in.Site, in.Asker);
+  CalendarRequest request;
+  request.Refresh = preferences.Refresh;
+  LookUpViewLists(preferences, workingText, request.UserIdList, request.GroupIdList);
   const std::string dayText = date.size() > 2 ? date[2] : "1";
-  if (!ConvertDate(date[0], date[1], dayText, true, request.Date)) return InvalidParameter();
-  return true;
+  if (!ConvertDate(date[0], date[1], dayText, &in.Today, request.Date)) return InvalidParameter();
+  return request;
 }
 
 bool LookUpFormLists(std::string& workingText, FormLists& form) {
@@ -71,13 +74,15 @@ struct FormCommon {
   TextNumber EntryId;
 };
 
-bool ConvertFormCommon(const std::vector<std::string>& date, const FormLists& form, FormCommon& common) {
-  return ConvertDate(date[0], date[1], date[2], true, common.Date) &&
+bool ConvertFormCommon(const ParseInput& in, const std::vector<std::string>& date, const FormLists& form,
+                       FormCommon& common) {
+  return ConvertDate(date[0], date[1], date[2], &in.Today, common.Date) &&
          ConvertNoneOrInteger(form.EntryId, common.EntryId);
 }
 
 template <typename View>
-void FillFormCommon(View& view, const FormCommon& common, const FormLists& form) {
+void FillFormCommon(const ParseInput& in, View& view, const FormCommon& common, const FormLists& form) {
+  view.Editing = in.Kind == KindEditAppointmentForm || in.Kind == KindEditNoteForm || in.Kind == KindEditDailyForm;
   view.Date = common.Date;
   view.EntryId = common.EntryId;
   CopyFormLists(view, form);
@@ -85,51 +90,54 @@ void FillFormCommon(View& view, const FormCommon& common, const FormLists& form)
 
 }  // namespace
 
-bool ParseDayView(const SiteConfig& site, std::string& workingText) {
-  CalendarRequest request;
-  if (!LookUpCalendarRequest(site, workingText, {"year", "month", "day"}, request)) return false;
-  BuildDayView(site, VavData.DayViewData, request.Date, request.UserIdList, request.GroupIdList);
-  return true;
+Parsed<DayViewRequest> ParseDayView(const ParseInput& in, std::string& workingText) {
+  Parsed<CalendarRequest> parsed = LookUpCalendarRequest(in, workingText, {"year", "month", "day"});
+  if (auto* refusal = std::get_if<Refusal>(&parsed)) return *refusal;
+  const CalendarRequest& request = std::get<CalendarRequest>(parsed);
+  DayViewRequest view = BuildDayView(in.Site, request.Date, request.UserIdList, request.GroupIdList, request.Refresh);
+  view.ReloadQuery = in.RequestText;
+  return view;
 }
 
-bool ParseWeekView(const SiteConfig& site, std::string& workingText) {
-  CalendarRequest request;
-  if (!LookUpCalendarRequest(site, workingText, {"year", "month", "day"}, request)) return false;
-  BuildWeekView(site, VavData.WeekViewData, request.Date, request.UserIdList, request.GroupIdList);
-  return true;
+Parsed<WeekViewRequest> ParseWeekView(const ParseInput& in, std::string& workingText) {
+  Parsed<CalendarRequest> parsed = LookUpCalendarRequest(in, workingText, {"year", "month", "day"});
+  if (auto* refusal = std::get_if<Refusal>(&parsed)) return *refusal;
+  const CalendarRequest& request = std::get<CalendarRequest>(parsed);
+  WeekViewRequest view = BuildWeekView(in.Site, request.Date, request.UserIdList, request.GroupIdList, request.Refresh);
+  view.ReloadQuery = in.RequestText;
+  return view;
 }
 
-bool ParseMonthView(const SiteConfig& site, std::string& workingText) {
-  CalendarRequest request;
-  if (!LookUpCalendarRequest(site, workingText, {"year", "month"}, request)) return false;
+Parsed<MonthViewRequest> ParseMonthView(const ParseInput& in, std::string& workingText) {
+  Parsed<CalendarRequest> parsed = LookUpCalendarRequest(in, workingText, {"year", "month"});
+  if (auto* refusal = std::get_if<Refusal>(&parsed)) return *refusal;
+  const CalendarRequest& request = std::get<CalendarRequest>(parsed);
 
-  VavData.MonthViewData = std::make_unique<MonthViewRequest>();
-  MonthViewRequest& view = *VavData.MonthViewData;
+  MonthViewRequest view;
   view.Date = request.Date;
   view.UserIdList = request.UserIdList;
   view.GroupIdList = request.GroupIdList;
   view.FirstWeekday = WeekdayNumber(view.Date);
   view.EndCell = view.FirstWeekday + MonthLength(view.Date.Year.Value, view.Date.Month.Value);
-  return true;
+  return view;
 }
 
-bool ParseSelectView(const SiteConfig& /*site*/, std::string& workingText) {
+Parsed<SelectViewRequest> ParseSelectView(const ParseInput& in, std::string& workingText) {
   std::vector<std::string> values;
   if (!LookUpParameters(workingText, {"year", "month", "day", "useridlist", "groupidlist", "viewold"}, values))
     return MissingParameter();
   TextDate converted;
-  if (!ConvertDate(values[0], values[1], values[2], true, converted)) return InvalidParameter();
+  if (!ConvertDate(values[0], values[1], values[2], &in.Today, converted)) return InvalidParameter();
 
-  VavData.SelectViewData = std::make_unique<SelectViewRequest>();
-  SelectViewRequest& view = *VavData.SelectViewData;
+  SelectViewRequest view;
   view.Date = converted;
   view.UserIdList = values[3];
   view.GroupIdList = values[4];
   view.ViewOld = values[5];
-  return true;
+  return view;
 }
 
-bool ParseAppointmentView(const SiteConfig& site, std::string& workingText) {
+Parsed<AppointmentFormRequest> ParseAppointmentView(const ParseInput& in, std::string& workingText) {
   std::vector<std::string> date;
   if (!LookUpParameters(workingText, {"year", "month", "day"}, date)) return MissingParameter();
   std::string timeSlot;
@@ -141,13 +149,12 @@ bool ParseAppointmentView(const SiteConfig& site, std::string& workingText) {
 
   FormCommon common;
   TextNumber slot, length;
-  if (!ConvertFormCommon(date, form, common)) return InvalidParameter();
+  if (!ConvertFormCommon(in, date, form, common)) return InvalidParameter();
   if (!ConvertNoneOrInteger(timeSlot, slot)) return InvalidParameter();
   if (!ConvertNoneOrInteger(duration[0], length)) return InvalidParameter();
 
-  VavData.AppointmentViewData = std::make_unique<AppointmentFormRequest>();
-  AppointmentFormRequest& view = *VavData.AppointmentViewData;
-  FillFormCommon(view, common, form);
+  AppointmentFormRequest view;
+  FillFormCommon(in, view, common, form);
   view.TimeSlot = slot;
   view.Duration = length;
 
@@ -169,18 +176,18 @@ bool ParseAppointmentView(const SiteConfig& site, std::string& workingText) {
                           old))
       return MissingParameter();
     StoredPlace stored{{}, startOld.Value, old[3], old[4], old[5]};
-    if (!ConvertDate(old[0], old[1], old[2], false, stored.Date)) return InvalidParameter();
+    if (!ConvertDate(old[0], old[1], old[2], nullptr, stored.Date)) return InvalidParameter();
     view.Stored = stored;
     view.EntryText = old[6];
   }
   // A new entry ("None") has no stored text to show; a proposed change shows the changed text.
   const auto owner = TextToInteger(FirstOwner(view.UserIdList, view.GroupIdList));
   if (owner && view.EntryId.Text != "None" && !view.Stored && IsDaySlot(view.TimeSlot.Value))
-    view.EntryText = ReadAppointmentText(site, *owner, view.Date, view.TimeSlot.Value, nullptr, view.EntryId.Text);
-  return true;
+    view.EntryText = ReadAppointmentText(in.Site, *owner, view.Date, view.TimeSlot.Value, nullptr, view.EntryId.Text);
+  return view;
 }
 
-bool ParseNoteView(const SiteConfig& site, std::string& workingText) {
+Parsed<NoteFormRequest> ParseNoteView(const ParseInput& in, std::string& workingText) {
   std::vector<std::string> date;
   if (!LookUpParameters(workingText, {"year", "month", "day"}, date)) return MissingParameter();
   std::string timeSlot;
@@ -190,26 +197,25 @@ bool ParseNoteView(const SiteConfig& site, std::string& workingText) {
 
   FormCommon common;
   TextNumber slot;
-  if (!ConvertFormCommon(date, form, common)) return InvalidParameter();
+  if (!ConvertFormCommon(in, date, form, common)) return InvalidParameter();
   if (!ConvertNoneOrInteger(timeSlot, slot)) return InvalidParameter();
 
-  VavData.NoteViewData = std::make_unique<NoteFormRequest>();
-  NoteFormRequest& view = *VavData.NoteViewData;
-  FillFormCommon(view, common, form);
+  NoteFormRequest view;
+  FillFormCommon(in, view, common, form);
   view.TimeSlot = slot;
 
   const auto owner = TextToInteger(FirstOwner(view.UserIdList, view.GroupIdList));
   if (owner && view.EntryId.Text != "None") {
     // Without a time the note is a day note.
     if (view.TimeSlot.Text == "None")
-      view.EntryText = ReadDayNoteText(site, *owner, view.Date, view.EntryId.Text);
+      view.EntryText = ReadDayNoteText(in.Site, *owner, view.Date, view.EntryId.Text);
     else if (IsDaySlot(view.TimeSlot.Value))
-      view.EntryText = ReadTimedNoteText(site, *owner, view.Date, view.TimeSlot.Value, view.EntryId.Text);
+      view.EntryText = ReadTimedNoteText(in.Site, *owner, view.Date, view.TimeSlot.Value, view.EntryId.Text);
   }
-  return true;
+  return view;
 }
 
-bool ParseDailyView(const SiteConfig& /*site*/, std::string& workingText) {
+Parsed<DailyFormRequest> ParseDailyView(const ParseInput& in, std::string& workingText) {
   std::vector<std::string> values;
   if (!LookUpParameters(workingText, {"year", "month", "day", "duration"}, values)) return MissingParameter();
   FormLists form;
@@ -217,29 +223,28 @@ bool ParseDailyView(const SiteConfig& /*site*/, std::string& workingText) {
 
   FormCommon common;
   TextNumber length;
-  if (!ConvertFormCommon(values, form, common)) return InvalidParameter();
+  if (!ConvertFormCommon(in, values, form, common)) return InvalidParameter();
   if (!ConvertNoneOrInteger(values[3], length)) return InvalidParameter();
 
-  VavData.DailyViewData = std::make_unique<DailyFormRequest>();
-  DailyFormRequest& view = *VavData.DailyViewData;
-  FillFormCommon(view, common, form);
+  DailyFormRequest view;
+  FillFormCommon(in, view, common, form);
   view.Duration = length;
-  return true;
+  return view;
 }
 
-bool ParsePreferencesView(const SiteConfig& site, std::string&) {
-  VavData.PreferencesViewData = std::make_unique<PreferencesViewRequest>();
-  PreferencesViewRequest& view = *VavData.PreferencesViewData;
-  const std::string path = PreferenceFilePath(site);
+Parsed<PreferencesViewRequest> ParsePreferencesView(const ParseInput& in, std::string&) {
+  PreferencesViewRequest view;
+  const std::string path = PreferenceFilePath(in.Site, in.Asker.IdText);
   if (!FileExists(path)) {
-    view.Users = VavData.UserIdText;
+    view.Users = in.Asker.IdText;
     view.Groups = "0";
     view.Refresh = 60;
-    return true;
+    return view;
   }
   // A file without the key means the user chose nobody, not themself.
-  view.Users = IniReadString(path, "View", "users", "0");
-  view.Groups = IniReadString(path, "View", "groups", "0");
-  view.Refresh = IniReadInteger(path, "View", "refresh", 60);
-  return true;
+  const IniFile file = IniFile::Read(path);
+  view.Users = file.String("View", "users", "0");
+  view.Groups = file.String("View", "groups", "0");
+  view.Refresh = file.Integer("View", "refresh", 60);
+  return view;
 }

@@ -2,6 +2,19 @@
 // decides such an ending names it by one of these paths; the request layer sends it.
 #pragma once
 
+#include <string>
+#include <utility>
+
+// Where a request ends: the page the browser is sent to and, for an error page, why
+// (empty: the page's general cause). Every page and action returns one; the request
+// layer sends it.
+struct Answer {
+  Answer() = default;
+  Answer(std::string path, std::string cause = "") : Path(std::move(path)), Cause(std::move(cause)) {}
+  std::string Path;
+  std::string Cause;
+};
+
 // Fixed redirections.
 inline constexpr const char* Error001 = "/diary/error001.htm";
 inline constexpr const char* Error002 = "/diary/error002.htm";

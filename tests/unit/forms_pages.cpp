@@ -42,12 +42,12 @@ class FormsPages : public ::testing::Test {
     VavData.UserIdText = "1";
     VavData.UserId = 1;
     VavData.FormMethod = "Post";
-    ResetAnswer();
+    TakePageAnswer();
   }
 
   void TearDown() override {
     VavData = RequestRecord{};
-    ResetAnswer();
+    TakePageAnswer();
   }
 
   std::string Page(const std::string& name) { return site.ReadFile("diary/1/" + name); }
@@ -86,7 +86,7 @@ TEST_F(FormsPages, ConflictItemsForAUserAndAGroupWithTheirDayLinks) {
   const CheckList list = {FreeEntry(1), Clash(3, Date("2024", "March", "5"), 37), FreeEntry(5),
                            Clash(sales, Date("2024", "March", "6"), 0)};
   RenderConflictPage(config, list);
-  EXPECT_EQ(AnswerPath(), "/diary/1/conflict.htm");
+  EXPECT_EQ(TakePageAnswer().Path, "/diary/1/conflict.htm");
   EXPECT_EQ(Page("conflict.htm"),
             "<LI><B>Anna Berg</B> has an appointment at 09:15 on 5 March 2024 "
             "(<A HREF = \"/diary/orvo.cgi?day=5&month=March&year=2024&userid=1&view=Day&useridlist=3\">View</A>)<P>"
@@ -138,7 +138,7 @@ TEST_F(FormsPages, ConflictPageEscapesRequestTexts) {
 TEST_F(FormsPages, ConflictPageWithoutTemplateAnswersError006) {
   SetAppointmentAction(KindAddAppointment);
   RenderConflictPage(config, {Clash(3, Date("2024", "March", "5"), 37)});
-  EXPECT_EQ(AnswerPath(), "/diary/error006.htm");
+  EXPECT_EQ(TakePageAnswer().Path, "/diary/error006.htm");
   EXPECT_FALSE(site.Exists("diary/1/conflict.htm"));
 }
 
@@ -196,7 +196,7 @@ TEST_F(FormsPages, DeleteQueryNamesTheRemovedUsersThenGroups) {
   action.GroupIdList = std::to_string(support);
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
   RenderDeleteQueryPage(config);
-  EXPECT_EQ(AnswerPath(), "/diary/1/deletequery.htm");
+  EXPECT_EQ(TakePageAnswer().Path, "/diary/1/deletequery.htm");
   EXPECT_EQ(Page("deletequery.htm"),
             "3,7|-268435455\r\n"
             "<LI>Anna Berg<BR><LI>Carl Dahl<BR><LI>Sales<BR>\r\n"

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "orvo/entries/FormTokens.h"
-#include "orvo/request/Answer.h"
 
 namespace {
 
@@ -32,21 +31,15 @@ class RunOnce : public ::testing::Test {
     char name[] = "/tmp/formtokens.XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     folder = std::string(name) + "/";
-    ResetAnswer();
   }
-  void TearDown() override {
-    std::filesystem::remove_all(folder);
-    ResetAnswer();
-  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
 
   // One sending of a form whose add ends on page.
   std::string Send(const std::string& token, const std::string& page = "/diary/1/week.htm") {
-    ResetAnswer();
-    RunOncePerFormToken(folder, "/diary/1/", token, [&] {
-      ++adds;
-      SetAnswer(page);
-    });
-    return AnswerPath();
+    return RunOncePerFormToken(folder, "/diary/1/", token, [&] {
+             ++adds;
+             return Answer(page);
+           }).Path;
   }
 
   static std::string Token(int n) {

@@ -2,9 +2,9 @@
 
 #include <functional>
 
+#include "orvo/entries/EntryChanges.h"
 #include "orvo/request/ActionParsers.h"
-#include "orvo/request/Context.h"
-#include "base/Errors.h"
+#include "orvo/request/ViewBuild.h"
 #include "parsers_fixture.h"
 
 using namespace parsers_test;
@@ -31,9 +31,8 @@ std::vector<std::string> Names(const FormPairs& pairs) {
 
 struct ActionSpec {
   const char* Name;
-  bool (*Parser)(const SiteConfig&, std::string&);
+  std::string (*Parser)(const ParseInput&, std::string&);
   FormPairs Valid;  // every parameter, all required, in table order
-  std::function<bool()> HasRecord;
 };
 
 const FormPairs AppointmentPairs = Join({Dates,
@@ -53,32 +52,20 @@ const FormPairs PreferencesPairs = {{"useridlistview", "1,2"}, {"groupidlistview
 
 std::vector<ActionSpec> Actions() {
   return {
-      {"appointment", ParseAppointmentAction, AppointmentPairs,
-       [] { return VavData.AppointmentActionData != nullptr; }},
-      {"general note", ParseGeneralNoteAction, GeneralNotePairs,
-       [] { return VavData.GeneralNoteActionData != nullptr; }},
-      {"timed note", ParseTimedNoteAction, TimedNotePairs, [] { return VavData.TimedNoteActionData != nullptr; }},
-      {"daily", ParseDailyAction, DailyPairs, [] { return VavData.DailyActionData != nullptr; }},
-      {"preferences", ParsePreferencesAction, PreferencesPairs,
-       [] { return VavData.PreferencesActionData != nullptr; }},
+      {"appointment", RefusalPage<ParseAppointmentAction>, AppointmentPairs},
+      {"general note", RefusalPage<ParseGeneralNoteAction>, GeneralNotePairs},
+      {"timed note", RefusalPage<ParseTimedNoteAction>, TimedNotePairs},
+      {"daily", RefusalPage<ParseDailyAction>, DailyPairs},
+      {"preferences", RefusalPage<ParsePreferencesAction>, PreferencesPairs},
   };
 }
 
-class ActionParserTest : public ParserTest {
- protected:
-  void Fresh() {
-    VavData = RequestRecord{};
-    VavData.UserIdText = "1";
-    ResetAnswer();
-  }
-};
+class ActionParserTest : public ParserTest {};
 
 TEST_F(ActionParserTest, ValidRequestsCreateTheirRecord) {
   for (const ActionSpec& action : Actions()) {
     SCOPED_TRACE(action.Name);
-    Fresh();
     EXPECT_EQ(Run(action.Parser, Query(action.Valid), true), "");
-    EXPECT_TRUE(action.HasRecord());
   }
 }
 
@@ -86,9 +73,7 @@ TEST_F(ActionParserTest, EachMissingParameterGivesError005AndNoRecord) {
   for (const ActionSpec& action : Actions()) {
     for (const std::string& name : Names(action.Valid)) {
       SCOPED_TRACE(std::string(action.Name) + " without " + name);
-      Fresh();
       EXPECT_EQ(Run(action.Parser, Query(Without(action.Valid, name)), false), "/diary/error005.htm");
-      EXPECT_FALSE(action.HasRecord());
     }
   }
 }
@@ -97,10 +82,8 @@ TEST_F(ActionParserTest, MissingBeatsInvalid) {
   for (const ActionSpec& action : Actions()) {
     if (std::string(action.Name) == "preferences") continue;
     SCOPED_TRACE(action.Name);
-    Fresh();
     const FormPairs pairs = Without(With(action.Valid, "day", "0"), "groupidlistview");
     EXPECT_EQ(Run(action.Parser, Query(pairs), false), "/diary/error005.htm");
-    EXPECT_FALSE(action.HasRecord());
   }
 }
 
@@ -113,9 +96,7 @@ TEST_F(ActionParserTest, InvalidDatesGiveError004) {
     if (std::string(action.Name) == "preferences") continue;
     for (const auto& [name, value] : cases) {
       SCOPED_TRACE(std::string(action.Name) + ": " + name + "=" + value);
-      Fresh();
       EXPECT_EQ(Run(action.Parser, Query(With(action.Valid, name, value)), false), "/diary/error004.htm");
-      EXPECT_FALSE(action.HasRecord());
     }
   }
 }
@@ -141,9 +122,7 @@ TEST_F(ActionParserTest, InvalidNumbersGiveError004) {
     for (const ActionSpec& action : Actions()) {
       if (action.Name != std::string(c.Action)) continue;
       SCOPED_TRACE(std::string(c.Action) + ": " + c.Name + "=" + c.Value);
-      Fresh();
       EXPECT_EQ(Run(action.Parser, Query(With(action.Valid, c.Name, c.Value)), false), "/diary/error004.htm");
-      EXPECT_FALSE(action.HasRecord());
     }
   }
 }
@@ -160,17 +139,17 @@ TEST_F(ActionParserTest, StartFromHoursAndMinutes) {
       {"-1", "0", -1}, {"0", "375", 25}, {"2147483647", "0", -1},           {"0", "2147483647", -1},
   };
   for (const Case& c : cases) {
-    for (auto parser : {ParseTimedNoteAction, ParseAppointmentAction}) {
+    for (const bool appointment : {false, true}) {
       SCOPED_TRACE(std::string(c.Hours) + ":" + c.Minutes);
-      Fresh();
-      const bool appointment = parser == ParseAppointmentAction;
       FormPairs pairs = With(With(appointment ? AppointmentPairs : TimedNotePairs, "timehours", c.Hours), "timeminutes",
                           c.Minutes);
-      const bool valid = c.Start >= 0;
-      EXPECT_EQ(Run(parser, Query(pairs), valid), valid ? "" : "/diary/error004.htm");
-      if (!valid) continue;
-      const TextNumber& start =
-          appointment ? VavData.AppointmentActionData->Start : VavData.TimedNoteActionData->Start;
+      if (c.Start < 0) {
+        const auto parser = appointment ? RefusalPage<ParseAppointmentAction> : RefusalPage<ParseTimedNoteAction>;
+        EXPECT_EQ(Run(parser, Query(pairs), false), "/diary/error004.htm");
+        continue;
+      }
+      const TextNumber start = appointment ? Accepted(ParseAppointmentAction, Query(pairs)).Start
+                                           : Accepted(ParseTimedNoteAction, Query(pairs)).Start;
       EXPECT_EQ(start.Value, c.Start);
       EXPECT_EQ(start.Text, std::to_string(c.Start));
     }
@@ -191,21 +170,21 @@ TEST_F(ActionParserTest, DurationFromDaysHoursAndMinutes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Days) + "d " + c.Hours + "h " + c.Minutes + "m");
-    Fresh();
     const FormPairs pairs = With(With(With(AppointmentPairs, "durationdays", c.Days), "durationhours", c.Hours),
                               "durationminutes", c.Minutes);
-    const bool valid = c.Duration >= 0;
-    EXPECT_EQ(Run(ParseAppointmentAction, Query(pairs), valid), valid ? "" : "/diary/error004.htm");
-    if (!valid) continue;
-    EXPECT_EQ(VavData.AppointmentActionData->Duration.Value, c.Duration);
-    EXPECT_EQ(VavData.AppointmentActionData->Duration.Text, std::to_string(c.Duration));
+    if (c.Duration < 0) {
+      EXPECT_EQ(Run(ParseAppointmentAction, Query(pairs), false), "/diary/error004.htm");
+      continue;
+    }
+    const TextNumber duration = Accepted(ParseAppointmentAction, Query(pairs)).Duration;
+    EXPECT_EQ(duration.Value, c.Duration);
+    EXPECT_EQ(duration.Text, std::to_string(c.Duration));
   }
 }
 
 TEST_F(ActionParserTest, AppointmentRecordFields) {
   const FormPairs pairs = With(With(With(AppointmentPairs, "startold", "36"), "durationold", "8"), "entryidold", "$1F");
-  ASSERT_EQ(Run(ParseAppointmentAction, Query(pairs), true), "");
-  const AppointmentChange& r = *VavData.AppointmentActionData;
+  const AppointmentChange r = Accepted(ParseAppointmentAction, Query(pairs));
   ExpectDate(r.Date, "2024", "March", "5", 2024, 3, 5);
   ExpectDate(r.OldDate, "2023", "April", "30", 2023, 4, 30);
   EXPECT_EQ(r.StartOld.Text, "36");
@@ -227,8 +206,7 @@ TEST_F(ActionParserTest, AppointmentRecordFields) {
 }
 
 TEST_F(ActionParserTest, NoneGivesMinusOne) {
-  ASSERT_EQ(Run(ParseAppointmentAction, Query(AppointmentPairs), true), "");
-  const AppointmentChange& r = *VavData.AppointmentActionData;
+  const AppointmentChange r = Accepted(ParseAppointmentAction, Query(AppointmentPairs));
   EXPECT_EQ(r.StartOld.Value, -1);
   EXPECT_EQ(r.StartOld.Text, "None");
   EXPECT_EQ(r.DurationOld.Value, -1);
@@ -237,19 +215,17 @@ TEST_F(ActionParserTest, NoneGivesMinusOne) {
 }
 
 TEST_F(ActionParserTest, NewDateTakesCurrentOldDateDoesNot) {
-  const TodayDate today = Today();
+  today = MakeDate(2031, 7, 4);
   const FormPairs pairs = With(With(GeneralNotePairs, "month", "Current"), "day", "Current");
-  ASSERT_EQ(Run(ParseGeneralNoteAction, Query(pairs), true), "");
-  ExpectDate(VavData.GeneralNoteActionData->Date, "2024", MonthNames[today.Month], std::to_string(today.Day), 2024,
-             today.Month, today.Day);
-  ExpectDate(VavData.GeneralNoteActionData->OldDate, "2023", "April", "30", 2023, 4, 30);
+  const GeneralNoteChange r = Accepted(ParseGeneralNoteAction, Query(pairs));
+  ExpectDate(r.Date, "2024", "July", "4", 2024, 7, 4);
+  ExpectDate(r.OldDate, "2023", "April", "30", 2023, 4, 30);
 }
 
 TEST_F(ActionParserTest, DailyEntryIdFollowsCounterWithoutAdvancingIt) {
   Site.SetIni("ids", "LastEntry", "41");
   const std::string before = Site.ReadFile("orvo.ini");
-  ASSERT_EQ(Run(ParseDailyAction, Query(DailyPairs), true), "");
-  const DailyChange& r = *VavData.DailyActionData;
+  const DailyChange r = Accepted(ParseDailyAction, Query(DailyPairs));
   EXPECT_EQ(r.BaseId, 41);
   EXPECT_EQ(r.EntryId.Value, 42);
   EXPECT_EQ(r.EntryId.Text, "42");
@@ -263,9 +239,9 @@ TEST_F(ActionParserTest, DailyEntryIdFollowsCounterWithoutAdvancingIt) {
 }
 
 TEST_F(ActionParserTest, DailyEntryIdWithoutCounter) {
-  ASSERT_EQ(Run(ParseDailyAction, Query(DailyPairs), true), "");
-  EXPECT_EQ(VavData.DailyActionData->BaseId, 0);
-  EXPECT_EQ(VavData.DailyActionData->EntryId.Text, "1");
+  const DailyChange r = Accepted(ParseDailyAction, Query(DailyPairs));
+  EXPECT_EQ(r.BaseId, 0);
+  EXPECT_EQ(r.EntryId.Text, "1");
   EXPECT_FALSE(Site.ReadFile("orvo.ini").find("LastEntry") != std::string::npos);
 }
 
@@ -277,12 +253,33 @@ TEST_F(ActionParserTest, PreferencesRefreshRate) {
   for (const Case c : {Case{"30", 30}, Case{"0", 0}, Case{"", -1}, Case{"abc", -1}, Case{"-5", -5},
                         Case{"$10", 16}}) {
     SCOPED_TRACE(c.Rate);
-    Fresh();
-    ASSERT_EQ(Run(ParsePreferencesAction, Query(With(PreferencesPairs, "refreshrate", c.Rate)), true), "");
-    EXPECT_EQ(VavData.PreferencesActionData->Refresh, c.Refresh);
-    EXPECT_EQ(VavData.PreferencesActionData->Users, "1,2");
-    EXPECT_EQ(VavData.PreferencesActionData->Groups, "-9");
+    const PreferencesChange r = Accepted(ParsePreferencesAction, Query(With(PreferencesPairs, "refreshrate", c.Rate)));
+    EXPECT_EQ(r.Refresh, c.Refresh);
+    EXPECT_EQ(r.Users, "1,2");
+    EXPECT_EQ(r.Groups, "-9");
   }
+}
+
+TEST_F(ActionParserTest, TheKindGivesTheVerb) {
+  const struct {
+    int32_t Kind;
+    EntryVerb Verb;
+  } cases[] = {{KindAddAppointment, EntryVerb::Add}, {KindEditAppointment, EntryVerb::Edit},
+               {KindDeleteAppointment, EntryVerb::Delete}};
+  for (const auto& c : cases) {
+    kind = c.Kind;
+    EXPECT_EQ(Accepted(ParseAppointmentAction, Query(AppointmentPairs)).Verb, c.Verb) << c.Kind;
+  }
+}
+
+TEST_F(ActionParserTest, AnEntryOfNobodyIsRefusedUnlessDeleted) {
+  const FormPairs nobody = With(With(TimedNotePairs, "useridlist", "0,x"), "groupidlist", "");
+  for (int32_t k : {KindAddTimedNote, KindEditTimedNote}) {
+    kind = k;
+    EXPECT_EQ(Run(ParseTimedNoteAction, Query(nobody), false), "/diary/error008.htm") << k;
+  }
+  kind = KindDeleteTimedNote;
+  EXPECT_EQ(Run(ParseTimedNoteAction, Query(nobody), true), "");
 }
 
 // --- Return views ---
@@ -290,12 +287,12 @@ TEST_F(ActionParserTest, PreferencesRefreshRate) {
 TEST_F(ActionParserTest, ReturnDayViewShowsViewListsAtNewDate) {
   // User 2 (of useridlistview) has a day note on the new date, 5 March 2024.
   Site.WriteFile("diary/2/2024_day_64_8.note", "Note of user 2");
-  Site.WriteFile("admin/1.ini", "[View]\nrefresh=20\n");
-  VavData.RequestKind = KindEditAppointment;
-  ASSERT_EQ(Run(ParseAppointmentAction, Query(With(AppointmentPairs, "groupidlistview", "0")), true), "");
-  BuildReturnDayView(site);
-  ASSERT_TRUE(ReturnDayViewData);
-  const DayViewRequest& view = *ReturnDayViewData;
+  kind = KindEditDaily4;
+  const ActionEnd end = ChangeDaily(Accepted(ParseDailyAction, Query(With(DailyPairs, "groupidlistview", "0"))));
+  ASSERT_TRUE(std::holds_alternative<ReturnToView>(end));
+  const ReturnToView& back = std::get<ReturnToView>(end);
+  EXPECT_TRUE(back.Day);
+  const DayViewRequest view = BuildDayView(site, back.Date, back.UserIdList, back.GroupIdList, 20);
   ExpectDate(view.Date, "2024", "March", "5", 2024, 3, 5);
   ExpectDate(view.PreviousDay, "2024", "March", "4", 2024, 3, 4);
   ExpectDate(view.NextDay, "2024", "March", "6", 2024, 3, 6);
@@ -307,27 +304,16 @@ TEST_F(ActionParserTest, ReturnDayViewShowsViewListsAtNewDate) {
   EXPECT_EQ(view.DayList[0].EntryId.Value, 8);
 }
 
-TEST_F(ActionParserTest, ReturnWeekViewForEachActionRecord) {
-  struct Case {
-    int32_t Kind;
-    bool (*Parser)(const SiteConfig&, std::string&);
-    const FormPairs* Pairs;
-  };
-  const Case cases[] = {{KindAddAppointment, ParseAppointmentAction, &AppointmentPairs},
-                         {KindDeleteGeneralNote, ParseGeneralNoteAction, &GeneralNotePairs},
-                         {KindEditTimedNote, ParseTimedNoteAction, &TimedNotePairs},
-                         {KindDeleteDaily5, ParseDailyAction, &DailyPairs}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Kind);
-    Fresh();
-    ReturnWeekViewData.reset();
-    VavData.RequestKind = c.Kind;
+TEST_F(ActionParserTest, ReturnWeekViewUnlessViewoldIsExactlyDay) {
+  for (const char* viewOld : {"Week", "day", "", "Month"}) {
+    SCOPED_TRACE(viewOld);
     // Wednesday 6 March 2024.
-    const FormPairs pairs = With(With(With(*c.Pairs, "day", "06"), "viewold", "Week"), "groupidlistview", "0");
-    ASSERT_EQ(Run(c.Parser, Query(pairs), true), "");
-    BuildReturnWeekView(site);
-    ASSERT_TRUE(ReturnWeekViewData);
-    const WeekViewRequest& view = *ReturnWeekViewData;
+    const FormPairs pairs = With(With(With(DailyPairs, "day", "06"), "viewold", viewOld), "groupidlistview", "0");
+    const ActionEnd end = ChangeDaily(Accepted(ParseDailyAction, Query(pairs)));
+    ASSERT_TRUE(std::holds_alternative<ReturnToView>(end));
+    const ReturnToView& back = std::get<ReturnToView>(end);
+    EXPECT_FALSE(back.Day);
+    const WeekViewRequest view = BuildWeekView(site, back.Date, back.UserIdList, back.GroupIdList, 60);
     ExpectDate(view.FirstDay, "2024", "March", "4", 2024, 3, 4);
     ExpectDate(view.LastDay, "2024", "March", "10", 2024, 3, 10);
     ExpectDate(view.PreviousWeek, "2024", "February", "26", 2024, 2, 26);
@@ -335,16 +321,7 @@ TEST_F(ActionParserTest, ReturnWeekViewForEachActionRecord) {
     ExpectDate(view.Cursor, "2024", "March", "11", 2024, 3, 11);
     EXPECT_EQ(view.UserIdList, "2");
     EXPECT_EQ(view.GroupIdList, "0");
-    EXPECT_EQ(view.Refresh, 60);
   }
-}
-
-TEST_F(ActionParserTest, ReturnViewWithoutActionRecordFails) {
-  VavData.RequestKind = KindAddTimedNote;
-  EXPECT_THROW(BuildReturnDayView(site), DiaryError);
-  VavData.RequestKind = KindDay;
-  EXPECT_THROW(BuildReturnWeekView(site), DiaryError);
-  EXPECT_FALSE(ReturnDayViewData);
 }
 
 }  // namespace

@@ -1,34 +1,23 @@
 // In-process set-up for the parser tests: a temporary site whose folders are the
-// configured paths, user 1 identified, and request texts built from name/value pairs.
+// configured paths, user 1 asking, a fixed today, and request texts built from
+// name/value pairs.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
-#include "orvo/request/Answer.h"
-#include "orvo/request/Context.h"
-#include "orvo/store/SiteConfig.h"
+#include "orvo/request/Parsed.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/calendar/Dates.h"
+#include "orvo/store/SiteConfig.h"
 #include "support/FormPairs.h"
 #include "support/Harness.h"
 
 namespace parsers_test {
-
-struct TodayDate {
-  int32_t Year, Month, Day;
-};
-
-inline TodayDate Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-}
 
 inline void ExpectDate(const TextDate& date, const std::string& year, const std::string& month, const std::string& day,
                        int32_t yearValue, int32_t monthValue, int32_t dayValue) {
@@ -40,43 +29,61 @@ inline void ExpectDate(const TextDate& date, const std::string& year, const std:
   EXPECT_EQ(date.Day.Value, dayValue);
 }
 
+// The refusal's error page, or "" when the parser gave its request.
+template <typename Request>
+std::string RefusalOf(const Parsed<Request>& parsed) {
+  const Refusal* refusal = std::get_if<Refusal>(&parsed);
+  return refusal ? refusal->Page : std::string();
+}
+inline std::string RefusalOf(const std::string& page) { return page; }
+
+// A parser seen only for its refusal, so that parsers of different requests share a table.
+template <auto Parser>
+std::string RefusalPage(const ParseInput& in, std::string& workingText) {
+  return RefusalOf(Parser(in, workingText));
+}
+
 class ParserTest : public ::testing::Test {
  protected:
   AdminSite Site;
   SiteConfig site;
+  Viewer asker{"1", 1, "Berg, Anna", "Post"};
+  TextDate today = MakeDate(2026, 2, 17);
+  int32_t kind = KindNone;
+  std::string requestText;
 
   void SetUp() override {
     site = ReadSiteConfig(Site.Ini);
     Site.AddUser(1, "Berg, Anna", "anna");
     Site.AddUser(2, "Alm, Per", "per");
-    VavData = RequestRecord{};
-    VavData.UserIdText = "1";
-    VavData.UserId = 1;
-    VavData.UserName = "Berg, Anna";
-    VavData.FormMethod = "Post";
-    ReturnDayViewData.reset();
-    ReturnWeekViewData.reset();
-    ResetAnswer();
     ForgetFileCache();
   }
 
-  void TearDown() override {
-    VavData = RequestRecord{};
-    ReturnDayViewData.reset();
-    ReturnWeekViewData.reset();
-    ResetAnswer();
-    ForgetFileCache();
-  }
+  void TearDown() override { ForgetFileCache(); }
 
   void WritePreferences(const std::string& text) { Site.WriteFile("admin/1.ini", text); }
 
-  // Runs a parser on the request text; the answer path, or "" when none was set.
+  template <typename ParserFunction>
+  auto Parse(ParserFunction parser, const std::string& text) {
+    requestText = text;
+    std::string working = text;
+    return parser(ParseInput{site, asker, today, kind, requestText}, working);
+  }
+
+  // Runs a parser on the request text: the refusal's page, or "" when it gave its request.
   template <typename ParserFunction>
   std::string Run(ParserFunction parser, const std::string& text, bool expected) {
-    std::string working = text;
-    const bool result = parser(site, working);
-    EXPECT_EQ(result, expected) << text;
-    return HasAnswer() ? AnswerPath() : std::string();
+    const std::string page = RefusalOf(Parse(parser, text));
+    EXPECT_EQ(page.empty(), expected) << text;
+    return page;
+  }
+
+  // The request a parser gives for the text; a refusal fails the test.
+  template <typename Request>
+  Request Accepted(Parsed<Request> (*parser)(const ParseInput&, std::string&), const std::string& text) {
+    Parsed<Request> parsed = Parse(parser, text);
+    EXPECT_EQ(RefusalOf(parsed), "") << text;
+    return std::holds_alternative<Request>(parsed) ? std::get<Request>(std::move(parsed)) : Request{};
   }
 };
 

@@ -2,8 +2,6 @@
 
 #include <functional>
 
-#include "orvo/request/Context.h"
-#include "orvo/request/ViewBuild.h"
 #include "orvo/request/ViewParsers.h"
 #include "parsers_fixture.h"
 
@@ -13,10 +11,9 @@ namespace {
 
 struct KindSpec {
   const char* Name;
-  bool (*Parser)(const SiteConfig&, std::string&);
+  std::string (*Parser)(const ParseInput&, std::string&);
   FormPairs Valid;                       // every parameter, in table order
   std::vector<std::string> Required;  // error005 when one is absent
-  std::function<bool()> HasRecord;
 };
 
 const FormPairs FormLists = {{"entryid", "None"},    {"viewold", "Week"},        {"useridlist", "1"},
@@ -36,24 +33,19 @@ std::vector<KindSpec> Kinds() {
     return a;
   };
   return {
-      {"day", ParseDayView, Join(date, {{"useridlist", "1"}, {"groupidlist", "0"}}), {"year", "month", "day"},
-       [] { return VavData.DayViewData != nullptr; }},
-      {"week", ParseWeekView, Join(date, {{"useridlist", "1"}, {"groupidlist", "0"}}), {"year", "month", "day"},
-       [] { return VavData.WeekViewData != nullptr; }},
-      {"month", ParseMonthView, {{"year", "2024"}, {"month", "March"}, {"useridlist", "1"}}, {"year", "month"},
-       [] { return VavData.MonthViewData != nullptr; }},
-      {"select", ParseSelectView,
+      {"day", RefusalPage<ParseDayView>, Join(date, {{"useridlist", "1"}, {"groupidlist", "0"}}), {"year", "month", "day"}},
+      {"week", RefusalPage<ParseWeekView>, Join(date, {{"useridlist", "1"}, {"groupidlist", "0"}}), {"year", "month", "day"}},
+      {"month", RefusalPage<ParseMonthView>, {{"year", "2024"}, {"month", "March"}, {"useridlist", "1"}}, {"year", "month"}},
+      {"select", RefusalPage<ParseSelectView>,
        Join(date, {{"useridlist", "1"}, {"groupidlist", "0"}, {"viewold", "Day"}}),
-       {"year", "month", "day", "useridlist", "groupidlist", "viewold"},
-       [] { return VavData.SelectViewData != nullptr; }},
-      {"appointment form", ParseAppointmentView,
+       {"year", "month", "day", "useridlist", "groupidlist", "viewold"}},
+      {"appointment form", RefusalPage<ParseAppointmentView>,
        Join(Join(date, {{"timeslot", "36"}, {"duration", "4"}}), FormLists),
-       names({"year", "month", "day", "timeslot", "duration"}, formNames),
-       [] { return VavData.AppointmentViewData != nullptr; }},
-      {"note form", ParseNoteView, Join(Join(date, {{"timeslot", "36"}}), FormLists),
-       names({"year", "month", "day", "timeslot"}, formNames), [] { return VavData.NoteViewData != nullptr; }},
-      {"daily form", ParseDailyView, Join(Join(date, {{"duration", "2"}}), FormLists),
-       names({"year", "month", "day", "duration"}, formNames), [] { return VavData.DailyViewData != nullptr; }},
+       names({"year", "month", "day", "timeslot", "duration"}, formNames)},
+      {"note form", RefusalPage<ParseNoteView>, Join(Join(date, {{"timeslot", "36"}}), FormLists),
+       names({"year", "month", "day", "timeslot"}, formNames)},
+      {"daily form", RefusalPage<ParseDailyView>, Join(Join(date, {{"duration", "2"}}), FormLists),
+       names({"year", "month", "day", "duration"}, formNames)},
   };
 }
 
@@ -63,11 +55,7 @@ TEST_F(ViewParserTest, EachMissingRequiredParameterGivesError005AndNoRecord) {
   for (const KindSpec& kind : Kinds()) {
     for (const std::string& name : kind.Required) {
       SCOPED_TRACE(std::string(kind.Name) + " without " + name);
-      VavData = RequestRecord{};
-      VavData.UserIdText = "1";
-      ResetAnswer();
       EXPECT_EQ(Run(kind.Parser, Query(Without(kind.Valid, name)), false), "/diary/error005.htm");
-      EXPECT_FALSE(kind.HasRecord());
     }
   }
 }
@@ -76,11 +64,8 @@ TEST_F(ViewParserTest, MissingBeatsInvalid) {
   // The month is invalid, but the last required parameter is absent: lookups come first.
   for (const KindSpec& kind : Kinds()) {
     SCOPED_TRACE(kind.Name);
-    VavData = RequestRecord{};
-    ResetAnswer();
     const FormPairs pairs = Without(With(kind.Valid, "month", "3"), kind.Required.back());
     EXPECT_EQ(Run(kind.Parser, Query(pairs), false), "/diary/error005.htm");
-    EXPECT_FALSE(kind.HasRecord());
   }
 }
 
@@ -93,10 +78,7 @@ TEST_F(ViewParserTest, InvalidDatePartGivesError004AndNoRecord) {
     for (const auto& [name, value] : cases) {
       if (name == "day" && std::string(kind.Name) == "month") continue;
       SCOPED_TRACE(std::string(kind.Name) + ": " + name + "=" + value);
-      VavData = RequestRecord{};
-      ResetAnswer();
       EXPECT_EQ(Run(kind.Parser, Query(With(kind.Valid, name, value)), false), "/diary/error004.htm");
-      EXPECT_FALSE(kind.HasRecord());
     }
   }
 }
@@ -118,19 +100,14 @@ TEST_F(ViewParserTest, InvalidFormNumbersGiveError004) {
     for (const KindSpec& kind : Kinds()) {
       if (kind.Name != std::string(c.Kind)) continue;
       SCOPED_TRACE(std::string(c.Kind) + ": " + c.Name + "=" + c.Value);
-      VavData = RequestRecord{};
-      ResetAnswer();
       EXPECT_EQ(Run(kind.Parser, Query(With(kind.Valid, c.Name, c.Value)), false), "/diary/error004.htm");
-      EXPECT_FALSE(kind.HasRecord());
     }
   }
 }
 
 TEST_F(ViewParserTest, SelectViewKeepsRequestTexts) {
   const std::string text = "year=$7E8&month=April&day=31&useridlist=1,2&groupidlist=&viewold=Day";
-  EXPECT_EQ(Run(ParseSelectView, text, true), "");
-  ASSERT_TRUE(VavData.SelectViewData);
-  const SelectViewRequest& view = *VavData.SelectViewData;
+  const SelectViewRequest view = Accepted(ParseSelectView, text);
   // Day 31 of a 30-day month passes; the texts stay as they came.
   ExpectDate(view.Date, "$7E8", "April", "31", 2024, 4, 31);
   EXPECT_EQ(view.UserIdList, "1,2");
@@ -146,27 +123,20 @@ TEST_F(ViewParserTest, DateBoundsPass) {
   };
   for (const Case c : {Case{"1", "1"}, Case{"9999", "31"}, Case{" 2024", "07"}}) {
     SCOPED_TRACE(std::string(c.Year) + "/" + c.Day);
-    VavData = RequestRecord{};
     const FormPairs pairs = Join({{"year", c.Year}, {"month", "December"}, {"day", c.Day}}, select);
-    EXPECT_EQ(Run(ParseSelectView, Query(pairs), true), "");
-    ASSERT_TRUE(VavData.SelectViewData);
-    EXPECT_EQ(VavData.SelectViewData->Date.Year.Text, c.Year);
-    EXPECT_EQ(VavData.SelectViewData->Date.Day.Text, c.Day);
+    const SelectViewRequest view = Accepted(ParseSelectView, Query(pairs));
+    EXPECT_EQ(view.Date.Year.Text, c.Year);
+    EXPECT_EQ(view.Date.Day.Text, c.Day);
   }
 }
 
 TEST_F(ViewParserTest, CurrentIsTodayAndMixes) {
-  const TodayDate today = Today();
-  const std::string monthName = MonthNames[today.Month];
+  today = MakeDate(2023, 11, 9);
   std::string working = "year=Current&month=Current&day=Current&useridlist=1&groupidlist=0&viewold=Day";
-  ASSERT_TRUE(ParseSelectView(site, working));
-  ExpectDate(VavData.SelectViewData->Date, std::to_string(today.Year), monthName, std::to_string(today.Day),
-             today.Year, today.Month, today.Day);
+  ExpectDate(Accepted(ParseSelectView, working).Date, "2023", "November", "9", 2023, 11, 9);
 
-  VavData = RequestRecord{};
   working = "year=2001&month=Current&day=3&useridlist=1&groupidlist=0&viewold=Day";
-  ASSERT_TRUE(ParseSelectView(site, working));
-  ExpectDate(VavData.SelectViewData->Date, "2001", monthName, "3", 2001, today.Month, 3);
+  ExpectDate(Accepted(ParseSelectView, working).Date, "2001", "November", "3", 2001, 11, 3);
 }
 
 TEST_F(ViewParserTest, MonthViewGridAndFixedDay) {
@@ -182,11 +152,8 @@ TEST_F(ViewParserTest, MonthViewGridAndFixedDay) {
                          {"1980", "January", 2, 33}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Year) + " " + c.Month);
-    VavData = RequestRecord{};
-    VavData.UserIdText = "1";
     std::string working = std::string("year=") + c.Year + "&month=" + c.Month + "&day=17";
-    ASSERT_TRUE(ParseMonthView(site, working));
-    const MonthViewRequest& view = *VavData.MonthViewData;
+    const MonthViewRequest view = Accepted(ParseMonthView, working);
     EXPECT_EQ(view.Date.Day.Text, "1");
     EXPECT_EQ(view.Date.Day.Value, 1);
     EXPECT_EQ(view.FirstWeekday, c.FirstWeekday);
@@ -212,59 +179,55 @@ TEST_F(ViewParserTest, ViewListDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    VavData = RequestRecord{};
-    VavData.UserIdText = "1";
     ForgetFileCache();
     if (c.PreferenceFile)
       WritePreferences(c.PreferenceFile);
     else
       std::remove((Site.Admin + "1.ini").c_str());
     std::string working = std::string("year=2024&month=March") + c.Lists;
-    ASSERT_TRUE(ParseMonthView(site, working));
-    EXPECT_EQ(VavData.MonthViewData->UserIdList, c.Users);
-    EXPECT_EQ(VavData.MonthViewData->GroupIdList, c.Groups);
+    const auto month = Accepted(ParseMonthView, working);
+    EXPECT_EQ(month.UserIdList, c.Users);
+    EXPECT_EQ(month.GroupIdList, c.Groups);
   }
 }
 
 TEST_F(ViewParserTest, RefreshDefaults) {
-  EXPECT_EQ(PreferredRefresh(site), 60);
+  const std::string working = "year=2024&month=April&day=30";
+  EXPECT_EQ(Accepted(ParseDayView, working).Refresh, 60);
   WritePreferences("[View]\nusers=1\n");
-  EXPECT_EQ(PreferredRefresh(site), 60);
+  EXPECT_EQ(Accepted(ParseDayView, working).Refresh, 60);
   WritePreferences("[View]\nrefresh=0\n");
-  EXPECT_EQ(PreferredRefresh(site), 0);
+  EXPECT_EQ(Accepted(ParseWeekView, working).Refresh, 0);
   WritePreferences("[View]\nrefresh=abc\n");
-  EXPECT_EQ(PreferredRefresh(site), 60);
+  EXPECT_EQ(Accepted(ParseDayView, working).Refresh, 60);
 }
 
 TEST_F(ViewParserTest, PreferencesView) {
   std::string working;
-  ASSERT_TRUE(ParsePreferencesView(site, working));
-  EXPECT_EQ(VavData.PreferencesViewData->Users, "1");
-  EXPECT_EQ(VavData.PreferencesViewData->Groups, "0");
-  EXPECT_EQ(VavData.PreferencesViewData->Refresh, 60);
+  const auto noFile = Accepted(ParsePreferencesView, working);
+  EXPECT_EQ(noFile.Users, "1");
+  EXPECT_EQ(noFile.Groups, "0");
+  EXPECT_EQ(noFile.Refresh, 60);
 
   // An existing file without "users" means nobody chosen, not the user.
-  VavData.PreferencesViewData.reset();
   WritePreferences("[View]\nrefresh=15\n");
-  ASSERT_TRUE(ParsePreferencesView(site, working));
-  EXPECT_EQ(VavData.PreferencesViewData->Users, "0");
-  EXPECT_EQ(VavData.PreferencesViewData->Groups, "0");
-  EXPECT_EQ(VavData.PreferencesViewData->Refresh, 15);
+  const auto withoutUsers = Accepted(ParsePreferencesView, working);
+  EXPECT_EQ(withoutUsers.Users, "0");
+  EXPECT_EQ(withoutUsers.Groups, "0");
+  EXPECT_EQ(withoutUsers.Refresh, 15);
 
-  VavData.PreferencesViewData.reset();
   WritePreferences("[View]\nusers=2,1\ngroups=\nrefresh=0x1E\n");
-  ASSERT_TRUE(ParsePreferencesView(site, working));
-  EXPECT_EQ(VavData.PreferencesViewData->Users, "2,1");
-  EXPECT_EQ(VavData.PreferencesViewData->Groups, "");
-  EXPECT_EQ(VavData.PreferencesViewData->Refresh, 30);
+  const auto withKeys = Accepted(ParsePreferencesView, working);
+  EXPECT_EQ(withKeys.Users, "2,1");
+  EXPECT_EQ(withKeys.Groups, "");
+  EXPECT_EQ(withKeys.Refresh, 30);
 }
 
 TEST_F(ViewParserTest, FormRecordsAndNone) {
   std::string working =
       "year=2024&month=March&day=5&timeslot=None&duration=None&entryid=None&viewold=Day&useridlist=1,2"
       "&groupidlist=0&useridlistview=1&groupidlistview=-3";
-  ASSERT_TRUE(ParseAppointmentView(site, working));
-  const AppointmentFormRequest& view = *VavData.AppointmentViewData;
+  const AppointmentFormRequest view = Accepted(ParseAppointmentView, working);
   EXPECT_EQ(view.TimeSlot.Text, "None");
   EXPECT_EQ(view.TimeSlot.Value, -1);
   EXPECT_EQ(view.Duration.Value, -1);
@@ -276,14 +239,18 @@ TEST_F(ViewParserTest, FormRecordsAndNone) {
   EXPECT_EQ(view.GroupIdListView, "-3");
   EXPECT_EQ(view.ViewOld, "Day");
   EXPECT_EQ(view.EntryText, "");
+  EXPECT_FALSE(view.Editing);
+  kind = KindEditAppointmentForm;
+  EXPECT_TRUE(Accepted(ParseAppointmentView, working).Editing);
+  kind = KindNone;
 
   working = "year=2024&month=March&day=5&duration=$10&entryid=None&viewold=Week&useridlist=1&groupidlist=0"
             "&useridlistview=2&groupidlistview=0";
-  ASSERT_TRUE(ParseDailyView(site, working));
-  EXPECT_EQ(VavData.DailyViewData->Duration.Text, "$10");
-  EXPECT_EQ(VavData.DailyViewData->Duration.Value, 16);
-  EXPECT_EQ(VavData.DailyViewData->UserIdListView, "2");
-  EXPECT_EQ(VavData.DailyViewData->EntryText, "");
+  const auto form = Accepted(ParseDailyView, working);
+  EXPECT_EQ(form.Duration.Text, "$10");
+  EXPECT_EQ(form.Duration.Value, 16);
+  EXPECT_EQ(form.UserIdListView, "2");
+  EXPECT_EQ(form.EntryText, "");
 }
 
 TEST_F(ViewParserTest, TimeSlotUnderTheBrowserMangledName) {
@@ -291,17 +258,16 @@ TEST_F(ViewParserTest, TimeSlotUnderTheBrowserMangledName) {
   std::string working =
       "year=2024&month=March&day=5\xD7lot=12&entryid=None&viewold=Day&useridlist=1&groupidlist=0"
       "&useridlistview=1&groupidlistview=0";
-  ASSERT_TRUE(ParseNoteView(site, working));
-  EXPECT_EQ(VavData.NoteViewData->Date.Day.Text, "5");
-  EXPECT_EQ(VavData.NoteViewData->TimeSlot.Text, "12");
-  EXPECT_EQ(VavData.NoteViewData->TimeSlot.Value, 12);
+  const auto form = Accepted(ParseNoteView, working);
+  EXPECT_EQ(form.Date.Day.Text, "5");
+  EXPECT_EQ(form.TimeSlot.Text, "12");
+  EXPECT_EQ(form.TimeSlot.Value, 12);
 
   // "timeslot" wins when both are present.
-  VavData.NoteViewData.reset();
   working = "timeslot=3&year=2024&month=March&day=5\xD7lot=12&entryid=None&viewold=Day&useridlist=1"
             "&groupidlist=0&useridlistview=1&groupidlistview=0";
-  ASSERT_TRUE(ParseNoteView(site, working));
-  EXPECT_EQ(VavData.NoteViewData->TimeSlot.Value, 3);
+  const auto bothNames = Accepted(ParseNoteView, working);
+  EXPECT_EQ(bothNames.TimeSlot.Value, 3);
 }
 
 // --- Loading (needs the store) ---
@@ -317,8 +283,8 @@ TEST_F(ViewParserTest, AppointmentFormLoadsTextOfFirstUser) {
   std::string working =
       "year=2024&month=March&day=5&timeslot=36&duration=4&entryid=77&viewold=Day&useridlist=2,1"
       "&groupidlist=0&useridlistview=1&groupidlistview=0";
-  ASSERT_TRUE(ParseAppointmentView(site, working));
-  EXPECT_EQ(VavData.AppointmentViewData->EntryText, "Budget meeting");
+  const auto form = Accepted(ParseAppointmentView, working);
+  EXPECT_EQ(form.EntryText, "Budget meeting");
 }
 
 TEST_F(ViewParserTest, FormSlotOutsideTheDayLoadsNothing) {
@@ -328,19 +294,17 @@ TEST_F(ViewParserTest, FormSlotOutsideTheDayLoadsNothing) {
   const std::string lists = "&entryid=5&viewold=Day&useridlist=1&groupidlist=0&useridlistview=1&groupidlistview=0";
   for (const char* slot : {"96", "2147483647", "-1"}) {
     SCOPED_TRACE(slot);
-    VavData = RequestRecord{};
-    VavData.UserIdText = "1";
     std::string working = std::string("year=2024&month=March&day=5&timeslot=") + slot + "&duration=4" + lists;
-    ASSERT_TRUE(ParseAppointmentView(site, working));
-    EXPECT_EQ(VavData.AppointmentViewData->EntryText, "");
+    const auto appointment = Accepted(ParseAppointmentView, working);
+    EXPECT_EQ(appointment.EntryText, "");
     working = std::string("year=2024&month=March&day=5&timeslot=") + slot + lists;
-    ASSERT_TRUE(ParseNoteView(site, working));
-    EXPECT_EQ(VavData.NoteViewData->EntryText, "");
+    const auto note = Accepted(ParseNoteView, working);
+    EXPECT_EQ(note.EntryText, "");
   }
   // The same entry is found from its own day.
   std::string working = "year=2024&month=March&day=6&timeslot=0&duration=4" + lists;
-  ASSERT_TRUE(ParseAppointmentView(site, working));
-  EXPECT_EQ(VavData.AppointmentViewData->EntryText, "Next day's entry");
+  const auto form = Accepted(ParseAppointmentView, working);
+  EXPECT_EQ(form.EntryText, "Next day's entry");
 }
 
 TEST_F(ViewParserTest, NoteFormLoadsFromGroupWhenUserListEmpty) {
@@ -353,13 +317,12 @@ TEST_F(ViewParserTest, NoteFormLoadsFromGroupWhenUserListEmpty) {
                             "&useridlistview=1&groupidlistview=0";
 
   std::string working = "year=2024&month=March&day=5&timeslot=None&entryid=31" + lists;
-  ASSERT_TRUE(ParseNoteView(site, working));
-  EXPECT_EQ(VavData.NoteViewData->EntryText, "Group day note");
+  const auto dayNote = Accepted(ParseNoteView, working);
+  EXPECT_EQ(dayNote.EntryText, "Group day note");
 
-  VavData.NoteViewData.reset();
   working = "year=2024&month=March&day=5&timeslot=40&entryid=32" + lists;
-  ASSERT_TRUE(ParseNoteView(site, working));
-  EXPECT_EQ(VavData.NoteViewData->EntryText, "Group timed note");
+  const auto timedNote = Accepted(ParseNoteView, working);
+  EXPECT_EQ(timedNote.EntryText, "Group timed note");
 }
 
 TEST_F(ViewParserTest, DayViewLoadsEntriesAndNeighbours) {
@@ -375,11 +338,11 @@ TEST_F(ViewParserTest, DayViewLoadsEntriesAndNeighbours) {
   WritePreferences("[View]\nusers=2\nrefresh=45\n");
 
   std::string working = "year=2024&month=April&day=30";
-  ASSERT_TRUE(ParseDayView(site, working));
-  const DayViewRequest& view = *VavData.DayViewData;
+  const DayViewRequest view = Accepted(ParseDayView, working);
   EXPECT_EQ(view.UserIdList, "2");
   EXPECT_EQ(view.GroupIdList, "0");
   EXPECT_EQ(view.Refresh, 45);
+  EXPECT_EQ(view.ReloadQuery, working);  // the whole request, repeated by the reload line
   ExpectDate(view.PreviousDay, "2024", "April", "29", 2024, 4, 29);
   ExpectDate(view.NextDay, "2024", "May", "1", 2024, 5, 1);
   ASSERT_EQ(view.Slots[36].size(), 1u);
@@ -392,8 +355,7 @@ TEST_F(ViewParserTest, DayViewLoadsEntriesAndNeighbours) {
 
 TEST_F(ViewParserTest, DayThirtyOneOfThirtyDayMonthSteps) {
   std::string working = "year=2024&month=April&day=31&useridlist=1&groupidlist=0";
-  ASSERT_TRUE(ParseDayView(site, working));
-  const DayViewRequest& view = *VavData.DayViewData;
+  const DayViewRequest view = Accepted(ParseDayView, working);
   ExpectDate(view.Date, "2024", "April", "31", 2024, 4, 31);
   ExpectDate(view.PreviousDay, "2024", "April", "30", 2024, 4, 30);
   ExpectDate(view.NextDay, "2024", "May", "1", 2024, 5, 1);
@@ -403,8 +365,7 @@ TEST_F(ViewParserTest, WeekViewBoundsLoadingAndCursor) {
   // Thursday 7 March 2024: a day note of user 1.
   Site.WriteFile("diary/1/2024_day_" + std::to_string(60 + 6) + "_9.note", "Thursday note");
   std::string working = "year=2024&month=March&day=06&useridlist=1&groupidlist=0";  // a Wednesday
-  ASSERT_TRUE(ParseWeekView(site, working));
-  const WeekViewRequest& view = *VavData.WeekViewData;
+  const WeekViewRequest view = Accepted(ParseWeekView, working);
   ExpectDate(view.FirstDay, "2024", "March", "4", 2024, 3, 4);
   ExpectDate(view.LastDay, "2024", "March", "10", 2024, 3, 10);
   ExpectDate(view.PreviousWeek, "2024", "February", "26", 2024, 2, 26);

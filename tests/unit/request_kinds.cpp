@@ -15,10 +15,10 @@ class KindCases : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(KindCases, DecidesKind) {
   std::string working = GetParam().Text;
-  VavData.RequestKind = KindNone;
-  EXPECT_EQ(DecideRequestKind(working), GetParam().Decided) << GetParam().Text;
+  const int32_t kind = DecideRequestKind(working);
+  EXPECT_EQ(kind != KindNone, GetParam().Decided) << GetParam().Text;
   if (GetParam().Decided) {
-    EXPECT_EQ(VavData.RequestKind, GetParam().Kind) << GetParam().Text;
+    EXPECT_EQ(kind, GetParam().Kind) << GetParam().Text;
   }
 }
 
@@ -31,6 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"view=Add_Daily", true, 7}, KindCase{"view=Edit_Appointment", true, 8},
         KindCase{"view=Edit_Note", true, 9}, KindCase{"view=Edit_Daily", true, 10},
         KindCase{"view=Edit_Preferences", true, 11}, KindCase{"view=main", false, 0},
+        KindCase{"view=Add/1", false, 0}, KindCase{"view=Save_Preferences", false, 0},
         KindCase{"view=Day&action=Add_Note&entrytype=1", true, 1},
         KindCase{"action=Add_Note&entrytype=1", true, 12}, KindCase{"action=Add_Daily&entrytype=3", true, 13},
         KindCase{"action=Add_Appointment&entrytype=2", true, 14}, KindCase{"action=Add_Note&entrytype=4", true, 15},

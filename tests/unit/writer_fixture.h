@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "orvo/request/ActionParsers.h"
 #include "orvo/request/Context.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
@@ -88,6 +89,7 @@ class WriterTest : public ::testing::Test {
     VavData.RequestKind = kind;
     VavData.AppointmentActionData = std::make_unique<AppointmentChange>();
     auto& action = *VavData.AppointmentActionData;
+    action.Verb = VerbOfKind(kind);
     action.Date = date;
     action.OldDate = date;
     action.Start = Number(start);
@@ -106,6 +108,7 @@ class WriterTest : public ::testing::Test {
     VavData.RequestKind = kind;
     VavData.TimedNoteActionData = std::make_unique<TimedNoteChange>();
     auto& action = *VavData.TimedNoteActionData;
+    action.Verb = VerbOfKind(kind);
     action.Date = action.OldDate = date;
     action.Start = action.StartOld = Number(start);
     action.EntryIdOld = Number(-1);
@@ -119,6 +122,7 @@ class WriterTest : public ::testing::Test {
     VavData.RequestKind = kind;
     VavData.GeneralNoteActionData = std::make_unique<GeneralNoteChange>();
     auto& action = *VavData.GeneralNoteActionData;
+    action.Verb = VerbOfKind(kind);
     action.Date = action.OldDate = date;
     action.EntryIdOld = Number(-1);
     action.UserIdList = action.UserIdListOld = action.UserIdListView = users;

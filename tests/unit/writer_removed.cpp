@@ -1,5 +1,5 @@
 // The removed-participants test that sends an edit to the delete query page.
-#include "orvo/entries/EntryAdd.h"
+#include "orvo/entries/EntryChanges.h"
 #include "writer_fixture.h"
 
 namespace {
@@ -28,25 +28,19 @@ TEST_F(WriterRemoved, OldParticipantMissingFromNewLists) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    for (int32_t kind : {KindEditAppointment, KindEditTimedNote, KindEditGeneralNote}) {
-      VavData = RequestRecord{};
-      VavData.RequestKind = kind;
-      if (kind == KindEditAppointment) {
-        auto& action = Appointment(kind, MakeDate(2024, 5, 1), 0, 4, c.Users, c.Groups);
-        action.UserIdListOld = c.UsersOld;
-        action.GroupIdListOld = c.GroupsOld;
-      } else if (kind == KindEditTimedNote) {
-        auto& action = TimedNote(kind, MakeDate(2024, 5, 1), 0, c.Users);
-        action.GroupIdList = c.Groups;
-        action.UserIdListOld = c.UsersOld;
-        action.GroupIdListOld = c.GroupsOld;
-      } else {
-        auto& action = DayNote(kind, MakeDate(2024, 5, 1), c.Users, c.Groups);
-        action.UserIdListOld = c.UsersOld;
-        action.GroupIdListOld = c.GroupsOld;
-      }
-      EXPECT_EQ(RemovedParticipants(), c.Removed) << "kind " << kind;
-    }
+    auto& appointment = Appointment(KindEditAppointment, MakeDate(2024, 5, 1), 0, 4, c.Users, c.Groups);
+    appointment.UserIdListOld = c.UsersOld;
+    appointment.GroupIdListOld = c.GroupsOld;
+    EXPECT_EQ(RemovedParticipants(appointment), c.Removed) << "appointment";
+    auto& timedNote = TimedNote(KindEditTimedNote, MakeDate(2024, 5, 1), 0, c.Users);
+    timedNote.GroupIdList = c.Groups;
+    timedNote.UserIdListOld = c.UsersOld;
+    timedNote.GroupIdListOld = c.GroupsOld;
+    EXPECT_EQ(RemovedParticipants(timedNote), c.Removed) << "timed note";
+    auto& dayNote = DayNote(KindEditGeneralNote, MakeDate(2024, 5, 1), c.Users, c.Groups);
+    dayNote.UserIdListOld = c.UsersOld;
+    dayNote.GroupIdListOld = c.GroupsOld;
+    EXPECT_EQ(RemovedParticipants(dayNote), c.Removed) << "day note";
   }
 }
 
@@ -54,7 +48,7 @@ TEST_F(WriterRemoved, OnlyEditsAsk) {
   for (int32_t kind : {KindAddAppointment, KindDeleteAppointment}) {
     auto& action = Appointment(kind, MakeDate(2024, 5, 1), 0, 4, "4");
     action.UserIdListOld = "3";
-    EXPECT_FALSE(RemovedParticipants()) << "kind " << kind;
+    EXPECT_FALSE(RemovedParticipants(action)) << "kind " << kind;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "orvo/entries/EntryAdd.h"
+#include "orvo/entries/EntryChanges.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,32 +6,17 @@
 #include <vector>
 
 #include "base/AdminRecords.h"
+#include "base/Errors.h"
 #include "orvo/entries/ChangePlaces.h"
 #include "orvo/entries/ConflictCheck.h"
-#include "orvo/pages/ConflictPage.h"
-#include "orvo/pages/DeleteQueryPage.h"
-#include "orvo/request/ActionParsers.h"
-#include "orvo/request/Answer.h"
-#include "orvo/request/Context.h"
-#include "base/Errors.h"
-#include "orvo/request/Params.h"
-#include "orvo/store/SiteConfig.h"
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/StoreLayout.h"
 #include "orvo/lock/WriteLock.h"
 #include "orvo/store/Writing.h"
-#include "orvo/pages/DayPage.h"
-#include "orvo/pages/WeekPage.h"
 
 namespace {
-
-template <typename Record>
-Record& RecordOf(const std::unique_ptr<Record>& record, const char* what) {
-  if (!record) throw DiaryError(std::string("No ") + what + " record for this request");
-  return *record;
-}
 
 // Numbers of an id list up to its first empty item; items that are no number or 0 are skipped.
 std::vector<int32_t> ListIds(const std::string& list) {
@@ -91,26 +76,24 @@ auto OldPathOf(const Record& action, PathAt path) {
   return [&action, path](const SiteConfig& site, int32_t id) { return path(site, id, OldPlaceOf(action)); };
 }
 
-ActionMode CurrentMode() { return {IsAddKind(VavData.RequestKind), IsDeleteKind(VavData.RequestKind)}; }
+ActionMode ModeOf(EntryVerb verb) { return {verb == EntryVerb::Add, verb == EntryVerb::Delete}; }
 
-// Checked under the lock before anything is written; false (the answer set) when the
-// action must write nothing. Every new participant needs a folder, or the entry would be
+// Checked under the lock before anything is written; the error page when the action
+// must write nothing. Every new participant needs a folder, or the entry would be
 // stored for only some of them. An edit or delete acts only on the entry its form
 // showed: some old participant still holds a copy of the old entry id where the form
 // says; otherwise another request has changed or deleted it meanwhile.
 template <typename Record, typename OldPath>
-bool MayWrite(const SiteConfig& site, const Record& action, const std::vector<int32_t>& participants, OldPath oldPath) {
-  const ActionMode mode = CurrentMode();
+std::optional<Answer> RefusalToWrite(const SiteConfig& site, const Record& action,
+                                     const std::vector<int32_t>& participants, OldPath oldPath) {
+  const ActionMode mode = ModeOf(action.Verb);
   if (!mode.Adding) {
     bool stands = false;
     for (int32_t id : Participants(action.UserIdListOld, action.GroupIdListOld)) {
       const std::optional<std::string> path = oldPath(site, id);
       stands = stands || (path && FileExists(*path));
     }
-    if (!stands) {
-      SetAnswer(Error007, "the entry " + action.EntryIdOld.Text + " was changed or deleted meanwhile");
-      return false;
-    }
+    if (!stands) return Answer(Error007, "the entry " + action.EntryIdOld.Text + " was changed or deleted meanwhile");
     // Read (and kept) before any write: a participants file that cannot be read ends the
     // action with nothing changed rather than halfway through.
     ReadBinaryFile(ParticipantsFilePath(site.DiaryPath, action.EntryIdOld.Text));
@@ -120,7 +103,7 @@ bool MayWrite(const SiteConfig& site, const Record& action, const std::vector<in
       if (!FolderExists(ParticipantFolder(site.DiaryPath, id))) throw DiaryError("No diary folder for participant " + NumberText(id));
     }
   }
-  return true;
+  return std::nullopt;
 }
 
 // Sets the action's entry id and calls store for each participant. A delete only
@@ -140,38 +123,33 @@ void StoreForParticipants(const SiteConfig& site, Record& action, const std::vec
   for (int32_t id : participants) store(id);
 }
 
-// The day page when viewold is exactly "Day", else the week page.
-void ShowReturnView(const SiteConfig& site, const std::string& viewOld) {
-  if (viewOld == "Day") {
-    BuildReturnDayView(site);
-    RenderDayPage(site);
-  } else {
-    BuildReturnWeekView(site);
-    RenderWeekPage(site);
-  }
+template <typename Record>
+ReturnToView ReturnViewOf(const Record& action) {
+  return {action.ViewOld == "Day", action.Date, action.UserIdListView, action.GroupIdListView};
 }
 
-void ShowNextPage(const SiteConfig& site, const std::string& viewOld) {
-  if (IsEditKind(VavData.RequestKind) && RemovedParticipants()) {
-    RenderDeleteQueryPage(site);
-  } else {
-    ShowReturnView(site, viewOld);
-  }
+// After a change that was written: an edit that took participants off asks whether to
+// delete their copies; otherwise the view the form came from.
+template <typename Record>
+ActionEnd NextPage(const Record& action) {
+  if (RemovedParticipants(action)) return AskAboutRemoved{};
+  return ReturnViewOf(action);
 }
 
 // A note never clashes: it is stored for every participant under the lock, then the
 // next page is shown. storeFor(id, mode) writes or removes one participant's copy.
 template <typename Record, typename OldPath, typename StoreFor>
-void RunNoteAction(const SiteConfig& site, Record& action, OldPath oldPath, StoreFor storeFor) {
-  const ActionMode mode = CurrentMode();
+ActionEnd RunNoteAction(const SiteConfig& site, Record& action, OldPath oldPath, StoreFor storeFor) {
+  const ActionMode mode = ModeOf(action.Verb);
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
-  bool written = false;
+  std::optional<Answer> refusal;
   UnderWriteLock(site, [&] {
-    if (!MayWrite(site, action, participants, oldPath)) return;
+    refusal = RefusalToWrite(site, action, participants, oldPath);
+    if (refusal) return;
     StoreForParticipants(site, action, participants, mode.Deleting, [&](int32_t id) { storeFor(id, mode); });
-    written = true;
   });
-  if (written) ShowNextPage(site, action.ViewOld);
+  if (refusal) return *refusal;
+  return NextPage(action);
 }
 
 // A clashing new appointment becomes one timed note per day it touches, each its own entry.
@@ -202,17 +180,16 @@ void StoreAsTimedNotes(const SiteConfig& site, AppointmentChange& action, const 
 
 }  // namespace
 
-void AppointmentAction(const SiteConfig& site) {
-  AppointmentChange& action = RecordOf(VavData.AppointmentActionData, "appointment action");
-  const ActionMode mode = CurrentMode();
+ActionEnd ChangeAppointment(const SiteConfig& site, AppointmentChange& action) {
+  const ActionMode mode = ModeOf(action.Verb);
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
 
   CheckList checkList;
   bool free = true;
-  bool mayWrite = true;
+  std::optional<Answer> refusal;
   UnderWriteLock(site, [&] {
-    mayWrite = MayWrite(site, action, participants, OldPathOf(action, AppointmentPath));
-    if (!mayWrite) return;
+    refusal = RefusalToWrite(site, action, participants, OldPathOf(action, AppointmentPath));
+    if (refusal) return;
     if (!mode.Deleting) {
       checkList = BuildCheckList(site);
       free = AllFree(checkList);
@@ -233,49 +210,47 @@ void AppointmentAction(const SiteConfig& site) {
     // A clashing edit writes nothing.
   });
 
-  if (!mayWrite) return;
-  if (free) {
-    ShowNextPage(site, action.ViewOld);
-  } else {
-    RenderConflictPage(site, checkList);
-  }
+  if (refusal) return *refusal;
+  if (free) return NextPage(action);
+  return ShowClash{std::move(checkList)};
 }
 
-void TimedNoteAction(const SiteConfig& site) {
-  TimedNoteChange& action = RecordOf(VavData.TimedNoteActionData, "timed note action");
-  RunNoteAction(site, action, OldPathOf(action, TimedNotePath), [&action, &site](int32_t id, const ActionMode& mode) {
+ActionEnd ChangeTimedNote(const SiteConfig& site, TimedNoteChange& action) {
+  return RunNoteAction(site, action, OldPathOf(action, TimedNotePath), [&action, &site](int32_t id, const ActionMode& mode) {
     if (!mode.Deleting) WriteTimedNote(site, id, NewPlaceOf(action), action.Entry);
     if (!mode.Adding && StillListed(action, id)) RemoveTimedNote(site, id, OldPlaceOf(action));
   });
 }
 
-void GeneralNoteAction(const SiteConfig& site) {
-  GeneralNoteChange& action = RecordOf(VavData.GeneralNoteActionData, "day note action");
-  RunNoteAction(site, action, OldPathOf(action, DayNotePath), [&action, &site](int32_t id, const ActionMode& mode) {
+ActionEnd ChangeDayNote(const SiteConfig& site, GeneralNoteChange& action) {
+  return RunNoteAction(site, action, OldPathOf(action, DayNotePath), [&action, &site](int32_t id, const ActionMode& mode) {
     if (!mode.Deleting) WriteDayNote(site, id, NewPlaceOf(action), action.Entry);
     if (!mode.Adding && StillListed(action, id)) RemoveDayNote(site, id, OldPlaceOf(action));
   });
 }
 
-void DailyAction(const SiteConfig& site) {
-  // Daily-form entries are not stored; the user returns to the view they came from.
-  const DailyChange& action = RecordOf(VavData.DailyActionData, "daily action");
-  ShowReturnView(site, action.ViewOld);
+// Daily-form entries are not stored; the user returns to the view they came from.
+ActionEnd ChangeDaily(const DailyChange& action) { return ReturnViewOf(action); }
+
+namespace {
+
+// Numbers of the old list that the new list lacks.
+bool AnyTakenOff(const std::string& oldList, const std::string& newList) {
+  for (int32_t id : ListIds(oldList)) {
+    if (!ListContains(newList, id)) return true;
+  }
+  return false;
 }
 
-bool RemovedParticipants() {
-  auto removed = [](const std::string& oldList, const std::string& newList) {
-    for (int32_t id : ListIds(oldList)) {
-      if (!ListContains(newList, id)) return true;
-    }
-    return false;
-  };
+template <typename Record>
+bool TakenOff(const Record& action) {
   // Only an edit can take participants off an entry.
-  if (!IsEditKind(VavData.RequestKind)) return false;
-  return WithEntryActionRecord(
-      [&removed](const auto* action) {
-        return action != nullptr && (removed(action->UserIdListOld, action->UserIdList) ||
-                                     removed(action->GroupIdListOld, action->GroupIdList));
-      },
-      [] { return false; });
+  return action.Verb == EntryVerb::Edit &&
+         (AnyTakenOff(action.UserIdListOld, action.UserIdList) || AnyTakenOff(action.GroupIdListOld, action.GroupIdList));
 }
+
+}  // namespace
+
+bool RemovedParticipants(const AppointmentChange& action) { return TakenOff(action); }
+bool RemovedParticipants(const TimedNoteChange& action) { return TakenOff(action); }
+bool RemovedParticipants(const GeneralNoteChange& action) { return TakenOff(action); }

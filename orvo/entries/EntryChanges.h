@@ -1,0 +1,38 @@
+// The entry actions: add, change and delete appointments, timed notes and day notes.
+// Each acts on its typed request and says which page the request ends on.
+#pragma once
+
+#include <string>
+#include <variant>
+
+#include "orvo/entries/ConflictCheck.h"
+#include "orvo/request/Records.h"
+#include "orvo/store/ErrorPages.h"
+#include "orvo/store/SiteConfig.h"
+
+// Back to the view the form came from: the day page when Day, else the week page.
+struct ReturnToView {
+  bool Day = false;
+  TextDate Date;
+  std::string UserIdList;
+  std::string GroupIdList;
+};
+// An edit took participants off the entry: the page that asks whether to delete their copies.
+struct AskAboutRemoved {};
+// A clashing appointment: the conflict page with the participants' check list.
+struct ShowClash {
+  CheckList List;
+};
+// Where an entry action ends; an Answer is an error page (nothing was written).
+using ActionEnd = std::variant<ReturnToView, AskAboutRemoved, ShowClash, Answer>;
+
+// The record gets the ids the action gave it (BaseId, EntryId, StoredNotes).
+ActionEnd ChangeAppointment(const SiteConfig& site, AppointmentChange& action);  // kinds 12, 17, 22
+ActionEnd ChangeTimedNote(const SiteConfig& site, TimedNoteChange& action);      // kinds 14, 19, 24
+ActionEnd ChangeDayNote(const SiteConfig& site, GeneralNoteChange& action);      // kinds 13, 18, 23
+ActionEnd ChangeDaily(const DailyChange& action);  // kinds 15, 16, 20, 21, 25, 26: nothing is stored
+
+// True when an edit leaves out an old participant.
+bool RemovedParticipants(const AppointmentChange& action);
+bool RemovedParticipants(const TimedNoteChange& action);
+bool RemovedParticipants(const GeneralNoteChange& action);

@@ -1,0 +1,7 @@
+// Today's date from the system clock, in the local time zone. Only main asks; everything
+// below is given the date.
+#pragma once
+
+#include "orvo/calendar/Dates.h"
+
+TextDate LocalToday();

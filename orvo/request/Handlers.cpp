@@ -1,0 +1,145 @@
+#include "orvo/request/Handlers.h"
+
+#include <memory>
+#include <utility>
+
+#include "orvo/entries/EntryChanges.h"
+#include "orvo/pages/AppointmentFormPage.h"
+#include "orvo/pages/ConflictPage.h"
+#include "orvo/pages/DailyFormPage.h"
+#include "orvo/pages/DayPage.h"
+#include "orvo/pages/DeleteQueryPage.h"
+#include "orvo/pages/MainPage.h"
+#include "orvo/pages/MonthPage.h"
+#include "orvo/pages/NoteFormPage.h"
+#include "orvo/pages/PreferencesPage.h"
+#include "orvo/pages/SelectPage.h"
+#include "orvo/pages/WeekPage.h"
+#include "orvo/request/Answer.h"
+#include "orvo/request/Context.h"
+#include "orvo/request/Identity.h"
+#include "orvo/request/ViewBuild.h"
+#include "orvo/pages/FeedPage.h"
+
+namespace {
+
+// The pages that do not take their request yet read it from the shared record: the
+// request moves there and the handler works on it in place.
+template <typename Request>
+Request& Share(std::unique_ptr<Request>& slot, Request& request) {
+  slot = std::make_unique<Request>(std::move(request));
+  return *slot;
+}
+
+template <typename Render>
+Answer PageAnswerOf(Render render) {
+  render();
+  return TakePageAnswer();
+}
+
+// The page an entry action ends on.
+Answer PageAfter(const SiteConfig& site, const Viewer& viewer, ActionEnd end) {
+  if (auto* answer = std::get_if<Answer>(&end)) return *answer;
+  if (std::holds_alternative<AskAboutRemoved>(end)) return PageAnswerOf([&] { RenderDeleteQueryPage(site); });
+  if (auto* clash = std::get_if<ShowClash>(&end)) return PageAnswerOf([&] { RenderConflictPage(site, clash->List); });
+  const ReturnToView& view = std::get<ReturnToView>(end);
+  const int32_t refresh = ReadViewPreferences(site, viewer).Refresh;
+  if (view.Day) {
+    ReturnDayViewData =
+        std::make_unique<DayViewRequest>(BuildDayView(site, view.Date, view.UserIdList, view.GroupIdList, refresh));
+    return PageAnswerOf([&] { RenderDayPage(site); });
+  }
+  ReturnWeekViewData =
+      std::make_unique<WeekViewRequest>(BuildWeekView(site, view.Date, view.UserIdList, view.GroupIdList, refresh));
+  return PageAnswerOf([&] { RenderWeekPage(site); });
+}
+
+}  // namespace
+
+Answer Handle(const SiteConfig& site, const Viewer&, MainPageRequest&, const TextDate&) {
+  return PageAnswerOf([&] { RenderMainPage(site); });
+}
+
+Answer Handle(const SiteConfig& site, const Viewer&, DayViewRequest& request, const TextDate&) {
+  Share(VavData.DayViewData, request);
+  return PageAnswerOf([&] { RenderDayPage(site); });
+}
+
+Answer Handle(const SiteConfig& site, const Viewer&, WeekViewRequest& request, const TextDate&) {
+  Share(VavData.WeekViewData, request);
+  return PageAnswerOf([&] { RenderWeekPage(site); });
+}
+
+Answer Handle(const SiteConfig& site, const Viewer&, MonthViewRequest& request, const TextDate&) {
+  Share(VavData.MonthViewData, request);
+  return PageAnswerOf([&] { RenderMonthPage(site); });
+}
+
+Answer Handle(const SiteConfig& site, const Viewer&, SelectViewRequest& request, const TextDate&) {
+  Share(VavData.SelectViewData, request);
+  return PageAnswerOf([&] { RenderSelectPage(site); });
+}
+
+Answer Handle(const SiteConfig& site, const Viewer&, AppointmentFormRequest& request, const TextDate&) {
+  Share(VavData.AppointmentViewData, request);
+  return PageAnswerOf([&] { RenderAppointmentForm(site); });
+}
+
+Answer Handle(const SiteConfig& site, const Viewer&, NoteFormRequest& request, const TextDate&) {
+  Share(VavData.NoteViewData, request);
+  return PageAnswerOf([&] { RenderNoteForm(site); });
+}
+
+Answer Handle(const SiteConfig& site, const Viewer&, DailyFormRequest& request, const TextDate&) {
+  Share(VavData.DailyViewData, request);
+  return PageAnswerOf([&] { RenderDailyForm(site); });
+}
+
+Answer Handle(const SiteConfig& site, const Viewer&, PreferencesViewRequest& request, const TextDate&) {
+  Share(VavData.PreferencesViewData, request);
+  return PageAnswerOf([&] { RenderPreferencesPage(site); });
+}
+
+Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentChange& request, const TextDate&) {
+  AppointmentChange& action = Share(VavData.AppointmentActionData, request);
+  return PageAfter(site, viewer, ChangeAppointment(site, action));
+}
+
+Answer Handle(const SiteConfig& site, const Viewer& viewer, GeneralNoteChange& request, const TextDate&) {
+  GeneralNoteChange& action = Share(VavData.GeneralNoteActionData, request);
+  return PageAfter(site, viewer, ChangeDayNote(site, action));
+}
+
+Answer Handle(const SiteConfig& site, const Viewer& viewer, TimedNoteChange& request, const TextDate&) {
+  TimedNoteChange& action = Share(VavData.TimedNoteActionData, request);
+  return PageAfter(site, viewer, ChangeTimedNote(site, action));
+}
+
+Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyChange& request, const TextDate&) {
+  DailyChange& action = Share(VavData.DailyActionData, request);
+  return PageAfter(site, viewer, ChangeDaily(action));
+}
+
+Answer Handle(const SiteConfig& site, const Viewer&, PreferencesChange& request, const TextDate&) {
+  Share(VavData.PreferencesActionData, request);
+  return PageAnswerOf([&] { SavePreferences(site); });
+}
+
+Answer Handle(const SiteConfig& site, const Viewer&, FeedQuery& request, const TextDate&) {
+  return PageAnswerOf([&] { WriteFeed(site, request); });
+}
+
+void ShareWithPages(int32_t kind, const Viewer& viewer) {
+  VavData.RequestKind = kind;
+  VavData.UserIdText = viewer.IdText;
+  VavData.UserId = viewer.Id;
+  VavData.UserName = viewer.Name;
+  VavData.FormMethod = viewer.FormMethod;
+}
+
+void ForgetSharedRequest() {
+  VavData = RequestRecord{};
+  ReturnDayViewData.reset();
+  ReturnWeekViewData.reset();
+  TakePageAnswer();
+}

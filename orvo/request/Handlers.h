@@ -1,0 +1,27 @@
+// The handler of each typed request: it does what the request asks and gives the page
+// the request ends on. Each takes the site, who is asking, its own request and today.
+#pragma once
+
+#include "orvo/request/Parsed.h"
+#include "orvo/store/ErrorPages.h"
+
+Answer Handle(const SiteConfig& site, const Viewer& viewer, MainPageRequest& request, const TextDate& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, DayViewRequest& request, const TextDate& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, WeekViewRequest& request, const TextDate& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, MonthViewRequest& request, const TextDate& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, SelectViewRequest& request, const TextDate& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentFormRequest& request, const TextDate& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, NoteFormRequest& request, const TextDate& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyFormRequest& request, const TextDate& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesViewRequest& request, const TextDate& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentChange& request, const TextDate& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, GeneralNoteChange& request, const TextDate& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, TimedNoteChange& request, const TextDate& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyChange& request, const TextDate& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesChange& request, const TextDate& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, FeedQuery& request, const TextDate& today);
+
+// Until the pages take their request as an argument: the kind and the viewer put where
+// the pages still read them, and everything released after the request.
+void ShareWithPages(int32_t kind, const Viewer& viewer);
+void ForgetSharedRequest();

@@ -1,0 +1,40 @@
+// What a parser gives: its own typed request, or the error page the request ends on.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "orvo/request/Context.h"
+#include "orvo/request/Records.h"
+#include "orvo/store/ErrorPages.h"
+#include "orvo/store/SiteConfig.h"
+#include "orvo/store/Viewer.h"
+#include "orvo/calendar/Dates.h"
+#include "orvo/views/FeedView.h"
+
+// A request refused before anything is done: the error page (ErrorPages.h) and why.
+struct Refusal {
+  std::string Page;
+  std::string Cause;
+};
+
+template <typename Request>
+using Parsed = std::variant<Request, Refusal>;
+
+// What every parser reads besides the request's parameters.
+struct ParseInput {
+  const SiteConfig& Site;
+  const Viewer& Asker;
+  const TextDate& Today;  // what "Current" in a date means
+  int32_t Kind;           // the request kind decided from "view", "action" and "entrytype"
+  const std::string& RequestText;  // the request as received, for a page that repeats it
+};
+
+struct MainPageRequest {};
+
+// Any one request, as its parser gave it.
+using TypedRequest = std::variant<MainPageRequest, DayViewRequest, WeekViewRequest, MonthViewRequest,
+                                  SelectViewRequest, AppointmentFormRequest, NoteFormRequest, DailyFormRequest,
+                                  PreferencesViewRequest, AppointmentChange, GeneralNoteChange, TimedNoteChange,
+                                  DailyChange, PreferencesChange, FeedQuery>;
