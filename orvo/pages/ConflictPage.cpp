@@ -2,7 +2,7 @@
 #include "orvo/pages/ConflictPage.h"
 
 #include "orvo/entries/FreeTimes.h"
-#include "orvo/pages/Names.h"
+#include "orvo/views/Names.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"

@@ -3,9 +3,9 @@
 
 #include "base/Errors.h"
 #include "orvo/pages/Lists.h"
-#include "orvo/pages/Names.h"
+#include "orvo/views/Names.h"
 #include "orvo/pages/Template.h"
-#include "orvo/request/Identity.h"
+#include "orvo/store/AdminNames.h"
 #include "orvo/pages/EntryLinks.h"
 #include "orvo/store/ListHelpers.h"
 
@@ -25,13 +25,13 @@ std::string FullDate(const TextDate& date) {
   return PageText(dayName + " " + date.Day.Text + " " + date.Month.Text + " " + date.Year.Text);
 }
 
-void AppendEntryBlock(const SiteConfig& site, std::string& block, const EntryRow& entry, int32_t daySlot) {
+void AppendEntryBlock(const EntryLinkFrame& links, std::string& block, const EntryRow& entry, int32_t daySlot) {
   const bool appointment = entry.Kind == 1;
   block += "<FONT COLOR=\"RED\">";
   block += SlotTimeText(daySlot);
   if (appointment) (block += " - ") += SlotTimeText(daySlot + entry.Duration);
   block += "</FONT><BR>";
-  AppendEntryLink(block, site.ScriptUrl, entry);
+  AppendEntryLink(block, links, entry);
   AppendPageText(block, entry.Names);
   block += "</A>: ";
   if (appointment) block += "<B>";
@@ -72,13 +72,13 @@ std::string BuildNames(const SiteConfig& site, const std::string& userIdList, co
   return PageText(names);
 }
 
-std::string RemindersHtml(const SiteConfig& site, const EntryTable& dayNotes) {
+std::string RemindersHtml(const EntryLinkFrame& links, const EntryTable& dayNotes) {
   if (dayNotes.empty()) return {};
   std::string block = "<FONT COLOR=\"RED\">Reminders:</FONT><BR>";
   for (size_t i = 0; i < dayNotes.size(); ++i) {
     const EntryRow& entry = dayNotes[i];
     if (i > 0) block += "<P>";
-    AppendEntryLink(block, site.ScriptUrl, entry);
+    AppendEntryLink(block, links, entry);
     AppendPageText(block, entry.Names);
     block += "</A>: ";
     AppendPageText(block, entry.Text);
@@ -87,15 +87,20 @@ std::string RemindersHtml(const SiteConfig& site, const EntryTable& dayNotes) {
   return block;
 }
 
-std::string TimeListHtml(const SiteConfig& site, const DayModel& day) {
+std::string TimeListHtml(const EntryLinkFrame& links, const DayModel& day) {
   std::string result;
   for (const TimedEntries& time : day.Times) {
     for (const EntryRow& entry : time.Entries) {
       if (!result.empty()) result += "<P>";
-      AppendEntryBlock(site, result, entry, time.Slot);
+      AppendEntryBlock(links, result, entry, time.Slot);
     }
   }
   return result;
+}
+
+EntryLinkFrame LinksOf(const SiteConfig& site, const Viewer& viewer, const std::string& viewOld,
+                       const std::string& userIdList, const std::string& groupIdList) {
+  return EntryLinkFrame{site.ScriptUrl, viewer.IdText, viewOld, userIdList, groupIdList};
 }
 
 std::string DayColour(const TextDate& date, const TextDate& today) {
@@ -152,9 +157,10 @@ void WriteDayPage(const SiteConfig& site, const Viewer& viewer, const DayPageMod
        Placeholder("***DAY***", [&] { return PageText(day.Date.Day.Text); })});
   AddPathPlaceholders(site, viewer, placeholders, frame);
   AddViewerPlaceholders(site, viewer, placeholders, frame);
+  const EntryLinkFrame links = LinksOf(site, viewer, "Day", frame.UserIdList, frame.GroupIdList);
   placeholders.insert(placeholders.end(),
-                      {Placeholder("***DAY_DATA***", [&] { return RemindersHtml(site, day.DayNotes); }),
-                       Placeholder("***TIME_DATA***", [&] { return TimeListHtml(site, day); }),
+                      {Placeholder("***DAY_DATA***", [&] { return RemindersHtml(links, day.DayNotes); }),
+                       Placeholder("***TIME_DATA***", [&] { return TimeListHtml(links, day); }),
                        Placeholder("***COLOUR***", [&] { return DayColour(day.Date, frame.Today); })});
   WritePage(site, viewer, "daytemplate.htm", "day.htm", placeholders);
 }

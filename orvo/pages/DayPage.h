@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orvo/calendar/Kinds.h"
+#include "orvo/pages/EntryLinks.h"
 #include "orvo/pages/Template.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
@@ -37,9 +38,12 @@ void RenderDayPage(const SiteConfig& site);
 // The names of the shown users, then groups, joined by " / " (page text).
 std::string BuildNames(const SiteConfig& site, const std::string& userIdList, const std::string& groupIdList);
 // The "Reminders:" block of a day, or "".
-std::string RemindersHtml(const SiteConfig& site, const EntryTable& dayNotes);
+std::string RemindersHtml(const EntryLinkFrame& links, const EntryTable& dayNotes);
 // The time list of a day (page text).
-std::string TimeListHtml(const SiteConfig& site, const DayModel& day);
+std::string TimeListHtml(const EntryLinkFrame& links, const DayModel& day);
+// The links of a calendar page's entries: back to viewOld with the frame's diaries.
+EntryLinkFrame LinksOf(const SiteConfig& site, const Viewer& viewer, const std::string& viewOld,
+                       const std::string& userIdList, const std::string& groupIdList);
 // "#FF9898" when the date's texts are today's, else "#E7E7E7".
 std::string DayColour(const TextDate& date, const TextDate& today);
 // The automatic-reload META line that repeats query after refresh seconds; "" when

@@ -4,7 +4,7 @@
 
 #include <type_traits>
 
-#include "orvo/pages/Names.h"
+#include "orvo/views/Names.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/ActionParsers.h"
 #include "orvo/request/Context.h"

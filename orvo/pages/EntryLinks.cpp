@@ -1,7 +1,6 @@
 #include "orvo/pages/EntryLinks.h"
 
 #include "orvo/pages/Template.h"
-#include "orvo/request/Context.h"
 
 namespace {
 
@@ -25,8 +24,8 @@ void AppendViewPart(std::string& link, std::string_view viewOld, const std::stri
   AppendPageText(link, groups);
 }
 
-void AppendParticipantPairs(std::string& link, const EntryRow& entry) {
-  AppendTextPair(link, "userid", VavData.UserIdText);
+void AppendParticipantPairs(std::string& link, const std::string& userIdText, const EntryRow& entry) {
+  AppendTextPair(link, "userid", userIdText);
   AppendTextPair(link, "useridlist", entry.UserIds);
   AppendTextPair(link, "groupidlist", entry.GroupIds);
 }
@@ -37,7 +36,7 @@ void AppendDatePairs(std::string& link, const std::string& year, const std::stri
   AppendTextPair(link, "day", day);
 }
 
-void AppendKindPart(std::string& link, const EntryRow& entry) {
+void AppendKindPart(std::string& link, const std::string& userIdText, const EntryRow& entry) {
   switch (entry.Kind) {
     case 1: {
       // Shown on a later day of its run, it links with the whole appointment.
@@ -48,7 +47,7 @@ void AppendKindPart(std::string& link, const EntryRow& entry) {
                         extension->StartDate.Day.Text);
       else
         AppendDatePairs(link, entry.YearText, entry.MonthText, entry.DayText);
-      AppendParticipantPairs(link, entry);
+      AppendParticipantPairs(link, userIdText, entry);
       AppendPair(link, "timeslot", std::to_string(extension ? extension->StartSlot : entry.Slot));
       AppendPair(link, "duration", std::to_string(extension ? extension->Length : entry.Duration));
       break;
@@ -57,7 +56,7 @@ void AppendKindPart(std::string& link, const EntryRow& entry) {
     case 3:
       link += "view=Edit_Note&";
       AppendDatePairs(link, entry.YearText, entry.MonthText, entry.DayText);
-      AppendParticipantPairs(link, entry);
+      AppendParticipantPairs(link, userIdText, entry);
       AppendPair(link, "timeslot", entry.Kind == 2 ? std::to_string(entry.Slot) : "None");
       break;
     default:
@@ -66,33 +65,19 @@ void AppendKindPart(std::string& link, const EntryRow& entry) {
   AppendTextPair(link, "entryid", entry.EntryId.Text);
 }
 
-void AppendViewOfRequest(std::string& link) {
-  if (VavData.RequestKind == KindDay && VavData.DayViewData)
-    AppendViewPart(link, "Day", VavData.DayViewData->UserIdList, VavData.DayViewData->GroupIdList);
-  else if (VavData.RequestKind == KindWeek && VavData.WeekViewData)
-    AppendViewPart(link, "Week", VavData.WeekViewData->UserIdList, VavData.WeekViewData->GroupIdList);
-  // From the month a saved entry returns to its day, where a click on the day leads.
-  else if (VavData.RequestKind == KindMonth && VavData.MonthViewData)
-    AppendViewPart(link, "Day", VavData.MonthViewData->UserIdList, VavData.MonthViewData->GroupIdList);
-  else if (ReturnDayViewData)
-    AppendViewPart(link, "Day", ReturnDayViewData->UserIdList, ReturnDayViewData->GroupIdList);
-  else if (ReturnWeekViewData)
-    AppendViewPart(link, "Week", ReturnWeekViewData->UserIdList, ReturnWeekViewData->GroupIdList);
-}
-
 }  // namespace
 
-void AppendEntryLink(std::string& text, const std::string& scriptUrl, const EntryRow& entry) {
+void AppendEntryLink(std::string& text, const EntryLinkFrame& frame, const EntryRow& entry) {
   text += "<A HREF=\"";
-  AppendPageText(text, scriptUrl);
+  AppendPageText(text, frame.ScriptUrl);
   text += '?';
-  AppendKindPart(text, entry);
-  AppendViewOfRequest(text);
+  AppendKindPart(text, frame.UserIdText, entry);
+  if (!frame.ViewOld.empty()) AppendViewPart(text, frame.ViewOld, frame.UserIdList, frame.GroupIdList);
   text += "\">";
 }
 
-std::string BuildEntryLink(const std::string& scriptUrl, const EntryRow& entry) {
+std::string BuildEntryLink(const EntryLinkFrame& frame, const EntryRow& entry) {
   std::string link;
-  AppendEntryLink(link, scriptUrl, entry);
+  AppendEntryLink(link, frame, entry);
   return link;
 }

@@ -5,7 +5,16 @@
 
 #include "orvo/store/EntryLists.h"
 
-// scriptUrl: the program's address in pages.
-std::string BuildEntryLink(const std::string& scriptUrl, const EntryRow& entry);
+// What the links of a page's entries carry besides the entry: the program's address,
+// who asks, and the view a saved entry returns to with its shown diaries.
+struct EntryLinkFrame {
+  std::string ScriptUrl;
+  std::string UserIdText;
+  std::string ViewOld;  // "Day" or "Week"; "" for a link without a view to return to
+  std::string UserIdList;
+  std::string GroupIdList;
+};
+
+std::string BuildEntryLink(const EntryLinkFrame& frame, const EntryRow& entry);
 // The same appended to text.
-void AppendEntryLink(std::string& text, const std::string& scriptUrl, const EntryRow& entry);
+void AppendEntryLink(std::string& text, const EntryLinkFrame& frame, const EntryRow& entry);

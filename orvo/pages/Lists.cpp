@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "orvo/pages/Names.h"
+#include "orvo/views/Names.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "orvo/pages/Names.h"
+#include "orvo/views/Names.h"
 #include "orvo/pages/Template.h"
 #include "orvo/pages/EntryLinks.h"
 #include "orvo/store/ListHelpers.h"
@@ -46,10 +46,10 @@ std::string FirstWords(const std::string& text) {
   return line.substr(0, cut) + Ellipsis;
 }
 
-std::string EntryItem(const SiteConfig& site, const EntryRow& entry) {
+std::string EntryItem(const EntryLinkFrame& links, const EntryRow& entry) {
   static const char* const Classes[] = {"", "appointment", "timed-note", "day-note"};
   const char* kindClass = entry.Kind >= 1 && entry.Kind <= 3 ? Classes[entry.Kind] : "";
-  std::string item = std::string("<li class=\"") + kindClass + "\">" + BuildEntryLink(site.ScriptUrl, entry);
+  std::string item = std::string("<li class=\"") + kindClass + "\">" + BuildEntryLink(links, entry);
   // A day note belongs to the whole day: no time.
   if (entry.Kind != 3) item += "<span class=\"time\">" + SlotTimeText(entry.Slot) + "</span> ";
   return item + PageText(FirstWords(entry.Text)) + "</A></li>";
@@ -72,7 +72,9 @@ std::string DayEntriesValue(const SiteConfig& site, const Viewer& viewer, const 
                             const CellEntries& entries, int32_t day) {
   if (entries.Shown.empty()) return "";
   std::string list = "<ul class=\"day-entries\">";
-  for (const EntryRow& entry : entries.Shown) list += EntryItem(site, entry);
+  // From the month a saved entry returns to its day, where a click on the day leads.
+  const EntryLinkFrame links{site.ScriptUrl, viewer.IdText, "Day", month.UserIdList, month.GroupIdList};
+  for (const EntryRow& entry : entries.Shown) list += EntryItem(links, entry);
   if (entries.More > 0)
     list += MoreItem(site, viewer, entries.More, MakeDate(month.Date.Year.Value, month.Date.Month.Value, day), month);
   return list + "</ul>";

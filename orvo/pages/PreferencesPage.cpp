@@ -2,7 +2,7 @@
 
 #include "orvo/pages/Lists.h"
 #include "orvo/pages/MainPage.h"
-#include "orvo/pages/Names.h"
+#include "orvo/views/Names.h"
 #include "orvo/pages/Template.h"
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"

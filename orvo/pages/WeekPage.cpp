@@ -66,10 +66,11 @@ void WriteWeekPage(const SiteConfig& site, const Viewer& viewer, const WeekPageM
   placeholders.push_back(
       Placeholder("***NAMES***", [&] { return BuildNames(site, frame.UserIdList, frame.GroupIdList); }));
   AddViewerPlaceholders(site, viewer, placeholders, frame);
+  const EntryLinkFrame links = LinksOf(site, viewer, "Week", frame.UserIdList, frame.GroupIdList);
   placeholders.insert(
       placeholders.end(),
-      {NumberedPlaceholders("***DAY_DATA", "***", [&](int n) { return RemindersHtml(site, whole.Cell(n).DayNotes); }),
-       NumberedPlaceholders("***TIME_DATA", "***", [&](int n) { return TimeListHtml(site, whole.Cell(n)); }),
+      {NumberedPlaceholders("***DAY_DATA", "***", [&](int n) { return RemindersHtml(links, whole.Cell(n).DayNotes); }),
+       NumberedPlaceholders("***TIME_DATA", "***", [&](int n) { return TimeListHtml(links, whole.Cell(n)); }),
        NumberedPlaceholders("***COLOUR", "***", [&](int n) { return DayColour(whole.Cell(n).Date, frame.Today); })});
   WritePage(site, viewer, "weektemplate.htm", "week.htm", placeholders);
 }

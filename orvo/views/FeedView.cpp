@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "orvo/pages/Names.h"
-#include "orvo/request/Identity.h"
+#include "orvo/views/Names.h"
+#include "orvo/store/AdminNames.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"

@@ -18,17 +18,13 @@ class EntryLinksTest : public StoreTest {
     entry.Duration = duration;
     return entry;
   }
-  void DayRequest(const std::string& users, const std::string& groups) {
-    VavData.RequestKind = KindDay;
-    VavData.DayViewData = std::make_unique<DayViewRequest>();
-    VavData.DayViewData->UserIdList = users;
-    VavData.DayViewData->GroupIdList = groups;
+  EntryLinkFrame DayView(const std::string& users, const std::string& groups) const {
+    return {site.ScriptUrl, "7", "Day", users, groups};
   }
 };
 
 TEST_F(EntryLinksTest, AppointmentOnADayView) {
-  DayRequest("7", "0");
-  EXPECT_EQ(BuildEntryLink(site.ScriptUrl, Shown(1, MakeDate(1998, 3, 2), 40, 4)),
+  EXPECT_EQ(BuildEntryLink(DayView("7", "0"), Shown(1, MakeDate(1998, 3, 2), 40, 4)),
             "<A HREF=\"/cgi-bin/orvo?view=Edit_Appointment&year=1998&month=March&day=2&userid=7&useridlist=7,12&"
             "groupidlist=-268435455&timeslot=40&duration=4&entryid=41&viewold=Day&useridlistview=7&"
             "groupidlistview=0\">");
@@ -36,65 +32,55 @@ TEST_F(EntryLinksTest, AppointmentOnADayView) {
 
 // Shown on a later day of its run, the link names the whole appointment.
 TEST_F(EntryLinksTest, AppointmentWithExtension) {
-  VavData.RequestKind = KindWeek;
-  VavData.WeekViewData = std::make_unique<WeekViewRequest>();
-  VavData.WeekViewData->UserIdList = "7,12";
-  VavData.WeekViewData->GroupIdList = "";
+  const EntryLinkFrame week{site.ScriptUrl, "7", "Week", "7,12", ""};
   EntryRow entry = Shown(1, MakeDate(1999, 3, 1), 0, 4);
   entry.Extension = ExtendedAppointment{MakeDate(1999, 2, 28), 92, 8};
-  EXPECT_EQ(BuildEntryLink(site.ScriptUrl, entry),
+  EXPECT_EQ(BuildEntryLink(week, entry),
             "<A HREF=\"/cgi-bin/orvo?view=Edit_Appointment&year=1999&month=February&day=28&userid=7&"
             "useridlist=7,12&groupidlist=-268435455&timeslot=92&duration=8&entryid=41&viewold=Week&"
             "useridlistview=7,12&groupidlistview=\">");
 }
 
 TEST_F(EntryLinksTest, NotesAndOtherKinds) {
-  DayRequest("7", "0");
+  const EntryLinkFrame day = DayView("7", "0");
   const TextDate date = MakeDate(1998, 3, 2);
-  EXPECT_EQ(BuildEntryLink(site.ScriptUrl, Shown(2, date, 37, 0)),
+  EXPECT_EQ(BuildEntryLink(day, Shown(2, date, 37, 0)),
             "<A HREF=\"/cgi-bin/orvo?view=Edit_Note&year=1998&month=March&day=2&userid=7&useridlist=7,12&"
             "groupidlist=-268435455&timeslot=37&entryid=41&viewold=Day&useridlistview=7&groupidlistview=0\">");
-  EXPECT_EQ(BuildEntryLink(site.ScriptUrl, Shown(3, date, -1, 0)),
+  EXPECT_EQ(BuildEntryLink(day, Shown(3, date, -1, 0)),
             "<A HREF=\"/cgi-bin/orvo?view=Edit_Note&year=1998&month=March&day=2&userid=7&useridlist=7,12&"
             "groupidlist=-268435455&timeslot=None&entryid=41&viewold=Day&useridlistview=7&groupidlistview=0\">");
-  EXPECT_EQ(BuildEntryLink(site.ScriptUrl, Shown(4, date, 0, 0)),
+  EXPECT_EQ(BuildEntryLink(day, Shown(4, date, 0, 0)),
             "<A HREF=\"/cgi-bin/orvo?viewold=Day&useridlistview=7&groupidlistview=0\">");
 }
 
-TEST_F(EntryLinksTest, ViewPartFromReturnRecordsOrNone) {
+TEST_F(EntryLinksTest, ViewPartOfTheFrameOrNone) {
   const EntryRow entry = Shown(3, MakeDate(1998, 3, 2), -1, 0);
-  VavData.RequestKind = KindAddGeneralNote;
-  EXPECT_EQ(BuildEntryLink(site.ScriptUrl, entry),
+  EXPECT_EQ(BuildEntryLink({site.ScriptUrl, "7", "", "9", "0"}, entry),
             "<A HREF=\"/cgi-bin/orvo?view=Edit_Note&year=1998&month=March&day=2&userid=7&useridlist=7,12&"
             "groupidlist=-268435455&timeslot=None&entryid=41&\">");
-  ReturnWeekViewData = std::make_unique<WeekViewRequest>();
-  ReturnWeekViewData->UserIdList = "9";
-  ReturnWeekViewData->GroupIdList = "0";
-  EXPECT_NE(BuildEntryLink(site.ScriptUrl, entry).find("&viewold=Week&useridlistview=9&groupidlistview=0\">"),
+  EXPECT_NE(BuildEntryLink({site.ScriptUrl, "7", "Week", "9", "0"}, entry)
+                .find("&viewold=Week&useridlistview=9&groupidlistview=0\">"),
             std::string::npos);
-  ReturnDayViewData = std::make_unique<DayViewRequest>();
-  ReturnDayViewData->UserIdList = "8";
-  ReturnDayViewData->GroupIdList = "0";
-  EXPECT_NE(BuildEntryLink(site.ScriptUrl, entry).find("&viewold=Day&useridlistview=8&groupidlistview=0\">"),
+  EXPECT_NE(BuildEntryLink({site.ScriptUrl, "7", "Day", "8", "0"}, entry)
+                .find("&viewold=Day&useridlistview=8&groupidlistview=0\">"),
             std::string::npos);
 }
 
 // Outside values cannot end the attribute; an "&" in a value is escaped too.
 TEST_F(EntryLinksTest, OutsideValuesCannotBreakTheAttribute) {
-  DayRequest("7\"><script>", "0&x=1");
   EntryRow entry = Shown(2, MakeDate(1998, 3, 2), 37, 0);
   entry.DayText = "2\"";
-  const std::string link = BuildEntryLink(site.ScriptUrl, entry);
+  const std::string link = BuildEntryLink(DayView("7\"><script>", "0&x=1"), entry);
   EXPECT_NE(link.find("day=2&quot;&"), std::string::npos) << link;
   EXPECT_NE(link.find("useridlistview=7&quot;&gt;&lt;script&gt;&groupidlistview=0&amp;x=1\">"), std::string::npos) << link;
   EXPECT_EQ(link.find('"', 9), link.size() - 2) << link;
 }
 
 TEST_F(EntryLinksTest, MissingParticipantsGiveEmptyLists) {
-  DayRequest("7", "0");
   EntryRow entry = Shown(2, MakeDate(1998, 3, 2), 37, 0);
   entry.UserIds.clear();
   entry.GroupIds.clear();
-  EXPECT_NE(BuildEntryLink(site.ScriptUrl, entry).find("&userid=7&useridlist=&groupidlist=&timeslot=37&"),
+  EXPECT_NE(BuildEntryLink(DayView("7", "0"), entry).find("&userid=7&useridlist=&groupidlist=&timeslot=37&"),
             std::string::npos);
 }

@@ -7,7 +7,7 @@
 
 #include "Harness.h"
 #include "orvo/pages/Lists.h"
-#include "orvo/pages/Names.h"
+#include "orvo/views/Names.h"
 #include "orvo/request/Context.h"
 #include "base/Errors.h"
 #include "orvo/store/SiteConfig.h"

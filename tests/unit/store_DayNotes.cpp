@@ -7,13 +7,8 @@
 
 class DayNotesTest : public StoreWithPeopleTest {
  protected:
-  void SetUp() override {
-    StoreWithPeopleTest::SetUp();
-    VavData.RequestKind = KindDay;
-    VavData.DayViewData = std::make_unique<DayViewRequest>();
-    VavData.DayViewData->UserIdList = "7";
-    VavData.DayViewData->GroupIdList = "0";
-  }
+  // The links of a day page that user 7 asked for, showing diary 7.
+  EntryLinkFrame DayLinks() const { return {site.ScriptUrl, "7", "Day", "7", "0"}; }
   void DayNote(const std::vector<int32_t>& participants, const TextDate& date, int32_t entryId,
                const std::string& text) {
     const int32_t dayIndex = *LayoutDayIndex(date.Month.Value, date.Day.Value);
@@ -88,7 +83,7 @@ TEST_F(DayNotesTest, RemindersBlock) {
   const std::string link21 =
       "<A HREF=\"/cgi-bin/orvo?view=Edit_Note&year=1999&month=May&day=4&userid=7&useridlist=12&groupidlist="
       "&timeslot=None&entryid=21&viewold=Day&useridlistview=7&groupidlistview=0\">";
-  EXPECT_EQ(RemindersHtml(site, DayNoteEntries(site, list, day)), "<FONT COLOR=\"RED\">Reminders:</FONT><BR>" + link21 +
+  EXPECT_EQ(RemindersHtml(DayLinks(), DayNoteEntries(site, list, day)), "<FONT COLOR=\"RED\">Reminders:</FONT><BR>" + link21 +
                                                  "Per Alm</A>: Dentist<BR>" + "<P>" + link20 +
                                                  "Anna Berg / Sales</A>: Team &lt;b&gt;day&lt;/b&gt;<BR>");
 }
@@ -97,7 +92,7 @@ TEST_F(DayNotesTest, RemindersEscapeNamesAndKeepLineBreakTags) {
   Site.AddUser(9, "O\"Neil, <Sam>", "sam");
   const TextDate day = MakeDate(1999, 5, 4);
   DayNote({9}, day, 30, "one<BR>two");
-  const std::string block = RemindersHtml(site, DayNoteEntries(site, Load(day, "9"), day));
+  const std::string block = RemindersHtml(DayLinks(), DayNoteEntries(site, Load(day, "9"), day));
   EXPECT_NE(block.find("\">&lt;Sam&gt; O&quot;Neil</A>: one<BR>two<BR>"), std::string::npos) << block;
 }
 
@@ -107,15 +102,15 @@ TEST_F(DayNotesTest, FlagsAloneGiveNoBlock) {
   Site.WriteFile("diary/7/day1999.bin", flags);
   const DayItemList list = Load(MakeDate(1999, 5, 4), "7");
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(RemindersHtml(site, DayNoteEntries(site, list, MakeDate(1999, 5, 4))), "");
-  EXPECT_EQ(RemindersHtml(site, DayNoteEntries(site, DayItemList{}, MakeDate(1999, 5, 4))), "");
+  EXPECT_EQ(RemindersHtml(DayLinks(), DayNoteEntries(site, list, MakeDate(1999, 5, 4))), "");
+  EXPECT_EQ(RemindersHtml(DayLinks(), DayNoteEntries(site, DayItemList{}, MakeDate(1999, 5, 4))), "");
 }
 
 // A note without participants file is shown without names; its text is still read.
 TEST_F(DayNotesTest, ReminderWithoutParticipantsFile) {
   const TextDate day = MakeDate(1999, 5, 4);
   PutText(7, DayNoteFileName("1999", 124, "40"), "alone");
-  EXPECT_NE(RemindersHtml(site, DayNoteEntries(site, Load(day, "7"), day))
+  EXPECT_NE(RemindersHtml(DayLinks(), DayNoteEntries(site, Load(day, "7"), day))
                 .find("&entryid=40&viewold=Day&useridlistview=7&groupidlistview=0\"></A>: alone<BR>"),
             std::string::npos);
 }

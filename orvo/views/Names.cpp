@@ -1,6 +1,6 @@
-#include "orvo/pages/Names.h"
+#include "orvo/views/Names.h"
 
-#include "orvo/request/Identity.h"
+#include "orvo/store/AdminNames.h"
 #include "orvo/store/ListHelpers.h"
 
 std::string PersonName(const std::string& storedName) {
