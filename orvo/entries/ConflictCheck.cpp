@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "orvo/request/Context.h"
+#include "orvo/request/Records.h"
 #include "base/Errors.h"
 #include "orvo/request/Params.h"
 #include "orvo/store/FileOps.h"
@@ -13,11 +13,6 @@
 #include "orvo/store/Writing.h"
 
 namespace {
-
-const AppointmentChange& Action() {
-  if (!VavData.AppointmentActionData) throw DiaryError("No appointment action record for this request");
-  return *VavData.AppointmentActionData;
-}
 
 // The item texts of an id list up to its first empty item, with their numbers;
 // items that are no number or 0 name nobody.
@@ -37,7 +32,7 @@ struct OwnRun {
 // Only the edited entry itself is discounted: its text file must be at its old start.
 OwnRun FindOwnRun(const SiteConfig& site, int32_t id, const AppointmentChange& action) {
   OwnRun own;
-  if (VavData.RequestKind != KindEditAppointment || !StillListed(action, id)) return own;
+  if (action.Verb != EntryVerb::Edit || !StillListed(action, id)) return own;
   const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
   if (!slotIndex) return own;
   const std::string yearText = NumberText(action.OldDate.Year.Value);
@@ -82,16 +77,15 @@ ExtendedAppointment ClashAt(const TextDate& date, int32_t daySlot) {
 
 }  // namespace
 
-CheckList BuildCheckList(const SiteConfig& site) {
-  const AppointmentChange& action = Action();
+CheckList BuildCheckList(const SiteConfig& site, const AppointmentChange& action) {
   CheckList list;
   auto listed = [&list](int32_t id) {
     return std::any_of(list.begin(), list.end(), [id](const CheckEntry& entry) { return entry.Id == id; });
   };
-  auto check = [&list, &site](int32_t id) {
+  auto check = [&list, &site, &action](int32_t id) {
     CheckEntry entry;
     entry.Id = id;
-    entry.Clash = CheckConflict(site, id);
+    entry.Clash = CheckConflict(site, action, id);
     entry.Free = !entry.Clash.has_value();
     list.push_back(std::move(entry));
   };
@@ -114,11 +108,11 @@ CheckList BuildCheckList(const SiteConfig& site) {
   return list;
 }
 
-std::string CheckedYearBuffer(const SiteConfig& site, int32_t id, int32_t year) {
+std::string CheckedYearBuffer(const SiteConfig& site, const AppointmentChange& action, int32_t id, int32_t year) {
   auto bytes = ReadBinaryFile(YearFilePath(site.DiaryPath, id, NumberText(year)));
   std::string buffer = bytes.value_or(std::string());
   buffer.resize(static_cast<size_t>(YearFileSize), '\0');
-  DiscountOwnRun(site, id, FindOwnRun(site, id, Action()), year, buffer);
+  DiscountOwnRun(site, id, FindOwnRun(site, id, action), year, buffer);
   return buffer;
 }
 
@@ -126,8 +120,7 @@ bool AllFree(const CheckList& list) {
   return std::all_of(list.begin(), list.end(), [](const CheckEntry& entry) { return entry.Free; });
 }
 
-std::optional<ExtendedAppointment> CheckConflict(const SiteConfig& site, int32_t id) {
-  const AppointmentChange& action = Action();
+std::optional<ExtendedAppointment> CheckConflict(const SiteConfig& site, const AppointmentChange& action, int32_t id) {
   const int32_t duration = action.Duration.Value;
   if (duration <= 0) return std::nullopt;
   const auto slotIndex = SlotIndexOf(action.Date, action.Start.Value);

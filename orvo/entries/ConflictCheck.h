@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "orvo/request/Records.h"
+
 #include "orvo/store/EntryLists.h"
 #include "orvo/store/SiteConfig.h"
 
@@ -17,11 +19,11 @@ struct CheckEntry {
 
 using CheckList = std::vector<CheckEntry>;
 
-// From the appointment action record of the current request (kinds 12 and 17).
-CheckList BuildCheckList(const SiteConfig& site);
+// The participants of an appointment to add or change.
+CheckList BuildCheckList(const SiteConfig& site, const AppointmentChange& action);
 bool AllFree(const CheckList& list);
 // Free (nullopt) or the clash, for one id.
-std::optional<ExtendedAppointment> CheckConflict(const SiteConfig& site, int32_t id);
+std::optional<ExtendedAppointment> CheckConflict(const SiteConfig& site, const AppointmentChange& action, int32_t id);
 // The id's year file as the check reads it: all zero when missing, and without the
 // appointment that an edit replaces.
-std::string CheckedYearBuffer(const SiteConfig& site, int32_t id, int32_t year);
+std::string CheckedYearBuffer(const SiteConfig& site, const AppointmentChange& action, int32_t id, int32_t year);

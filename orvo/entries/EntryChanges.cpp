@@ -191,7 +191,7 @@ ActionEnd ChangeAppointment(const SiteConfig& site, AppointmentChange& action) {
     refusal = RefusalToWrite(site, action, participants, OldPathOf(action, AppointmentPath));
     if (refusal) return;
     if (!mode.Deleting) {
-      checkList = BuildCheckList(site);
+      checkList = BuildCheckList(site, action);
       free = AllFree(checkList);
     }
     if (free) {

@@ -5,7 +5,6 @@
 
 #include "orvo/calendar/TimeGrid.h"
 #include "orvo/pages/Template.h"
-#include "orvo/request/Context.h"
 #include "base/Errors.h"
 #include "base/IniFile.h"
 #include "orvo/store/SiteConfig.h"
@@ -41,11 +40,12 @@ TextDate DateOf(sys_days day) {
 
 // Marks busy[k] for every counted quarter k from the first slot on that the id's
 // diary holds an appointment in, reading each of its year files once.
-void MarkBusy(const SiteConfig& site, int32_t id, int32_t year, int32_t slotIndex, std::vector<bool>& busy) {
+void MarkBusy(const SiteConfig& site, const AppointmentChange& action, int32_t id, int32_t year, int32_t slotIndex,
+              std::vector<bool>& busy) {
   Position position = PositionOfSlot(slotIndex);
   size_t k = 0;
   while (k < busy.size()) {
-    const std::string buffer = CheckedYearBuffer(site, id, year);
+    const std::string buffer = CheckedYearBuffer(site, action, id, year);
     for (; k < busy.size() && position.Byte < YearFileSize; StepPositionForward(position)) {
       // The absent 29 February of a common year is no time.
       if (IsLeapDaySkip(year, position)) continue;
@@ -78,11 +78,12 @@ std::string PercentEncoded(const std::string& text) {
 // The appointment form at the free time, filled with the action's values. After a
 // change, it is the change form of the same entry (saving moves it); after an add, the
 // form for a new appointment that replaces the notes the add was stored as.
-std::string FormLink(const SiteConfig& site, const AppointmentChange& action, const FreeTime& free) {
-  const bool changing = VavData.RequestKind == KindEditAppointment;
+std::string FormLink(const SiteConfig& site, const std::string& userIdText, const AppointmentChange& action,
+                     const FreeTime& free) {
+  const bool changing = action.Verb == EntryVerb::Edit;
   std::vector<std::pair<std::string, std::string>> pairs = {
       {"view", changing ? "Edit_Appointment" : "Add_Appointment"},
-      {"userid", VavData.UserIdText},
+      {"userid", userIdText},
       {"year", free.Date.Year.Text},
       {"month", free.Date.Month.Text},
       {"day", free.Date.Day.Text},
@@ -148,8 +149,11 @@ WorkingHours ReadWorkingHours(const SiteConfig& site) {
   return hours;
 }
 
-std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, const std::vector<int32_t>& ids, const TextDate& from, int32_t startSlot,
-                                     int32_t duration, const WorkingHours& hours) {
+std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, const AppointmentChange& action,
+                                     const std::vector<int32_t>& ids, const WorkingHours& hours) {
+  const TextDate& from = action.Date;
+  const int32_t startSlot = action.Start.Value;
+  const int32_t duration = action.Duration.Value;
   std::vector<FreeTime> found;
   const auto slotIndex = SlotIndexOf(from, startSlot);
   if (duration <= 0 || !slotIndex) return found;
@@ -158,7 +162,7 @@ std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, const std::vector<in
 
   // blocked[k]: quarter k from the start is taken for someone or outside working hours.
   std::vector<bool> blocked(window, false);
-  for (int32_t id : ids) MarkBusy(site, id, from.Year.Value, *slotIndex, blocked);
+  for (int32_t id : ids) MarkBusy(site, action, id, from.Year.Value, *slotIndex, blocked);
   const sys_days firstDay = DayOf(from);
   for (size_t k = 0; k < window; ++k) {
     const int64_t quarter = startSlot + static_cast<int64_t>(k);
@@ -182,19 +186,18 @@ std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, const std::vector<in
   return found;
 }
 
-std::string FreeTimeItems(const SiteConfig& site, const CheckList& list) {
-  if (!VavData.AppointmentActionData) throw DiaryError("free times without an appointment action record");
-  const AppointmentChange& action = *VavData.AppointmentActionData;
+std::string FreeTimeItems(const SiteConfig& site, const std::string& userIdText, const AppointmentChange& action,
+                          const CheckList& list) {
   std::vector<int32_t> ids;
   for (const CheckEntry& entry : list)
     if (std::find(ids.begin(), ids.end(), entry.Id) == ids.end()) ids.push_back(entry.Id);
   const std::vector<FreeTime> found =
-      FindFreeTimes(site, ids, action.Date, action.Start.Value, action.Duration.Value, ReadWorkingHours(site));
+      FindFreeTimes(site, action, ids, ReadWorkingHours(site));
   if (found.empty())
     return "<LI>No time in the next " + NumberText(FreeTimesDays) +
            " days is free for everyone for the whole appointment within working hours.";
   std::string items;
   for (const FreeTime& free : found)
-    items += "<LI><A HREF = \"" + FormLink(site, action, free) + "\">" + FreeTimeText(free, action.Duration.Value) + "</A>";
+    items += "<LI><A HREF = \"" + FormLink(site, userIdText, action, free) + "\">" + FreeTimeText(free, action.Duration.Value) + "</A>";
   return items;
 }

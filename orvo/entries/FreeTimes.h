@@ -30,12 +30,13 @@ struct FreeTime {
   int32_t Slot = 0;
 };
 
-// Up to FreeTimesWanted starts, from the given start on and within FreeTimesDays, at
-// which every id's year files (as the conflict check reads them) are free for
-// duration slots that all lie in working hours. Each id's files are read once.
-std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, const std::vector<int32_t>& ids, const TextDate& from,
-                                     int32_t startSlot, int32_t duration, const WorkingHours& hours);
+// Up to FreeTimesWanted starts, from the action's start on and within FreeTimesDays, at
+// which every id's year files (as the conflict check of the action reads them) are free
+// for the action's duration, all of it in working hours. Each id's files are read once.
+std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, const AppointmentChange& action,
+                                     const std::vector<int32_t>& ids, const WorkingHours& hours);
 
-// The page text for the appointment action of the current request: one list item
-// with a link to the filled appointment form per free time, or one saying none was found.
-std::string FreeTimeItems(const SiteConfig& site, const CheckList& list);
+// The page text for a clashing appointment action: one list item with a link (for the
+// user userIdText) to the filled appointment form per free time, or one saying none was found.
+std::string FreeTimeItems(const SiteConfig& site, const std::string& userIdText, const AppointmentChange& action,
+                          const CheckList& list);

@@ -65,7 +65,7 @@ void RenderConflictPage(const SiteConfig& site, const CheckList& list) {
              Placeholder("***VIEW_USER_LIST***", [&] { return PageText(action.UserIdListView); }),
              Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(action.GroupIdListView); }),
              Placeholder("***USER_CONFLICTS***", [&] { return ConflictItems(site, list); }),
-             Placeholder("***FREE_TIMES***", [&] { return FreeTimeItems(site, list); }),
+             Placeholder("***FREE_TIMES***", [&] { return FreeTimeItems(site, VavData.UserIdText, action, list); }),
              Placeholder("***START_ADD_COMMENT***", [] { return MarkerUnless(KindAddAppointment, "<!--"); }),
              Placeholder("***END_ADD_COMMENT***", [] { return MarkerUnless(KindAddAppointment, "-->"); }),
              Placeholder("***START_EDIT_COMMENT***", [] { return MarkerUnless(KindEditAppointment, "<!--"); }),
