@@ -19,6 +19,7 @@
 #include "orvo/request/Context.h"
 #include "orvo/request/Identity.h"
 #include "orvo/request/ViewBuild.h"
+#include "orvo/views/FeedView.h"
 #include "orvo/pages/FeedPage.h"
 
 namespace {
@@ -125,8 +126,9 @@ Answer Handle(const SiteConfig& site, const Viewer&, PreferencesChange& request,
   return PageAnswerOf([&] { SavePreferences(site); });
 }
 
-Answer Handle(const SiteConfig& site, const Viewer&, FeedQuery& request, const TextDate&) {
-  return PageAnswerOf([&] { WriteFeed(site, request); });
+Answer Handle(const SiteConfig& site, const Viewer& viewer, FeedQuery& request, const TextDate& today) {
+  const FeedModel feed = LoadFeed(site, request, today.Year.Value, today.Month.Value, today.Day.Value);
+  return Answer(WriteFeedPage(site, viewer, request, feed));
 }
 
 void ShareWithPages(int32_t kind, const Viewer& viewer) {
