@@ -26,7 +26,7 @@ std::string FullDate(const TextDate& date) {
 }
 
 void AppendEntryBlock(const EntryLinkFrame& links, std::string& block, const EntryRow& entry, int32_t daySlot) {
-  const bool appointment = entry.Kind == 1;
+  const bool appointment = entry.Kind == EntryKind::Appointment;
   block += "<FONT COLOR=\"RED\">";
   block += SlotTimeText(daySlot);
   if (appointment) (block += " - ") += SlotTimeText(daySlot + entry.Duration);

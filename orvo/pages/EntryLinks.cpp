@@ -38,7 +38,7 @@ void AppendDatePairs(std::string& link, const std::string& year, const std::stri
 
 void AppendKindPart(std::string& link, const std::string& userIdText, const EntryRow& entry) {
   switch (entry.Kind) {
-    case 1: {
+    case EntryKind::Appointment: {
       // Shown on a later day of its run, it links with the whole appointment.
       const ExtendedAppointment* extension = entry.Extension ? &*entry.Extension : nullptr;
       link += "view=Edit_Appointment&";
@@ -52,12 +52,12 @@ void AppendKindPart(std::string& link, const std::string& userIdText, const Entr
       AppendPair(link, "duration", std::to_string(extension ? extension->Length : entry.Duration));
       break;
     }
-    case 2:
-    case 3:
+    case EntryKind::TimedNote:
+    case EntryKind::DayNote:
       link += "view=Edit_Note&";
       AppendDatePairs(link, entry.YearText, entry.MonthText, entry.DayText);
       AppendParticipantPairs(link, userIdText, entry);
-      AppendPair(link, "timeslot", entry.Kind == 2 ? std::to_string(entry.Slot) : "None");
+      AppendPair(link, "timeslot", entry.Kind == EntryKind::TimedNote ? std::to_string(entry.Slot) : "None");
       break;
     default:
       return;

@@ -47,11 +47,13 @@ std::string FirstWords(const std::string& text) {
 }
 
 std::string EntryItem(const EntryLinkFrame& links, const EntryRow& entry) {
-  static const char* const Classes[] = {"", "appointment", "timed-note", "day-note"};
-  const char* kindClass = entry.Kind >= 1 && entry.Kind <= 3 ? Classes[entry.Kind] : "";
+  const char* kindClass = entry.Kind == EntryKind::Appointment ? "appointment"
+                          : entry.Kind == EntryKind::TimedNote ? "timed-note"
+                          : entry.Kind == EntryKind::DayNote   ? "day-note"
+                                                               : "";
   std::string item = std::string("<li class=\"") + kindClass + "\">" + BuildEntryLink(links, entry);
   // A day note belongs to the whole day: no time.
-  if (entry.Kind != 3) item += "<span class=\"time\">" + SlotTimeText(entry.Slot) + "</span> ";
+  if (entry.Kind != EntryKind::DayNote) item += "<span class=\"time\">" + SlotTimeText(entry.Slot) + "</span> ";
   return item + PageText(FirstWords(entry.Text)) + "</A></li>";
 }
 

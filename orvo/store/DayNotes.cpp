@@ -64,7 +64,7 @@ EntryTable DayNoteEntries(const SiteConfig& site, const DayItemList& list, const
   for (const DayItem& day : list) {
     if (day.Kind == 0) continue;
     EntryRow candidate;
-    candidate.Kind = 3;
+    candidate.Kind = EntryKind::DayNote;
     candidate.EntryId = day.EntryId;
     candidate.YearText = shown.Year.Text;
     candidate.MonthText = shown.Month.Text;

@@ -18,7 +18,7 @@ void ClearSlotLists(SlotLists& lists) {
 }
 
 void AddSlotNode(SlotLists& lists, int32_t daySlot, int32_t owner, int32_t entryId, int32_t duration,
-                 const ExtendedAppointment* extension, int16_t kind) {
+                 const ExtendedAppointment* extension, EntryKind kind) {
   if (daySlot < 0 || daySlot >= static_cast<int32_t>(lists.size())) return;
   SlotEntry node;
   node.Owner = owner;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orvo/calendar/Dates.h"
+#include "orvo/calendar/Kinds.h"
 #include "orvo/calendar/TimeGrid.h"
 #include "orvo/store/SiteConfig.h"
 
@@ -22,7 +23,7 @@ struct ExtendedAppointment {
 struct SlotEntry {
   int32_t Owner = 0;
   TextNumber EntryId;
-  int16_t Kind = 0;       // 1 appointment, 2 timed note
+  EntryKind Kind = EntryKind::Appointment;  // an appointment or a timed note
   int32_t Duration = 0;   // slots on the shown day; 0 for a timed note
   std::optional<ExtendedAppointment> Extension;
 };
@@ -42,7 +43,7 @@ using DayItemList = std::vector<DayItem>;
 
 // One distinct entry prepared for display.
 struct EntryRow {
-  int16_t Kind = 0;  // 1 appointment, 2 timed note, 3 day note
+  EntryKind Kind = EntryKind::Appointment;
   TextNumber EntryId;
   std::string UserIds;
   std::string GroupIds;
@@ -60,7 +61,7 @@ using EntryTable = std::vector<EntryRow>;
 
 void ClearSlotLists(SlotLists& lists);
 void AddSlotNode(SlotLists& lists, int32_t daySlot, int32_t owner, int32_t entryId, int32_t duration,
-                 const ExtendedAppointment* extension, int16_t kind);
+                 const ExtendedAppointment* extension, EntryKind kind);
 void FreeSlotLists(SlotLists& lists);
 
 void ClearDayList(DayItemList& list);

@@ -33,7 +33,7 @@ void AddNotesAtSlot(const SiteConfig& site, SlotLists& lists, int32_t participan
   for (const std::string& name : NamesMatching(ParticipantFolder(site.DiaryPath, participantId),
                                                SlotFilePrefix(yearText, slotIndex), NoteSuffix)) {
     if (const auto entryId = EntryIdFromFileName(name))
-      AddSlotNode(lists, daySlot, participantId, *entryId, 0, nullptr, 2);
+      AddSlotNode(lists, daySlot, participantId, *entryId, 0, nullptr, EntryKind::TimedNote);
   }
 }
 
@@ -115,7 +115,7 @@ void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const Tex
       }
       const int32_t entryId = FindAppointmentId(site, participantId, yearText, first + j);
       if (entryId != -1)
-        AddSlotNode(lists, j, participantId, entryId, count, extension ? &*extension : nullptr, 1);
+        AddSlotNode(lists, j, participantId, entryId, count, extension ? &*extension : nullptr, EntryKind::Appointment);
     } else if (flags.Continues && j == 0) {
       // The shown day begins inside a run that started earlier.
       ExtendedAppointment start;
@@ -130,7 +130,7 @@ void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const Tex
         const int32_t startFirst = FirstSlotOfDay(start.StartDate);
         const int32_t entryId = FindAppointmentId(site, participantId, NumberText(start.StartDate.Year.Value),
                                                   startFirst + start.StartSlot);
-        if (entryId != -1) AddSlotNode(lists, 0, participantId, entryId, count, &*extension, 1);
+        if (entryId != -1) AddSlotNode(lists, 0, participantId, entryId, count, &*extension, EntryKind::Appointment);
       }
     }
     if (flags.Note) AddNotesAtSlot(site, lists, participantId, j, first + j, yearText);

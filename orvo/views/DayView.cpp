@@ -7,10 +7,10 @@
 namespace {
 
 std::string EntryText(const SiteConfig& site, const SlotEntry& node, const TextDate& shown, int32_t daySlot) {
-  if (node.Kind == 1)
+  if (node.Kind == EntryKind::Appointment)
     return ReadAppointmentText(site, node.Owner, shown, daySlot, node.Extension ? &*node.Extension : nullptr,
                                node.EntryId.Text);
-  if (node.Kind == 2) return ReadTimedNoteText(site, node.Owner, shown, daySlot, node.EntryId.Text);
+  if (node.Kind == EntryKind::TimedNote) return ReadTimedNoteText(site, node.Owner, shown, daySlot, node.EntryId.Text);
   return "";
 }
 

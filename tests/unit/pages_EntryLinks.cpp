@@ -7,7 +7,7 @@ class EntryLinksTest : public StoreTest {
  protected:
   static EntryRow Shown(int16_t kind, const TextDate& date, int32_t slot, int32_t duration) {
     EntryRow entry;
-    entry.Kind = kind;
+    entry.Kind = static_cast<EntryKind>(kind);
     entry.EntryId = {"41", 41};
     entry.UserIds = "7,12";
     entry.GroupIds = "-268435455";

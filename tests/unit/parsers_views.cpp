@@ -347,7 +347,7 @@ TEST_F(ViewParserTest, DayViewLoadsEntriesAndNeighbours) {
   ExpectDate(view.NextDay, "2024", "May", "1", 2024, 5, 1);
   ASSERT_EQ(view.Slots[36].size(), 1u);
   EXPECT_EQ(view.Slots[36][0].Owner, 2);
-  EXPECT_EQ(view.Slots[36][0].Kind, 2);
+  EXPECT_EQ(view.Slots[36][0].Kind, EntryKind::TimedNote);
   EXPECT_EQ(view.Slots[36][0].EntryId.Value, 5);
   ASSERT_EQ(view.DayList.size(), 1u);
   EXPECT_EQ(view.DayList[0].EntryId.Value, 6);

@@ -7,7 +7,7 @@ class EntryListsTest : public StoreWithPeopleTest {
  protected:
   static EntryRow Candidate(int32_t entryId) {
     EntryRow entry;
-    entry.Kind = 1;
+    entry.Kind = EntryKind::Appointment;
     entry.EntryId = {NumberText(entryId), entryId};
     entry.Text = "first seen " + NumberText(entryId);
     return entry;
@@ -18,10 +18,10 @@ TEST(EntryLists, SlotNodesKeepTheirOrderAndOwnTheirExtension) {
   SlotLists lists;
   ClearSlotLists(lists);
   ExtendedAppointment extension{MakeDate(1999, 2, 28), 92, 8};
-  AddSlotNode(lists, 0, 7, 41, 4, &extension, 1);
-  AddSlotNode(lists, 0, -5, 42, 0, nullptr, 2);
-  AddSlotNode(lists, 95, 7, 43, 1, nullptr, 1);
-  AddSlotNode(lists, 96, 7, 44, 1, nullptr, 1);  // no such day slot: ignored
+  AddSlotNode(lists, 0, 7, 41, 4, &extension, EntryKind::Appointment);
+  AddSlotNode(lists, 0, -5, 42, 0, nullptr, EntryKind::TimedNote);
+  AddSlotNode(lists, 95, 7, 43, 1, nullptr, EntryKind::Appointment);
+  AddSlotNode(lists, 96, 7, 44, 1, nullptr, EntryKind::Appointment);  // no such day slot: ignored
   extension.Length = 99;                         // the node holds its own copy
   ASSERT_EQ(lists[0].size(), 2u);
   EXPECT_EQ(lists[0][0].EntryId.Text, "41");
@@ -30,7 +30,7 @@ TEST(EntryLists, SlotNodesKeepTheirOrderAndOwnTheirExtension) {
   EXPECT_EQ(lists[0][0].Extension->Length, 8);
   EXPECT_EQ(lists[0][0].Extension->StartDate.Day.Text, "28");
   EXPECT_EQ(lists[0][1].Owner, -5);
-  EXPECT_EQ(lists[0][1].Kind, 2);
+  EXPECT_EQ(lists[0][1].Kind, EntryKind::TimedNote);
   EXPECT_FALSE(lists[0][1].Extension);
   EXPECT_EQ(lists[95].size(), 1u);
   FreeSlotLists(lists);

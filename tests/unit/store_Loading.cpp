@@ -32,7 +32,7 @@ std::vector<NodeView> Nodes(const SlotLists& lists) {
   std::vector<NodeView> nodes;
   for (int32_t j = 0; j < 96; ++j)
     for (const SlotEntry& a : lists[static_cast<size_t>(j)])
-      nodes.push_back({j, a.Owner, a.EntryId.Value, a.Kind, a.Duration, ExtensionText(a.Extension)});
+      nodes.push_back({j, a.Owner, a.EntryId.Value, static_cast<int16_t>(a.Kind), a.Duration, ExtensionText(a.Extension)});
   return nodes;
 }
 
