@@ -52,7 +52,8 @@ void RenderDayPage(const SiteConfig& site) {
   page.PreviousDay = record->PreviousDay;
   page.NextDay = record->NextDay;
   page.Frame = FrameOf(*record, returnView, record->Date, "Day");
-  WriteDayPage(site, RequestViewer(), page);
+  const Answer answer = WriteDayPage(site, RequestViewer(), page);
+  SetAnswer(answer.Path, answer.Cause);
   if (returnView) ReturnDayViewData.reset();
 }
 
@@ -67,16 +68,19 @@ void RenderWeekPage(const SiteConfig& site) {
   page.PreviousWeek = record->PreviousWeek;
   page.NextWeek = record->NextWeek;
   page.Frame = FrameOf(*record, returnView, record->FirstDay, "Week");
-  WriteWeekPage(site, RequestViewer(), page);
+  const Answer answer = WriteWeekPage(site, RequestViewer(), page);
+  SetAnswer(answer.Path, answer.Cause);
   if (returnView) ReturnWeekViewData.reset();
 }
 
 void RenderMonthPage(const SiteConfig& site) {
   const MonthViewRequest* record = VavData.MonthViewData.get();
   if (!record) throw DiaryError("No request record for the month page");
-  WriteMonthPage(site, RequestViewer(),
-                 BuildMonth(record->Date, record->FirstWeekday, record->EndCell, record->UserIdList,
-                            record->GroupIdList, Today()));
+  const Answer answer =
+      WriteMonthPage(site, RequestViewer(),
+                     BuildMonth(record->Date, record->FirstWeekday, record->EndCell, record->UserIdList,
+                                record->GroupIdList, Today()));
+  SetAnswer(answer.Path, answer.Cause);
 }
 
 void WriteFeed(const SiteConfig& site, const FeedQuery& feed) {

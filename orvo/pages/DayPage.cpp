@@ -143,7 +143,7 @@ void AddViewerPlaceholders(const SiteConfig& site, const Viewer& viewer, std::ve
                        Placeholder("***GROUP_ID_LIST***", [&frame] { return PageText(frame.GroupIdList); })});
 }
 
-void WriteDayPage(const SiteConfig& site, const Viewer& viewer, const DayPageModel& page) {
+Answer WriteDayPage(const SiteConfig& site, const Viewer& viewer, const DayPageModel& page) {
   const DayModel& day = page.Day;
   const CalendarFrame& frame = page.Frame;
   std::vector<PlaceholderStep> placeholders = {Placeholder("***FULL_DATE***", [&] { return FullDate(day.Date); })};
@@ -162,5 +162,5 @@ void WriteDayPage(const SiteConfig& site, const Viewer& viewer, const DayPageMod
                       {Placeholder("***DAY_DATA***", [&] { return RemindersHtml(links, day.DayNotes); }),
                        Placeholder("***TIME_DATA***", [&] { return TimeListHtml(links, day); }),
                        Placeholder("***COLOUR***", [&] { return DayColour(day.Date, frame.Today); })});
-  WritePage(site, viewer, "daytemplate.htm", "day.htm", placeholders);
+  return WritePage(site, viewer, "daytemplate.htm", "day.htm", placeholders);
 }

@@ -9,6 +9,7 @@
 #include "orvo/calendar/Kinds.h"
 #include "orvo/pages/EntryLinks.h"
 #include "orvo/pages/Template.h"
+#include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 #include "orvo/views/DayView.h"
@@ -30,7 +31,7 @@ struct DayPageModel {
   CalendarFrame Frame;
 };
 
-void WriteDayPage(const SiteConfig& site, const Viewer& viewer, const DayPageModel& page);
+Answer WriteDayPage(const SiteConfig& site, const Viewer& viewer, const DayPageModel& page);
 // Until the request layer builds the model and the viewer: both from the request under
 // way (CalendarAdapters.cpp).
 void RenderDayPage(const SiteConfig& site);

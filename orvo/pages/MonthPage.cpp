@@ -157,12 +157,12 @@ struct GridFill {
 
 }  // namespace
 
-void WriteMonthPage(const SiteConfig& site, const Viewer& viewer, const MonthModel& month) {
+Answer WriteMonthPage(const SiteConfig& site, const Viewer& viewer, const MonthModel& month) {
   GridFill fill{site, viewer, month};
   const TextDate previousMonth = MonthStep(month.Date, -1);
   const TextDate nextMonth = MonthStep(month.Date, 1);
   const int32_t year = month.Date.Year.Value;
-  WritePage(site, viewer, "monthtemplate.htm", "month.htm",
+  return WritePage(site, viewer, "monthtemplate.htm", "month.htm",
             {
                 Placeholder("***PREVIOUS_MONTH(MONTH)***", [&] { return previousMonth.Month.Text; }),
                 Placeholder("***PREVIOUS_MONTH(YEAR)***", [&] { return previousMonth.Year.Text; }),

@@ -1,11 +1,12 @@
 // The month page (views/MonthView.h builds what it shows).
 #pragma once
 
+#include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 #include "orvo/views/MonthView.h"
 
-void WriteMonthPage(const SiteConfig& site, const Viewer& viewer, const MonthModel& month);
+Answer WriteMonthPage(const SiteConfig& site, const Viewer& viewer, const MonthModel& month);
 // Until the request layer builds the model and the viewer: both from the request under
 // way (CalendarAdapters.cpp).
 void RenderMonthPage(const SiteConfig& site);

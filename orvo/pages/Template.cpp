@@ -131,21 +131,20 @@ std::string SubstituteLine(const std::string& line, const std::vector<Placeholde
 
 void WritePage(const SiteConfig& site, const std::string& templateName, const std::string& pageName,
                const std::vector<PlaceholderStep>& placeholders, const std::function<void()>& beforeFirstLine) {
-  WritePage(site, RequestViewer(), templateName, pageName, placeholders, beforeFirstLine);
+  const Answer answer = WritePage(site, RequestViewer(), templateName, pageName, placeholders, beforeFirstLine);
+  SetAnswer(answer.Path, answer.Cause);
 }
 
-void WritePage(const SiteConfig& site, const Viewer& viewer, const std::string& templateName,
+Answer WritePage(const SiteConfig& site, const Viewer& viewer, const std::string& templateName,
                const std::string& pageName, const std::vector<PlaceholderStep>& placeholders,
                const std::function<void()>& beforeFirstLine) {
   const std::string templatePath = site.DiaryPath + templateName;
   if (!FileExists(templatePath)) {
-    SetAnswer(Error006, "the template " + templatePath + " is missing");
-    return;
+    return Answer(Error006, "the template " + templatePath + " is missing");
   }
   const auto lines = OpenForReading(templatePath);
   if (!lines) {
-    SetAnswer(Error006, "the template " + templatePath + " cannot be read");
-    return;
+    return Answer(Error006, "the template " + templatePath + " cannot be read");
   }
   if (beforeFirstLine) beforeFirstLine();
   const NameTable names(placeholders);
@@ -157,7 +156,7 @@ void WritePage(const SiteConfig& site, const Viewer& viewer, const std::string& 
   }
   // Written beside and renamed into place: a browser never fetches half a page.
   WritePageFile(site.DiaryPath + viewer.IdText + "/" + pageName, page);
-  SetAnswer("/diary/" + viewer.IdText + "/" + pageName);
+  return Answer("/diary/" + viewer.IdText + "/" + pageName);
 }
 
 std::string OrvoPathValue(const SiteConfig& site) { return PageText(site.ScriptUrl); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "orvo/pages/Html.h"
+#include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 
@@ -29,12 +30,13 @@ PlaceholderStep NumberedPlaceholders(const std::string& prefix, const std::strin
 std::string SubstituteLine(const std::string& line, const std::vector<PlaceholderStep>& placeholders);
 
 // Writes site.DiaryPath + viewer.IdText + "/" + pageName from site.DiaryPath + templateName and
-// sets the answer; error006 when the template is missing. beforeFirstLine runs once the
-// template was found (for pages that prepare values then).
-void WritePage(const SiteConfig& site, const Viewer& viewer, const std::string& templateName,
+// returns the page's address; error006 when the template is missing. beforeFirstLine runs
+// once the template was found (for pages that prepare values then).
+Answer WritePage(const SiteConfig& site, const Viewer& viewer, const std::string& templateName,
                const std::string& pageName, const std::vector<PlaceholderStep>& placeholders,
                const std::function<void()>& beforeFirstLine = {});
-// The same for the viewer of the request under way (pages not yet given their viewer).
+// The same for the viewer of the request under way, setting the answer (pages not yet
+// given their viewer).
 void WritePage(const SiteConfig& site, const std::string& templateName, const std::string& pageName,
                const std::vector<PlaceholderStep>& placeholders, const std::function<void()>& beforeFirstLine = {});
 

@@ -41,7 +41,7 @@ struct WholeMonth {
 
 }  // namespace
 
-void WriteWeekPage(const SiteConfig& site, const Viewer& viewer, const WeekPageModel& page) {
+Answer WriteWeekPage(const SiteConfig& site, const Viewer& viewer, const WeekPageModel& page) {
   const CalendarFrame& frame = page.Frame;
   // Today's part when today lies in the week, else the first day's.
   const bool todayInWeek = TodayInWeek(page);
@@ -72,5 +72,5 @@ void WriteWeekPage(const SiteConfig& site, const Viewer& viewer, const WeekPageM
       {NumberedPlaceholders("***DAY_DATA", "***", [&](int n) { return RemindersHtml(links, whole.Cell(n).DayNotes); }),
        NumberedPlaceholders("***TIME_DATA", "***", [&](int n) { return TimeListHtml(links, whole.Cell(n)); }),
        NumberedPlaceholders("***COLOUR", "***", [&](int n) { return DayColour(whole.Cell(n).Date, frame.Today); })});
-  WritePage(site, viewer, "weektemplate.htm", "week.htm", placeholders);
+  return WritePage(site, viewer, "weektemplate.htm", "week.htm", placeholders);
 }

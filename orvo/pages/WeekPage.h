@@ -2,6 +2,7 @@
 #pragma once
 
 #include "orvo/pages/DayPage.h"
+#include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 #include "orvo/views/DayView.h"
@@ -15,7 +16,7 @@ struct WeekPageModel {
   CalendarFrame Frame;
 };
 
-void WriteWeekPage(const SiteConfig& site, const Viewer& viewer, const WeekPageModel& page);
+Answer WriteWeekPage(const SiteConfig& site, const Viewer& viewer, const WeekPageModel& page);
 // Until the request layer builds the model and the viewer: both from the request under
 // way (CalendarAdapters.cpp).
 void RenderWeekPage(const SiteConfig& site);
