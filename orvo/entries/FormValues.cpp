@@ -36,17 +36,28 @@ void AddStartPlaceholders(std::vector<PlaceholderStep>& placeholders, const int3
   placeholders.push_back(Placeholder("***TIME_MINUTES***", [&slot] { return StartMinutesText(slot); }));
 }
 
-void AddDateAndListPlaceholders(const SiteConfig& site, std::vector<PlaceholderStep>& placeholders, const TextDate& date,
-                                const std::string& userIdList, const std::string& groupIdList) {
+FormSelections FormListSelections(const Viewer& viewer, bool marksOwnLists, const std::string& userIdList,
+                                  const std::string& groupIdList) {
+  if (marksOwnLists) return {SelectionBy(userIdList), SelectionBy(groupIdList)};
+  static const std::string NoGroup = "0";
+  return {{&viewer.IdText, &userIdList}, {&NoGroup, &groupIdList}};
+}
+
+void AddDateAndListPlaceholders(const SiteConfig& site, const Viewer& viewer, std::vector<PlaceholderStep>& placeholders,
+                                const TextDate& date, const FormSelections& selections, const std::string& userIdList,
+                                const std::string& groupIdList) {
+  const ListSelection users = selections.Users;
+  const ListSelection groups = selections.Groups;
   placeholders.insert(
       placeholders.end(),
       {Placeholder("***YEAR***", [&date] { return PageText(date.Year.Text); }),
        Placeholder("***MONTH***", [&date] { return PageText(date.Month.Text); }),
-       Placeholder("***DAY***", [&date] { return PageText(date.Day.Text); }), Placeholder("***USER_ID***", UserIdValue),
-       Placeholder("***USER_LIST***", [&site] { return BuildUserOptions(site); }),
-       Placeholder("***GROUP_LIST***", [&site] { return BuildGroupOptions(site); }),
-       Placeholder("***USER_CHECKBOXES***", [&site] { return BuildUserCheckboxes(site); }),
-       Placeholder("***GROUP_CHECKBOXES***", [&site] { return BuildGroupCheckboxes(site); }),
+       Placeholder("***DAY***", [&date] { return PageText(date.Day.Text); }),
+       Placeholder("***USER_ID***", [&viewer] { return UserIdValueOf(viewer); }),
+       Placeholder("***USER_LIST***", [&site, users] { return BuildUserOptions(site, users); }),
+       Placeholder("***GROUP_LIST***", [&site, groups] { return BuildGroupOptions(site, groups); }),
+       Placeholder("***USER_CHECKBOXES***", [&site, users] { return BuildUserCheckboxes(site, users); }),
+       Placeholder("***GROUP_CHECKBOXES***", [&site, groups] { return BuildGroupCheckboxes(site, groups); }),
        Placeholder("***OLD_USER_LIST***", [&userIdList] { return PageText(userIdList); }),
        Placeholder("***OLD_GROUP_LIST***", [&groupIdList] { return PageText(groupIdList); })});
 }

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "orvo/pages/Lists.h"
 #include "orvo/pages/Template.h"
 #include "base/Errors.h"
 #include "orvo/calendar/Dates.h"
 #include "orvo/store/SiteConfig.h"
+#include "orvo/store/Viewer.h"
 
 // Form texts of a start slot and a duration in slots.
 std::string StartHoursText(int32_t slot);        // "00" when slot <= 0, else two or more digits
@@ -19,20 +21,24 @@ std::string DurationDaysText(int32_t slots);     // "0" when slots <= 0
 std::string DurationHoursText(int32_t slots);    // "0" when slots <= 0
 std::string DurationMinutesText(int32_t slots);  // "0", "15", "30" or "45"
 
-// The record a form shows; its absence is a fault of the driver.
-template <typename Record>
-const Record& FormRecord(const std::unique_ptr<Record>& record, const char* form) {
-  if (!record) throw DiaryError(std::string(form) + " form without its request record");
-  return *record;
-}
-
 // "***TIME_HOURS***", "***TIME_MINUTES***" of a start slot.
 void AddStartPlaceholders(std::vector<PlaceholderStep>& placeholders, const int32_t& slot);
 
+// What a form's user and group lists select. An edit form, or a new one proposed with
+// its participants, marks the form's own lists; any other new form marks the viewer
+// and no group. The form's lists decide the None element.
+struct FormSelections {
+  ListSelection Users;
+  ListSelection Groups;
+};
+FormSelections FormListSelections(const Viewer& viewer, bool marksOwnLists, const std::string& userIdList,
+                                  const std::string& groupIdList);
+
 // "***YEAR***" to "***GROUP_CHECKBOXES***" and "***OLD_USER_LIST***", "***OLD_GROUP_LIST***":
 // the date and the entry's lists.
-void AddDateAndListPlaceholders(const SiteConfig& site, std::vector<PlaceholderStep>& placeholders, const TextDate& date,
-                                const std::string& userIdList, const std::string& groupIdList);
+void AddDateAndListPlaceholders(const SiteConfig& site, const Viewer& viewer, std::vector<PlaceholderStep>& placeholders,
+                                const TextDate& date, const FormSelections& selections, const std::string& userIdList,
+                                const std::string& groupIdList);
 
 // "***VIEW_USER_LIST***", "***VIEW_GROUP_LIST***", "***OLD_VIEW***": the view to go back to.
 void AddViewPlaceholders(std::vector<PlaceholderStep>& placeholders, const std::string& userIdListView,

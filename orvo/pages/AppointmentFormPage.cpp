@@ -5,11 +5,9 @@
 #include "orvo/calendar/TimeGrid.h"
 #include "orvo/entries/FormValues.h"
 #include "orvo/pages/Template.h"
-#include "orvo/request/Context.h"
 
-void RenderAppointmentForm(const SiteConfig& site) {
-  const AppointmentFormRequest& form = FormRecord(VavData.AppointmentViewData, "appointment");
-  const bool editing = VavData.RequestKind == KindEditAppointmentForm;
+Answer WriteAppointmentForm(const SiteConfig& site, const Viewer& viewer, const AppointmentFormRequest& form) {
+  const bool editing = form.Editing;
   // The old values name where the entry stands: the form's own, unless it proposes another place.
   const TextDate& oldDate = form.Stored ? form.Stored->Date : form.Date;
   const std::string& oldStart = form.Stored ? form.Stored->Start : form.TimeSlot.Text;
@@ -29,16 +27,19 @@ void RenderAppointmentForm(const SiteConfig& site) {
        Placeholder("***OLD_MONTH***", [&] { return PageText(oldDate.Month.Text); }),
        Placeholder("***OLD_DAY***", [&] { return PageText(oldDate.Day.Text); }),
        Placeholder("***CLASH_NOTES***", [&] { return PageText(form.ClashNotes); })});
-  AddDateAndListPlaceholders(site, placeholders, form.Date, oldUsers, oldGroups);
+  // A proposed appointment keeps the participants it was proposed for.
+  const FormSelections selections =
+      FormListSelections(viewer, editing || form.Filled, form.UserIdList, form.GroupIdList);
+  AddDateAndListPlaceholders(site, viewer, placeholders, form.Date, selections, oldUsers, oldGroups);
   AddViewPlaceholders(placeholders, form.UserIdListView, form.GroupIdListView, form.ViewOld);
   AddEntryPlaceholders(placeholders, form.EntryId.Text, form.EntryText);
   placeholders.push_back(Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }));
-  placeholders.push_back(Placeholder("***METHOD***", MethodValue));
+  placeholders.push_back(Placeholder("***METHOD***", [&viewer] { return MethodValueOf(viewer); }));
   AddDeleteCommentPlaceholders(placeholders, editing);
   AddFormTokenPlaceholder(placeholders, editing);
   AddFormTitlePlaceholder(placeholders, editing, "appointment", form.Date);
   placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::to_string(SlotsPerDay); }));
   placeholders.push_back(
       Placeholder("***ACTION***", [editing] { return std::string(editing ? "Edit_Appointment" : "Add_Appointment"); }));
-  WritePage(site, "appointmenttemplate.htm", "appointment.htm", placeholders);
+  return WritePage(site, viewer, "appointmenttemplate.htm", "appointment.htm", placeholders);
 }

@@ -3,20 +3,20 @@
 
 #include "orvo/entries/FormValues.h"
 #include "orvo/pages/Template.h"
-#include "orvo/request/Context.h"
 
-void RenderDailyForm(const SiteConfig& site) {
-  const DailyFormRequest& form = FormRecord(VavData.DailyViewData, "daily");
-  const bool editing = VavData.RequestKind == KindEditDailyForm;
+Answer WriteDailyForm(const SiteConfig& site, const Viewer& viewer, const DailyFormRequest& form) {
+  const bool editing = form.Editing;
   std::vector<PlaceholderStep> placeholders = {
       Placeholder("***DURATION_DAYS***",
                   [&] { return form.Duration.Text == "None" ? std::string("1") : PageText(form.Duration.Text); }),
       Placeholder("***OLD_DURATION***", [&] { return PageText(form.Duration.Text); })};
-  AddDateAndListPlaceholders(site, placeholders, form.Date, form.UserIdList, form.GroupIdList);
+  AddDateAndListPlaceholders(site, viewer, placeholders, form.Date,
+                             FormListSelections(viewer, editing, form.UserIdList, form.GroupIdList), form.UserIdList,
+                             form.GroupIdList);
   AddEntryPlaceholders(placeholders, form.EntryId.Text, form.EntryText);
   AddDeleteCommentPlaceholders(placeholders, editing);
   placeholders.push_back(Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }));
   placeholders.push_back(
       Placeholder("***ACTION***", [editing] { return std::string(editing ? "Edit_Daily" : "Add_Daily"); }));
-  WritePage(site, "dailytemplate.htm", "daily.htm", placeholders);
+  return WritePage(site, viewer, "dailytemplate.htm", "daily.htm", placeholders);
 }

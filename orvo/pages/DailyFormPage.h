@@ -1,5 +1,8 @@
 #pragma once
 
+#include "orvo/request/Records.h"
+#include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
+#include "orvo/store/Viewer.h"
 
-void RenderDailyForm(const SiteConfig& site);
+Answer WriteDailyForm(const SiteConfig& site, const Viewer& viewer, const DailyFormRequest& form);

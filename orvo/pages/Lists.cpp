@@ -18,12 +18,7 @@ namespace {
 const std::string NoneOption = "<OPTION VALUE = \"0\">None";
 const std::string SelectedNoneOption = "<OPTION SELECTED VALUE = \"0\">None";
 
-// Which list marks the entries and which decides the None element. A null list
-// means the kind has none: no entry is marked and there is no None element.
-struct Selection {
-  const std::string* Marked = nullptr;
-  const std::string* NoneDecider = nullptr;
-};
+using Selection = ListSelection;
 
 // Every pointer taken here belongs to a record the parser of the kind created; a
 // missing one is a fault of the request's set-up, not of the user's input.
@@ -46,7 +41,7 @@ const std::string& NoGroup() {
 template <typename Pick>
 Selection SelectionOf(Pick pick, const std::string PreferencesViewRequest::*preference,
                        const std::string& onAddForm) {
-  auto same = [](const std::string& list) { return Selection{&list, &list}; };
+  auto same = [](const std::string& list) { return SelectionBy(list); };
   switch (VavData.RequestKind) {
     case KindDay: return same(pick(RecordOf(VavData.DayViewData)));
     case KindWeek: return same(pick(RecordOf(VavData.WeekViewData)));
@@ -159,18 +154,28 @@ std::string BuildCheckboxes(const std::string& alphaFile, const Selection& selec
 
 }  // namespace
 
-std::string BuildUserOptions(const SiteConfig& site) {
-  return BuildOptions(UsersAlphaFilePath(site.AdminPath), UserSelection());
+ListSelection SelectionBy(const std::string& list) { return {&list, &list}; }
+
+std::string BuildUserOptions(const SiteConfig& site, const ListSelection& selection) {
+  return BuildOptions(UsersAlphaFilePath(site.AdminPath), selection);
 }
 
-std::string BuildGroupOptions(const SiteConfig& site) {
-  return BuildOptions(GroupsAlphaFilePath(site.AdminPath), GroupSelection());
+std::string BuildGroupOptions(const SiteConfig& site, const ListSelection& selection) {
+  return BuildOptions(GroupsAlphaFilePath(site.AdminPath), selection);
 }
 
-std::string BuildUserCheckboxes(const SiteConfig& site) {
-  return BuildCheckboxes(UsersAlphaFilePath(site.AdminPath), UserSelection(), "useridlist");
+std::string BuildUserCheckboxes(const SiteConfig& site, const ListSelection& selection) {
+  return BuildCheckboxes(UsersAlphaFilePath(site.AdminPath), selection, "useridlist");
 }
 
-std::string BuildGroupCheckboxes(const SiteConfig& site) {
-  return BuildCheckboxes(GroupsAlphaFilePath(site.AdminPath), GroupSelection(), "groupidlist");
+std::string BuildGroupCheckboxes(const SiteConfig& site, const ListSelection& selection) {
+  return BuildCheckboxes(GroupsAlphaFilePath(site.AdminPath), selection, "groupidlist");
 }
+
+std::string BuildUserOptions(const SiteConfig& site) { return BuildUserOptions(site, UserSelection()); }
+
+std::string BuildGroupOptions(const SiteConfig& site) { return BuildGroupOptions(site, GroupSelection()); }
+
+std::string BuildUserCheckboxes(const SiteConfig& site) { return BuildUserCheckboxes(site, UserSelection()); }
+
+std::string BuildGroupCheckboxes(const SiteConfig& site) { return BuildGroupCheckboxes(site, GroupSelection()); }

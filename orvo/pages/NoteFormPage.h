@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "orvo/request/Records.h"
+#include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
+#include "orvo/store/Viewer.h"
 
-void RenderNoteForm(const SiteConfig& site);
+Answer WriteNoteForm(const SiteConfig& site, const Viewer& viewer, const NoteFormRequest& form);
 
-// The note type options of the current note form request (kinds 6 and 9).
-std::string NoteTypeOptions();
+// The note type options of a note form: both types on a new note, its own on a stored one.
+std::string NoteTypeOptions(const NoteFormRequest& form);

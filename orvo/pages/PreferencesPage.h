@@ -1,6 +1,10 @@
 #pragma once
 
+#include "orvo/request/Records.h"
+#include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
+#include "orvo/store/Viewer.h"
 
-void RenderPreferencesPage(const SiteConfig& site);
-void SavePreferences(const SiteConfig& site);
+Answer WritePreferencesPage(const SiteConfig& site, const Viewer& viewer, const PreferencesViewRequest& request);
+// Saves the viewer's view preferences and returns the main page's address.
+Answer SavePreferences(const SiteConfig& site, const Viewer& viewer, const PreferencesChange& preferences);

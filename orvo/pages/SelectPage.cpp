@@ -2,42 +2,25 @@
 
 #include "orvo/pages/Lists.h"
 #include "orvo/pages/Template.h"
-#include "orvo/request/Context.h"
-#include "base/Errors.h"
-
-namespace {
-
-const SelectViewRequest& Record() {
-  if (!VavData.SelectViewData) throw DiaryError("No request record for the view selection page");
-  return *VavData.SelectViewData;
-}
 
 // Texts of the request go into the page as page text, viewold included.
-std::string YearValue() { return PageText(Record().Date.Year.Text); }
-std::string MonthValue() { return PageText(Record().Date.Month.Text); }
-std::string DayValue() { return PageText(Record().Date.Day.Text); }
-std::string ViewUserListValue() { return PageText(Record().UserIdList); }
-std::string ViewGroupListValue() { return PageText(Record().GroupIdList); }
-std::string OldViewValue() { return PageText(Record().ViewOld); }
-
-}  // namespace
-
-void RenderSelectPage(const SiteConfig& site) {
-  Record();
-  WritePage(site, "viewtemplate.htm", "view.htm",
-            {
-                Placeholder("***YEAR***", YearValue),
-                Placeholder("***MONTH***", MonthValue),
-                Placeholder("***DAY***", DayValue),
-                Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
-                Placeholder("***METHOD***", MethodValue),
-                Placeholder("***USER_ID***", UserIdValue),
-                Placeholder("***USER_LIST***", [&site] { return BuildUserOptions(site); }),
-                Placeholder("***GROUP_LIST***", [&site] { return BuildGroupOptions(site); }),
-                Placeholder("***USER_CHECKBOXES***", [&site] { return BuildUserCheckboxes(site); }),
-                Placeholder("***GROUP_CHECKBOXES***", [&site] { return BuildGroupCheckboxes(site); }),
-                Placeholder("***VIEW_USER_LIST***", ViewUserListValue),
-                Placeholder("***VIEW_GROUP_LIST***", ViewGroupListValue),
-                Placeholder("***OLD_VIEW***", OldViewValue),
-            });
+Answer WriteSelectPage(const SiteConfig& site, const Viewer& viewer, const SelectViewRequest& request) {
+  const ListSelection users = SelectionBy(request.UserIdList);
+  const ListSelection groups = SelectionBy(request.GroupIdList);
+  return WritePage(site, viewer, "viewtemplate.htm", "view.htm",
+                   {
+                       Placeholder("***YEAR***", [&] { return PageText(request.Date.Year.Text); }),
+                       Placeholder("***MONTH***", [&] { return PageText(request.Date.Month.Text); }),
+                       Placeholder("***DAY***", [&] { return PageText(request.Date.Day.Text); }),
+                       Placeholder("***ORVO_PATH***", [&] { return OrvoPathValue(site); }),
+                       Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),
+                       Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),
+                       Placeholder("***USER_LIST***", [&] { return BuildUserOptions(site, users); }),
+                       Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(site, groups); }),
+                       Placeholder("***USER_CHECKBOXES***", [&] { return BuildUserCheckboxes(site, users); }),
+                       Placeholder("***GROUP_CHECKBOXES***", [&] { return BuildGroupCheckboxes(site, groups); }),
+                       Placeholder("***VIEW_USER_LIST***", [&] { return PageText(request.UserIdList); }),
+                       Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(request.GroupIdList); }),
+                       Placeholder("***OLD_VIEW***", [&] { return PageText(request.ViewOld); }),
+                   });
 }

@@ -76,29 +76,24 @@ Answer Handle(const SiteConfig& site, const Viewer&, MonthViewRequest& request, 
   return PageAnswerOf([&] { RenderMonthPage(site); });
 }
 
-Answer Handle(const SiteConfig& site, const Viewer&, SelectViewRequest& request, const TextDate&) {
-  Share(VavData.SelectViewData, request);
-  return PageAnswerOf([&] { RenderSelectPage(site); });
+Answer Handle(const SiteConfig& site, const Viewer& viewer, SelectViewRequest& request, const TextDate&) {
+  return WriteSelectPage(site, viewer, request);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer&, AppointmentFormRequest& request, const TextDate&) {
-  Share(VavData.AppointmentViewData, request);
-  return PageAnswerOf([&] { RenderAppointmentForm(site); });
+Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentFormRequest& request, const TextDate&) {
+  return WriteAppointmentForm(site, viewer, request);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer&, NoteFormRequest& request, const TextDate&) {
-  Share(VavData.NoteViewData, request);
-  return PageAnswerOf([&] { RenderNoteForm(site); });
+Answer Handle(const SiteConfig& site, const Viewer& viewer, NoteFormRequest& request, const TextDate&) {
+  return WriteNoteForm(site, viewer, request);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer&, DailyFormRequest& request, const TextDate&) {
-  Share(VavData.DailyViewData, request);
-  return PageAnswerOf([&] { RenderDailyForm(site); });
+Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyFormRequest& request, const TextDate&) {
+  return WriteDailyForm(site, viewer, request);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer&, PreferencesViewRequest& request, const TextDate&) {
-  Share(VavData.PreferencesViewData, request);
-  return PageAnswerOf([&] { RenderPreferencesPage(site); });
+Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesViewRequest& request, const TextDate&) {
+  return WritePreferencesPage(site, viewer, request);
 }
 
 Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentChange& request, const TextDate&) {
@@ -121,9 +116,8 @@ Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyChange& request
   return PageAfter(site, viewer, ChangeDaily(action));
 }
 
-Answer Handle(const SiteConfig& site, const Viewer&, PreferencesChange& request, const TextDate&) {
-  Share(VavData.PreferencesActionData, request);
-  return PageAnswerOf([&] { SavePreferences(site); });
+Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesChange& request, const TextDate&) {
+  return SavePreferences(site, viewer, request);
 }
 
 Answer Handle(const SiteConfig& site, const Viewer& viewer, FeedQuery& request, const TextDate& today) {
