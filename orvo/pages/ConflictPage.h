@@ -3,10 +3,14 @@
 #include <string>
 
 #include "orvo/entries/ConflictCheck.h"
+#include "orvo/request/Records.h"
+#include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
+#include "orvo/store/Viewer.h"
 
-void RenderConflictPage(const SiteConfig& site, const CheckList& list);
+Answer WriteConflictPage(const SiteConfig& site, const Viewer& viewer, const AppointmentChange& action,
+                         const CheckList& list);
 
 // The clash items of the list: one "<LI>" item with a link to the diary's day per
 // entry that is not free.
-std::string ConflictItems(const SiteConfig& site, const CheckList& list);
+std::string ConflictItems(const SiteConfig& site, const Viewer& viewer, const CheckList& list);

@@ -2,12 +2,8 @@
 // those who still carry the stored entry and offers to delete it from their diaries.
 #include "orvo/pages/DeleteQueryPage.h"
 
-#include <type_traits>
-
 #include "orvo/views/Names.h"
 #include "orvo/pages/Template.h"
-#include "orvo/request/ActionParsers.h"
-#include "orvo/request/Context.h"
 #include "base/Errors.h"
 #include "orvo/request/Identity.h"
 #include "orvo/request/Params.h"
@@ -52,30 +48,15 @@ void SetKindFields(EditedEntryFields& entry, const TimedNoteChange& record) {
   entry.EntryType = "2";
 }
 
-EditedEntryFields NoEditedEntry() {
-  throw DiaryError("delete query page without the action record of an entry edit");
-}
-
-// The record of the current kind. Daily entries are never stored, so nothing of theirs
-// can be deleted.
-EditedEntryFields EditedEntry() {
-  return WithEntryActionRecord(
-      [](const auto* record) {
-        using Record = std::remove_cvref_t<decltype(*record)>;
-        if constexpr (std::is_same_v<Record, DailyChange>) {
-          return NoEditedEntry();
-        } else {
-          if (!record) return NoEditedEntry();
-          EditedEntryFields entry;
-          entry.Date = &record->Date;
-          entry.OldDate = &record->OldDate;
-          entry.EntryIdOld = record->EntryIdOld.Text;
-          CopyActionLists(entry, *record);
-          SetKindFields(entry, *record);
-          return entry;
-        }
-      },
-      NoEditedEntry);
+template <typename Record>
+EditedEntryFields EditedEntry(const Record& record) {
+  EditedEntryFields entry;
+  entry.Date = &record.Date;
+  entry.OldDate = &record.OldDate;
+  entry.EntryIdOld = record.EntryIdOld.Text;
+  CopyActionLists(entry, record);
+  SetKindFields(entry, record);
+  return entry;
 }
 
 std::string NameList(const SiteConfig& site, const std::string& removedUsers, const std::string& removedGroups) {
@@ -98,18 +79,19 @@ std::string RemovedItems(const std::string& oldList, const std::string& newList)
   return removed;
 }
 
-void RenderDeleteQueryPage(const SiteConfig& site) {
-  const EditedEntryFields entry = EditedEntry();
+namespace {
+
+Answer WriteQueryPage(const SiteConfig& site, const Viewer& viewer, const EditedEntryFields& entry) {
   std::string removedUsers;
   std::string removedGroups;
   const auto computeRemoved = [&] {
     removedUsers = RemovedItems(entry.UserIdListOld, entry.UserIdList);
     removedGroups = RemovedItems(entry.GroupIdListOld, entry.GroupIdList);
   };
-  WritePage(site, "deletequerytemplate.htm", "deletequery.htm",
+  return WritePage(site, viewer, "deletequerytemplate.htm", "deletequery.htm",
             {Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
-             Placeholder("***METHOD***", MethodValue),
-             Placeholder("***USER_ID***", UserIdValue),
+             Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),
+             Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),
              Placeholder("***OLD_USER_LIST***", [&] { return PageText(removedUsers); }),
              Placeholder("***OLD_GROUP_LIST***", [&] { return PageText(removedGroups); }),
              Placeholder("***VIEW_USER_LIST***", [&] { return PageText(entry.UserIdListView); }),
@@ -128,4 +110,18 @@ void RenderDeleteQueryPage(const SiteConfig& site) {
              Placeholder("***ACTION***", [&] { return std::string(entry.Action); }),
              Placeholder("***ENTRY_TYPE***", [&] { return std::string(entry.EntryType); })},
             computeRemoved);
+}
+
+}  // namespace
+
+Answer WriteDeleteQueryPage(const SiteConfig& site, const Viewer& viewer, const AppointmentChange& action) {
+  return WriteQueryPage(site, viewer, EditedEntry(action));
+}
+
+Answer WriteDeleteQueryPage(const SiteConfig& site, const Viewer& viewer, const GeneralNoteChange& action) {
+  return WriteQueryPage(site, viewer, EditedEntry(action));
+}
+
+Answer WriteDeleteQueryPage(const SiteConfig& site, const Viewer& viewer, const TimedNoteChange& action) {
+  return WriteQueryPage(site, viewer, EditedEntry(action));
 }

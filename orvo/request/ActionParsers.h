@@ -15,32 +15,3 @@ Parsed<PreferencesChange> ParsePreferencesAction(const ParseInput& in, std::stri
 
 // Add, edit or delete, for an entry action kind.
 EntryVerb VerbOfKind(int32_t kind);
-
-// Calls visit with the entry action record that the current request kind fills (null
-// when it was not created) and returns its result; none() for any other kind.
-template <typename Visit, typename NoneOption>
-auto WithEntryActionRecord(Visit visit, NoneOption none) {
-  switch (VavData.RequestKind) {
-    case KindAddAppointment:
-    case KindEditAppointment:
-    case KindDeleteAppointment:
-      return visit(VavData.AppointmentActionData.get());
-    case KindAddGeneralNote:
-    case KindEditGeneralNote:
-    case KindDeleteGeneralNote:
-      return visit(VavData.GeneralNoteActionData.get());
-    case KindAddTimedNote:
-    case KindEditTimedNote:
-    case KindDeleteTimedNote:
-      return visit(VavData.TimedNoteActionData.get());
-    case KindAddDaily4:
-    case KindAddDaily5:
-    case KindEditDaily4:
-    case KindEditDaily5:
-    case KindDeleteDaily4:
-    case KindDeleteDaily5:
-      return visit(VavData.DailyActionData.get());
-    default:
-      return none();
-  }
-}

@@ -1,8 +1,10 @@
 #include "orvo/request/Handlers.h"
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 
+#include "base/Errors.h"
 #include "orvo/entries/EntryChanges.h"
 #include "orvo/pages/AppointmentFormPage.h"
 #include "orvo/pages/ConflictPage.h"
@@ -38,11 +40,23 @@ Answer PageAnswerOf(Render render) {
   return TakePageAnswer();
 }
 
-// The page an entry action ends on.
-Answer PageAfter(const SiteConfig& site, const Viewer& viewer, ActionEnd end) {
+// The page an entry action ends on. Only a stored entry can be asked about and only an
+// appointment can clash.
+template <typename Action>
+Answer PageAfter(const SiteConfig& site, const Viewer& viewer, const Action& action, ActionEnd end) {
   if (auto* answer = std::get_if<Answer>(&end)) return *answer;
-  if (std::holds_alternative<AskAboutRemoved>(end)) return PageAnswerOf([&] { RenderDeleteQueryPage(site); });
-  if (auto* clash = std::get_if<ShowClash>(&end)) return PageAnswerOf([&] { RenderConflictPage(site, clash->List); });
+  if (std::holds_alternative<AskAboutRemoved>(end)) {
+    if constexpr (std::is_same_v<Action, DailyChange>)
+      throw DiaryError("delete query page after a daily entry action");
+    else
+      return WriteDeleteQueryPage(site, viewer, action);
+  }
+  if (auto* clash = std::get_if<ShowClash>(&end)) {
+    if constexpr (std::is_same_v<Action, AppointmentChange>)
+      return WriteConflictPage(site, viewer, action, clash->List);
+    else
+      throw DiaryError("conflict page after an action on no appointment");
+  }
   const ReturnToView& view = std::get<ReturnToView>(end);
   const int32_t refresh = ReadViewPreferences(site, viewer).Refresh;
   if (view.Day) {
@@ -98,22 +112,22 @@ Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesViewReque
 
 Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentChange& request, const TextDate&) {
   AppointmentChange& action = Share(VavData.AppointmentActionData, request);
-  return PageAfter(site, viewer, ChangeAppointment(site, action));
+  return PageAfter(site, viewer, action, ChangeAppointment(site, action));
 }
 
 Answer Handle(const SiteConfig& site, const Viewer& viewer, GeneralNoteChange& request, const TextDate&) {
   GeneralNoteChange& action = Share(VavData.GeneralNoteActionData, request);
-  return PageAfter(site, viewer, ChangeDayNote(site, action));
+  return PageAfter(site, viewer, action, ChangeDayNote(site, action));
 }
 
 Answer Handle(const SiteConfig& site, const Viewer& viewer, TimedNoteChange& request, const TextDate&) {
   TimedNoteChange& action = Share(VavData.TimedNoteActionData, request);
-  return PageAfter(site, viewer, ChangeTimedNote(site, action));
+  return PageAfter(site, viewer, action, ChangeTimedNote(site, action));
 }
 
 Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyChange& request, const TextDate&) {
   DailyChange& action = Share(VavData.DailyActionData, request);
-  return PageAfter(site, viewer, ChangeDaily(action));
+  return PageAfter(site, viewer, action, ChangeDaily(action));
 }
 
 Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesChange& request, const TextDate&) {

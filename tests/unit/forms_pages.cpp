@@ -5,9 +5,6 @@
 
 #include "orvo/pages/ConflictPage.h"
 #include "orvo/pages/DeleteQueryPage.h"
-#include "orvo/request/Answer.h"
-#include "orvo/request/Context.h"
-#include "base/Errors.h"
 #include "orvo/store/SiteConfig.h"
 #include "support/Harness.h"
 
@@ -25,6 +22,7 @@ class FormsPages : public ::testing::Test {
  protected:
   AdminSite site;
   SiteConfig config;
+  const Viewer viewer{"1", 1, "Ek, Ola", "Post"};
   int32_t sales = 0;
   int32_t support = 0;
 
@@ -38,16 +36,6 @@ class FormsPages : public ::testing::Test {
     sales = site.AddGroup(1, "Sales");
     support = site.AddGroup(2, "Support");
     config = ReadSiteConfig(site.Ini);
-    VavData = RequestRecord{};
-    VavData.UserIdText = "1";
-    VavData.UserId = 1;
-    VavData.FormMethod = "Post";
-    TakePageAnswer();
-  }
-
-  void TearDown() override {
-    VavData = RequestRecord{};
-    TakePageAnswer();
   }
 
   std::string Page(const std::string& name) { return site.ReadFile("diary/1/" + name); }
@@ -69,24 +57,22 @@ CheckEntry FreeEntry(int32_t id) {
   return entry;
 }
 
-void SetAppointmentAction(int32_t kind) {
-  VavData.RequestKind = kind;
-  VavData.AppointmentActionData = std::make_unique<AppointmentChange>();
-  AppointmentChange& action = *VavData.AppointmentActionData;
+AppointmentChange AppointmentAction(EntryVerb verb) {
+  AppointmentChange action;
+  action.Verb = verb;
   action.Date = Date("2024", "March", "5");
   action.UserIdList = "1,3";
   action.GroupIdList = "-268435455";
   action.UserIdListView = "1";
   action.GroupIdListView = "0";
+  return action;
 }
 
 TEST_F(FormsPages, ConflictItemsForAUserAndAGroupWithTheirDayLinks) {
-  SetAppointmentAction(KindAddAppointment);
   site.WriteTemplate("conflicttemplate.htm", "***USER_CONFLICTS***\n");
   const CheckList list = {FreeEntry(1), Clash(3, Date("2024", "March", "5"), 37), FreeEntry(5),
                            Clash(sales, Date("2024", "March", "6"), 0)};
-  RenderConflictPage(config, list);
-  EXPECT_EQ(TakePageAnswer().Path, "/diary/1/conflict.htm");
+  EXPECT_EQ(WriteConflictPage(config, viewer, AppointmentAction(EntryVerb::Add), list).Path, "/diary/1/conflict.htm");
   EXPECT_EQ(Page("conflict.htm"),
             "<LI><B>Anna Berg</B> has an appointment at 09:15 on 5 March 2024 "
             "(<A HREF = \"/diary/orvo.cgi?day=5&month=March&year=2024&userid=1&view=Day&useridlist=3\">View</A>)<P>"
@@ -96,9 +82,8 @@ TEST_F(FormsPages, ConflictItemsForAUserAndAGroupWithTheirDayLinks) {
 }
 
 TEST_F(FormsPages, ConflictListsAUserNamedTwiceTwiceAndEscapesNames) {
-  SetAppointmentAction(KindAddAppointment);
   const TextDate day = Date("2024", "March", "5");
-  const std::string items = ConflictItems(config, {Clash(4, day, 40), Clash(4, day, 40)});
+  const std::string items = ConflictItems(config, viewer, {Clash(4, day, 40), Clash(4, day, 40)});
   const std::string one =
       "<LI><B>Eve &lt;i&gt;Evil</B> has an appointment at 10:00 on 5 March 2024 "
       "(<A HREF = \"/diary/orvo.cgi?day=5&month=March&year=2024&userid=1&view=Day&useridlist=4\">View</A>)<P>";
@@ -106,8 +91,7 @@ TEST_F(FormsPages, ConflictListsAUserNamedTwiceTwiceAndEscapesNames) {
 }
 
 TEST_F(FormsPages, ConflictWithoutClashesListsNothing) {
-  SetAppointmentAction(KindAddAppointment);
-  EXPECT_EQ(ConflictItems(config, {FreeEntry(1), FreeEntry(sales)}), "");
+  EXPECT_EQ(ConflictItems(config, viewer, {FreeEntry(1), FreeEntry(sales)}), "");
 }
 
 TEST_F(FormsPages, ConflictBlocksShowOnlyForTheirKind) {
@@ -118,27 +102,25 @@ TEST_F(FormsPages, ConflictBlocksShowOnlyForTheirKind) {
                      "***VIEW_USER_LIST*** ***VIEW_GROUP_LIST*** ***ORVO_PATH*** ***METHOD***\n");
   const std::string values = "2024-March-5 1 1,3 -268435455 1 0 /diary/orvo.cgi Post\r\n";
 
-  SetAppointmentAction(KindAddAppointment);
-  RenderConflictPage(config, {});
+  WriteConflictPage(config, viewer, AppointmentAction(EntryVerb::Add), {});
   EXPECT_EQ(Page("conflict.htm"), "added\r\n<!--\r\nedited\r\n-->\r\n" + values);
 
-  SetAppointmentAction(KindEditAppointment);
-  RenderConflictPage(config, {});
+  WriteConflictPage(config, viewer, AppointmentAction(EntryVerb::Edit), {});
   EXPECT_EQ(Page("conflict.htm"), "<!--\r\nadded\r\n-->\r\nedited\r\n" + values);
 }
 
 TEST_F(FormsPages, ConflictPageEscapesRequestTexts) {
-  SetAppointmentAction(KindEditAppointment);
-  VavData.AppointmentActionData->UserIdListView = "1\"><script>";
+  AppointmentChange action = AppointmentAction(EntryVerb::Edit);
+  action.UserIdListView = "1\"><script>";
   site.WriteTemplate("conflicttemplate.htm", "<a href=\"x?u=***VIEW_USER_LIST***\">\n");
-  RenderConflictPage(config, {});
+  WriteConflictPage(config, viewer, action, {});
   EXPECT_EQ(Page("conflict.htm"), "<a href=\"x?u=1&quot;&gt;&lt;script&gt;\">\r\n");
 }
 
 TEST_F(FormsPages, ConflictPageWithoutTemplateAnswersError006) {
-  SetAppointmentAction(KindAddAppointment);
-  RenderConflictPage(config, {Clash(3, Date("2024", "March", "5"), 37)});
-  EXPECT_EQ(TakePageAnswer().Path, "/diary/error006.htm");
+  const Answer answer =
+      WriteConflictPage(config, viewer, AppointmentAction(EntryVerb::Add), {Clash(3, Date("2024", "March", "5"), 37)});
+  EXPECT_EQ(answer.Path, "/diary/error006.htm");
   EXPECT_FALSE(site.Exists("diary/1/conflict.htm"));
 }
 
@@ -184,9 +166,8 @@ void FillEdit(Record& record) {
 }
 
 TEST_F(FormsPages, DeleteQueryNamesTheRemovedUsersThenGroups) {
-  VavData.RequestKind = KindEditAppointment;
-  VavData.AppointmentActionData = std::make_unique<AppointmentChange>();
-  AppointmentChange& action = *VavData.AppointmentActionData;
+  AppointmentChange action;
+  action.Verb = EntryVerb::Edit;
   FillEdit(action);
   action.StartOld = {"37", 37};
   action.DurationOld = {"6", 6};
@@ -195,8 +176,7 @@ TEST_F(FormsPages, DeleteQueryNamesTheRemovedUsersThenGroups) {
   action.GroupIdListOld = std::to_string(sales) + "," + std::to_string(support);
   action.GroupIdList = std::to_string(support);
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
-  RenderDeleteQueryPage(config);
-  EXPECT_EQ(TakePageAnswer().Path, "/diary/1/deletequery.htm");
+  EXPECT_EQ(WriteDeleteQueryPage(config, viewer, action).Path, "/diary/1/deletequery.htm");
   EXPECT_EQ(Page("deletequery.htm"),
             "3,7|-268435455\r\n"
             "<LI>Anna Berg<BR><LI>Carl Dahl<BR><LI>Sales<BR>\r\n"
@@ -206,16 +186,15 @@ TEST_F(FormsPages, DeleteQueryNamesTheRemovedUsersThenGroups) {
 }
 
 TEST_F(FormsPages, DeleteQueryForADayNoteWithOnlyAGroupTakenOff) {
-  VavData.RequestKind = KindEditGeneralNote;
-  VavData.GeneralNoteActionData = std::make_unique<GeneralNoteChange>();
-  GeneralNoteChange& action = *VavData.GeneralNoteActionData;
+  GeneralNoteChange action;
+  action.Verb = EntryVerb::Edit;
   FillEdit(action);
   action.UserIdListOld = "1";
   action.UserIdList = "1";
   action.GroupIdListOld = std::to_string(sales);
   action.GroupIdList = "0";
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
-  RenderDeleteQueryPage(config);
+  WriteDeleteQueryPage(config, viewer, action);
   EXPECT_EQ(Page("deletequery.htm"),
             "|-268435455\r\n"
             "<LI>Sales<BR>\r\n"
@@ -225,9 +204,8 @@ TEST_F(FormsPages, DeleteQueryForADayNoteWithOnlyAGroupTakenOff) {
 }
 
 TEST_F(FormsPages, DeleteQueryForATimedNoteKeepsItsStartAndEscapesNames) {
-  VavData.RequestKind = KindEditTimedNote;
-  VavData.TimedNoteActionData = std::make_unique<TimedNoteChange>();
-  TimedNoteChange& action = *VavData.TimedNoteActionData;
+  TimedNoteChange action;
+  action.Verb = EntryVerb::Edit;
   FillEdit(action);
   action.StartOld = {"40", 40};
   action.UserIdListOld = "1,4";
@@ -235,19 +213,13 @@ TEST_F(FormsPages, DeleteQueryForATimedNoteKeepsItsStartAndEscapesNames) {
   action.GroupIdListOld = "0";
   action.GroupIdList = "0";
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
-  RenderDeleteQueryPage(config);
+  WriteDeleteQueryPage(config, viewer, action);
   EXPECT_EQ(Page("deletequery.htm"),
             "4|\r\n"
             "<LI>Eve &lt;i&gt;Evil<BR>\r\n"
             "Delete_Note 2 start=40 duration=0 id=41\r\n"
             "6 March 2024 / 5 March 2024\r\n"
             "1 0 Day 1 /diary/orvo.cgi Post\r\n");
-}
-
-TEST_F(FormsPages, DeleteQueryWithoutAnEditRecordFails) {
-  VavData.RequestKind = KindEditTimedNote;
-  site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
-  EXPECT_THROW(RenderDeleteQueryPage(config), DiaryError);
 }
 
 }  // namespace
