@@ -14,11 +14,12 @@ struct TodayDate {
 
 }  // namespace
 
-void RenderMainPage(const SiteConfig& site) {
+Answer WriteMainPage(const SiteConfig& site, const Viewer& viewer) {
   const TodayDate today;
-  WritePage(site, "diary2.htm", "diary2.htm",
+  return WritePage(site, viewer, "diary2.htm", "diary2.htm",
             {Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
-             Placeholder("***METHOD***", MethodValue), Placeholder("***USER_ID***", UserIdValue),
+             Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),
+             Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),
              Placeholder("***TODAY_DAY***", [&] { return today.Day; }),
              Placeholder("***TODAY_MONTH***", [&] { return today.Month; }),
              Placeholder("***TODAY_YEAR***", [&] { return today.Year; })});

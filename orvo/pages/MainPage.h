@@ -1,5 +1,7 @@
 #pragma once
 
+#include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
+#include "orvo/store/Viewer.h"
 
-void RenderMainPage(const SiteConfig& site);
+Answer WriteMainPage(const SiteConfig& site, const Viewer& viewer);

@@ -47,6 +47,6 @@ Answer SavePreferences(const SiteConfig& site, const Viewer& viewer, const Prefe
   // who never opened it would land on a missing page, so only then is it written.
   const std::string mainPage = "diary2.htm";
   if (!FileExists(site.DiaryPath + viewer.IdText + "/" + mainPage) && FileExists(site.DiaryPath + mainPage))
-    RenderMainPage(site);
+    WriteMainPage(site, viewer);
   return Answer("/diary/" + viewer.IdText + "/" + mainPage);
 }

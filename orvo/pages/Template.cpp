@@ -6,7 +6,6 @@
 
 #include "base/Errors.h"
 
-#include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
@@ -129,12 +128,6 @@ std::string SubstituteLine(const std::string& line, const std::vector<Placeholde
   return substituted;
 }
 
-void WritePage(const SiteConfig& site, const std::string& templateName, const std::string& pageName,
-               const std::vector<PlaceholderStep>& placeholders, const std::function<void()>& beforeFirstLine) {
-  const Answer answer = WritePage(site, RequestViewer(), templateName, pageName, placeholders, beforeFirstLine);
-  SetAnswer(answer.Path, answer.Cause);
-}
-
 Answer WritePage(const SiteConfig& site, const Viewer& viewer, const std::string& templateName,
                const std::string& pageName, const std::vector<PlaceholderStep>& placeholders,
                const std::function<void()>& beforeFirstLine) {
@@ -162,7 +155,5 @@ Answer WritePage(const SiteConfig& site, const Viewer& viewer, const std::string
 std::string OrvoPathValue(const SiteConfig& site) { return PageText(site.ScriptUrl); }
 std::string MethodValueOf(const Viewer& viewer) { return PageText(viewer.FormMethod); }
 std::string UserIdValueOf(const Viewer& viewer) { return PageText(viewer.IdText); }
-std::string MethodValue() { return MethodValueOf(RequestViewer()); }
-std::string UserIdValue() { return UserIdValueOf(RequestViewer()); }
 
 Viewer RequestViewer() { return Viewer{VavData.UserIdText, VavData.UserId, VavData.UserName, VavData.FormMethod}; }

@@ -35,16 +35,10 @@ std::string SubstituteLine(const std::string& line, const std::vector<Placeholde
 Answer WritePage(const SiteConfig& site, const Viewer& viewer, const std::string& templateName,
                const std::string& pageName, const std::vector<PlaceholderStep>& placeholders,
                const std::function<void()>& beforeFirstLine = {});
-// The same for the viewer of the request under way, setting the answer (pages not yet
-// given their viewer).
-void WritePage(const SiteConfig& site, const std::string& templateName, const std::string& pageName,
-               const std::vector<PlaceholderStep>& placeholders, const std::function<void()>& beforeFirstLine = {});
 
 // The three placeholders every page shares (values already page text).
 std::string OrvoPathValue(const SiteConfig& site);
 std::string MethodValueOf(const Viewer& viewer);
 std::string UserIdValueOf(const Viewer& viewer);
-// The same for the viewer of the request under way.
-std::string MethodValue();
-std::string UserIdValue();
+// Interim, for the calendar pages' adapter: the viewer of the request under way.
 Viewer RequestViewer();

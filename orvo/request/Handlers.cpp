@@ -71,8 +71,8 @@ Answer PageAfter(const SiteConfig& site, const Viewer& viewer, const Action& act
 
 }  // namespace
 
-Answer Handle(const SiteConfig& site, const Viewer&, MainPageRequest&, const TextDate&) {
-  return PageAnswerOf([&] { RenderMainPage(site); });
+Answer Handle(const SiteConfig& site, const Viewer& viewer, MainPageRequest&, const TextDate&) {
+  return WriteMainPage(site, viewer);
 }
 
 Answer Handle(const SiteConfig& site, const Viewer&, DayViewRequest& request, const TextDate&) {
