@@ -32,9 +32,6 @@ struct DayPageModel {
 };
 
 Answer WriteDayPage(const SiteConfig& site, const Viewer& viewer, const DayPageModel& page);
-// Until the request layer builds the model and the viewer: both from the request under
-// way (CalendarAdapters.cpp).
-void RenderDayPage(const SiteConfig& site);
 
 // The names of the shown users, then groups, joined by " / " (page text).
 std::string BuildNames(const SiteConfig& site, const std::string& userIdList, const std::string& groupIdList);

@@ -15,6 +15,3 @@ inline constexpr const char* SingleEntryFileName = "appointment.ics";
 std::string FeedText(const SiteConfig& site, const FeedModel& feed);
 // Writes the file and returns its address, the request's answer.
 std::string WriteFeedPage(const SiteConfig& site, const Viewer& viewer, const FeedQuery& query, const FeedModel& feed);
-// Until the request layer hands the page its model: loads the feed for today and sets
-// the answer (CalendarAdapters.cpp).
-void WriteFeed(const SiteConfig& site, const FeedQuery& feed);

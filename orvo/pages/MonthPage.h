@@ -7,6 +7,3 @@
 #include "orvo/views/MonthView.h"
 
 Answer WriteMonthPage(const SiteConfig& site, const Viewer& viewer, const MonthModel& month);
-// Until the request layer builds the model and the viewer: both from the request under
-// way (CalendarAdapters.cpp).
-void RenderMonthPage(const SiteConfig& site);

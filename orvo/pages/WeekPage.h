@@ -17,6 +17,3 @@ struct WeekPageModel {
 };
 
 Answer WriteWeekPage(const SiteConfig& site, const Viewer& viewer, const WeekPageModel& page);
-// Until the request layer builds the model and the viewer: both from the request under
-// way (CalendarAdapters.cpp).
-void RenderWeekPage(const SiteConfig& site);

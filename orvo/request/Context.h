@@ -67,10 +67,6 @@ struct RequestRecord {
 
 extern RequestRecord VavData;
 
-// Built by an entry action for the page it ends on; released by that page.
-extern std::unique_ptr<DayViewRequest> ReturnDayViewData;
-extern std::unique_ptr<WeekViewRequest> ReturnWeekViewData;
-
 // The steps that frame every request: no kind before it, every record released after it.
 void BeginRequest();
 void CleanUpRequest();

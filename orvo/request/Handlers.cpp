@@ -40,10 +40,66 @@ Answer PageAnswerOf(Render render) {
   return TakePageAnswer();
 }
 
-// The page an entry action ends on. Only a stored entry can be asked about and only an
-// appointment can clash.
+// What a day or week page shows around its days; reloadQuery is what its reload line repeats.
+template <typename Record>
+CalendarFrame FrameOf(const Record& record, std::string reloadQuery, RequestKind done, const TextDate& today) {
+  CalendarFrame frame;
+  frame.UserIdList = record.UserIdList;
+  frame.GroupIdList = record.GroupIdList;
+  frame.Refresh = record.Refresh;
+  frame.ReloadQuery = std::move(reloadQuery);
+  frame.Done = done;
+  frame.Today = today;
+  return frame;
+}
+
+DayPageModel DayPageOf(const SiteConfig& site, const DayViewRequest& record, CalendarFrame frame) {
+  DayPageModel page;
+  page.Day = LoadDay(site, record.Date, record.Slots, record.DayList);
+  page.PreviousDay = record.PreviousDay;
+  page.NextDay = record.NextDay;
+  page.Frame = std::move(frame);
+  return page;
+}
+
+WeekPageModel WeekPageOf(const SiteConfig& site, const WeekViewRequest& record, CalendarFrame frame) {
+  WeekPageModel page;
+  page.Week = LoadWeek(site, record.FirstDay, record.Slots, record.DayLists);
+  page.FirstDay = record.FirstDay;
+  page.LastDay = record.LastDay;
+  page.PreviousWeek = record.PreviousWeek;
+  page.NextWeek = record.NextWeek;
+  page.Frame = std::move(frame);
+  return page;
+}
+
+// The query that reloads the day or week an action returns to.
+std::string ReturnViewQuery(const Viewer& viewer, const TextDate& date, const std::string& view,
+                            const ReturnToView& end) {
+  return "day=" + date.Day.Text + "&month=" + date.Month.Text + "&year=" + date.Year.Text + "&view=" + view +
+         "&userid=" + viewer.IdText + "&useridlist=" + end.UserIdList + "&groupidlist=" + end.GroupIdList;
+}
+
+// The day or week an entry action returns to, reporting what it did.
+Answer ReturnViewPage(const SiteConfig& site, const Viewer& viewer, const ReturnToView& end, RequestKind done,
+                      const TextDate& today) {
+  const int32_t refresh = ReadViewPreferences(site, viewer).Refresh;
+  if (end.Day) {
+    const DayViewRequest day = BuildDayView(site, end.Date, end.UserIdList, end.GroupIdList, refresh);
+    return WriteDayPage(site, viewer,
+                        DayPageOf(site, day, FrameOf(day, ReturnViewQuery(viewer, day.Date, "Day", end), done, today)));
+  }
+  const WeekViewRequest week = BuildWeekView(site, end.Date, end.UserIdList, end.GroupIdList, refresh);
+  return WriteWeekPage(
+      site, viewer,
+      WeekPageOf(site, week, FrameOf(week, ReturnViewQuery(viewer, week.FirstDay, "Week", end), done, today)));
+}
+
+// The page an entry action ends on; done is the action, which the return view reports. Only a
+// stored entry can be asked about and only an appointment can clash.
 template <typename Action>
-Answer PageAfter(const SiteConfig& site, const Viewer& viewer, const Action& action, ActionEnd end) {
+Answer PageAfter(const SiteConfig& site, const Viewer& viewer, const Action& action, ActionEnd end,
+                 RequestKind done, const TextDate& today) {
   if (auto* answer = std::get_if<Answer>(&end)) return *answer;
   if (std::holds_alternative<AskAboutRemoved>(end)) {
     if constexpr (std::is_same_v<Action, DailyChange>)
@@ -57,16 +113,17 @@ Answer PageAfter(const SiteConfig& site, const Viewer& viewer, const Action& act
     else
       throw DiaryError("conflict page after an action on no appointment");
   }
-  const ReturnToView& view = std::get<ReturnToView>(end);
-  const int32_t refresh = ReadViewPreferences(site, viewer).Refresh;
-  if (view.Day) {
-    ReturnDayViewData =
-        std::make_unique<DayViewRequest>(BuildDayView(site, view.Date, view.UserIdList, view.GroupIdList, refresh));
-    return PageAnswerOf([&] { RenderDayPage(site); });
+  return ReturnViewPage(site, viewer, std::get<ReturnToView>(end), done, today);
+}
+
+// The kind of an entry action by its verb: add, edit or delete of one entry type.
+RequestKind DoneBy(EntryVerb verb, RequestKind add, RequestKind edit, RequestKind remove) {
+  switch (verb) {
+    case EntryVerb::Add: return add;
+    case EntryVerb::Edit: return edit;
+    case EntryVerb::Delete: return remove;
   }
-  ReturnWeekViewData =
-      std::make_unique<WeekViewRequest>(BuildWeekView(site, view.Date, view.UserIdList, view.GroupIdList, refresh));
-  return PageAnswerOf([&] { RenderWeekPage(site); });
+  return RequestKind::None;
 }
 
 }  // namespace
@@ -75,19 +132,23 @@ Answer Handle(const SiteConfig& site, const Viewer& viewer, MainPageRequest&, co
   return WriteMainPage(site, viewer);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer&, DayViewRequest& request, const TextDate&) {
-  Share(VavData.DayViewData, request);
-  return PageAnswerOf([&] { RenderDayPage(site); });
+// The option lists of the day, week and month pages still read their request from the shared record.
+Answer Handle(const SiteConfig& site, const Viewer& viewer, DayViewRequest& request, const TextDate& today) {
+  const DayViewRequest& day = Share(VavData.DayViewData, request);
+  return WriteDayPage(site, viewer, DayPageOf(site, day, FrameOf(day, day.ReloadQuery, RequestKind::Day, today)));
 }
 
-Answer Handle(const SiteConfig& site, const Viewer&, WeekViewRequest& request, const TextDate&) {
-  Share(VavData.WeekViewData, request);
-  return PageAnswerOf([&] { RenderWeekPage(site); });
+Answer Handle(const SiteConfig& site, const Viewer& viewer, WeekViewRequest& request, const TextDate& today) {
+  const WeekViewRequest& week = Share(VavData.WeekViewData, request);
+  return WriteWeekPage(site, viewer,
+                       WeekPageOf(site, week, FrameOf(week, week.ReloadQuery, RequestKind::Week, today)));
 }
 
-Answer Handle(const SiteConfig& site, const Viewer&, MonthViewRequest& request, const TextDate&) {
-  Share(VavData.MonthViewData, request);
-  return PageAnswerOf([&] { RenderMonthPage(site); });
+Answer Handle(const SiteConfig& site, const Viewer& viewer, MonthViewRequest& request, const TextDate& today) {
+  const MonthViewRequest& month = Share(VavData.MonthViewData, request);
+  return WriteMonthPage(site, viewer,
+                        BuildMonth(month.Date, month.FirstWeekday, month.EndCell, month.UserIdList,
+                                   month.GroupIdList, today));
 }
 
 Answer Handle(const SiteConfig& site, const Viewer& viewer, SelectViewRequest& request, const TextDate&) {
@@ -110,24 +171,31 @@ Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesViewReque
   return WritePreferencesPage(site, viewer, request);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentChange& request, const TextDate&) {
+Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentChange& request, const TextDate& today) {
   AppointmentChange& action = Share(VavData.AppointmentActionData, request);
-  return PageAfter(site, viewer, action, ChangeAppointment(site, action));
+  const RequestKind done =
+      DoneBy(action.Verb, RequestKind::AddAppointment, RequestKind::EditAppointment, RequestKind::DeleteAppointment);
+  return PageAfter(site, viewer, action, ChangeAppointment(site, action), done, today);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, GeneralNoteChange& request, const TextDate&) {
+Answer Handle(const SiteConfig& site, const Viewer& viewer, GeneralNoteChange& request, const TextDate& today) {
   GeneralNoteChange& action = Share(VavData.GeneralNoteActionData, request);
-  return PageAfter(site, viewer, action, ChangeDayNote(site, action));
+  const RequestKind done =
+      DoneBy(action.Verb, RequestKind::AddGeneralNote, RequestKind::EditGeneralNote, RequestKind::DeleteGeneralNote);
+  return PageAfter(site, viewer, action, ChangeDayNote(site, action), done, today);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, TimedNoteChange& request, const TextDate&) {
+Answer Handle(const SiteConfig& site, const Viewer& viewer, TimedNoteChange& request, const TextDate& today) {
   TimedNoteChange& action = Share(VavData.TimedNoteActionData, request);
-  return PageAfter(site, viewer, action, ChangeTimedNote(site, action));
+  const RequestKind done =
+      DoneBy(action.Verb, RequestKind::AddTimedNote, RequestKind::EditTimedNote, RequestKind::DeleteTimedNote);
+  return PageAfter(site, viewer, action, ChangeTimedNote(site, action), done, today);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyChange& request, const TextDate&) {
+// The return view reports no daily entry's change.
+Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyChange& request, const TextDate& today) {
   DailyChange& action = Share(VavData.DailyActionData, request);
-  return PageAfter(site, viewer, action, ChangeDaily(action));
+  return PageAfter(site, viewer, action, ChangeDaily(action), RequestKind::None, today);
 }
 
 Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesChange& request, const TextDate&) {
@@ -149,7 +217,5 @@ void ShareWithPages(int32_t kind, const Viewer& viewer) {
 
 void ForgetSharedRequest() {
   VavData = RequestRecord{};
-  ReturnDayViewData.reset();
-  ReturnWeekViewData.reset();
   TakePageAnswer();
 }

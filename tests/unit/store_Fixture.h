@@ -25,15 +25,11 @@ class StoreTest : public ::testing::Test {
     VavData = RequestRecord{};
     VavData.UserIdText = "7";
     VavData.UserId = 7;
-    ReturnDayViewData.reset();
-    ReturnWeekViewData.reset();
     ForgetFileCache();
   }
 
   void TearDown() override {
     VavData = RequestRecord{};
-    ReturnDayViewData.reset();
-    ReturnWeekViewData.reset();
     ForgetFileCache();
   }
 
