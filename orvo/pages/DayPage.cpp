@@ -131,14 +131,18 @@ void AddPathPlaceholders(const SiteConfig& site, const Viewer& viewer, std::vect
                                    [&] { return ReloadLine(site, frame.Refresh, frame.ReloadQuery); })});
 }
 
+ListSelection MarkedBy(const std::optional<std::string>& list) {
+  return list ? SelectionBy(*list) : ListSelection{};
+}
+
 void AddViewerPlaceholders(const SiteConfig& site, const Viewer& viewer, std::vector<PlaceholderStep>& placeholders,
                            const CalendarFrame& frame) {
   placeholders.insert(placeholders.end(),
                       {Placeholder("***DONE***", [&frame] { return DoneLine(frame.Done); }),
                        Placeholder("***USER_NAME***", [&viewer] { return PageText(PersonName(viewer.Name)); }),
                        Placeholder("***USER_ID***", [&viewer] { return UserIdValueOf(viewer); }),
-                       Placeholder("***USER_LIST***", [&site] { return BuildUserOptions(site); }),
-                       Placeholder("***GROUP_LIST***", [&site] { return BuildGroupOptions(site); }),
+                       Placeholder("***USER_LIST***", [&] { return BuildUserOptions(site, MarkedBy(frame.MarkedUsers)); }),
+                       Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(site, MarkedBy(frame.MarkedGroups)); }),
                        Placeholder("***USER_ID_LIST***", [&frame] { return PageText(frame.UserIdList); }),
                        Placeholder("***GROUP_ID_LIST***", [&frame] { return PageText(frame.GroupIdList); })});
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct CalendarFrame {
   std::string ReloadQuery;  // the query the reload line repeats (an outside text)
   RequestKind Done = RequestKind::None;  // the action before the page, which it reports
   TextDate Today;
+  // The lists the user and group options mark: the view's own, or after an add or change
+  // the entry's participants; none after a delete.
+  std::optional<std::string> MarkedUsers;
+  std::optional<std::string> MarkedGroups;
 };
 
 struct DayPageModel {

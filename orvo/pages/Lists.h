@@ -23,8 +23,3 @@ std::string BuildGroupOptions(const SiteConfig& site, const ListSelection& selec
 std::string BuildUserCheckboxes(const SiteConfig& site, const ListSelection& selection);
 std::string BuildGroupCheckboxes(const SiteConfig& site, const ListSelection& selection);
 
-// Interim, for pages not yet given their request: the selection of the request under way.
-std::string BuildUserOptions(const SiteConfig& site);
-std::string BuildGroupOptions(const SiteConfig& site);
-std::string BuildUserCheckboxes(const SiteConfig& site);
-std::string BuildGroupCheckboxes(const SiteConfig& site);

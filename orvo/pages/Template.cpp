@@ -156,4 +156,3 @@ std::string OrvoPathValue(const SiteConfig& site) { return PageText(site.ScriptU
 std::string MethodValueOf(const Viewer& viewer) { return PageText(viewer.FormMethod); }
 std::string UserIdValueOf(const Viewer& viewer) { return PageText(viewer.IdText); }
 
-Viewer RequestViewer() { return Viewer{VavData.UserIdText, VavData.UserId, VavData.UserName, VavData.FormMethod}; }

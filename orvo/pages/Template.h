@@ -40,5 +40,3 @@ Answer WritePage(const SiteConfig& site, const Viewer& viewer, const std::string
 std::string OrvoPathValue(const SiteConfig& site);
 std::string MethodValueOf(const Viewer& viewer);
 std::string UserIdValueOf(const Viewer& viewer);
-// Interim, for the calendar pages' adapter: the viewer of the request under way.
-Viewer RequestViewer();

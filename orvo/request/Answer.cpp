@@ -5,10 +5,6 @@
 
 #include "orvo/request/Diagnostics.h"
 
-namespace {
-std::optional<Answer> PageAnswer;
-}  // namespace
-
 void SendAnswer(const SiteConfig& site, const Answer& answer) {
   if (answer.Path.empty()) return;
   const std::string status = site.SeeOther ? "Status: 303 See Other\r\n" : "";
@@ -17,12 +13,4 @@ void SendAnswer(const SiteConfig& site, const Answer& answer) {
   std::fflush(stdout);
   const std::string logLine = FailureLogLine(answer.Path, answer.Cause, site.Problem);
   if (!logLine.empty()) WriteFailureLog(logLine);
-}
-
-void SetAnswer(const std::string& path, const std::string& cause) { PageAnswer = Answer(path, cause); }
-
-Answer TakePageAnswer() {
-  Answer answer = PageAnswer.value_or(Answer());
-  PageAnswer.reset();
-  return answer;
 }

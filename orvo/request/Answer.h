@@ -13,8 +13,3 @@
 // server that takes a local Location as an internal redirect sends the browser there.
 void SendAnswer(const SiteConfig& site, const Answer& answer);
 
-// Until every page returns its answer, a page that has not been converted yet sets it
-// here and the driver takes it after the page. A later one replaces an earlier one.
-void SetAnswer(const std::string& path, const std::string& cause = "");
-// The answer set since the last take (none: an empty path), forgotten as it is taken.
-Answer TakePageAnswer();

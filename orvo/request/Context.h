@@ -1,5 +1,4 @@
-// The process-wide request context: written by the driver and the parsers,
-// read by pages and actions.
+// Request kinds as the numbers the request layer's tables use.
 #pragma once
 
 #include <cstdint>
@@ -42,34 +41,6 @@ inline constexpr int32_t KindDeleteDaily4 = KindNumber(RequestKind::DeleteDaily4
 inline constexpr int32_t KindDeleteDaily5 = KindNumber(RequestKind::DeleteDaily5);
 inline constexpr int32_t KindSavePreferences = KindNumber(RequestKind::SavePreferences);
 inline constexpr int32_t KindFeed = KindNumber(RequestKind::Feed);
-
-struct RequestRecord {
-  int32_t RequestKind = KindNone;  // the kind under way; -1 when none
-  std::string UserIdText;          // the user's id exactly as identified (folder name)
-  int32_t UserId = 0;              // the same as a number
-  std::string UserName;            // stored form "Last, First", at most 50 characters
-  std::string FormMethod;          // method attribute for the user's forms, "Post" by default
-  std::unique_ptr<DayViewRequest> DayViewData;                      // kind 1
-  std::unique_ptr<WeekViewRequest> WeekViewData;                    // kind 2
-  std::unique_ptr<MonthViewRequest> MonthViewData;                  // kind 3
-  std::unique_ptr<SelectViewRequest> SelectViewData;                // kind 4
-  std::unique_ptr<PreferencesViewRequest> PreferencesViewData;      // kind 11
-  std::unique_ptr<AppointmentFormRequest> AppointmentViewData;      // kinds 5, 8
-  std::unique_ptr<NoteFormRequest> NoteViewData;                    // kinds 6, 9
-  std::unique_ptr<DailyFormRequest> DailyViewData;                  // kinds 7, 10
-  std::unique_ptr<AppointmentChange> AppointmentActionData;  // kinds 12, 17, 22
-  std::unique_ptr<GeneralNoteChange> GeneralNoteActionData;  // kinds 13, 18, 23
-  std::unique_ptr<TimedNoteChange> TimedNoteActionData;      // kinds 14, 19, 24
-  std::unique_ptr<DailyChange> DailyActionData;              // kinds 15, 16, 20, 21, 25, 26
-  std::unique_ptr<PreferencesChange> PreferencesActionData;  // kind 27
-  std::unique_ptr<FeedQuery> FeedViewData;                    // kind 28
-};
-
-extern RequestRecord VavData;
-
-// The steps that frame every request: no kind before it, every record released after it.
-void BeginRequest();
-void CleanUpRequest();
 
 // Kind groups used by several modules.
 bool IsEditKind(int32_t kind);    // 17, 18, 19

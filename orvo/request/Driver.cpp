@@ -154,7 +154,6 @@ Answer ParseAndHandle(const SiteConfig& site, const TextDate& today) {
   if (route == nullptr) return Answer(Error001);
   // Actions change the diary: only the diary's own pages may ask for them.
   if (route->Kind >= KindAddAppointment && RequestFromAnotherSite()) return Answer(Error009);
-  ShareWithPages(route->Kind, *viewer);
   Parsed<TypedRequest> parsed = route->Parse({site, *viewer, today, route->Kind, requestText}, workingText);
   if (auto* refusal = std::get_if<Refusal>(&parsed)) return Answer(refusal->Page, refusal->Cause);
   return HandleOncePerFormToken(site, *viewer, route->Kind, std::get<TypedRequest>(parsed), today, requestText);
@@ -186,6 +185,5 @@ Answer AnswerRequest(const SiteConfig& site, const TextDate& today) {
   } catch (...) {
     answer = AppException(site, "Unknown failure");
   }
-  ForgetSharedRequest();
   return answer;
 }

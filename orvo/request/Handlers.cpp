@@ -26,20 +26,6 @@
 
 namespace {
 
-// The pages that do not take their request yet read it from the shared record: the
-// request moves there and the handler works on it in place.
-template <typename Request>
-Request& Share(std::unique_ptr<Request>& slot, Request& request) {
-  slot = std::make_unique<Request>(std::move(request));
-  return *slot;
-}
-
-template <typename Render>
-Answer PageAnswerOf(Render render) {
-  render();
-  return TakePageAnswer();
-}
-
 // What a day or week page shows around its days; reloadQuery is what its reload line repeats.
 template <typename Record>
 CalendarFrame FrameOf(const Record& record, std::string reloadQuery, RequestKind done, const TextDate& today) {
@@ -50,6 +36,8 @@ CalendarFrame FrameOf(const Record& record, std::string reloadQuery, RequestKind
   frame.ReloadQuery = std::move(reloadQuery);
   frame.Done = done;
   frame.Today = today;
+  frame.MarkedUsers = record.UserIdList;
+  frame.MarkedGroups = record.GroupIdList;
   return frame;
 }
 
@@ -81,18 +69,31 @@ std::string ReturnViewQuery(const Viewer& viewer, const TextDate& date, const st
 }
 
 // The day or week an entry action returns to, reporting what it did.
+// marked: the entry whose participants the option lists mark; none after a delete.
+template <typename Action>
 Answer ReturnViewPage(const SiteConfig& site, const Viewer& viewer, const ReturnToView& end, RequestKind done,
-                      const TextDate& today) {
+                      const Action* marked, const TextDate& today) {
   const int32_t refresh = ReadViewPreferences(site, viewer).Refresh;
+  auto marking = [marked](CalendarFrame frame) {
+    frame.MarkedUsers.reset();
+    frame.MarkedGroups.reset();
+    if (marked != nullptr) {
+      frame.MarkedUsers = marked->UserIdList;
+      frame.MarkedGroups = marked->GroupIdList;
+    }
+    return frame;
+  };
   if (end.Day) {
     const DayViewRequest day = BuildDayView(site, end.Date, end.UserIdList, end.GroupIdList, refresh);
-    return WriteDayPage(site, viewer,
-                        DayPageOf(site, day, FrameOf(day, ReturnViewQuery(viewer, day.Date, "Day", end), done, today)));
+    return WriteDayPage(
+        site, viewer,
+        DayPageOf(site, day, marking(FrameOf(day, ReturnViewQuery(viewer, day.Date, "Day", end), done, today))));
   }
   const WeekViewRequest week = BuildWeekView(site, end.Date, end.UserIdList, end.GroupIdList, refresh);
   return WriteWeekPage(
       site, viewer,
-      WeekPageOf(site, week, FrameOf(week, ReturnViewQuery(viewer, week.FirstDay, "Week", end), done, today)));
+      WeekPageOf(site, week,
+                 marking(FrameOf(week, ReturnViewQuery(viewer, week.FirstDay, "Week", end), done, today))));
 }
 
 // The page an entry action ends on; done is the action, which the return view reports. Only a
@@ -113,7 +114,8 @@ Answer PageAfter(const SiteConfig& site, const Viewer& viewer, const Action& act
     else
       throw DiaryError("conflict page after an action on no appointment");
   }
-  return ReturnViewPage(site, viewer, std::get<ReturnToView>(end), done, today);
+  const Action* marked = action.Verb == EntryVerb::Delete ? nullptr : &action;
+  return ReturnViewPage(site, viewer, std::get<ReturnToView>(end), done, marked, today);
 }
 
 // The kind of an entry action by its verb: add, edit or delete of one entry type.
@@ -132,20 +134,19 @@ Answer Handle(const SiteConfig& site, const Viewer& viewer, MainPageRequest&, co
   return WriteMainPage(site, viewer);
 }
 
-// The option lists of the day, week and month pages still read their request from the shared record.
 Answer Handle(const SiteConfig& site, const Viewer& viewer, DayViewRequest& request, const TextDate& today) {
-  const DayViewRequest& day = Share(VavData.DayViewData, request);
+  const DayViewRequest& day = request;
   return WriteDayPage(site, viewer, DayPageOf(site, day, FrameOf(day, day.ReloadQuery, RequestKind::Day, today)));
 }
 
 Answer Handle(const SiteConfig& site, const Viewer& viewer, WeekViewRequest& request, const TextDate& today) {
-  const WeekViewRequest& week = Share(VavData.WeekViewData, request);
+  const WeekViewRequest& week = request;
   return WriteWeekPage(site, viewer,
                        WeekPageOf(site, week, FrameOf(week, week.ReloadQuery, RequestKind::Week, today)));
 }
 
 Answer Handle(const SiteConfig& site, const Viewer& viewer, MonthViewRequest& request, const TextDate& today) {
-  const MonthViewRequest& month = Share(VavData.MonthViewData, request);
+  const MonthViewRequest& month = request;
   return WriteMonthPage(site, viewer,
                         BuildMonth(month.Date, month.FirstWeekday, month.EndCell, month.UserIdList,
                                    month.GroupIdList, today));
@@ -172,21 +173,21 @@ Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesViewReque
 }
 
 Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentChange& request, const TextDate& today) {
-  AppointmentChange& action = Share(VavData.AppointmentActionData, request);
+  AppointmentChange& action = request;
   const RequestKind done =
       DoneBy(action.Verb, RequestKind::AddAppointment, RequestKind::EditAppointment, RequestKind::DeleteAppointment);
   return PageAfter(site, viewer, action, ChangeAppointment(site, action), done, today);
 }
 
 Answer Handle(const SiteConfig& site, const Viewer& viewer, GeneralNoteChange& request, const TextDate& today) {
-  GeneralNoteChange& action = Share(VavData.GeneralNoteActionData, request);
+  GeneralNoteChange& action = request;
   const RequestKind done =
       DoneBy(action.Verb, RequestKind::AddGeneralNote, RequestKind::EditGeneralNote, RequestKind::DeleteGeneralNote);
   return PageAfter(site, viewer, action, ChangeDayNote(site, action), done, today);
 }
 
 Answer Handle(const SiteConfig& site, const Viewer& viewer, TimedNoteChange& request, const TextDate& today) {
-  TimedNoteChange& action = Share(VavData.TimedNoteActionData, request);
+  TimedNoteChange& action = request;
   const RequestKind done =
       DoneBy(action.Verb, RequestKind::AddTimedNote, RequestKind::EditTimedNote, RequestKind::DeleteTimedNote);
   return PageAfter(site, viewer, action, ChangeTimedNote(site, action), done, today);
@@ -194,7 +195,7 @@ Answer Handle(const SiteConfig& site, const Viewer& viewer, TimedNoteChange& req
 
 // The return view reports no daily entry's change.
 Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyChange& request, const TextDate& today) {
-  DailyChange& action = Share(VavData.DailyActionData, request);
+  DailyChange& action = request;
   return PageAfter(site, viewer, action, ChangeDaily(action), RequestKind::None, today);
 }
 
@@ -207,15 +208,3 @@ Answer Handle(const SiteConfig& site, const Viewer& viewer, FeedQuery& request, 
   return Answer(WriteFeedPage(site, viewer, request, feed));
 }
 
-void ShareWithPages(int32_t kind, const Viewer& viewer) {
-  VavData.RequestKind = kind;
-  VavData.UserIdText = viewer.IdText;
-  VavData.UserId = viewer.Id;
-  VavData.UserName = viewer.Name;
-  VavData.FormMethod = viewer.FormMethod;
-}
-
-void ForgetSharedRequest() {
-  VavData = RequestRecord{};
-  TakePageAnswer();
-}

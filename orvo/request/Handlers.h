@@ -21,7 +21,3 @@ Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyChange& request
 Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesChange& request, const TextDate& today);
 Answer Handle(const SiteConfig& site, const Viewer& viewer, FeedQuery& request, const TextDate& today);
 
-// Until the pages take their request as an argument: the kind and the viewer put where
-// the pages still read them, and everything released after the request.
-void ShareWithPages(int32_t kind, const Viewer& viewer);
-void ForgetSharedRequest();

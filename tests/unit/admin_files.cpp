@@ -229,9 +229,7 @@ TEST(AdminStore, OrvoReadsWhatTheToolWrites) {
   EXPECT_EQ(GetUserName(site, 2), "adams, Bo");
   EXPECT_EQ(GetGroupName(site, static_cast<int32_t>(0xF0000002u)), "Board");
 
-  VavData.RequestKind = KindMain;
-  EXPECT_EQ(BuildUserOptions(site), "<OPTION VALUE = \"2\">Bo adams (S)<OPTION VALUE = \"1\">Zoe Young");
-  EXPECT_EQ(BuildGroupOptions(site), "<OPTION VALUE = \"-268435454\">Board (S)<OPTION VALUE = \"-268435455\">Sales");
-  VavData.RequestKind = KindNone;
+  EXPECT_EQ(BuildUserOptions(site, ListSelection{}), "<OPTION VALUE = \"2\">Bo adams (S)<OPTION VALUE = \"1\">Zoe Young");
+  EXPECT_EQ(BuildGroupOptions(site, ListSelection{}), "<OPTION VALUE = \"-268435454\">Board (S)<OPTION VALUE = \"-268435455\">Sales");
   UseAdminFolder("");
 }

@@ -1,5 +1,5 @@
 // The option lists of users and groups: which entries are offered, which are
-// selected for each request kind, and when the None element appears.
+// selected for each way a page marks them, and when the None element appears.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "Harness.h"
 #include "orvo/pages/Lists.h"
 #include "orvo/views/Names.h"
-#include "orvo/request/Context.h"
+#include "orvo/entries/FormValues.h"
 #include "base/Errors.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
@@ -32,14 +32,8 @@ class PagesListsTest : public ::testing::Test {
     site.AddGroup(2, "Ops", /*mark=*/true);
     config = ReadSiteConfig(site.Ini);
     ForgetFileCache();
-    VavData = RequestRecord{};
-    VavData.UserIdText = "5";
-    VavData.UserId = 5;
   }
-  void TearDown() override {
-    VavData = RequestRecord{};
-    ForgetFileCache();
-  }
+  void TearDown() override { ForgetFileCache(); }
 
   // The users' option text with the given None state and selected ids (file order).
   static std::string Users(NoneOption none, const std::set<int32_t>& selected) {
@@ -64,15 +58,13 @@ class PagesListsTest : public ::testing::Test {
 };
 
 TEST_F(PagesListsTest, ExactOptionTextForADayView) {
-  VavData.RequestKind = KindDay;
-  VavData.DayViewData = std::make_unique<DayViewRequest>();
-  VavData.DayViewData->UserIdList = "12";
-  VavData.DayViewData->GroupIdList = std::to_string(Sales);
-  EXPECT_EQ(BuildUserOptions(config),
+  const std::string users = "12";
+  const std::string groups = std::to_string(Sales);
+  EXPECT_EQ(BuildUserOptions(config, SelectionBy(users)),
             "<OPTION VALUE = \"0\">None<OPTION VALUE = \"5\">Anna Berg"
             "<OPTION SELECTED VALUE = \"12\">Per Alm (S)"
             "<OPTION VALUE = \"9\">&quot;&lt;b&gt;Bo&lt;/b&gt;&quot; Ek");
-  EXPECT_EQ(BuildGroupOptions(config),
+  EXPECT_EQ(BuildGroupOptions(config, SelectionBy(groups)),
             "<OPTION VALUE = \"0\">None<OPTION SELECTED VALUE = \"-268435455\">Sales"
             "<OPTION VALUE = \"-268435454\">Ops (S)");
 }
@@ -103,157 +95,114 @@ TEST_F(PagesListsTest, SelectionListWalk) {
       {"blank after id is another text", "5 ", NoneOption::Plain, {}},
   };
   for (const auto& c : cases) {
-    VavData.RequestKind = KindDay;
-    VavData.DayViewData = std::make_unique<DayViewRequest>();
-    VavData.DayViewData->UserIdList = c.List;
-    VavData.DayViewData->GroupIdList = "0";
-    EXPECT_EQ(BuildUserOptions(config), Users(c.None, c.Selected)) << c.Name;
+    const std::string list = c.List;
+    EXPECT_EQ(BuildUserOptions(config, SelectionBy(list)), Users(c.None, c.Selected)) << c.Name;
   }
 }
 
-// One record per kind, filled with distinct lists so the test shows which one is read.
-struct KindCase {
+// How a page marks its lists: by its own lists (views, selection, preferences, edit
+// forms, the view after an add or change), as a new entry's form (the requesting user,
+// no group; its own lists only decide None), or not at all (main page, after a delete).
+enum class Marking { Own, NewForm, Nothing };
+
+struct MarkingCase {
   const char* Name;
-  int32_t Kind;
-  std::string Users;   // the record's user list
-  std::string Groups;  // the record's group list
+  Marking How;
+  std::string Users;   // the page's user list
+  std::string Groups;  // the page's group list
   NoneOption UserNone;
   std::set<int32_t> UsersSelected;
   NoneOption GroupNone;
   std::set<int32_t> GroupsSelected;
 };
 
-template <typename Record>
-void FillLists(std::unique_ptr<Record>& record, const std::string& users, const std::string& groups) {
-  record = std::make_unique<Record>();
-  record->UserIdList = users;
-  record->GroupIdList = groups;
-}
-
-void MakeRecord(int32_t kind, const std::string& users, const std::string& groups) {
-  switch (kind) {
-    case KindDay: FillLists(VavData.DayViewData, users, groups); break;
-    case KindWeek: FillLists(VavData.WeekViewData, users, groups); break;
-    case KindMonth: FillLists(VavData.MonthViewData, users, groups); break;
-    case KindSelect: FillLists(VavData.SelectViewData, users, groups); break;
-    case KindAddAppointmentForm:
-    case KindEditAppointmentForm: FillLists(VavData.AppointmentViewData, users, groups); break;
-    case KindAddNoteForm:
-    case KindEditNoteForm: FillLists(VavData.NoteViewData, users, groups); break;
-    case KindAddDailyForm:
-    case KindEditDailyForm: FillLists(VavData.DailyViewData, users, groups); break;
-    case KindPreferences:
-      VavData.PreferencesViewData = std::make_unique<PreferencesViewRequest>();
-      VavData.PreferencesViewData->Users = users;
-      VavData.PreferencesViewData->Groups = groups;
-      break;
-    case KindAddAppointment:
-    case KindEditAppointment:
-    case KindDeleteAppointment: FillLists(VavData.AppointmentActionData, users, groups); break;
-    case KindAddGeneralNote:
-    case KindEditGeneralNote:
-    case KindDeleteGeneralNote: FillLists(VavData.GeneralNoteActionData, users, groups); break;
-    case KindAddTimedNote:
-    case KindEditTimedNote:
-    case KindDeleteTimedNote: FillLists(VavData.TimedNoteActionData, users, groups); break;
-    case KindAddDaily4:
-    case KindAddDaily5:
-    case KindEditDaily4:
-    case KindEditDaily5:
-    case KindDeleteDaily4:
-    case KindDeleteDaily5: FillLists(VavData.DailyActionData, users, groups); break;
-    case KindSavePreferences:
-      VavData.PreferencesActionData = std::make_unique<PreferencesChange>();
-      VavData.PreferencesActionData->Users = users;
-      VavData.PreferencesActionData->Groups = groups;
-      break;
-    default: break;
+FormSelections SelectionsFor(const MarkingCase& c, const Viewer& viewer) {
+  switch (c.How) {
+    case Marking::Own: return {SelectionBy(c.Users), SelectionBy(c.Groups)};
+    case Marking::NewForm: return FormListSelections(viewer, false, c.Users, c.Groups);
+    case Marking::Nothing: break;
   }
+  return {};
 }
 
-TEST_F(PagesListsTest, SelectionAndNoneElementPerRequestKind) {
+TEST_F(PagesListsTest, SelectionAndNoneElementPerMarking) {
   const std::string sales = std::to_string(Sales);
   const std::string ops = std::to_string(Ops);
-  const KindCase cases[] = {
-      {"day", KindDay, "12", ops, NoneOption::Plain, {12}, NoneOption::Plain, {Ops}},
-      {"week", KindWeek, "9", "0", NoneOption::Plain, {9}, NoneOption::Selected, {}},
-      {"month", KindMonth, "", sales + "," + ops, NoneOption::Selected, {}, NoneOption::Plain, {Sales, Ops}},
-      {"view selection", KindSelect, "5,9", "", NoneOption::Plain, {5, 9}, NoneOption::Selected, {}},
+  const MarkingCase cases[] = {
+      {"day", Marking::Own, "12", ops, NoneOption::Plain, {12}, NoneOption::Plain, {Ops}},
+      {"week", Marking::Own, "9", "0", NoneOption::Plain, {9}, NoneOption::Selected, {}},
+      {"month", Marking::Own, "", sales + "," + ops, NoneOption::Selected, {}, NoneOption::Plain, {Sales, Ops}},
+      {"view selection", Marking::Own, "5,9", "", NoneOption::Plain, {5, 9}, NoneOption::Selected, {}},
       // Add forms select the requesting user (5) and no group; the form's own
       // lists only decide the None element.
-      {"add appointment, empty lists", KindAddAppointmentForm, "", "", NoneOption::Selected, {5}, NoneOption::Selected, {}},
-      {"add appointment, lists given", KindAddAppointmentForm, "12", sales, NoneOption::Plain, {5}, NoneOption::Plain, {}},
-      {"add note, zero lists", KindAddNoteForm, "0", "0", NoneOption::Selected, {5}, NoneOption::Selected, {}},
-      {"add daily", KindAddDailyForm, "9", ops, NoneOption::Plain, {5}, NoneOption::Plain, {}},
-      {"edit appointment", KindEditAppointmentForm, "12", sales, NoneOption::Plain, {12}, NoneOption::Plain, {Sales}},
-      {"edit note", KindEditNoteForm, "0", ops, NoneOption::Selected, {}, NoneOption::Plain, {Ops}},
-      {"edit daily", KindEditDailyForm, "9,12", "", NoneOption::Plain, {9, 12}, NoneOption::Selected, {}},
-      {"preferences", KindPreferences, "9", sales, NoneOption::Plain, {9}, NoneOption::Plain, {Sales}},
-      {"add appointment action", KindAddAppointment, "12", sales, NoneOption::Plain, {12}, NoneOption::Plain, {Sales}},
-      {"edit appointment action", KindEditAppointment, "", ops, NoneOption::Selected, {}, NoneOption::Plain, {Ops}},
-      {"add day note action", KindAddGeneralNote, "9", "", NoneOption::Plain, {9}, NoneOption::Selected, {}},
-      {"edit day note action", KindEditGeneralNote, "5", sales, NoneOption::Plain, {5}, NoneOption::Plain, {Sales}},
-      {"add timed note action", KindAddTimedNote, "12,9", "0", NoneOption::Plain, {9, 12}, NoneOption::Selected, {}},
-      {"edit timed note action", KindEditTimedNote, "0", ops, NoneOption::Selected, {}, NoneOption::Plain, {Ops}},
-      {"daily action 15", KindAddDaily4, "9", ops, NoneOption::Plain, {9}, NoneOption::Plain, {Ops}},
-      {"daily action 16", KindAddDaily5, "12", "", NoneOption::Plain, {12}, NoneOption::Selected, {}},
-      {"daily action 20", KindEditDaily4, "5", sales, NoneOption::Plain, {5}, NoneOption::Plain, {Sales}},
-      {"daily action 21", KindEditDaily5, "", "", NoneOption::Selected, {}, NoneOption::Selected, {}},
+      {"add appointment, empty lists", Marking::NewForm, "", "", NoneOption::Selected, {5}, NoneOption::Selected, {}},
+      {"add appointment, lists given", Marking::NewForm, "12", sales, NoneOption::Plain, {5}, NoneOption::Plain, {}},
+      {"add note, zero lists", Marking::NewForm, "0", "0", NoneOption::Selected, {5}, NoneOption::Selected, {}},
+      {"add daily", Marking::NewForm, "9", ops, NoneOption::Plain, {5}, NoneOption::Plain, {}},
+      {"edit appointment", Marking::Own, "12", sales, NoneOption::Plain, {12}, NoneOption::Plain, {Sales}},
+      {"edit note", Marking::Own, "0", ops, NoneOption::Selected, {}, NoneOption::Plain, {Ops}},
+      {"edit daily", Marking::Own, "9,12", "", NoneOption::Plain, {9, 12}, NoneOption::Selected, {}},
+      {"preferences", Marking::Own, "9", sales, NoneOption::Plain, {9}, NoneOption::Plain, {Sales}},
+      {"add appointment action", Marking::Own, "12", sales, NoneOption::Plain, {12}, NoneOption::Plain, {Sales}},
+      {"edit appointment action", Marking::Own, "", ops, NoneOption::Selected, {}, NoneOption::Plain, {Ops}},
+      {"add day note action", Marking::Own, "9", "", NoneOption::Plain, {9}, NoneOption::Selected, {}},
+      {"edit day note action", Marking::Own, "5", sales, NoneOption::Plain, {5}, NoneOption::Plain, {Sales}},
+      {"add timed note action", Marking::Own, "12,9", "0", NoneOption::Plain, {9, 12}, NoneOption::Selected, {}},
+      {"edit timed note action", Marking::Own, "0", ops, NoneOption::Selected, {}, NoneOption::Plain, {Ops}},
+      {"daily action 15", Marking::Own, "9", ops, NoneOption::Plain, {9}, NoneOption::Plain, {Ops}},
+      {"daily action 16", Marking::Own, "12", "", NoneOption::Plain, {12}, NoneOption::Selected, {}},
+      {"daily action 20", Marking::Own, "5", sales, NoneOption::Plain, {5}, NoneOption::Plain, {Sales}},
+      {"daily action 21", Marking::Own, "", "", NoneOption::Selected, {}, NoneOption::Selected, {}},
       // After a delete, on the main page and after saving preferences: no None
       // element and nothing selected, whatever the record holds.
-      {"main page", KindMain, "", "", NoneOption::Absent, {}, NoneOption::Absent, {}},
-      {"delete appointment", KindDeleteAppointment, "5", sales, NoneOption::Absent, {}, NoneOption::Absent, {}},
-      {"delete day note", KindDeleteGeneralNote, "5", sales, NoneOption::Absent, {}, NoneOption::Absent, {}},
-      {"delete timed note", KindDeleteTimedNote, "", "", NoneOption::Absent, {}, NoneOption::Absent, {}},
-      {"delete daily 25", KindDeleteDaily4, "5", "0", NoneOption::Absent, {}, NoneOption::Absent, {}},
-      {"delete daily 26", KindDeleteDaily5, "5", "0", NoneOption::Absent, {}, NoneOption::Absent, {}},
-      {"save preferences", KindSavePreferences, "5", sales, NoneOption::Absent, {}, NoneOption::Absent, {}},
+      {"main page", Marking::Nothing, "", "", NoneOption::Absent, {}, NoneOption::Absent, {}},
+      {"delete appointment", Marking::Nothing, "5", sales, NoneOption::Absent, {}, NoneOption::Absent, {}},
+      {"delete day note", Marking::Nothing, "5", sales, NoneOption::Absent, {}, NoneOption::Absent, {}},
+      {"delete timed note", Marking::Nothing, "", "", NoneOption::Absent, {}, NoneOption::Absent, {}},
+      {"delete daily 25", Marking::Nothing, "5", "0", NoneOption::Absent, {}, NoneOption::Absent, {}},
+      {"delete daily 26", Marking::Nothing, "5", "0", NoneOption::Absent, {}, NoneOption::Absent, {}},
+      {"save preferences", Marking::Nothing, "5", sales, NoneOption::Absent, {}, NoneOption::Absent, {}},
   };
+  const Viewer viewer{"5", 5, "Berg, Anna", "Post"};
   for (const auto& c : cases) {
-    VavData = RequestRecord{};
-    VavData.UserIdText = "5";
-    VavData.RequestKind = c.Kind;
-    MakeRecord(c.Kind, c.Users, c.Groups);
-    EXPECT_EQ(BuildUserOptions(config), Users(c.UserNone, c.UsersSelected)) << c.Name;
-    EXPECT_EQ(BuildGroupOptions(config), Groups(c.GroupNone, c.GroupsSelected)) << c.Name;
+    const FormSelections selections = SelectionsFor(c, viewer);
+    EXPECT_EQ(BuildUserOptions(config, selections.Users), Users(c.UserNone, c.UsersSelected)) << c.Name;
+    EXPECT_EQ(BuildGroupOptions(config, selections.Groups), Groups(c.GroupNone, c.GroupsSelected)) << c.Name;
   }
 }
 
 TEST_F(PagesListsTest, AddFormSelectsTheUserTextAsIdentified) {
   // The requesting user's text is compared as it came: "05" matches no record.
-  VavData.UserIdText = "05";
-  VavData.RequestKind = KindAddNoteForm;
-  MakeRecord(KindAddNoteForm, "", "");
-  EXPECT_EQ(BuildUserOptions(config), Users(NoneOption::Selected, {}));
+  const Viewer viewer{"05", 5, "Berg, Anna", "Post"};
+  const std::string users, groups;  // the form's lists, empty: None is selected
+  const FormSelections selections = FormListSelections(viewer, false, users, groups);
+  EXPECT_EQ(BuildUserOptions(config, selections.Users), Users(NoneOption::Selected, {}));
 }
 
 TEST_F(PagesListsTest, MissingFileGivesTheSelectedNoneElementAlone) {
   std::remove(UsersAlphaFilePath(site.Admin).c_str());
   std::remove(GroupsAlphaFilePath(site.Admin).c_str());
   ForgetFileCache();
-  for (const int32_t kind : {KindMain, KindDay, KindDeleteAppointment}) {
-    VavData.RequestKind = kind;
-    MakeRecord(kind, "5", std::to_string(Sales));
-    EXPECT_EQ(BuildUserOptions(config), "<OPTION SELECTED VALUE = \"0\">None") << kind;
-    EXPECT_EQ(BuildGroupOptions(config), "<OPTION SELECTED VALUE = \"0\">None") << kind;
+  const std::string users = "5", groups = std::to_string(Sales);
+  for (const FormSelections& selections : {FormSelections{}, FormSelections{SelectionBy(users), SelectionBy(groups)}}) {
+    EXPECT_EQ(BuildUserOptions(config, selections.Users), "<OPTION SELECTED VALUE = \"0\">None");
+    EXPECT_EQ(BuildGroupOptions(config, selections.Groups), "<OPTION SELECTED VALUE = \"0\">None");
   }
 }
 
 TEST_F(PagesListsTest, ShortLastRecordEndsTheRequest) {
   site.WriteFile("admin/users_alpha.data", site.ReadFile("admin/users_alpha.data") + std::string(111, 'x'));
   ForgetFileCache();
-  VavData.RequestKind = KindDay;
-  MakeRecord(KindDay, "5", "0");
-  EXPECT_THROW(BuildUserOptions(config), DiaryError);
-  EXPECT_NO_THROW(BuildGroupOptions(config));
+  const std::string users = "5", groups = "0";
+  EXPECT_THROW(BuildUserOptions(config, SelectionBy(users)), DiaryError);
+  EXPECT_NO_THROW(BuildGroupOptions(config, SelectionBy(groups)));
 }
 
 TEST_F(PagesListsTest, ManyRecordsGiveOneLine) {
   for (int32_t id = 20; id < 220; ++id) site.AddUser(id, "User, Number " + std::to_string(id), "u" + std::to_string(id));
   ForgetFileCache();
-  VavData.RequestKind = KindDay;
-  MakeRecord(KindDay, "219", "0");
-  const std::string options = BuildUserOptions(config);
+  const std::string users = "219";
+  const std::string options = BuildUserOptions(config, SelectionBy(users));
   EXPECT_EQ(options.find_first_of("\r\n"), std::string::npos);
   EXPECT_NE(options.find("<OPTION SELECTED VALUE = \"219\">Number 219 User"), std::string::npos);
   EXPECT_NE(options.find("<OPTION VALUE = \"20\">Number 20 User<"), std::string::npos);
@@ -262,15 +211,14 @@ TEST_F(PagesListsTest, ManyRecordsGiveOneLine) {
 TEST_F(PagesListsTest, ListsAndCheckboxesShowPeopleFirstNamesFirstAndGroupsAsStored) {
   site.AddGroup(3, "North, Sales");
   ForgetFileCache();
-  VavData.RequestKind = KindDay;
-  MakeRecord(KindDay, "5", std::to_string(AdminSite::GroupId(3)));
+  const std::string users = "5";
   const std::string north = std::to_string(AdminSite::GroupId(3));
-  EXPECT_NE(BuildGroupOptions(config).find("<OPTION SELECTED VALUE = \"" + north + "\">North, Sales"),
+  EXPECT_NE(BuildGroupOptions(config, SelectionBy(north)).find("<OPTION SELECTED VALUE = \"" + north + "\">North, Sales"),
             std::string::npos);
-  EXPECT_NE(BuildGroupCheckboxes(config).find("value=\"" + north + "\" checked> North, Sales</label>"),
+  EXPECT_NE(BuildGroupCheckboxes(config, SelectionBy(north)).find("value=\"" + north + "\" checked> North, Sales</label>"),
             std::string::npos);
   EXPECT_EQ(
-      BuildUserCheckboxes(config),
+      BuildUserCheckboxes(config, SelectionBy(users)),
       "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"5\" checked> Anna Berg</label>"
       "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"12\"> Per Alm (S)</label>"
       "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"9\"> "
@@ -289,9 +237,8 @@ TEST_F(PagesListsTest, LongNameIsCutAtItsLengthByte) {
   record[0] = static_cast<char>(200);
   site.WriteFile("admin/users_alpha.data", record);
   ForgetFileCache();
-  VavData.RequestKind = KindDay;
-  MakeRecord(KindDay, "30", "0");
-  EXPECT_EQ(BuildUserOptions(config),
+  const std::string users = "30";
+  EXPECT_EQ(BuildUserOptions(config, SelectionBy(users)),
             "<OPTION VALUE = \"0\">None<OPTION SELECTED VALUE = \"30\">" + std::string(50, 'n'));
 }
 

@@ -22,16 +22,10 @@ class StoreTest : public ::testing::Test {
   void SetUp() override {
     site = ReadSiteConfig(Site.Ini);
     site.ScriptUrl = "/cgi-bin/orvo";
-    VavData = RequestRecord{};
-    VavData.UserIdText = "7";
-    VavData.UserId = 7;
     ForgetFileCache();
   }
 
-  void TearDown() override {
-    VavData = RequestRecord{};
-    ForgetFileCache();
-  }
+  void TearDown() override { ForgetFileCache(); }
 
   static int32_t SlotIndex(const TextDate& date, int32_t daySlot) {
     return *LayoutSlotIndex(date.Month.Value, date.Day.Value, daySlot);

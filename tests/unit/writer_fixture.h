@@ -41,15 +41,16 @@ class WriterTest : public ::testing::Test {
 
   void SetUp() override {
     site = ReadSiteConfig(Site.Ini);
-    VavData = RequestRecord{};
     ForgetFileCache();
     for (int32_t user : {1, 2, 3, 4}) Site.AddUser(user, "User, " + std::to_string(user), "u" + std::to_string(user));
   }
 
-  void TearDown() override {
-    VavData = RequestRecord{};
-    ForgetFileCache();
-  }
+  void TearDown() override { ForgetFileCache(); }
+
+  // The action records the helpers below fill, one of each type, as a request would bring.
+  AppointmentChange AppointmentRecord;
+  TimedNoteChange TimedNoteRecord;
+  GeneralNoteChange DayNoteRecord;
 
   std::string Folder(int32_t id) const { return "diary/" + std::to_string(id) + "/"; }
   std::string YearFile(int32_t id, int year) const {
@@ -59,23 +60,23 @@ class WriterTest : public ::testing::Test {
 
   // The store calls an action makes for one participant, from the record filled below.
   void WriteAppointmentOf(int32_t id) {
-    const auto& action = *VavData.AppointmentActionData;
+    const auto& action = AppointmentRecord;
     WriteAppointment(site, id, NewPlaceOf(action), action.Duration.Value, action.Entry);
   }
   void RemoveAppointmentOf(int32_t id) {
-    const auto& action = *VavData.AppointmentActionData;
+    const auto& action = AppointmentRecord;
     if (StillListed(action, id)) RemoveAppointment(site, id, OldPlaceOf(action));
   }
   void RemoveTimedNoteOf(int32_t id) {
-    const auto& action = *VavData.TimedNoteActionData;
+    const auto& action = TimedNoteRecord;
     if (StillListed(action, id)) RemoveTimedNote(site, id, OldPlaceOf(action));
   }
   void WriteDayNoteOf(int32_t id) {
-    const auto& action = *VavData.GeneralNoteActionData;
+    const auto& action = DayNoteRecord;
     WriteDayNote(site, id, NewPlaceOf(action), action.Entry);
   }
   void RemoveDayNoteOf(int32_t id) {
-    const auto& action = *VavData.GeneralNoteActionData;
+    const auto& action = DayNoteRecord;
     if (StillListed(action, id)) RemoveDayNote(site, id, OldPlaceOf(action));
   }
   void WriteTimedNoteAt(int32_t id, const TextDate& date, int32_t slot, const std::string& entryIdText,
@@ -86,9 +87,8 @@ class WriterTest : public ::testing::Test {
   // An appointment action record of the given kind; old values as for an edit of the same entry.
   AppointmentChange& Appointment(int32_t kind, TextDate date, int32_t start, int32_t duration,
                                       const std::string& users, const std::string& groups = "") {
-    VavData.RequestKind = kind;
-    VavData.AppointmentActionData = std::make_unique<AppointmentChange>();
-    auto& action = *VavData.AppointmentActionData;
+    AppointmentRecord = AppointmentChange{};
+    auto& action = AppointmentRecord;
     action.Verb = VerbOfKind(kind);
     action.Date = date;
     action.OldDate = date;
@@ -105,9 +105,8 @@ class WriterTest : public ::testing::Test {
   }
 
   TimedNoteChange& TimedNote(int32_t kind, TextDate date, int32_t start, const std::string& users) {
-    VavData.RequestKind = kind;
-    VavData.TimedNoteActionData = std::make_unique<TimedNoteChange>();
-    auto& action = *VavData.TimedNoteActionData;
+    TimedNoteRecord = TimedNoteChange{};
+    auto& action = TimedNoteRecord;
     action.Verb = VerbOfKind(kind);
     action.Date = action.OldDate = date;
     action.Start = action.StartOld = Number(start);
@@ -119,9 +118,8 @@ class WriterTest : public ::testing::Test {
   }
 
   GeneralNoteChange& DayNote(int32_t kind, TextDate date, const std::string& users, const std::string& groups = "") {
-    VavData.RequestKind = kind;
-    VavData.GeneralNoteActionData = std::make_unique<GeneralNoteChange>();
-    auto& action = *VavData.GeneralNoteActionData;
+    DayNoteRecord = GeneralNoteChange{};
+    auto& action = DayNoteRecord;
     action.Verb = VerbOfKind(kind);
     action.Date = action.OldDate = date;
     action.EntryIdOld = Number(-1);
