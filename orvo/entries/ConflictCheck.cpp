@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "orvo/request/Records.h"
+#include "orvo/entries/Changes.h"
 #include "base/Errors.h"
 #include "orvo/request/Params.h"
 #include "orvo/store/FileOps.h"

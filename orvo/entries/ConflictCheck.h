@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "orvo/request/Records.h"
+#include "orvo/entries/Changes.h"
 
 #include "orvo/store/EntryLists.h"
 #include "orvo/store/SiteConfig.h"

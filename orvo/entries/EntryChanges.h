@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "orvo/entries/ConflictCheck.h"
-#include "orvo/request/Records.h"
+#include "orvo/entries/Changes.h"
 #include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "orvo/entries/ConflictCheck.h"
-#include "orvo/request/Records.h"
+#include "orvo/entries/Changes.h"
 #include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "orvo/request/Records.h"
+#include "orvo/entries/Changes.h"
 #include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"

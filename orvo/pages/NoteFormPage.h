@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "orvo/request/Records.h"
+#include "orvo/views/ViewRequests.h"
 #include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"

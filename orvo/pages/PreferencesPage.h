@@ -1,6 +1,7 @@
 #pragma once
 
-#include "orvo/request/Records.h"
+#include "orvo/entries/Changes.h"
+#include "orvo/views/ViewRequests.h"
 #include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"

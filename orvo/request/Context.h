@@ -6,7 +6,6 @@
 #include <string>
 
 #include "orvo/calendar/Kinds.h"
-#include "orvo/request/Records.h"
 #include "orvo/views/FeedView.h"
 
 // Request kinds as numbers, until the request record holds a RequestKind.

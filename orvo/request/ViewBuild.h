@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "orvo/request/Parsed.h"
-#include "orvo/request/Records.h"
+#include "orvo/views/ViewRequests.h"
 #include "orvo/store/SiteConfig.h"
 
 // A parser's two refusals: error005 (a parameter is missing) or error004 (a parameter

@@ -1,4 +1,4 @@
-// The typed requests: one record per request kind (or group of kinds), made by its parser.
+// The view and form requests: what a view or a form page is asked to show, made by its parser.
 #pragma once
 
 #include <array>
@@ -48,13 +48,6 @@ struct SelectViewRequest {
   std::string UserIdList;
   std::string GroupIdList;
   std::string ViewOld;
-};
-
-// The entry ids a clashing new appointment was stored as (timed notes, one a day).
-struct NoteIds {
-  int32_t First = 0;
-  int32_t Last = -1;
-  bool Empty() const { return Last < First; }
 };
 
 // Where the entry a change form shows stands, when the form proposes another place
@@ -114,75 +107,4 @@ struct PreferencesViewRequest {
   std::string Users;
   std::string Groups;
   int32_t Refresh = 60;
-};
-
-// What an entry action does with its entry.
-enum class EntryVerb { Add, Edit, Delete };
-
-struct AppointmentChange {
-  EntryVerb Verb = EntryVerb::Add;
-  int32_t BaseId = 0;  // set by the action from LastEntry
-  TextDate Date;
-  TextDate OldDate;
-  TextNumber Start;
-  TextNumber StartOld;
-  TextNumber Duration;
-  TextNumber DurationOld;
-  TextNumber EntryId;  // set by the action
-  TextNumber EntryIdOld;
-  std::string UserIdList;
-  std::string UserIdListOld;
-  std::string UserIdListView;
-  std::string GroupIdList;
-  std::string GroupIdListOld;
-  std::string GroupIdListView;
-  std::string ViewOld;
-  std::string Entry;
-  NoteIds ReplacedNotes;  // request: the notes a clashing add left, which this add replaces
-  NoteIds StoredNotes;    // set by a clashing add: the notes it was stored as
-};
-
-struct GeneralNoteChange {
-  EntryVerb Verb = EntryVerb::Add;
-  int32_t BaseId = 0;
-  TextDate Date;
-  TextDate OldDate;
-  TextNumber EntryId;
-  TextNumber EntryIdOld;
-  std::string UserIdList;
-  std::string UserIdListOld;
-  std::string UserIdListView;
-  std::string GroupIdList;
-  std::string GroupIdListOld;
-  std::string GroupIdListView;
-  std::string ViewOld;
-  std::string Entry;
-};
-
-struct TimedNoteChange {
-  EntryVerb Verb = EntryVerb::Add;
-  int32_t BaseId = 0;
-  TextDate Date;
-  TextDate OldDate;
-  TextNumber Start;
-  TextNumber StartOld;
-  TextNumber EntryId;
-  TextNumber EntryIdOld;
-  std::string UserIdList;
-  std::string UserIdListOld;
-  std::string UserIdListView;
-  std::string GroupIdList;
-  std::string GroupIdListOld;
-  std::string GroupIdListView;
-  std::string ViewOld;
-  std::string Entry;
-};
-
-// The same fields as the appointment action, filled differently (see its parser).
-struct DailyChange : AppointmentChange {};
-
-struct PreferencesChange {
-  std::string Users;
-  std::string Groups;
-  int32_t Refresh = -1;  // -1 when "refreshrate" is not an integer
 };
