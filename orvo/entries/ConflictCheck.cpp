@@ -5,7 +5,7 @@
 
 #include "orvo/entries/Changes.h"
 #include "base/Errors.h"
-#include "orvo/request/Params.h"
+#include "orvo/calendar/Dates.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/Loading.h"

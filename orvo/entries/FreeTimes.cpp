@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "orvo/calendar/TimeGrid.h"
-#include "orvo/pages/Template.h"
 #include "base/Errors.h"
 #include "base/IniFile.h"
 #include "orvo/store/SiteConfig.h"
@@ -56,76 +55,6 @@ void MarkBusy(const SiteConfig& site, const AppointmentChange& action, int32_t i
     position = Position{0, 0};
     ++year;
   }
-}
-
-std::string PercentEncoded(const std::string& text) {
-  static const char* const Hex = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-        byte == '-' || byte == '_' || byte == '.' || byte == ',') {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += Hex[byte >> 4];
-      encoded += Hex[byte & 0xF];
-    }
-  }
-  return encoded;
-}
-
-// The appointment form at the free time, filled with the action's values. After a
-// change, it is the change form of the same entry (saving moves it); after an add, the
-// form for a new appointment that replaces the notes the add was stored as.
-std::string FormLink(const SiteConfig& site, const std::string& userIdText, const AppointmentChange& action,
-                     const FreeTime& free) {
-  const bool changing = action.Verb == EntryVerb::Edit;
-  std::vector<std::pair<std::string, std::string>> pairs = {
-      {"view", changing ? "Edit_Appointment" : "Add_Appointment"},
-      {"userid", userIdText},
-      {"year", free.Date.Year.Text},
-      {"month", free.Date.Month.Text},
-      {"day", free.Date.Day.Text},
-      {"timeslot", NumberText(free.Slot)},
-      {"duration", NumberText(action.Duration.Value)},
-      {"entryid", changing ? action.EntryIdOld.Text : "None"},
-      {"viewold", action.ViewOld},
-      {"useridlist", action.UserIdList},
-      {"groupidlist", action.GroupIdList},
-      {"useridlistview", action.UserIdListView},
-      {"groupidlistview", action.GroupIdListView},
-      {"entry", action.Entry},
-  };
-  if (changing) {
-    pairs.insert(pairs.end(), {{"yearold", action.OldDate.Year.Text},
-                               {"monthold", action.OldDate.Month.Text},
-                               {"dayold", action.OldDate.Day.Text},
-                               {"startold", action.StartOld.Text},
-                               {"durationold", action.DurationOld.Text},
-                               {"useridlistold", action.UserIdListOld},
-                               {"groupidlistold", action.GroupIdListOld}});
-  } else if (!action.StoredNotes.Empty()) {
-    pairs.push_back({"clashnotes", NumberText(action.StoredNotes.First) + "-" + NumberText(action.StoredNotes.Last)});
-  }
-  std::string query;
-  for (const auto& [name, value] : pairs) query += (query.empty() ? "" : "&amp;") + name + "=" + PercentEncoded(value);
-  return OrvoPathValue(site) + "?" + query;
-}
-
-std::string FreeTimeText(const FreeTime& free, int32_t duration) {
-  const int32_t end = free.Slot + duration;
-  // The last quarter's day; an end at midnight shows as 24:00 of the day before.
-  const int32_t endDay = (end - 1) / SlotsPerDay;
-  std::string text = std::string(DayNames[WeekdayNumber(free.Date)]) + " " + free.Date.Day.Text + " " +
-                     free.Date.Month.Text + " " + free.Date.Year.Text + ", " + SlotTimeText(free.Slot) + " - ";
-  if (endDay > 0) {
-    TextDate endDate = free.Date;
-    StepForward(endDate, endDay);
-    text += std::string(DayNames[WeekdayNumber(endDate)]) + " " + endDate.Day.Text + " " + endDate.Month.Text + " " +
-            endDate.Year.Text + ", ";
-  }
-  return text + SlotTimeText(end - endDay * SlotsPerDay);
 }
 
 }  // namespace
@@ -186,18 +115,9 @@ std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, const AppointmentCha
   return found;
 }
 
-std::string FreeTimeItems(const SiteConfig& site, const std::string& userIdText, const AppointmentChange& action,
-                          const CheckList& list) {
+std::vector<FreeTime> FreeTimesFor(const SiteConfig& site, const AppointmentChange& action, const CheckList& list) {
   std::vector<int32_t> ids;
   for (const CheckEntry& entry : list)
     if (std::find(ids.begin(), ids.end(), entry.Id) == ids.end()) ids.push_back(entry.Id);
-  const std::vector<FreeTime> found =
-      FindFreeTimes(site, action, ids, ReadWorkingHours(site));
-  if (found.empty())
-    return "<LI>No time in the next " + NumberText(FreeTimesDays) +
-           " days is free for everyone for the whole appointment within working hours.";
-  std::string items;
-  for (const FreeTime& free : found)
-    items += "<LI><A HREF = \"" + FormLink(site, userIdText, action, free) + "\">" + FreeTimeText(free, action.Duration.Value) + "</A>";
-  return items;
+  return FindFreeTimes(site, action, ids, ReadWorkingHours(site));
 }

@@ -36,7 +36,6 @@ struct FreeTime {
 std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, const AppointmentChange& action,
                                      const std::vector<int32_t>& ids, const WorkingHours& hours);
 
-// The page text for a clashing appointment action: one list item with a link (for the
-// user userIdText) to the filled appointment form per free time, or one saying none was found.
-std::string FreeTimeItems(const SiteConfig& site, const std::string& userIdText, const AppointmentChange& action,
-                          const CheckList& list);
+// The free times for a clashing appointment action: every participant of the check list,
+// once each, within the site's working hours.
+std::vector<FreeTime> FreeTimesFor(const SiteConfig& site, const AppointmentChange& action, const CheckList& list);

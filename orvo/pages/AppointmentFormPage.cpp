@@ -3,7 +3,7 @@
 #include "orvo/pages/AppointmentFormPage.h"
 
 #include "orvo/calendar/TimeGrid.h"
-#include "orvo/entries/FormValues.h"
+#include "orvo/pages/FormValues.h"
 #include "orvo/pages/Template.h"
 
 Answer WriteAppointmentForm(const SiteConfig& site, const Viewer& viewer, const AppointmentFormRequest& form) {

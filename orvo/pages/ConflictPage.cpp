@@ -5,7 +5,7 @@
 #include "orvo/views/Names.h"
 #include "orvo/pages/Template.h"
 #include "base/Errors.h"
-#include "orvo/request/Identity.h"
+#include "orvo/store/AdminNames.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/ListHelpers.h"
 
@@ -35,6 +35,80 @@ std::string ClashItem(const SiteConfig& site, const Viewer& viewer, const CheckE
 
 // The block between a pair of markers shows only for its own verb.
 std::string MarkerUnless(bool shown, const char* marker) { return shown ? std::string() : std::string(marker); }
+
+// A free time link's argument: as UrlArgument, with "~" percent-encoded too.
+std::string FreeTimeArgument(const std::string& text) {
+  std::string argument;
+  for (const char c : UrlArgument(text)) argument += c == '~' ? std::string("%7E") : std::string(1, c);
+  return argument;
+}
+
+// The appointment form at the free time, filled with the action's values. After a
+// change, it is the change form of the same entry (saving moves it); after an add, the
+// form for a new appointment that replaces the notes the add was stored as.
+std::string FormLink(const SiteConfig& site, const std::string& userIdText, const AppointmentChange& action,
+                     const FreeTime& free) {
+  const bool changing = action.Verb == EntryVerb::Edit;
+  std::vector<std::pair<std::string, std::string>> pairs = {
+      {"view", changing ? "Edit_Appointment" : "Add_Appointment"},
+      {"userid", userIdText},
+      {"year", free.Date.Year.Text},
+      {"month", free.Date.Month.Text},
+      {"day", free.Date.Day.Text},
+      {"timeslot", NumberText(free.Slot)},
+      {"duration", NumberText(action.Duration.Value)},
+      {"entryid", changing ? action.EntryIdOld.Text : "None"},
+      {"viewold", action.ViewOld},
+      {"useridlist", action.UserIdList},
+      {"groupidlist", action.GroupIdList},
+      {"useridlistview", action.UserIdListView},
+      {"groupidlistview", action.GroupIdListView},
+      {"entry", action.Entry},
+  };
+  if (changing) {
+    pairs.insert(pairs.end(), {{"yearold", action.OldDate.Year.Text},
+                               {"monthold", action.OldDate.Month.Text},
+                               {"dayold", action.OldDate.Day.Text},
+                               {"startold", action.StartOld.Text},
+                               {"durationold", action.DurationOld.Text},
+                               {"useridlistold", action.UserIdListOld},
+                               {"groupidlistold", action.GroupIdListOld}});
+  } else if (!action.StoredNotes.Empty()) {
+    pairs.push_back({"clashnotes", NumberText(action.StoredNotes.First) + "-" + NumberText(action.StoredNotes.Last)});
+  }
+  std::string query;
+  for (const auto& [name, value] : pairs) query += (query.empty() ? "" : "&amp;") + name + "=" + FreeTimeArgument(value);
+  return OrvoPathValue(site) + "?" + query;
+}
+
+std::string FreeTimeText(const FreeTime& free, int32_t duration) {
+  const int32_t end = free.Slot + duration;
+  // The last quarter's day; an end at midnight shows as 24:00 of the day before.
+  const int32_t endDay = (end - 1) / SlotsPerDay;
+  std::string text = std::string(DayNames[WeekdayNumber(free.Date)]) + " " + free.Date.Day.Text + " " +
+                     free.Date.Month.Text + " " + free.Date.Year.Text + ", " + SlotTimeText(free.Slot) + " - ";
+  if (endDay > 0) {
+    TextDate endDate = free.Date;
+    StepForward(endDate, endDay);
+    text += std::string(DayNames[WeekdayNumber(endDate)]) + " " + endDate.Day.Text + " " + endDate.Month.Text + " " +
+            endDate.Year.Text + ", ";
+  }
+  return text + SlotTimeText(end - endDay * SlotsPerDay);
+}
+
+// One list item with a link to the filled appointment form per free time, or one saying
+// none was found.
+std::string FreeTimeItems(const SiteConfig& site, const std::string& userIdText, const AppointmentChange& action,
+                          const CheckList& list) {
+  const std::vector<FreeTime> found = FreeTimesFor(site, action, list);
+  if (found.empty())
+    return "<LI>No time in the next " + NumberText(FreeTimesDays) +
+           " days is free for everyone for the whole appointment within working hours.";
+  std::string items;
+  for (const FreeTime& free : found)
+    items += "<LI><A HREF = \"" + FormLink(site, userIdText, action, free) + "\">" + FreeTimeText(free, action.Duration.Value) + "</A>";
+  return items;
+}
 
 }  // namespace
 

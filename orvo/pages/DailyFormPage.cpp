@@ -1,7 +1,7 @@
 // The daily form: an entry of whole days, new (kind 7) or existing (kind 10).
 #include "orvo/pages/DailyFormPage.h"
 
-#include "orvo/entries/FormValues.h"
+#include "orvo/pages/FormValues.h"
 #include "orvo/pages/Template.h"
 
 Answer WriteDailyForm(const SiteConfig& site, const Viewer& viewer, const DailyFormRequest& form) {

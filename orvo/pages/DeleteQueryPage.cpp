@@ -3,11 +3,10 @@
 #include "orvo/pages/DeleteQueryPage.h"
 
 #include "orvo/views/Names.h"
+#include "orvo/views/ViewRequests.h"
 #include "orvo/pages/Template.h"
 #include "base/Errors.h"
-#include "orvo/request/Identity.h"
-#include "orvo/request/Params.h"
-#include "orvo/request/ViewBuild.h"
+#include "orvo/store/AdminNames.h"
 #include "orvo/store/ListHelpers.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "orvo/pages/NoteFormPage.h"
 
 #include "orvo/calendar/TimeGrid.h"
-#include "orvo/entries/FormValues.h"
+#include "orvo/pages/FormValues.h"
 #include "orvo/pages/Template.h"
 
 std::string NoteTypeOptions(const NoteFormRequest& form) {

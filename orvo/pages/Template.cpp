@@ -6,7 +6,6 @@
 
 #include "base/Errors.h"
 
-#include "orvo/request/Context.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 

@@ -1,6 +1,6 @@
 #include "orvo/request/FeedParser.h"
 
-#include "orvo/request/Identity.h"
+#include "orvo/store/Preferences.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
 #include "orvo/pages/FeedPage.h"

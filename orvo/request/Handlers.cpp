@@ -19,8 +19,9 @@
 #include "orvo/pages/WeekPage.h"
 #include "orvo/request/Answer.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Identity.h"
 #include "orvo/request/ViewBuild.h"
+#include "orvo/store/FileOps.h"
+#include "orvo/store/Preferences.h"
 #include "orvo/views/FeedView.h"
 #include "orvo/pages/FeedPage.h"
 
@@ -200,7 +201,13 @@ Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyChange& request
 }
 
 Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesChange& request, const TextDate&) {
-  return SavePreferences(site, viewer, request);
+  SaveViewPreferences(site, viewer, request.Users, request.Groups, request.Refresh);
+  // The main page is not rewritten: the browser goes to the one last written. A user
+  // who never opened it would land on a missing page, so only then is it written.
+  const std::string mainPage = "diary2.htm";
+  if (!FileExists(site.DiaryPath + viewer.IdText + "/" + mainPage) && FileExists(site.DiaryPath + mainPage))
+    WriteMainPage(site, viewer);
+  return Answer("/diary/" + viewer.IdText + "/" + mainPage);
 }
 
 Answer Handle(const SiteConfig& site, const Viewer& viewer, FeedQuery& request, const TextDate& today) {

@@ -53,10 +53,6 @@ std::optional<Viewer> IdentityAgreeingWithLogin(const SiteConfig& site, const st
 
 }  // namespace
 
-std::string PreferenceFilePath(const SiteConfig& site, const std::string& userIdText) {
-  return site.AdminPath + userIdText + ".ini";
-}
-
 std::optional<Viewer> EstablishIdentity(const SiteConfig& site, std::string& workingText) {
   bool named = false;
   std::optional<Viewer> viewer = IdentityFromRequest(site, workingText, named);
@@ -72,10 +68,4 @@ std::optional<Viewer> EstablishIdentity(const SiteConfig& site, std::string& wor
   if (method.Found) IniWriteString(SessionFilePath(site, *viewer), "Config", "Form method", method.Value);
   viewer->FormMethod = IniFile::Read(SessionFilePath(site, *viewer)).String("Config", "Form method", "Post");
   return viewer;
-}
-
-ViewPreferences ReadViewPreferences(const SiteConfig& site, const Viewer& viewer) {
-  const IniFile file = IniFile::Read(PreferenceFilePath(site, viewer.IdText));
-  return {file.String("View", "users", viewer.IdText), file.String("View", "groups", "0"),
-          file.Integer("View", "refresh", 60)};
 }

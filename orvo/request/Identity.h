@@ -12,14 +12,3 @@
 // Who is asking, with their name and the form method of their session.ini; nullopt:
 // error002. "methodtouse" is stored in session.ini first.
 std::optional<Viewer> EstablishIdentity(const SiteConfig& site, std::string& workingText);
-
-// A user's preference file: site.AdminPath + userIdText + ".ini".
-std::string PreferenceFilePath(const SiteConfig& site, const std::string& userIdText);
-
-// What the preference file chooses for the calendar views, read once.
-struct ViewPreferences {
-  std::string Users;   // key "users", else the viewer's own id
-  std::string Groups;  // key "groups", else "0"
-  int32_t Refresh;     // key "refresh", else 60
-};
-ViewPreferences ReadViewPreferences(const SiteConfig& site, const Viewer& viewer);

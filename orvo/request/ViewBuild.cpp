@@ -1,6 +1,5 @@
 #include "orvo/request/ViewBuild.h"
 
-#include "orvo/request/Identity.h"
 #include "orvo/request/Params.h"
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/ListHelpers.h"

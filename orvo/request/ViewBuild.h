@@ -47,25 +47,6 @@ DayViewRequest BuildDayView(const SiteConfig& site, const TextDate& date, const 
 WeekViewRequest BuildWeekView(const SiteConfig& site, const TextDate& date, const std::string& userIdList,
                               const std::string& groupIdList, int32_t refresh);
 
-// The list fields that entry forms, entry actions and the delete query share: the
-// record types differ, the field names are the same.
-template <typename Target, typename Source>
-void CopyFormLists(Target& target, const Source& source) {
-  target.UserIdList = source.UserIdList;
-  target.UserIdListView = source.UserIdListView;
-  target.GroupIdList = source.GroupIdList;
-  target.GroupIdListView = source.GroupIdListView;
-  target.ViewOld = source.ViewOld;
-}
-
-// The form lists plus the lists the entry had before an edit.
-template <typename Target, typename Source>
-void CopyActionLists(Target& target, const Source& source) {
-  CopyFormLists(target, source);
-  target.UserIdListOld = source.UserIdListOld;
-  target.GroupIdListOld = source.GroupIdListOld;
-}
-
 // The owner whose copy an entry form shows: the first item of the user list, else the
 // first item of the group list ("" when both are empty).
 std::string FirstOwner(const std::string& userIdList, const std::string& groupIdList);

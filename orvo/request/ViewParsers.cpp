@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/IniFile.h"
-#include "orvo/request/Identity.h"
+#include "orvo/store/Preferences.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
 #include "orvo/store/DayNotes.h"

@@ -9,6 +9,25 @@
 #include "orvo/calendar/Dates.h"
 #include "orvo/store/EntryLists.h"
 
+// The list fields that entry forms, entry actions and the delete query share: the
+// record types differ, the field names are the same.
+template <typename Target, typename Source>
+void CopyFormLists(Target& target, const Source& source) {
+  target.UserIdList = source.UserIdList;
+  target.UserIdListView = source.UserIdListView;
+  target.GroupIdList = source.GroupIdList;
+  target.GroupIdListView = source.GroupIdListView;
+  target.ViewOld = source.ViewOld;
+}
+
+// The form lists plus the lists the entry had before an edit.
+template <typename Target, typename Source>
+void CopyActionLists(Target& target, const Source& source) {
+  CopyFormLists(target, source);
+  target.UserIdListOld = source.UserIdListOld;
+  target.GroupIdListOld = source.GroupIdListOld;
+}
+
 struct DayViewRequest {
   TextDate Date;
   TextDate PreviousDay;

@@ -8,7 +8,7 @@
 #include "admin/AdminFiles.h"
 #include "orvo/pages/Lists.h"
 #include "orvo/request/Context.h"
-#include "orvo/request/Identity.h"
+#include "orvo/store/AdminNames.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 

@@ -8,7 +8,7 @@
 #include "Harness.h"
 #include "orvo/pages/Lists.h"
 #include "orvo/views/Names.h"
-#include "orvo/entries/FormValues.h"
+#include "orvo/pages/FormValues.h"
 #include "base/Errors.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"

@@ -1,4 +1,4 @@
-#include "orvo/entries/FormValues.h"
+#include "orvo/pages/FormValues.h"
 
 #include "orvo/calendar/TimeGrid.h"
 #include "orvo/entries/FormTokens.h"

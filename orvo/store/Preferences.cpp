@@ -1,0 +1,31 @@
+#include "orvo/store/Preferences.h"
+
+#include "base/Errors.h"
+#include "base/IniFile.h"
+#include "orvo/calendar/Dates.h"
+
+namespace {
+
+bool HoldsLineBreak(const std::string& value) { return value.find_first_of("\r\n") != std::string::npos; }
+
+}  // namespace
+
+std::string PreferenceFilePath(const SiteConfig& site, const std::string& userIdText) {
+  return site.AdminPath + userIdText + ".ini";
+}
+
+ViewPreferences ReadViewPreferences(const SiteConfig& site, const Viewer& viewer) {
+  const IniFile file = IniFile::Read(PreferenceFilePath(site, viewer.IdText));
+  return {file.String("View", "users", viewer.IdText), file.String("View", "groups", "0"),
+          file.Integer("View", "refresh", 60)};
+}
+
+void SaveViewPreferences(const SiteConfig& site, const Viewer& viewer, const std::string& users,
+                         const std::string& groups, int32_t refresh) {
+  const std::string path = PreferenceFilePath(site, viewer.IdText);
+  if (HoldsLineBreak(users) || HoldsLineBreak(groups))
+    throw DiaryError("Preference value with a line break refused for " + path);
+  IniWriteString(path, "View", "users", users);
+  IniWriteString(path, "View", "groups", groups);
+  if (refresh >= 0) IniWriteString(path, "View", "refresh", NumberText(refresh));
+}

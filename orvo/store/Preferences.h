@@ -1,0 +1,25 @@
+// A user's preference file (admin folder, "<user id>.ini"): what the calendar views show.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "orvo/store/SiteConfig.h"
+#include "orvo/store/Viewer.h"
+
+// A user's preference file: site.AdminPath + userIdText + ".ini".
+std::string PreferenceFilePath(const SiteConfig& site, const std::string& userIdText);
+
+// What the preference file chooses for the calendar views, read once.
+struct ViewPreferences {
+  std::string Users;   // key "users", else the viewer's own id
+  std::string Groups;  // key "groups", else "0"
+  int32_t Refresh;     // key "refresh", else 60
+};
+ViewPreferences ReadViewPreferences(const SiteConfig& site, const Viewer& viewer);
+
+// Writes the viewer's choice of users and groups, and refresh unless it is negative (a
+// rate that was not a number keeps the one saved before). A value with a line break is
+// refused (DiaryError) before the first write, so the file stays as it was.
+void SaveViewPreferences(const SiteConfig& site, const Viewer& viewer, const std::string& users,
+                         const std::string& groups, int32_t refresh);
