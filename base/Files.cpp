@@ -1,13 +1,16 @@
 #include "base/Files.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 #include <cstring>
-#include <random>
+#include <memory>
 
 #include "base/Errors.h"
 #include "base/UniqueFd.h"
@@ -24,14 +27,28 @@ std::string NameOf(const std::string& path) { return path.substr(path.rfind('/')
   ThrowFileError(operation, path);
 }
 
+// Six random letters from the system. Asked for each name: a process writes a handful of
+// files, and a generator of its own would cost more to set up than all of those calls.
+std::string RandomLetters() {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6] = {};
+  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    // No entropy yet (early boot): the clock still makes a reused pid's names differ.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t mixed = static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(now.tv_sec);
+    for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(mixed >>= 8);
+  }
+  std::string salt;
+  for (const unsigned char byte : bytes) salt += letters[byte % (sizeof letters - 1)];
+  return salt;
+}
+
 // This process's pid and counter, plus random letters: no later process that gets the
 // same pid meets the name again.
 std::string TemporaryNameBeside(const std::string& path) {
   static std::atomic<unsigned> counter{0};
-  static std::mt19937 random(std::random_device{}() ^ static_cast<unsigned>(getpid()));
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string salt;
-  for (int index = 0; index < 6; ++index) salt += letters[random() % (sizeof letters - 1)];
+  const std::string salt = RandomLetters();
   return FolderOf(path) + "." + NameOf(path) + "." + std::to_string(getpid()) + "." + std::to_string(counter++) +
          "." + salt + ".tmp";
 }
@@ -51,18 +68,21 @@ bool FolderExists(const std::string& path) {
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 bool ReadAll(int fd, std::string& bytes) {
-  char buffer[65536];
+  // On the heap, not the stack: the heap's pages are already mapped, while each fresh
+  // stack page that a read fills costs a page fault, at every call depth anew.
+  constexpr size_t BufferSize = 65536;
+  const std::unique_ptr<char[]> buffer(new char[BufferSize]);
   for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
+    const ssize_t got = read(fd, buffer.get(), BufferSize);
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (got == 0) return true;
-    bytes.append(buffer, static_cast<size_t>(got));
+    bytes.append(buffer.get(), static_cast<size_t>(got));
     // A regular file's read comes back short only at its end: a store text is read
     // with one call, not two.
-    if (static_cast<size_t>(got) < sizeof buffer) return true;
+    if (static_cast<size_t>(got) < BufferSize) return true;
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <sstream>
 #include <vector>
 
 #include "base/Ascii.h"
@@ -26,12 +25,16 @@ std::string Trim(const std::string& text) {
 std::optional<std::vector<std::string>> ReadIniLines(const std::string& path, AtLink atLink) {
   const auto bytes = ReadWholeFile(path, atLink);
   if (!bytes) return std::nullopt;
+  // Split by hand: a string stream would set up the C++ locale, which costs a request
+  // more than the whole file.
   std::vector<std::string> lines;
-  std::istringstream in(*bytes);
-  std::string line;
-  while (std::getline(in, line)) {
+  for (size_t start = 0; start < bytes->size();) {
+    size_t end = bytes->find('\n', start);
+    if (end == std::string::npos) end = bytes->size();
+    std::string line = bytes->substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+    lines.push_back(std::move(line));
+    start = end + 1;
   }
   return lines;
 }

@@ -45,6 +45,25 @@ TEST_F(IniFileTest, WriteKeepsOtherLinesAndReplacesKey) {
             "; note\n[paths]\nAdmin=/a/\nOrvo=/o/\n\n[ids]\nlastentry=5\n[View]\nusers=1\n");
 }
 
+// Lines end at LF or CR LF (a lone CR is part of its line); blank lines and a last line
+// without its end are lines too.
+TEST_F(IniFileTest, LinesEndAtLineFeedAndKeepBlankAndUnendedLines) {
+  const struct {
+    std::string File, Written;
+  } cases[] = {
+      {"[a]\r\n\r\nk=1", "[a]\n\nk=1\nj=2\n"},
+      {"\n[a]\nk=1\n\n", "\n[a]\nk=1\nj=2\n\n"},
+      {"[a]\rk=9\n", "[a]\rk=9\n[a]\nj=2\n"},
+  };
+  for (const auto& c : cases) {
+    site.WriteFile("test.ini", c.File);
+    IniWriteString(Path(), "a", "j", "2");
+    EXPECT_EQ(site.ReadFile("test.ini"), c.Written) << c.File;
+  }
+  site.WriteFile("test.ini", "[a]\r\n\r\nk=1");
+  EXPECT_EQ(IniReadString(Path(), "a", "k", ""), "1");
+}
+
 TEST_F(IniFileTest, WriteCreatesFile) {
   IniWriteString(Path(), "Config", "Form method", "Get");
   EXPECT_EQ(IniReadString(Path(), "config", "form method", "Post"), "Get");
