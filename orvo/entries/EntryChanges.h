@@ -27,10 +27,10 @@ struct ShowClash {
 using ActionEnd = std::variant<ReturnToView, AskAboutRemoved, ShowClash, Answer>;
 
 // The record gets the ids the action gave it (BaseId, EntryId, StoredNotes).
-ActionEnd ChangeAppointment(const SiteConfig& site, AppointmentChange& action);  // kinds 12, 17, 22
-ActionEnd ChangeTimedNote(const SiteConfig& site, TimedNoteChange& action);      // kinds 14, 19, 24
-ActionEnd ChangeDayNote(const SiteConfig& site, GeneralNoteChange& action);      // kinds 13, 18, 23
-ActionEnd ChangeDaily(const DailyChange& action);  // kinds 15, 16, 20, 21, 25, 26: nothing is stored
+ActionEnd ChangeAppointment(const SiteConfig& site, AppointmentChange& action);
+ActionEnd ChangeTimedNote(const SiteConfig& site, TimedNoteChange& action);
+ActionEnd ChangeDayNote(const SiteConfig& site, GeneralNoteChange& action);
+ActionEnd ChangeDaily(const DailyChange& action);  // nothing is stored
 
 // True when an edit leaves out an old participant.
 bool RemovedParticipants(const AppointmentChange& action);

@@ -141,9 +141,10 @@ bool ConvertNoteIds(const std::string& text, NoteIds& ids) {
 
 }  // namespace
 
-EntryVerb VerbOfKind(int32_t kind) {
-  if (IsAddKind(kind) || kind == KindAddDaily4 || kind == KindAddDaily5) return EntryVerb::Add;
-  if (IsDeleteKind(kind) || kind == KindDeleteDaily4 || kind == KindDeleteDaily5) return EntryVerb::Delete;
+EntryVerb VerbOfKind(RequestKind kind) {
+  if (IsAddKind(kind) || kind == RequestKind::AddDaily4 || kind == RequestKind::AddDaily5) return EntryVerb::Add;
+  if (IsDeleteKind(kind) || kind == RequestKind::DeleteDaily4 || kind == RequestKind::DeleteDaily5)
+    return EntryVerb::Delete;
   return EntryVerb::Edit;
 }
 

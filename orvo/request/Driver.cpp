@@ -7,7 +7,7 @@
 
 #include "orvo/entries/FormTokens.h"
 #include "orvo/request/ActionParsers.h"
-#include "orvo/request/Context.h"
+#include "orvo/calendar/Kinds.h"
 #include "orvo/request/FeedParser.h"
 #include "orvo/request/Handlers.h"
 #include "orvo/request/Identity.h"
@@ -31,41 +31,41 @@ Parsed<TypedRequest> ParseAs(const ParseInput& in, std::string& workingText) {
 Parsed<TypedRequest> ParseMainPage(const ParseInput&, std::string&) { return TypedRequest(MainPageRequest{}); }
 
 struct Route {
-  int32_t Kind;
+  RequestKind Kind;
   RequestParser Parse;
 };
 
 // Keyed by the name of the request: the "view" word, or the action's verb and entry type.
 const std::map<std::string_view, Route> Routes = {
-    {"Main", {KindMain, ParseMainPage}},
-    {"Day", {KindDay, ParseAs<DayViewRequest, ParseDayView>}},
-    {"Week", {KindWeek, ParseAs<WeekViewRequest, ParseWeekView>}},
-    {"Month", {KindMonth, ParseAs<MonthViewRequest, ParseMonthView>}},
-    {"Edit_View", {KindSelect, ParseAs<SelectViewRequest, ParseSelectView>}},
-    {"Add_Appointment", {KindAddAppointmentForm, ParseAs<AppointmentFormRequest, ParseAppointmentView>}},
-    {"Add_Note", {KindAddNoteForm, ParseAs<NoteFormRequest, ParseNoteView>}},
-    {"Add_Daily", {KindAddDailyForm, ParseAs<DailyFormRequest, ParseDailyView>}},
-    {"Edit_Appointment", {KindEditAppointmentForm, ParseAs<AppointmentFormRequest, ParseAppointmentView>}},
-    {"Edit_Note", {KindEditNoteForm, ParseAs<NoteFormRequest, ParseNoteView>}},
-    {"Edit_Daily", {KindEditDailyForm, ParseAs<DailyFormRequest, ParseDailyView>}},
-    {"Edit_Preferences", {KindPreferences, ParseAs<PreferencesViewRequest, ParsePreferencesView>}},
-    {"Feed", {KindFeed, ParseAs<FeedQuery, ParseFeedView>}},
-    {"Add/1", {KindAddAppointment, ParseAs<AppointmentChange, ParseAppointmentAction>}},
-    {"Add/2", {KindAddTimedNote, ParseAs<TimedNoteChange, ParseTimedNoteAction>}},
-    {"Add/3", {KindAddGeneralNote, ParseAs<GeneralNoteChange, ParseGeneralNoteAction>}},
-    {"Add/4", {KindAddDaily4, ParseAs<DailyChange, ParseDailyAction>}},
-    {"Add/5", {KindAddDaily5, ParseAs<DailyChange, ParseDailyAction>}},
-    {"Edit/1", {KindEditAppointment, ParseAs<AppointmentChange, ParseAppointmentAction>}},
-    {"Edit/2", {KindEditTimedNote, ParseAs<TimedNoteChange, ParseTimedNoteAction>}},
-    {"Edit/3", {KindEditGeneralNote, ParseAs<GeneralNoteChange, ParseGeneralNoteAction>}},
-    {"Edit/4", {KindEditDaily4, ParseAs<DailyChange, ParseDailyAction>}},
-    {"Edit/5", {KindEditDaily5, ParseAs<DailyChange, ParseDailyAction>}},
-    {"Delete/1", {KindDeleteAppointment, ParseAs<AppointmentChange, ParseAppointmentAction>}},
-    {"Delete/2", {KindDeleteTimedNote, ParseAs<TimedNoteChange, ParseTimedNoteAction>}},
-    {"Delete/3", {KindDeleteGeneralNote, ParseAs<GeneralNoteChange, ParseGeneralNoteAction>}},
-    {"Delete/4", {KindDeleteDaily4, ParseAs<DailyChange, ParseDailyAction>}},
-    {"Delete/5", {KindDeleteDaily5, ParseAs<DailyChange, ParseDailyAction>}},
-    {"Save_Preferences", {KindSavePreferences, ParseAs<PreferencesChange, ParsePreferencesAction>}},
+    {"Main", {RequestKind::Main, ParseMainPage}},
+    {"Day", {RequestKind::Day, ParseAs<DayViewRequest, ParseDayView>}},
+    {"Week", {RequestKind::Week, ParseAs<WeekViewRequest, ParseWeekView>}},
+    {"Month", {RequestKind::Month, ParseAs<MonthViewRequest, ParseMonthView>}},
+    {"Edit_View", {RequestKind::Select, ParseAs<SelectViewRequest, ParseSelectView>}},
+    {"Add_Appointment", {RequestKind::AddAppointmentForm, ParseAs<AppointmentFormRequest, ParseAppointmentView>}},
+    {"Add_Note", {RequestKind::AddNoteForm, ParseAs<NoteFormRequest, ParseNoteView>}},
+    {"Add_Daily", {RequestKind::AddDailyForm, ParseAs<DailyFormRequest, ParseDailyView>}},
+    {"Edit_Appointment", {RequestKind::EditAppointmentForm, ParseAs<AppointmentFormRequest, ParseAppointmentView>}},
+    {"Edit_Note", {RequestKind::EditNoteForm, ParseAs<NoteFormRequest, ParseNoteView>}},
+    {"Edit_Daily", {RequestKind::EditDailyForm, ParseAs<DailyFormRequest, ParseDailyView>}},
+    {"Edit_Preferences", {RequestKind::Preferences, ParseAs<PreferencesViewRequest, ParsePreferencesView>}},
+    {"Feed", {RequestKind::Feed, ParseAs<FeedQuery, ParseFeedView>}},
+    {"Add/1", {RequestKind::AddAppointment, ParseAs<AppointmentChange, ParseAppointmentAction>}},
+    {"Add/2", {RequestKind::AddTimedNote, ParseAs<TimedNoteChange, ParseTimedNoteAction>}},
+    {"Add/3", {RequestKind::AddGeneralNote, ParseAs<GeneralNoteChange, ParseGeneralNoteAction>}},
+    {"Add/4", {RequestKind::AddDaily4, ParseAs<DailyChange, ParseDailyAction>}},
+    {"Add/5", {RequestKind::AddDaily5, ParseAs<DailyChange, ParseDailyAction>}},
+    {"Edit/1", {RequestKind::EditAppointment, ParseAs<AppointmentChange, ParseAppointmentAction>}},
+    {"Edit/2", {RequestKind::EditTimedNote, ParseAs<TimedNoteChange, ParseTimedNoteAction>}},
+    {"Edit/3", {RequestKind::EditGeneralNote, ParseAs<GeneralNoteChange, ParseGeneralNoteAction>}},
+    {"Edit/4", {RequestKind::EditDaily4, ParseAs<DailyChange, ParseDailyAction>}},
+    {"Edit/5", {RequestKind::EditDaily5, ParseAs<DailyChange, ParseDailyAction>}},
+    {"Delete/1", {RequestKind::DeleteAppointment, ParseAs<AppointmentChange, ParseAppointmentAction>}},
+    {"Delete/2", {RequestKind::DeleteTimedNote, ParseAs<TimedNoteChange, ParseTimedNoteAction>}},
+    {"Delete/3", {RequestKind::DeleteGeneralNote, ParseAs<GeneralNoteChange, ParseGeneralNoteAction>}},
+    {"Delete/4", {RequestKind::DeleteDaily4, ParseAs<DailyChange, ParseDailyAction>}},
+    {"Delete/5", {RequestKind::DeleteDaily5, ParseAs<DailyChange, ParseDailyAction>}},
+    {"Save_Preferences", {RequestKind::SavePreferences, ParseAs<PreferencesChange, ParsePreferencesAction>}},
 };
 
 // Whatever the form calls its entry ("Add_Note", "Add_Daily"...), the entry type decides
@@ -105,7 +105,7 @@ const Route* FindRoute(std::string& workingText) {
   if (!name) return nullptr;
   // A view word may not name an action.
   const auto found = Routes.find(*name);
-  if (found == Routes.end() || (view.Found && found->second.Kind >= KindAddAppointment && found->second.Kind != KindFeed))
+  if (found == Routes.end() || (view.Found && ChangesStore(found->second.Kind)))
     return nullptr;
   return &found->second;
 }
@@ -133,7 +133,7 @@ Answer HandleRequest(const SiteConfig& site, const Viewer& viewer, TypedRequest&
 }
 
 // An add sent with the one-time token of its form runs once per token.
-Answer HandleOncePerFormToken(const SiteConfig& site, const Viewer& viewer, int32_t kind, TypedRequest& request,
+Answer HandleOncePerFormToken(const SiteConfig& site, const Viewer& viewer, RequestKind kind, TypedRequest& request,
                               const TextDate& today, const std::string& requestText) {
   if (!IsAddKind(kind)) return HandleRequest(site, viewer, request, today);
   std::string text = requestText;
@@ -152,8 +152,10 @@ Answer ParseAndHandle(const SiteConfig& site, const TextDate& today) {
   if (!viewer) return Answer(Error002, IdentityFailureCause(site.RequireLogin));
   const Route* route = FindRoute(workingText);
   if (route == nullptr) return Answer(Error001);
-  // Actions change the diary: only the diary's own pages may ask for them.
-  if (route->Kind >= KindAddAppointment && RequestFromAnotherSite()) return Answer(Error009);
+  // Actions change the diary and the feed gives its texts away: only the diary's own
+  // pages may ask for them.
+  if ((ChangesStore(route->Kind) || route->Kind == RequestKind::Feed) && RequestFromAnotherSite())
+    return Answer(Error009);
   Parsed<TypedRequest> parsed = route->Parse({site, *viewer, today, route->Kind, requestText}, workingText);
   if (auto* refusal = std::get_if<Refusal>(&parsed)) return Answer(refusal->Page, refusal->Cause);
   return HandleOncePerFormToken(site, *viewer, route->Kind, std::get<TypedRequest>(parsed), today, requestText);
@@ -161,9 +163,9 @@ Answer ParseAndHandle(const SiteConfig& site, const TextDate& today) {
 
 }  // namespace
 
-int32_t DecideRequestKind(std::string& workingText) {
+RequestKind DecideRequestKind(std::string& workingText) {
   const Route* route = FindRoute(workingText);
-  return route == nullptr ? KindNone : route->Kind;
+  return route == nullptr ? RequestKind::None : route->Kind;
 }
 
 std::string SiteIniPath() {

@@ -7,13 +7,14 @@
 #include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/calendar/Dates.h"
+#include "orvo/calendar/Kinds.h"
 
 // orvo.ini's path: ORVO_INI, else /etc/orvo.ini.
 std::string SiteIniPath();
 // Reads, checks and carries out one whole request (configuration already loaded) and
 // gives the page it ends on; never throws. today: what "Current" in a date means.
 Answer AnswerRequest(const SiteConfig& site, const TextDate& today);
-// The request kind that "view", or "action" with "entrytype", names; KindNone for none.
-int32_t DecideRequestKind(std::string& workingText);
+// The request kind that "view", or "action" with "entrytype", names; RequestKind::None for none.
+RequestKind DecideRequestKind(std::string& workingText);
 // Writes errorcode.txt; the exception page.
 Answer AppException(const SiteConfig& site, const std::string& message);

@@ -18,7 +18,7 @@
 #include "orvo/pages/SelectPage.h"
 #include "orvo/pages/WeekPage.h"
 #include "orvo/request/Answer.h"
-#include "orvo/request/Context.h"
+#include "orvo/calendar/Kinds.h"
 #include "orvo/request/ViewBuild.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/Preferences.h"

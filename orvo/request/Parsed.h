@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "orvo/request/Context.h"
+#include "orvo/calendar/Kinds.h"
 #include "orvo/entries/Changes.h"
 #include "orvo/views/ViewRequests.h"
 #include "orvo/store/ErrorPages.h"
@@ -28,7 +28,7 @@ struct ParseInput {
   const SiteConfig& Site;
   const Viewer& Asker;
   const TextDate& Today;  // what "Current" in a date means
-  int32_t Kind;           // the request kind decided from "view", "action" and "entrytype"
+  RequestKind Kind;       // the request kind decided from "view", "action" and "entrytype"
   const std::string& RequestText;  // the request as received, for a page that repeats it
 };
 

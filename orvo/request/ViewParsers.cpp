@@ -82,7 +82,8 @@ bool ConvertFormCommon(const ParseInput& in, const std::vector<std::string>& dat
 
 template <typename View>
 void FillFormCommon(const ParseInput& in, View& view, const FormCommon& common, const FormLists& form) {
-  view.Editing = in.Kind == KindEditAppointmentForm || in.Kind == KindEditNoteForm || in.Kind == KindEditDailyForm;
+  view.Editing = in.Kind == RequestKind::EditAppointmentForm || in.Kind == RequestKind::EditNoteForm ||
+                 in.Kind == RequestKind::EditDailyForm;
   view.Date = common.Date;
   view.EntryId = common.EntryId;
   CopyFormLists(view, form);

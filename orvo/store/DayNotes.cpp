@@ -23,7 +23,7 @@ void FindDayNotes(const SiteConfig& site, DayItemList& list, int32_t participant
     day.Owner = participantId;
     day.EntryId.Value = entryId;
     day.EntryId.Text = NumberText(entryId);
-    day.Kind = 1;
+    day.Kind = DayItemKind::DayNote;
     AppendDayNode(list, day);
   }
 }
@@ -39,7 +39,7 @@ void LoadParticipantDayNotes(const SiteConfig& site, int32_t participantId, cons
   if (byte == 0) return;
   DayItem flags;
   flags.Owner = participantId;
-  flags.Kind = 0;
+  flags.Kind = DayItemKind::DayFlags;
   for (int k = 0; k < 4; ++k) flags.Flags[static_cast<size_t>(k)] = (byte >> (7 - k)) & 1;
   AppendDayNode(list, flags);
 }
@@ -62,7 +62,7 @@ EntryTable DayNoteEntries(const SiteConfig& site, const DayItemList& list, const
   EntryTable table;
   ClearEntryTable(table);
   for (const DayItem& day : list) {
-    if (day.Kind == 0) continue;
+    if (day.Kind != DayItemKind::DayNote) continue;
     EntryRow candidate;
     candidate.Kind = EntryKind::DayNote;
     candidate.EntryId = day.EntryId;

@@ -32,10 +32,13 @@ using SlotList = std::vector<SlotEntry>;  // kept in the order the loader append
 using SlotLists = std::array<SlotList, SlotsPerDay>;
 
 // A day note, or the day flags of a participant's day file.
+// What a day item of a participant is: one of their day notes, or their day's flags.
+enum class DayItemKind : uint8_t { DayFlags = 0, DayNote = 1 };
+
 struct DayItem {
   int32_t Owner = 0;
   TextNumber EntryId;
-  uint8_t Kind = 0;  // 1 day note, 0 day flags
+  DayItemKind Kind = DayItemKind::DayFlags;
   std::array<uint8_t, 4> Flags{};
 };
 

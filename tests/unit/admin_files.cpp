@@ -7,7 +7,7 @@
 
 #include "admin/AdminFiles.h"
 #include "orvo/pages/Lists.h"
-#include "orvo/request/Context.h"
+#include "orvo/calendar/Kinds.h"
 #include "orvo/store/AdminNames.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"

@@ -262,23 +262,23 @@ TEST_F(ActionParserTest, PreferencesRefreshRate) {
 
 TEST_F(ActionParserTest, TheKindGivesTheVerb) {
   const struct {
-    int32_t Kind;
+    RequestKind Kind;
     EntryVerb Verb;
-  } cases[] = {{KindAddAppointment, EntryVerb::Add}, {KindEditAppointment, EntryVerb::Edit},
-               {KindDeleteAppointment, EntryVerb::Delete}};
+  } cases[] = {{RequestKind::AddAppointment, EntryVerb::Add}, {RequestKind::EditAppointment, EntryVerb::Edit},
+               {RequestKind::DeleteAppointment, EntryVerb::Delete}};
   for (const auto& c : cases) {
     kind = c.Kind;
-    EXPECT_EQ(Accepted(ParseAppointmentAction, Query(AppointmentPairs)).Verb, c.Verb) << c.Kind;
+    EXPECT_EQ(Accepted(ParseAppointmentAction, Query(AppointmentPairs)).Verb, c.Verb) << static_cast<int32_t>(c.Kind);
   }
 }
 
 TEST_F(ActionParserTest, AnEntryOfNobodyIsRefusedUnlessDeleted) {
   const FormPairs nobody = With(With(TimedNotePairs, "useridlist", "0,x"), "groupidlist", "");
-  for (int32_t k : {KindAddTimedNote, KindEditTimedNote}) {
+  for (RequestKind k : {RequestKind::AddTimedNote, RequestKind::EditTimedNote}) {
     kind = k;
-    EXPECT_EQ(Run(ParseTimedNoteAction, Query(nobody), false), "/diary/error008.htm") << k;
+    EXPECT_EQ(Run(ParseTimedNoteAction, Query(nobody), false), "/diary/error008.htm") << static_cast<int32_t>(k);
   }
-  kind = KindDeleteTimedNote;
+  kind = RequestKind::DeleteTimedNote;
   EXPECT_EQ(Run(ParseTimedNoteAction, Query(nobody), true), "");
 }
 
@@ -287,7 +287,7 @@ TEST_F(ActionParserTest, AnEntryOfNobodyIsRefusedUnlessDeleted) {
 TEST_F(ActionParserTest, ReturnDayViewShowsViewListsAtNewDate) {
   // User 2 (of useridlistview) has a day note on the new date, 5 March 2024.
   Site.WriteFile("diary/2/2024_day_64_8.note", "Note of user 2");
-  kind = KindEditDaily4;
+  kind = RequestKind::EditDaily4;
   const ActionEnd end = ChangeDaily(Accepted(ParseDailyAction, Query(With(DailyPairs, "groupidlistview", "0"))));
   ASSERT_TRUE(std::holds_alternative<ReturnToView>(end));
   const ReturnToView& back = std::get<ReturnToView>(end);

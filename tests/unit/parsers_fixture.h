@@ -49,7 +49,7 @@ class ParserTest : public ::testing::Test {
   SiteConfig site;
   Viewer asker{"1", 1, "Berg, Anna", "Post"};
   TextDate today = MakeDate(2026, 2, 17);
-  int32_t kind = KindNone;
+  RequestKind kind = RequestKind::None;
   std::string requestText;
 
   void SetUp() override {

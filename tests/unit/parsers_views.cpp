@@ -240,9 +240,9 @@ TEST_F(ViewParserTest, FormRecordsAndNone) {
   EXPECT_EQ(view.ViewOld, "Day");
   EXPECT_EQ(view.EntryText, "");
   EXPECT_FALSE(view.Editing);
-  kind = KindEditAppointmentForm;
+  kind = RequestKind::EditAppointmentForm;
   EXPECT_TRUE(Accepted(ParseAppointmentView, working).Editing);
-  kind = KindNone;
+  kind = RequestKind::None;
 
   working = "year=2024&month=March&day=5&duration=$10&entryid=None&viewold=Week&useridlist=1&groupidlist=0"
             "&useridlistview=2&groupidlistview=0";

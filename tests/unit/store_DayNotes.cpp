@@ -25,8 +25,8 @@ class DayNotesTest : public StoreWithPeopleTest {
   static std::string Describe(const DayItemList& list) {
     std::string text;
     for (const DayItem& d : list) {
-      text += "[" + NumberText(d.Owner) + " " + d.EntryId.Text + " k" + NumberText(d.Kind);
-      if (d.Kind == 0)
+      text += "[" + NumberText(d.Owner) + " " + d.EntryId.Text + " k" + NumberText(static_cast<int32_t>(d.Kind));
+      if (d.Kind == DayItemKind::DayFlags)
         for (uint8_t f : d.Flags) text += " " + NumberText(f);
       text += "]";
     }

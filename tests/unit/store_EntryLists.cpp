@@ -43,13 +43,13 @@ TEST(EntryLists, DayListAppendsCopies) {
   DayItem day;
   day.Owner = 7;
   day.EntryId = {"5", 5};
-  day.Kind = 1;
+  day.Kind = DayItemKind::DayNote;
   AppendDayNode(list, day);
-  day.Kind = 0;
+  day.Kind = DayItemKind::DayFlags;
   day.Flags = {1, 0, 1, 0};
   AppendDayNode(list, day);
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(list[0].Kind, 1);
+  EXPECT_EQ(list[0].Kind, DayItemKind::DayNote);
   EXPECT_EQ(list[1].Flags[2], 1);
   FreeDayList(list);
   EXPECT_TRUE(list.empty());

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "support/Harness.h"
-#include "orvo/request/Context.h"
+#include "orvo/calendar/Kinds.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/StoreLayout.h"

@@ -13,14 +13,14 @@ class WriterConflict : public WriterTest {
  protected:
   // Stores an appointment for one participant through the writer.
   void Store(int32_t owner, TextDate date, int32_t start, int32_t duration, int32_t entryId) {
-    auto& action = Appointment(KindAddAppointment, date, start, duration, std::to_string(owner));
+    auto& action = Appointment(RequestKind::AddAppointment, date, start, duration, std::to_string(owner));
     action.EntryId = Number(entryId);
     WriteAppointmentOf(owner);
   }
 
   // The check of a new appointment for user 1.
   std::optional<ExtendedAppointment> CheckNew(TextDate date, int32_t start, int32_t duration) {
-    Appointment(KindAddAppointment, date, start, duration, "1");
+    Appointment(RequestKind::AddAppointment, date, start, duration, "1");
     return CheckConflict(site, AppointmentRecord, 1);
   }
 
@@ -104,7 +104,7 @@ TEST_F(WriterConflict, EditDiscountsOwnSlots) {
   Store(1, MakeDate(2024, 6, 3), 40, 4, 5);
   Store(1, MakeDate(2024, 6, 3), 44, 4, 6);  // a neighbour right after it
   auto edit = [this](int32_t start, int32_t duration) {
-    auto& action = Appointment(KindEditAppointment, MakeDate(2024, 6, 3), start, duration, "1");
+    auto& action = Appointment(RequestKind::EditAppointment, MakeDate(2024, 6, 3), start, duration, "1");
     action.StartOld = Number(40);
     action.DurationOld = Number(4);
     action.EntryIdOld = Number(5);
@@ -120,11 +120,11 @@ TEST_F(WriterConflict, EditDiscountsOwnSlots) {
 TEST_F(WriterConflict, EditDiscountNeedsTheEditedEntry) {
   Store(1, MakeDate(2024, 6, 3), 40, 4, 5);
   // An edit that names another entry id at the same start does not discount entry 5.
-  auto& action = Appointment(KindEditAppointment, MakeDate(2024, 6, 3), 40, 4, "1");
+  auto& action = Appointment(RequestKind::EditAppointment, MakeDate(2024, 6, 3), 40, 4, "1");
   action.EntryIdOld = Number(77);
   ExpectClash(CheckConflict(site, AppointmentRecord, 1), 2024, 6, 3, 40);
   // Nor does it for a participant taken off the lists.
-  auto& moved = Appointment(KindEditAppointment, MakeDate(2024, 6, 3), 40, 4, "1");
+  auto& moved = Appointment(RequestKind::EditAppointment, MakeDate(2024, 6, 3), 40, 4, "1");
   moved.EntryIdOld = Number(5);
   moved.UserIdListOld = "2";
   ExpectClash(CheckConflict(site, AppointmentRecord, 1), 2024, 6, 3, 40);
@@ -132,7 +132,7 @@ TEST_F(WriterConflict, EditDiscountNeedsTheEditedEntry) {
 
 TEST_F(WriterConflict, EditOfRunOverNewYearDiscountsBothYears) {
   Store(1, MakeDate(2024, 12, 31), 92, 12, 5);  // into 1 January 2025 to 02:00
-  auto& action = Appointment(KindEditAppointment, MakeDate(2025, 1, 1), 0, 8, "1");
+  auto& action = Appointment(RequestKind::EditAppointment, MakeDate(2025, 1, 1), 0, 8, "1");
   action.OldDate = MakeDate(2024, 12, 31);
   action.StartOld = Number(92);
   action.EntryIdOld = Number(5);
@@ -142,7 +142,7 @@ TEST_F(WriterConflict, EditOfRunOverNewYearDiscountsBothYears) {
 TEST_F(WriterConflict, MembershipIdBlocks) {
   Store(2, MakeDate(2024, 6, 3), 40, 4, 5);
   Site.WriteMembership("1", {2});
-  Appointment(KindAddAppointment, MakeDate(2024, 6, 3), 42, 2, "1");
+  Appointment(RequestKind::AddAppointment, MakeDate(2024, 6, 3), 42, 2, "1");
   const CheckList list = BuildCheckList(site, AppointmentRecord);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].Id, 1);
@@ -161,7 +161,7 @@ TEST_F(WriterConflict, CheckListOrderAndRepeats) {
   Site.WriteMembership("1", {sales});
   Site.WriteMembership("3", {sales, 0});
   Site.WriteMembership(std::to_string(staff), {4});
-  Appointment(KindAddAppointment, MakeDate(2024, 6, 3), 40, 2, "1,3,1,0,x,,2",
+  Appointment(RequestKind::AddAppointment, MakeDate(2024, 6, 3), 40, 2, "1,3,1,0,x,,2",
               std::to_string(sales) + "," + std::to_string(staff));
   const CheckList list = BuildCheckList(site, AppointmentRecord);
   std::vector<int32_t> ids;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "orvo/request/ActionParsers.h"
-#include "orvo/request/Context.h"
+#include "orvo/calendar/Kinds.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/calendar/TimeGrid.h"
@@ -85,7 +85,7 @@ class WriterTest : public ::testing::Test {
   }
 
   // An appointment action record of the given kind; old values as for an edit of the same entry.
-  AppointmentChange& Appointment(int32_t kind, TextDate date, int32_t start, int32_t duration,
+  AppointmentChange& Appointment(RequestKind kind, TextDate date, int32_t start, int32_t duration,
                                       const std::string& users, const std::string& groups = "") {
     AppointmentRecord = AppointmentChange{};
     auto& action = AppointmentRecord;
@@ -104,7 +104,7 @@ class WriterTest : public ::testing::Test {
     return action;
   }
 
-  TimedNoteChange& TimedNote(int32_t kind, TextDate date, int32_t start, const std::string& users) {
+  TimedNoteChange& TimedNote(RequestKind kind, TextDate date, int32_t start, const std::string& users) {
     TimedNoteRecord = TimedNoteChange{};
     auto& action = TimedNoteRecord;
     action.Verb = VerbOfKind(kind);
@@ -117,7 +117,7 @@ class WriterTest : public ::testing::Test {
     return action;
   }
 
-  GeneralNoteChange& DayNote(int32_t kind, TextDate date, const std::string& users, const std::string& groups = "") {
+  GeneralNoteChange& DayNote(RequestKind kind, TextDate date, const std::string& users, const std::string& groups = "") {
     DayNoteRecord = GeneralNoteChange{};
     auto& action = DayNoteRecord;
     action.Verb = VerbOfKind(kind);

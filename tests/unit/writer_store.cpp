@@ -15,14 +15,14 @@ class WriterStore : public WriterTest {
  protected:
   // Writes an appointment for user 1 through an add record.
   void AddAppointment(TextDate date, int32_t start, int32_t duration, int32_t entryId, int32_t user = 1) {
-    auto& action = Appointment(KindAddAppointment, date, start, duration, std::to_string(user));
+    auto& action = Appointment(RequestKind::AddAppointment, date, start, duration, std::to_string(user));
     action.EntryId = Number(entryId);
     WriteAppointmentOf(user);
   }
 
   // Removes an appointment through a delete record naming the user in both lists.
   void DeleteAppointment(TextDate date, int32_t start, int32_t entryId, int32_t user = 1) {
-    auto& action = Appointment(KindDeleteAppointment, date, start, 0, std::to_string(user));
+    auto& action = Appointment(RequestKind::DeleteAppointment, date, start, 0, std::to_string(user));
     action.EntryIdOld = Number(entryId);
     RemoveAppointmentOf(user);
   }
@@ -103,7 +103,7 @@ TEST_F(WriterStore, DurationZeroWritesNothing) {
 }
 
 TEST_F(WriterStore, TextIsStoredExactly) {
-  auto& action = Appointment(KindAddAppointment, MakeDate(2024, 5, 1), 40, 2, "1");
+  auto& action = Appointment(RequestKind::AddAppointment, MakeDate(2024, 5, 1), 40, 2, "1");
   action.EntryId = Number(9);
   action.Entry = "a\r\nb <B>";
   WriteAppointmentOf(1);
@@ -148,7 +148,7 @@ TEST_F(WriterStore, RemovalWithStaleStartLeavesOtherAppointmentAlone) {
 TEST_F(WriterStore, RemovalActsOnlyOnParticipantsStillListed) {
   AddAppointment(MakeDate(2024, 6, 3), 40, 4, 12);
   const std::string before = YearFile(1, 2024);
-  auto& action = Appointment(KindEditAppointment, MakeDate(2024, 6, 3), 40, 4, "2");
+  auto& action = Appointment(RequestKind::EditAppointment, MakeDate(2024, 6, 3), 40, 4, "2");
   action.UserIdListOld = "1";
   action.EntryIdOld = Number(12);
   RemoveAppointmentOf(1);
@@ -165,7 +165,7 @@ TEST_F(WriterStore, TwoTimedNotesShareOneMark) {
   Site.WriteFile("diary/entry_20.data", EncodeIds({1}));
   Site.WriteFile("diary/entry_21.data", EncodeIds({1}));
 
-  auto& action = TimedNote(KindDeleteTimedNote, date, 37, "1");
+  auto& action = TimedNote(RequestKind::DeleteTimedNote, date, 37, "1");
   action.EntryIdOld = Number(20);
   RemoveTimedNoteOf(1);
   EXPECT_EQ(Nibble(YearFile(1, 2024), n), 0x1);
@@ -187,7 +187,7 @@ TEST_F(WriterStore, NoteMarkBesideStartMark) {
 TEST_F(WriterStore, RemovingMissingTimedNoteKeepsParticipantsFile) {
   WriteTimedNoteAt(1, MakeDate(2024, 3, 4), 10, "20", "x");
   Site.WriteFile("diary/entry_30.data", EncodeIds({1}));
-  auto& action = TimedNote(KindDeleteTimedNote, MakeDate(2024, 3, 4), 10, "1");
+  auto& action = TimedNote(RequestKind::DeleteTimedNote, MakeDate(2024, 3, 4), 10, "1");
   action.EntryIdOld = Number(30);
   RemoveTimedNoteOf(1);
   EXPECT_EQ(Site.ReadFile("diary/entry_30.data"), EncodeIds({1}));
@@ -237,7 +237,7 @@ TEST_F(WriterStore, DayNoteFileNames) {
                          {MakeDate(2001, 12, 31), "2001_day_365_40.note"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto& action = DayNote(KindAddGeneralNote, c.Date, "1");
+    auto& action = DayNote(RequestKind::AddGeneralNote, c.Date, "1");
     action.EntryId = Number(40);
     WriteDayNoteOf(1);
     EXPECT_EQ(Site.ReadFile(Folder(1) + c.Name), "Reminder");
@@ -248,13 +248,13 @@ TEST_F(WriterStore, DayNoteFileNames) {
 
 TEST_F(WriterStore, RemovingLastDayNoteCopyLeavesEmptyParticipantsFile) {
   const int32_t group = Site.AddGroup(1, "Sales");
-  auto& add = DayNote(KindAddGeneralNote, MakeDate(2024, 7, 1), "1", std::to_string(group));
+  auto& add = DayNote(RequestKind::AddGeneralNote, MakeDate(2024, 7, 1), "1", std::to_string(group));
   add.EntryId = Number(60);
   WriteDayNoteOf(1);
   WriteDayNoteOf(group);
   Site.WriteFile("diary/entry_60.data", EncodeIds({1, group}));
 
-  auto& del = DayNote(KindDeleteGeneralNote, MakeDate(2024, 7, 1), "1", std::to_string(group));
+  auto& del = DayNote(RequestKind::DeleteGeneralNote, MakeDate(2024, 7, 1), "1", std::to_string(group));
   del.EntryIdOld = Number(60);
   RemoveDayNoteOf(1);
   EXPECT_EQ(Site.ReadFile("diary/entry_60.data"), EncodeIds({group}));
