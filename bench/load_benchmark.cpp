@@ -79,7 +79,7 @@ void LoadWeek(benchmark::State& state) {
   size_t nodes = 0;
   for (auto _ : state) {
     ForgetFileCache();
-    TextDate day = MakeDate(Year, 3, 1);
+    Date day{Year, 3, 1};
     nodes = 0;
     for (int d = 0; d < 7; ++d) {
       SlotLists lists;

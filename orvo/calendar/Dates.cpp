@@ -1,7 +1,6 @@
 #include "orvo/calendar/Dates.h"
 
 #include <cstdint>
-#include <ctime>
 
 #include "base/Numbers.h"
 #include "orvo/calendar/TimeGrid.h"
@@ -23,22 +22,7 @@ int64_t DaysBeforeYear(int64_t year) {
   return 365 * y + floorDiv(y, 4) - floorDiv(y, 100) + floorDiv(y, 400);
 }
 
-void RewriteTexts(TextDate& date) {
-  date.Day.Text = NumberText(date.Day.Value);
-  MonthName(date.Month.Value, date.Month.Text);
-  date.Year.Text = NumberText(date.Year.Value);
-}
-
 }  // namespace
-
-void ResolveCurrent(std::string& yearText, std::string& monthText, std::string& dayText) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  if (yearText == "Current") yearText = NumberText(local.tm_year + 1900);
-  if (monthText == "Current") monthText = MonthNames[local.tm_mon + 1];
-  if (dayText == "Current") dayText = NumberText(local.tm_mday);
-}
 
 bool LeapYear(int32_t year) { return year % 4 == 0 && (year % 400 == 0 || year % 100 != 0); }
 
@@ -58,10 +42,10 @@ int32_t MonthLength(int32_t year, int32_t month) {
 }
 
 // True Gregorian weekday for every year; 1 January of year 1 was a Monday.
-int32_t WeekdayNumber(const TextDate& date) {
-  int64_t count = DaysBeforeYear(date.Year.Value);
-  for (int32_t m = 1; m < date.Month.Value && m <= 12; ++m) count += MonthLength(date.Year.Value, m);
-  count += static_cast<int64_t>(date.Day.Value) - 1;
+int32_t WeekdayNumber(const Date& date) {
+  int64_t count = DaysBeforeYear(date.Year);
+  for (int32_t m = 1; m < date.Month && m <= 12; ++m) count += MonthLength(date.Year, m);
+  count += static_cast<int64_t>(date.Day) - 1;
   int64_t remainder = count % 7;
   if (remainder < 0) remainder += 7;
   return static_cast<int32_t>(remainder) + 1;
@@ -81,40 +65,38 @@ int32_t MonthNumber(const std::string& text) {
   return -1;
 }
 
-void StepBack(TextDate& date, int32_t count) {
+void StepBack(Date& date, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
-    if (--date.Day.Value == 0) {
-      if (--date.Month.Value == 0) {
-        date.Month.Value = 12;
-        --date.Year.Value;
+    if (--date.Day == 0) {
+      if (--date.Month == 0) {
+        date.Month = 12;
+        --date.Year;
       }
-      date.Day.Value = MonthLength(date.Year.Value, date.Month.Value);
+      date.Day = MonthLength(date.Year, date.Month);
     }
   }
-  RewriteTexts(date);
 }
 
-void StepForward(TextDate& date, int32_t count) {
+void StepForward(Date& date, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
-    if (++date.Day.Value > MonthLength(date.Year.Value, date.Month.Value)) {
-      if (++date.Month.Value >= 13) {
-        date.Month.Value = 1;
-        ++date.Year.Value;
+    if (++date.Day > MonthLength(date.Year, date.Month)) {
+      if (++date.Month >= 13) {
+        date.Month = 1;
+        ++date.Year;
       }
-      date.Day.Value = 1;
+      date.Day = 1;
     }
   }
-  RewriteTexts(date);
 }
 
-TextDate WeekStart(const TextDate& date) {
-  TextDate copy = date;
+Date WeekStart(const Date& date) {
+  Date copy = date;
   while (WeekdayNumber(copy) != 1) StepBack(copy, 1);
   return copy;
 }
 
-TextDate WeekEnd(const TextDate& date) {
-  TextDate copy = date;
+Date WeekEnd(const Date& date) {
+  Date copy = date;
   while (WeekdayNumber(copy) != 7) StepForward(copy, 1);
   return copy;
 }
@@ -144,19 +126,30 @@ std::optional<int32_t> LayoutSlotIndex(int32_t month, int32_t day, int32_t daySl
   return *dayIndex * SlotsPerDay + daySlot;
 }
 
-TextDate MakeDate(int32_t year, int32_t month, int32_t day) {
-  TextDate date;
-  date.Year.Value = year;
-  date.Month.Value = month;
-  date.Day.Value = day;
-  RewriteTexts(date);
-  return date;
+std::string YearText(const Date& date) { return NumberText(date.Year); }
+
+std::string MonthText(const Date& date) {
+  std::string text;
+  MonthName(date.Month, text);
+  return text;
 }
 
-TextDate MakeDate(const Date& date) { return MakeDate(date.Year, date.Month, date.Day); }
+std::string DayText(const Date& date) { return NumberText(date.Day); }
+
+SentDate Sent(const Date& date) { return {date, YearText(date), DayText(date)}; }
+
+SentDate AsSent(const Date& date, const SentDate& request) { return date == request.Value ? request : Sent(date); }
+
+bool WrittenAs(const SentDate& sent, const Date& date) {
+  return sent.Value.Month == date.Month && sent.YearText == YearText(date) && sent.DayText == DayText(date);
+}
+
+SentDate SentOf(const TextDate& date) { return {DateOf(date), date.Year.Text, date.Day.Text}; }
 
 Date DateOf(const TextDate& date) { return {date.Year.Value, date.Month.Value, date.Day.Value}; }
 
-bool SameDay(const TextDate& a, const TextDate& b) {
-  return a.Year.Value == b.Year.Value && a.Month.Value == b.Month.Value && a.Day.Value == b.Day.Value;
+TextDate TextDateOf(const SentDate& date) {
+  return {{date.YearText, date.Value.Year}, {MonthText(date.Value), date.Value.Month}, {date.DayText, date.Value.Day}};
 }
+
+TextDate TextDateOf(const Date& date) { return TextDateOf(Sent(date)); }

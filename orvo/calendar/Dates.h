@@ -1,4 +1,4 @@
-// Calendar arithmetic: month and day names, "Current", leap years, weekdays,
+// Calendar arithmetic: month and day names, leap years, weekdays,
 // stepping by days, and positions in the store's fixed 366-day year layout.
 #pragma once
 
@@ -21,30 +21,43 @@ struct TextNumber {
   int32_t Value = 0;
 };
 
-// Year, month (an English month name) and day.
+// A date as the request named it: its numbers, and its year and day texts as the request
+// wrote them ("Current" already today's), for the pages that write them back byte for
+// byte. A month is accepted only as an English month name, so it is printed from its number.
+struct SentDate {
+  Date Value;
+  std::string YearText;
+  std::string DayText;
+};
+
+// Interim, until the request records carry SentDate: year, month (an English month
+// name) and day as texts and numbers.
 struct TextDate {
   TextNumber Year;
   TextNumber Month;
   TextNumber Day;
 };
+SentDate SentOf(const TextDate& date);
+Date DateOf(const TextDate& date);
+TextDate TextDateOf(const SentDate& date);
+TextDate TextDateOf(const Date& date);
 
 // Indexed 1..7, Monday first; index 0 is unused.
 extern const char* const DayNames[8];
 // Indexed 1..12; index 0 is unused.
 extern const char* const MonthNames[13];
 
-void ResolveCurrent(std::string& yearText, std::string& monthText, std::string& dayText);
 bool LeapYear(int32_t year);
 int32_t MonthLength(int32_t year, int32_t month);
-int32_t WeekdayNumber(const TextDate& date);
+int32_t WeekdayNumber(const Date& date);
 std::string NumberText(int64_t value);
 void MonthName(int32_t month, std::string& text);
 int32_t TextToNumber(const std::string& text);
 int32_t MonthNumber(const std::string& text);
-void StepBack(TextDate& date, int32_t count);
-void StepForward(TextDate& date, int32_t count);
-TextDate WeekStart(const TextDate& date);
-TextDate WeekEnd(const TextDate& date);
+void StepBack(Date& date, int32_t count);
+void StepForward(Date& date, int32_t count);
+Date WeekStart(const Date& date);
+Date WeekEnd(const Date& date);
 bool LeapDaySlot(int32_t byteIndex, int32_t half);
 // Day index 0..LayoutDaysPerYear-1 of a month and day in the year layout; nullopt for
 // a month outside 1..12 or a day outside 1..31.
@@ -55,9 +68,16 @@ std::optional<Date> DateOfLayoutDay(int32_t year, int32_t dayIndex);
 // Slot index of a day slot 0..SlotsPerDay-1 of a month and day; nullopt out of range.
 std::optional<int32_t> LayoutSlotIndex(int32_t month, int32_t day, int32_t daySlot);
 
-// A date built from numbers, with all three texts in standard form.
-TextDate MakeDate(int32_t year, int32_t month, int32_t day);
-TextDate MakeDate(const Date& date);
-Date DateOf(const TextDate& date);
-// True when year, month and day numbers are equal.
-bool SameDay(const TextDate& a, const TextDate& b);
+// The texts a page writes for a date: the month's English name ("" outside 1..12); year
+// and day in standard form.
+std::string YearText(const Date& date);
+std::string MonthText(const Date& date);
+std::string DayText(const Date& date);
+// A date named with its texts in standard form.
+SentDate Sent(const Date& date);
+// How a page writes date where the request's date may stand: with the request's own
+// texts when it is that date, else in standard form.
+SentDate AsSent(const Date& date, const SentDate& request);
+// True when the request wrote its date exactly as date's standard texts; a leading zero
+// or a sign makes another text.
+bool WrittenAs(const SentDate& sent, const Date& date);

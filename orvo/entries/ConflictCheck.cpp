@@ -33,7 +33,7 @@ struct OwnRun {
 OwnRun FindOwnRun(const SiteConfig& site, int32_t id, const AppointmentChange& action) {
   OwnRun own;
   if (action.Verb != EntryVerb::Edit || !StillListed(action, id)) return own;
-  const auto slotIndex = SlotIndexOf(action.OldDate, action.StartOld.Value);
+  const auto slotIndex = SlotIndexOf(DateOf(action.OldDate), action.StartOld.Value);
   if (!slotIndex) return own;
   const std::string yearText = NumberText(action.OldDate.Year.Value);
   const std::string textName = AppointmentFileName(yearText, *slotIndex, NumberText(action.EntryIdOld.Value));
@@ -68,7 +68,7 @@ void DiscountOwnRun(const SiteConfig& site, int32_t id, const OwnRun& own, int32
   if (goesOn) ClearRun(buffer, Position{0, 0}, false);
 }
 
-ExtendedAppointment ClashAt(const TextDate& date, int32_t daySlot) {
+ExtendedAppointment ClashAt(const Date& date, int32_t daySlot) {
   ExtendedAppointment clash;
   clash.StartDate = date;
   clash.StartSlot = daySlot;
@@ -123,11 +123,11 @@ bool AllFree(const CheckList& list) {
 std::optional<ExtendedAppointment> CheckConflict(const SiteConfig& site, const AppointmentChange& action, int32_t id) {
   const int32_t duration = action.Duration.Value;
   if (duration <= 0) return std::nullopt;
-  const auto slotIndex = SlotIndexOf(action.Date, action.Start.Value);
+  const auto slotIndex = SlotIndexOf(DateOf(action.Date), action.Start.Value);
   if (!slotIndex) throw DiaryError("Appointment position out of range");
   const OwnRun own = FindOwnRun(site, id, action);
 
-  TextDate scanDate = MakeDate(action.Date.Year.Value, MonthNumber(action.Date.Month.Text), action.Date.Day.Value);
+  Date scanDate = DateOf(action.Date);
   int32_t year = action.Date.Year.Value;
   int32_t daySlot = action.Start.Value;
   int32_t counted = 0;

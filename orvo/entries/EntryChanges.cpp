@@ -154,7 +154,7 @@ ActionEnd RunNoteAction(const SiteConfig& site, Record& action, OldPath oldPath,
 
 // A clashing new appointment becomes one timed note per day it touches, each its own entry.
 void StoreAsTimedNotes(const SiteConfig& site, AppointmentChange& action, const std::vector<int32_t>& participants) {
-  TextDate workingDate = action.Date;
+  Date workingDate = DateOf(action.Date);
   int32_t start = action.Start.Value;
   std::string text = action.Entry;
   int32_t covered = 0;
@@ -164,7 +164,7 @@ void StoreAsTimedNotes(const SiteConfig& site, AppointmentChange& action, const 
     action.EntryId = TakeEntryId(site, lastId);
     lastId = action.EntryId.Value;
     WriteParticipantsFile(site, action.EntryId.Text, participants);
-    for (int32_t id : participants) WriteTimedNote(site, id, {DateOf(workingDate), start, action.EntryId.Text}, text);
+    for (int32_t id : participants) WriteTimedNote(site, id, {workingDate, start, action.EntryId.Text}, text);
     if (covered == 0) {
       covered = SlotsPerDay - start;
       start = 0;

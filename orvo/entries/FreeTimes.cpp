@@ -27,14 +27,12 @@ std::optional<int32_t> ClockSlot(const std::string& text) {
   return hours * SlotsPerHour + minutes / MinutesPerSlot;
 }
 
-sys_days DayOf(const TextDate& date) {
-  return sys_days(std::chrono::year(date.Year.Value) / MonthNumber(date.Month.Text) / date.Day.Value);
-}
+sys_days DayOf(const Date& date) { return sys_days(std::chrono::year(date.Year) / date.Month / date.Day); }
 
-TextDate DateOf(sys_days day) {
+Date DateOf(sys_days day) {
   const std::chrono::year_month_day date{day};
-  return MakeDate(static_cast<int32_t>(date.year()), static_cast<int32_t>(static_cast<unsigned>(date.month())),
-                  static_cast<int32_t>(static_cast<unsigned>(date.day())));
+  return {static_cast<int32_t>(date.year()), static_cast<int32_t>(static_cast<unsigned>(date.month())),
+          static_cast<int32_t>(static_cast<unsigned>(date.day()))};
 }
 
 // Marks busy[k] for every counted quarter k from the first slot on that the id's
@@ -80,7 +78,7 @@ WorkingHours ReadWorkingHours(const SiteConfig& site) {
 
 std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, const AppointmentChange& action,
                                      const std::vector<int32_t>& ids, const WorkingHours& hours) {
-  const TextDate& from = action.Date;
+  const Date from = DateOf(action.Date);
   const int32_t startSlot = action.Start.Value;
   const int32_t duration = action.Duration.Value;
   std::vector<FreeTime> found;
@@ -91,7 +89,7 @@ std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, const AppointmentCha
 
   // blocked[k]: quarter k from the start is taken for someone or outside working hours.
   std::vector<bool> blocked(window, false);
-  for (int32_t id : ids) MarkBusy(site, action, id, from.Year.Value, *slotIndex, blocked);
+  for (int32_t id : ids) MarkBusy(site, action, id, from.Year, *slotIndex, blocked);
   const sys_days firstDay = DayOf(from);
   for (size_t k = 0; k < window; ++k) {
     const int64_t quarter = startSlot + static_cast<int64_t>(k);

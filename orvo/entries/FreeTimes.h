@@ -26,7 +26,7 @@ struct WorkingHours {
 WorkingHours ReadWorkingHours(const SiteConfig& site);
 
 struct FreeTime {
-  TextDate Date;
+  ::Date Date;
   int32_t Slot = 0;
 };
 

@@ -17,10 +17,10 @@ std::string ItemHead(const SiteConfig& site, int32_t id) {
 }
 
 // The day page of the clash date showing only that user's or group's diary.
-std::string DayLink(const SiteConfig& site, const Viewer& viewer, int32_t id, const TextDate& date) {
-  const std::string day = UrlArgument(date.Day.Text);
-  const std::string month = UrlArgument(date.Month.Text);
-  const std::string year = UrlArgument(date.Year.Text);
+std::string DayLink(const SiteConfig& site, const Viewer& viewer, int32_t id, const Date& date) {
+  const std::string day = UrlArgument(DayText(date));
+  const std::string month = UrlArgument(MonthText(date));
+  const std::string year = UrlArgument(YearText(date));
   return "(<A HREF = \"" + OrvoPathValue(site) + "?" + "day=" + day + "&" + "month=" + month + "&" + "year=" + year +
          "&" + "userid=" + UrlArgument(viewer.IdText) + "&" + "view=Day" + "&" + (id > 0 ? "useridlist=" : "groupidlist=") +
          std::to_string(id) + "\">View</A>)" + "<P>";
@@ -28,9 +28,9 @@ std::string DayLink(const SiteConfig& site, const Viewer& viewer, int32_t id, co
 
 std::string ClashItem(const SiteConfig& site, const Viewer& viewer, const CheckEntry& entry) {
   const ExtendedAppointment& clash = *entry.Clash;
-  const TextDate& date = clash.StartDate;
-  return ItemHead(site, entry.Id) + SlotTimeText(clash.StartSlot) + " on " + PageText(date.Day.Text) + " " +
-         PageText(date.Month.Text) + " " + PageText(date.Year.Text) + " " + DayLink(site, viewer, entry.Id, date);
+  const Date& date = clash.StartDate;
+  return ItemHead(site, entry.Id) + SlotTimeText(clash.StartSlot) + " on " + PageText(DayText(date)) + " " +
+         PageText(MonthText(date)) + " " + PageText(YearText(date)) + " " + DayLink(site, viewer, entry.Id, date);
 }
 
 // The block between a pair of markers shows only for its own verb.
@@ -52,9 +52,9 @@ std::string FormLink(const SiteConfig& site, const std::string& userIdText, cons
   std::vector<std::pair<std::string, std::string>> pairs = {
       {"view", changing ? "Edit_Appointment" : "Add_Appointment"},
       {"userid", userIdText},
-      {"year", free.Date.Year.Text},
-      {"month", free.Date.Month.Text},
-      {"day", free.Date.Day.Text},
+      {"year", YearText(free.Date)},
+      {"month", MonthText(free.Date)},
+      {"day", DayText(free.Date)},
       {"timeslot", NumberText(free.Slot)},
       {"duration", NumberText(action.Duration.Value)},
       {"entryid", changing ? action.EntryIdOld.Text : "None"},
@@ -81,17 +81,21 @@ std::string FormLink(const SiteConfig& site, const std::string& userIdText, cons
   return OrvoPathValue(site) + "?" + query;
 }
 
+// "Monday 3 June 2024"
+std::string LongDate(const Date& date) {
+  return std::string(DayNames[WeekdayNumber(date)]) + " " + DayText(date) + " " + MonthText(date) + " " +
+         YearText(date);
+}
+
 std::string FreeTimeText(const FreeTime& free, int32_t duration) {
   const int32_t end = free.Slot + duration;
   // The last quarter's day; an end at midnight shows as 24:00 of the day before.
   const int32_t endDay = (end - 1) / SlotsPerDay;
-  std::string text = std::string(DayNames[WeekdayNumber(free.Date)]) + " " + free.Date.Day.Text + " " +
-                     free.Date.Month.Text + " " + free.Date.Year.Text + ", " + SlotTimeText(free.Slot) + " - ";
+  std::string text = LongDate(free.Date) + ", " + SlotTimeText(free.Slot) + " - ";
   if (endDay > 0) {
-    TextDate endDate = free.Date;
+    Date endDate = free.Date;
     StepForward(endDate, endDay);
-    text += std::string(DayNames[WeekdayNumber(endDate)]) + " " + endDate.Day.Text + " " + endDate.Month.Text + " " +
-            endDate.Year.Text + ", ";
+    text += LongDate(endDate) + ", ";
   }
   return text + SlotTimeText(end - endDay * SlotsPerDay);
 }

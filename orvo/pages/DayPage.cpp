@@ -19,10 +19,10 @@ void AppendName(std::string& result, const std::string& name) {
   result += name;
 }
 
-std::string FullDate(const TextDate& date) {
-  const int32_t weekday = WeekdayNumber(date);
+std::string FullDate(const SentDate& date) {
+  const int32_t weekday = WeekdayNumber(date.Value);
   const std::string dayName = weekday >= 1 && weekday <= 7 ? DayNames[weekday] : "";
-  return PageText(dayName + " " + date.Day.Text + " " + date.Month.Text + " " + date.Year.Text);
+  return PageText(dayName + " " + date.DayText + " " + MonthText(date.Value) + " " + date.YearText);
 }
 
 void AppendEntryBlock(const EntryLinkFrame& links, std::string& block, const EntryRow& entry, int32_t daySlot) {
@@ -103,10 +103,8 @@ EntryLinkFrame LinksOf(const SiteConfig& site, const Viewer& viewer, const std::
   return EntryLinkFrame{site.ScriptUrl, viewer.IdText, viewOld, userIdList, groupIdList};
 }
 
-std::string DayColour(const TextDate& date, const TextDate& today) {
-  const bool isToday = date.Year.Text == today.Year.Text && date.Month.Text == today.Month.Text &&
-                       date.Day.Text == today.Day.Text;
-  return isToday ? TodayColour : OtherDayColour;
+std::string DayColour(bool today) {
+  return today ? TodayColour : OtherDayColour;
 }
 
 std::string ReloadLine(const SiteConfig& site, int32_t refresh, const std::string& query) {
@@ -115,11 +113,11 @@ std::string ReloadLine(const SiteConfig& site, int32_t refresh, const std::strin
          HtmlAttribute(query) + "\">";
 }
 
-void AddDatePartPlaceholders(std::vector<PlaceholderStep>& placeholders, const std::string& name, const TextDate& date) {
+void AddDatePartPlaceholders(std::vector<PlaceholderStep>& placeholders, const std::string& name, const SentDate& date) {
   placeholders.insert(placeholders.end(),
-                      {Placeholder("***" + name + "(DAY)***", [&date] { return PageText(date.Day.Text); }),
-                       Placeholder("***" + name + "(MONTH)***", [&date] { return PageText(date.Month.Text); }),
-                       Placeholder("***" + name + "(YEAR)***", [&date] { return PageText(date.Year.Text); })});
+                      {Placeholder("***" + name + "(DAY)***", [date] { return PageText(date.DayText); }),
+                       Placeholder("***" + name + "(MONTH)***", [date] { return PageText(MonthText(date.Value)); }),
+                       Placeholder("***" + name + "(YEAR)***", [date] { return PageText(date.YearText); })});
 }
 
 void AddPathPlaceholders(const SiteConfig& site, const Viewer& viewer, std::vector<PlaceholderStep>& placeholders,
@@ -150,21 +148,23 @@ void AddViewerPlaceholders(const SiteConfig& site, const Viewer& viewer, std::ve
 Answer WriteDayPage(const SiteConfig& site, const Viewer& viewer, const DayPageModel& page) {
   const DayModel& day = page.Day;
   const CalendarFrame& frame = page.Frame;
-  std::vector<PlaceholderStep> placeholders = {Placeholder("***FULL_DATE***", [&] { return FullDate(day.Date); })};
-  AddDatePartPlaceholders(placeholders, "PREVIOUS_DAY", page.PreviousDay);
-  AddDatePartPlaceholders(placeholders, "NEXT_DAY", page.NextDay);
+  const SentDate& shown = page.Shown;
+  std::vector<PlaceholderStep> placeholders = {Placeholder("***FULL_DATE***", [&] { return FullDate(shown); })};
+  AddDatePartPlaceholders(placeholders, "PREVIOUS_DAY", Sent(page.PreviousDay));
+  AddDatePartPlaceholders(placeholders, "NEXT_DAY", Sent(page.NextDay));
   placeholders.insert(
       placeholders.end(),
       {Placeholder("***NAMES***", [&] { return BuildNames(site, frame.UserIdList, frame.GroupIdList); }),
-       Placeholder("***YEAR***", [&] { return PageText(day.Date.Year.Text); }),
-       Placeholder("***MONTH***", [&] { return PageText(day.Date.Month.Text); }),
-       Placeholder("***DAY***", [&] { return PageText(day.Date.Day.Text); })});
+       Placeholder("***YEAR***", [&] { return PageText(shown.YearText); }),
+       Placeholder("***MONTH***", [&] { return PageText(MonthText(shown.Value)); }),
+       Placeholder("***DAY***", [&] { return PageText(shown.DayText); })});
   AddPathPlaceholders(site, viewer, placeholders, frame);
   AddViewerPlaceholders(site, viewer, placeholders, frame);
-  const EntryLinkFrame links = LinksOf(site, viewer, "Day", frame.UserIdList, frame.GroupIdList);
+  EntryLinkFrame links = LinksOf(site, viewer, "Day", frame.UserIdList, frame.GroupIdList);
+  links.Shown = shown;
   placeholders.insert(placeholders.end(),
                       {Placeholder("***DAY_DATA***", [&] { return RemindersHtml(links, day.DayNotes); }),
                        Placeholder("***TIME_DATA***", [&] { return TimeListHtml(links, day); }),
-                       Placeholder("***COLOUR***", [&] { return DayColour(day.Date, frame.Today); })});
+                       Placeholder("***COLOUR***", [&] { return DayColour(WrittenAs(shown, frame.Today)); })});
   return WritePage(site, viewer, "daytemplate.htm", "day.htm", placeholders);
 }

@@ -22,7 +22,7 @@ struct CalendarFrame {
   int32_t Refresh = 0;      // seconds; 0 or less: no reload line
   std::string ReloadQuery;  // the query the reload line repeats (an outside text)
   RequestKind Done = RequestKind::None;  // the action before the page, which it reports
-  TextDate Today;
+  Date Today;
   // The lists the user and group options mark: the view's own, or after an add or change
   // the entry's participants; none after a delete.
   std::optional<std::string> MarkedUsers;
@@ -31,8 +31,9 @@ struct CalendarFrame {
 
 struct DayPageModel {
   DayModel Day;
-  TextDate PreviousDay;
-  TextDate NextDay;
+  SentDate Shown;  // the day as the request wrote it
+  Date PreviousDay;
+  Date NextDay;
   CalendarFrame Frame;
 };
 
@@ -47,15 +48,15 @@ std::string TimeListHtml(const EntryLinkFrame& links, const DayModel& day);
 // The links of a calendar page's entries: back to viewOld with the frame's diaries.
 EntryLinkFrame LinksOf(const SiteConfig& site, const Viewer& viewer, const std::string& viewOld,
                        const std::string& userIdList, const std::string& groupIdList);
-// "#FF9898" when the date's texts are today's, else "#E7E7E7".
-std::string DayColour(const TextDate& date, const TextDate& today);
+// "#FF9898" for today, else "#E7E7E7".
+std::string DayColour(bool today);
 // The automatic-reload META line that repeats query after refresh seconds; "" when
 // refresh is 0 or less. query is an outside value (it is made page text here).
 std::string ReloadLine(const SiteConfig& site, int32_t refresh, const std::string& query);
 
 // Placeholders the day and week pages share, appended in the pages' priority order.
 // "***<name>(DAY)***", "***<name>(MONTH)***", "***<name>(YEAR)***" of date.
-void AddDatePartPlaceholders(std::vector<PlaceholderStep>& placeholders, const std::string& name, const TextDate& date);
+void AddDatePartPlaceholders(std::vector<PlaceholderStep>& placeholders, const std::string& name, const SentDate& date);
 // "***ORVO_PATH***", "***METHOD***" and "***ORVO_PATH_AND_DATA***" (the page's reload line).
 void AddPathPlaceholders(const SiteConfig& site, const Viewer& viewer, std::vector<PlaceholderStep>& placeholders,
                          const CalendarFrame& frame);

@@ -30,23 +30,21 @@ void AppendParticipantPairs(std::string& link, const std::string& userIdText, co
   AppendTextPair(link, "groupidlist", entry.GroupIds);
 }
 
-void AppendDatePairs(std::string& link, const std::string& year, const std::string& month, const std::string& day) {
-  AppendTextPair(link, "year", year);
-  AppendTextPair(link, "month", month);
-  AppendTextPair(link, "day", day);
+void AppendDatePairs(std::string& link, const EntryLinkFrame& frame, const Date& date) {
+  const SentDate texts = frame.Shown ? AsSent(date, *frame.Shown) : Sent(date);
+  AppendTextPair(link, "year", texts.YearText);
+  AppendTextPair(link, "month", MonthText(date));
+  AppendTextPair(link, "day", texts.DayText);
 }
 
-void AppendKindPart(std::string& link, const std::string& userIdText, const EntryRow& entry) {
+void AppendKindPart(std::string& link, const EntryLinkFrame& frame, const EntryRow& entry) {
+  const std::string& userIdText = frame.UserIdText;
   switch (entry.Kind) {
     case EntryKind::Appointment: {
       // Shown on a later day of its run, it links with the whole appointment.
       const ExtendedAppointment* extension = entry.Extension ? &*entry.Extension : nullptr;
       link += "view=Edit_Appointment&";
-      if (extension)
-        AppendDatePairs(link, extension->StartDate.Year.Text, extension->StartDate.Month.Text,
-                        extension->StartDate.Day.Text);
-      else
-        AppendDatePairs(link, entry.YearText, entry.MonthText, entry.DayText);
+      AppendDatePairs(link, frame, extension ? extension->StartDate : entry.Day);
       AppendParticipantPairs(link, userIdText, entry);
       AppendPair(link, "timeslot", std::to_string(extension ? extension->StartSlot : entry.Slot));
       AppendPair(link, "duration", std::to_string(extension ? extension->Length : entry.Duration));
@@ -55,7 +53,7 @@ void AppendKindPart(std::string& link, const std::string& userIdText, const Entr
     case EntryKind::TimedNote:
     case EntryKind::DayNote:
       link += "view=Edit_Note&";
-      AppendDatePairs(link, entry.YearText, entry.MonthText, entry.DayText);
+      AppendDatePairs(link, frame, entry.Day);
       AppendParticipantPairs(link, userIdText, entry);
       AppendPair(link, "timeslot", entry.Kind == EntryKind::TimedNote ? std::to_string(entry.Slot) : "None");
       break;
@@ -71,7 +69,7 @@ void AppendEntryLink(std::string& text, const EntryLinkFrame& frame, const Entry
   text += "<A HREF=\"";
   AppendPageText(text, frame.ScriptUrl);
   text += '?';
-  AppendKindPart(text, frame.UserIdText, entry);
+  AppendKindPart(text, frame, entry);
   if (!frame.ViewOld.empty()) AppendViewPart(text, frame.ViewOld, frame.UserIdList, frame.GroupIdList);
   text += "\">";
 }

@@ -1,6 +1,7 @@
 // The opening link tag that leads from a shown entry to its edit form.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "orvo/store/EntryLists.h"
@@ -13,6 +14,8 @@ struct EntryLinkFrame {
   std::string ViewOld;  // "Day" or "Week"; "" for a link without a view to return to
   std::string UserIdList;
   std::string GroupIdList;
+  // The date the request named, when the page shows it: links to that date repeat its texts.
+  std::optional<SentDate> Shown = std::nullopt;
 };
 
 std::string BuildEntryLink(const EntryLinkFrame& frame, const EntryRow& entry);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "orvo/calendar/Dates.h"
 #include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 
-Answer WriteMainPage(const SiteConfig& site, const Viewer& viewer);
+// The "Go to a date" form starts on today.
+Answer WriteMainPage(const SiteConfig& site, const Viewer& viewer, const Date& today);

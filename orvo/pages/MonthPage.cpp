@@ -58,16 +58,16 @@ std::string EntryItem(const EntryLinkFrame& links, const EntryRow& entry) {
 }
 
 // Leads where a click on the day leads: its day page with the shown diaries.
-std::string MoreItem(const SiteConfig& site, const Viewer& viewer, size_t more, const TextDate& day,
+std::string MoreItem(const SiteConfig& site, const Viewer& viewer, size_t more, const Date& day,
                      const MonthModel& month) {
-  const std::string query = "view=Day&amp;day=" + UrlArgument(day.Day.Text) +
-                            "&amp;month=" + UrlArgument(day.Month.Text) + "&amp;year=" + UrlArgument(day.Year.Text) +
+  const std::string query = "view=Day&amp;day=" + UrlArgument(DayText(day)) +
+                            "&amp;month=" + UrlArgument(MonthText(day)) + "&amp;year=" + UrlArgument(YearText(day)) +
                             "&amp;userid=" + UrlArgument(viewer.IdText) +
                             "&amp;useridlist=" + UrlArgument(month.UserIdList) +
                             "&amp;groupidlist=" + UrlArgument(month.GroupIdList);
   return "<li class=\"more\"><a href=\"" + OrvoPathValue(site) + "?" + query + "\">+" +
          NumberText(static_cast<int64_t>(more)) + " more<span class=\"visually-hidden\"> on " +
-         PageText(day.Day.Text + " " + day.Month.Text) + "</span></a></li>";
+         PageText(DayText(day) + " " + MonthText(day)) + "</span></a></li>";
 }
 
 std::string DayEntriesValue(const SiteConfig& site, const Viewer& viewer, const MonthModel& month,
@@ -78,24 +78,20 @@ std::string DayEntriesValue(const SiteConfig& site, const Viewer& viewer, const 
   const EntryLinkFrame links{site.ScriptUrl, viewer.IdText, "Day", month.UserIdList, month.GroupIdList};
   for (const EntryRow& entry : entries.Shown) list += EntryItem(links, entry);
   if (entries.More > 0)
-    list += MoreItem(site, viewer, entries.More, MakeDate(month.Date.Year.Value, month.Date.Month.Value, day), month);
+    list += MoreItem(site, viewer, entries.More, {month.Date.Value.Year, month.Date.Value.Month, day}, month);
   return list + "</ul>";
 }
 
-// The month before or after the shown one: its name and its year.
-TextDate MonthStep(const TextDate& shown, int32_t step) {
-  int32_t month = MonthNumber(shown.Month.Text) + step;
-  int64_t year = shown.Year.Value;
-  if (month < 1) {
-    month = 12;
-    --year;
-  } else if (month > 12) {
-    month = 1;
-    ++year;
+// The first day of the month before or after the shown one.
+Date MonthStep(const Date& shown, int32_t step) {
+  Date date{shown.Year, shown.Month + step, 1};
+  if (date.Month < 1) {
+    date.Month = 12;
+    --date.Year;
+  } else if (date.Month > 12) {
+    date.Month = 1;
+    ++date.Year;
   }
-  TextDate date;
-  MonthName(month, date.Month.Text);
-  date.Year.Text = NumberText(year);
   return date;
 }
 
@@ -159,21 +155,22 @@ struct GridFill {
 
 Answer WriteMonthPage(const SiteConfig& site, const Viewer& viewer, const MonthModel& month) {
   GridFill fill{site, viewer, month};
-  const TextDate previousMonth = MonthStep(month.Date, -1);
-  const TextDate nextMonth = MonthStep(month.Date, 1);
-  const int32_t year = month.Date.Year.Value;
+  const SentDate& shown = month.Date;
+  const Date previousMonth = MonthStep(shown.Value, -1);
+  const Date nextMonth = MonthStep(shown.Value, 1);
+  const int32_t year = shown.Value.Year;
   return WritePage(site, viewer, "monthtemplate.htm", "month.htm",
             {
-                Placeholder("***PREVIOUS_MONTH(MONTH)***", [&] { return previousMonth.Month.Text; }),
-                Placeholder("***PREVIOUS_MONTH(YEAR)***", [&] { return previousMonth.Year.Text; }),
-                Placeholder("***NEXT_MONTH(MONTH)***", [&] { return nextMonth.Month.Text; }),
-                Placeholder("***NEXT_MONTH(YEAR)***", [&] { return nextMonth.Year.Text; }),
+                Placeholder("***PREVIOUS_MONTH(MONTH)***", [&] { return MonthText(previousMonth); }),
+                Placeholder("***PREVIOUS_MONTH(YEAR)***", [&] { return YearText(previousMonth); }),
+                Placeholder("***NEXT_MONTH(MONTH)***", [&] { return MonthText(nextMonth); }),
+                Placeholder("***NEXT_MONTH(YEAR)***", [&] { return YearText(nextMonth); }),
                 Placeholder("***MONTH+YEAR***",
-                            [&] { return PageText(month.Date.Month.Text + " " + month.Date.Year.Text); }),
-                Placeholder("***YEAR***", [&] { return PageText(month.Date.Year.Text); }),
+                            [&] { return PageText(MonthText(shown.Value) + " " + shown.YearText); }),
+                Placeholder("***YEAR***", [&] { return PageText(shown.YearText); }),
                 Placeholder("***PREVIOUS_YEAR***", [&] { return NumberText(year > FirstYear ? year - 1 : year); }),
                 Placeholder("***NEXT_YEAR***", [&] { return NumberText(static_cast<int64_t>(year) + 1); }),
-                Placeholder("***MONTH***", [&] { return PageText(month.Date.Month.Text); }),
+                Placeholder("***MONTH***", [&] { return PageText(MonthText(shown.Value)); }),
                 Placeholder("***DAY_OF_MONTH***", [&] { return fill.DayOfMonth(); }),
                 Placeholder("***DAY_IN_WEEK***", [&] { return fill.DayInWeek(); }),
                 Placeholder("***START_WEEK_COMMENT***", [&] { return fill.StartWeekComment(); }),

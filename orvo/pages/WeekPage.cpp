@@ -4,23 +4,21 @@
 
 namespace {
 
+// The week's bounds repeat the request's texts when the request named one of them, so a
+// year written another way shows on both sides.
 std::string WeekSpan(const WeekPageModel& page) {
-  const TextDate& first = page.FirstDay;
-  const TextDate& last = page.LastDay;
-  std::string span = first.Day.Text;
-  if (first.Month.Text != last.Month.Text) span += " " + first.Month.Text;
-  if (first.Year.Text != last.Year.Text) span += " " + first.Year.Text;
-  span += " - " + last.Day.Text + " " + last.Month.Text + " " + last.Year.Text;
+  const SentDate first = AsSent(page.FirstDay, page.Shown);
+  const SentDate last = AsSent(page.LastDay, page.Shown);
+  std::string span = first.DayText;
+  if (page.FirstDay.Month != page.LastDay.Month) span += " " + MonthText(page.FirstDay);
+  if (first.YearText != last.YearText) span += " " + first.YearText;
+  span += " - " + last.DayText + " " + MonthText(page.LastDay) + " " + last.YearText;
   return PageText(span);
 }
 
 bool TodayInWeek(const WeekPageModel& page) {
-  const TextDate& today = page.Frame.Today;
-  for (const DayModel& day : page.Week.Days) {
-    const TextDate& date = day.Date;
-    if (date.Year.Text == today.Year.Text && date.Month.Text == today.Month.Text && date.Day.Text == today.Day.Text)
-      return true;
-  }
+  for (const DayModel& day : page.Week.Days)
+    if (day.Date == page.Frame.Today) return true;
   return false;
 }
 
@@ -31,7 +29,7 @@ const DayModel& Day(const WeekPageModel& page, int n) { return page.Week.Days[st
 // and the Monday after the week before any of them.
 struct WholeMonth {
   const WeekPageModel& Page;
-  TextDate Shown = WeekDay(Page.FirstDay, 7);
+  Date Shown = WeekDay(Page.FirstDay, 7);
 
   const DayModel& Cell(int n) {
     Shown = Day(Page, n).Date;
@@ -45,23 +43,21 @@ Answer WriteWeekPage(const SiteConfig& site, const Viewer& viewer, const WeekPag
   const CalendarFrame& frame = page.Frame;
   // Today's part when today lies in the week, else the first day's.
   const bool todayInWeek = TodayInWeek(page);
-  const auto current = [&](const TextNumber TextDate::*part) {
-    return [&, part] { return PageText((todayInWeek ? frame.Today.*part : page.FirstDay.*part).Text); };
-  };
+  const SentDate current = todayInWeek ? Sent(frame.Today) : AsSent(page.FirstDay, page.Shown);
   WholeMonth whole{page};
   std::vector<PlaceholderStep> placeholders = {Placeholder("***DAY+MONTH+YEAR***", [&] { return WeekSpan(page); })};
-  AddDatePartPlaceholders(placeholders, "PREVIOUS_WEEK", page.PreviousWeek);
-  AddDatePartPlaceholders(placeholders, "NEXT_WEEK", page.NextWeek);
+  AddDatePartPlaceholders(placeholders, "PREVIOUS_WEEK", Sent(page.PreviousWeek));
+  AddDatePartPlaceholders(placeholders, "NEXT_WEEK", Sent(page.NextWeek));
   placeholders.insert(
       placeholders.end(),
-      {Placeholder("***WHOLE_YEAR***", [&] { return PageText(whole.Shown.Year.Text); }),
-       Placeholder("***WHOLE_MONTH***", [&] { return PageText(whole.Shown.Month.Text); }),
-       Placeholder("***CURRENT_DAY***", current(&TextDate::Day)),
-       Placeholder("***CURRENT_MONTH***", current(&TextDate::Month)),
-       Placeholder("***CURRENT_YEAR***", current(&TextDate::Year)),
-       NumberedPlaceholders("***YEAR", "***", [&](int n) { return Day(page, n).Date.Year.Text; }),
-       NumberedPlaceholders("***MONTH", "***", [&](int n) { return Day(page, n).Date.Month.Text; }),
-       NumberedPlaceholders("***DAY", "***", [&](int n) { return Day(page, n).Date.Day.Text; })});
+      {Placeholder("***WHOLE_YEAR***", [&] { return PageText(YearText(whole.Shown)); }),
+       Placeholder("***WHOLE_MONTH***", [&] { return PageText(MonthText(whole.Shown)); }),
+       Placeholder("***CURRENT_DAY***", [&] { return PageText(current.DayText); }),
+       Placeholder("***CURRENT_MONTH***", [&] { return PageText(MonthText(current.Value)); }),
+       Placeholder("***CURRENT_YEAR***", [&] { return PageText(current.YearText); }),
+       NumberedPlaceholders("***YEAR", "***", [&](int n) { return YearText(Day(page, n).Date); }),
+       NumberedPlaceholders("***MONTH", "***", [&](int n) { return MonthText(Day(page, n).Date); }),
+       NumberedPlaceholders("***DAY", "***", [&](int n) { return DayText(Day(page, n).Date); })});
   AddPathPlaceholders(site, viewer, placeholders, frame);
   placeholders.push_back(
       Placeholder("***NAMES***", [&] { return BuildNames(site, frame.UserIdList, frame.GroupIdList); }));
@@ -71,6 +67,6 @@ Answer WriteWeekPage(const SiteConfig& site, const Viewer& viewer, const WeekPag
       placeholders.end(),
       {NumberedPlaceholders("***DAY_DATA", "***", [&](int n) { return RemindersHtml(links, whole.Cell(n).DayNotes); }),
        NumberedPlaceholders("***TIME_DATA", "***", [&](int n) { return TimeListHtml(links, whole.Cell(n)); }),
-       NumberedPlaceholders("***COLOUR", "***", [&](int n) { return DayColour(whole.Cell(n).Date, frame.Today); })});
+       NumberedPlaceholders("***COLOUR", "***", [&](int n) { return DayColour(whole.Cell(n).Date == frame.Today); })});
   return WritePage(site, viewer, "weektemplate.htm", "week.htm", placeholders);
 }

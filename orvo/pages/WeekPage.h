@@ -9,10 +9,11 @@
 
 struct WeekPageModel {
   WeekModel Week;
-  TextDate FirstDay;  // Monday
-  TextDate LastDay;   // Sunday
-  TextDate PreviousWeek;
-  TextDate NextWeek;
+  SentDate Shown;  // the date the request named, as it wrote it
+  Date FirstDay;   // Monday
+  Date LastDay;    // Sunday
+  Date PreviousWeek;
+  Date NextWeek;
   CalendarFrame Frame;
 };
 

@@ -59,7 +59,7 @@ bool ConvertStartOld(const std::string& text, TextNumber& value) {
 // The new date (with "Current") and the old date (without), from six values. What is
 // stored must be a day of the calendar: 31 April or 29 February of a common year would be
 // written where no day is shown. The old date only finds what is stored, so it is not held to that.
-bool ConvertDates(const TextDate& today, const std::vector<std::string>& v, TextDate& date, TextDate& oldDate) {
+bool ConvertDates(const Date& today, const std::vector<std::string>& v, TextDate& date, TextDate& oldDate) {
   return ConvertDate(v[0], v[1], v[2], &today, date) &&
          date.Day.Value <= MonthLength(date.Year.Value, date.Month.Value) &&
          ConvertDate(v[3], v[4], v[5], nullptr, oldDate);

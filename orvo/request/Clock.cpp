@@ -2,9 +2,9 @@
 
 #include <ctime>
 
-TextDate LocalToday() {
+Date LocalToday() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  return MakeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }

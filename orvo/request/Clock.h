@@ -4,4 +4,4 @@
 
 #include "orvo/calendar/Dates.h"
 
-TextDate LocalToday();
+Date LocalToday();

@@ -128,13 +128,13 @@ std::string IdentityFailureCause(bool requireLogin) {
   return "the request names no diary user (userid or logon)";
 }
 
-Answer HandleRequest(const SiteConfig& site, const Viewer& viewer, TypedRequest& request, const TextDate& today) {
+Answer HandleRequest(const SiteConfig& site, const Viewer& viewer, TypedRequest& request, const Date& today) {
   return std::visit([&](auto& typed) { return Handle(site, viewer, typed, today); }, request);
 }
 
 // An add sent with the one-time token of its form runs once per token.
 Answer HandleOncePerFormToken(const SiteConfig& site, const Viewer& viewer, RequestKind kind, TypedRequest& request,
-                              const TextDate& today, const std::string& requestText) {
+                              const Date& today, const std::string& requestText) {
   if (!IsAddKind(kind)) return HandleRequest(site, viewer, request, today);
   std::string text = requestText;
   const Parameter token = GetParameter("formtoken", text);
@@ -144,7 +144,7 @@ Answer HandleOncePerFormToken(const SiteConfig& site, const Viewer& viewer, Requ
                              [&] { return HandleRequest(site, viewer, request, today); });
 }
 
-Answer ParseAndHandle(const SiteConfig& site, const TextDate& today) {
+Answer ParseAndHandle(const SiteConfig& site, const Date& today) {
   if (RequestBodyTooLarge()) return Answer(Error010);
   const std::string requestText = ReadRequestText();
   std::string workingText = requestText;
@@ -178,7 +178,7 @@ Answer AppException(const SiteConfig& site, const std::string& message) {
   return Answer(ExceptionPage, message);
 }
 
-Answer AnswerRequest(const SiteConfig& site, const TextDate& today) {
+Answer AnswerRequest(const SiteConfig& site, const Date& today) {
   Answer answer;
   try {
     answer = ParseAndHandle(site, today);

@@ -13,7 +13,7 @@
 std::string SiteIniPath();
 // Reads, checks and carries out one whole request (configuration already loaded) and
 // gives the page it ends on; never throws. today: what "Current" in a date means.
-Answer AnswerRequest(const SiteConfig& site, const TextDate& today);
+Answer AnswerRequest(const SiteConfig& site, const Date& today);
 // The request kind that "view", or "action" with "entrytype", names; RequestKind::None for none.
 RequestKind DecideRequestKind(std::string& workingText);
 // Writes errorcode.txt; the exception page.

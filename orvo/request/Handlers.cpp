@@ -29,7 +29,7 @@ namespace {
 
 // What a day or week page shows around its days; reloadQuery is what its reload line repeats.
 template <typename Record>
-CalendarFrame FrameOf(const Record& record, std::string reloadQuery, RequestKind done, const TextDate& today) {
+CalendarFrame FrameOf(const Record& record, std::string reloadQuery, RequestKind done, const Date& today) {
   CalendarFrame frame;
   frame.UserIdList = record.UserIdList;
   frame.GroupIdList = record.GroupIdList;
@@ -44,20 +44,22 @@ CalendarFrame FrameOf(const Record& record, std::string reloadQuery, RequestKind
 
 DayPageModel DayPageOf(const SiteConfig& site, const DayViewRequest& record, CalendarFrame frame) {
   DayPageModel page;
-  page.Day = LoadDay(site, record.Date, record.Slots, record.DayList);
-  page.PreviousDay = record.PreviousDay;
-  page.NextDay = record.NextDay;
+  page.Day = LoadDay(site, DateOf(record.Date), record.Slots, record.DayList);
+  page.Shown = SentOf(record.Date);
+  page.PreviousDay = DateOf(record.PreviousDay);
+  page.NextDay = DateOf(record.NextDay);
   page.Frame = std::move(frame);
   return page;
 }
 
 WeekPageModel WeekPageOf(const SiteConfig& site, const WeekViewRequest& record, CalendarFrame frame) {
   WeekPageModel page;
-  page.Week = LoadWeek(site, record.FirstDay, record.Slots, record.DayLists);
-  page.FirstDay = record.FirstDay;
-  page.LastDay = record.LastDay;
-  page.PreviousWeek = record.PreviousWeek;
-  page.NextWeek = record.NextWeek;
+  page.Week = LoadWeek(site, DateOf(record.FirstDay), record.Slots, record.DayLists);
+  page.Shown = SentOf(record.Cursor);
+  page.FirstDay = DateOf(record.FirstDay);
+  page.LastDay = DateOf(record.LastDay);
+  page.PreviousWeek = DateOf(record.PreviousWeek);
+  page.NextWeek = DateOf(record.NextWeek);
   page.Frame = std::move(frame);
   return page;
 }
@@ -73,7 +75,7 @@ std::string ReturnViewQuery(const Viewer& viewer, const TextDate& date, const st
 // marked: the entry whose participants the option lists mark; none after a delete.
 template <typename Action>
 Answer ReturnViewPage(const SiteConfig& site, const Viewer& viewer, const ReturnToView& end, RequestKind done,
-                      const Action* marked, const TextDate& today) {
+                      const Action* marked, const Date& today) {
   const int32_t refresh = ReadViewPreferences(site, viewer).Refresh;
   auto marking = [marked](CalendarFrame frame) {
     frame.MarkedUsers.reset();
@@ -101,7 +103,7 @@ Answer ReturnViewPage(const SiteConfig& site, const Viewer& viewer, const Return
 // stored entry can be asked about and only an appointment can clash.
 template <typename Action>
 Answer PageAfter(const SiteConfig& site, const Viewer& viewer, const Action& action, ActionEnd end,
-                 RequestKind done, const TextDate& today) {
+                 RequestKind done, const Date& today) {
   if (auto* answer = std::get_if<Answer>(&end)) return *answer;
   if (std::holds_alternative<AskAboutRemoved>(end)) {
     if constexpr (std::is_same_v<Action, DailyChange>)
@@ -131,63 +133,63 @@ RequestKind DoneBy(EntryVerb verb, RequestKind add, RequestKind edit, RequestKin
 
 }  // namespace
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, MainPageRequest&, const TextDate&) {
-  return WriteMainPage(site, viewer);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, MainPageRequest&, const Date& today) {
+  return WriteMainPage(site, viewer, today);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, DayViewRequest& request, const TextDate& today) {
+Answer Handle(const SiteConfig& site, const Viewer& viewer, DayViewRequest& request, const Date& today) {
   const DayViewRequest& day = request;
   return WriteDayPage(site, viewer, DayPageOf(site, day, FrameOf(day, day.ReloadQuery, RequestKind::Day, today)));
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, WeekViewRequest& request, const TextDate& today) {
+Answer Handle(const SiteConfig& site, const Viewer& viewer, WeekViewRequest& request, const Date& today) {
   const WeekViewRequest& week = request;
   return WriteWeekPage(site, viewer,
                        WeekPageOf(site, week, FrameOf(week, week.ReloadQuery, RequestKind::Week, today)));
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, MonthViewRequest& request, const TextDate& today) {
+Answer Handle(const SiteConfig& site, const Viewer& viewer, MonthViewRequest& request, const Date& today) {
   const MonthViewRequest& month = request;
   return WriteMonthPage(site, viewer,
-                        BuildMonth(month.Date, month.FirstWeekday, month.EndCell, month.UserIdList,
+                        BuildMonth(SentOf(month.Date), month.FirstWeekday, month.EndCell, month.UserIdList,
                                    month.GroupIdList, today));
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, SelectViewRequest& request, const TextDate&) {
+Answer Handle(const SiteConfig& site, const Viewer& viewer, SelectViewRequest& request, const Date&) {
   return WriteSelectPage(site, viewer, request);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentFormRequest& request, const TextDate&) {
+Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentFormRequest& request, const Date&) {
   return WriteAppointmentForm(site, viewer, request);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, NoteFormRequest& request, const TextDate&) {
+Answer Handle(const SiteConfig& site, const Viewer& viewer, NoteFormRequest& request, const Date&) {
   return WriteNoteForm(site, viewer, request);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyFormRequest& request, const TextDate&) {
+Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyFormRequest& request, const Date&) {
   return WriteDailyForm(site, viewer, request);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesViewRequest& request, const TextDate&) {
+Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesViewRequest& request, const Date&) {
   return WritePreferencesPage(site, viewer, request);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentChange& request, const TextDate& today) {
+Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentChange& request, const Date& today) {
   AppointmentChange& action = request;
   const RequestKind done =
       DoneBy(action.Verb, RequestKind::AddAppointment, RequestKind::EditAppointment, RequestKind::DeleteAppointment);
   return PageAfter(site, viewer, action, ChangeAppointment(site, action), done, today);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, GeneralNoteChange& request, const TextDate& today) {
+Answer Handle(const SiteConfig& site, const Viewer& viewer, GeneralNoteChange& request, const Date& today) {
   GeneralNoteChange& action = request;
   const RequestKind done =
       DoneBy(action.Verb, RequestKind::AddGeneralNote, RequestKind::EditGeneralNote, RequestKind::DeleteGeneralNote);
   return PageAfter(site, viewer, action, ChangeDayNote(site, action), done, today);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, TimedNoteChange& request, const TextDate& today) {
+Answer Handle(const SiteConfig& site, const Viewer& viewer, TimedNoteChange& request, const Date& today) {
   TimedNoteChange& action = request;
   const RequestKind done =
       DoneBy(action.Verb, RequestKind::AddTimedNote, RequestKind::EditTimedNote, RequestKind::DeleteTimedNote);
@@ -195,23 +197,23 @@ Answer Handle(const SiteConfig& site, const Viewer& viewer, TimedNoteChange& req
 }
 
 // The return view reports no daily entry's change.
-Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyChange& request, const TextDate& today) {
+Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyChange& request, const Date& today) {
   DailyChange& action = request;
   return PageAfter(site, viewer, action, ChangeDaily(action), RequestKind::None, today);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesChange& request, const TextDate&) {
+Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesChange& request, const Date& today) {
   SaveViewPreferences(site, viewer, request.Users, request.Groups, request.Refresh);
   // The main page is not rewritten: the browser goes to the one last written. A user
   // who never opened it would land on a missing page, so only then is it written.
   const std::string mainPage = "diary2.htm";
   if (!FileExists(site.DiaryPath + viewer.IdText + "/" + mainPage) && FileExists(site.DiaryPath + mainPage))
-    WriteMainPage(site, viewer);
+    WriteMainPage(site, viewer, today);
   return Answer("/diary/" + viewer.IdText + "/" + mainPage);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, FeedQuery& request, const TextDate& today) {
-  const FeedModel feed = LoadFeed(site, request, today.Year.Value, today.Month.Value, today.Day.Value);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, FeedQuery& request, const Date& today) {
+  const FeedModel feed = LoadFeed(site, request, today.Year, today.Month, today.Day);
   return Answer(WriteFeedPage(site, viewer, request, feed));
 }
 

@@ -5,19 +5,19 @@
 #include "orvo/request/Parsed.h"
 #include "orvo/store/ErrorPages.h"
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, MainPageRequest& request, const TextDate& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, DayViewRequest& request, const TextDate& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, WeekViewRequest& request, const TextDate& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, MonthViewRequest& request, const TextDate& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, SelectViewRequest& request, const TextDate& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentFormRequest& request, const TextDate& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, NoteFormRequest& request, const TextDate& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyFormRequest& request, const TextDate& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesViewRequest& request, const TextDate& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentChange& request, const TextDate& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, GeneralNoteChange& request, const TextDate& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, TimedNoteChange& request, const TextDate& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyChange& request, const TextDate& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesChange& request, const TextDate& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, FeedQuery& request, const TextDate& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, MainPageRequest& request, const Date& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, DayViewRequest& request, const Date& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, WeekViewRequest& request, const Date& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, MonthViewRequest& request, const Date& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, SelectViewRequest& request, const Date& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentFormRequest& request, const Date& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, NoteFormRequest& request, const Date& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyFormRequest& request, const Date& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesViewRequest& request, const Date& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentChange& request, const Date& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, GeneralNoteChange& request, const Date& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, TimedNoteChange& request, const Date& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyChange& request, const Date& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesChange& request, const Date& today);
+Answer Handle(const SiteConfig& site, const Viewer& viewer, FeedQuery& request, const Date& today);
 

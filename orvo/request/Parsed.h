@@ -27,7 +27,7 @@ using Parsed = std::variant<Request, Refusal>;
 struct ParseInput {
   const SiteConfig& Site;
   const Viewer& Asker;
-  const TextDate& Today;  // what "Current" in a date means
+  const Date& Today;  // what "Current" in a date means
   RequestKind Kind;       // the request kind decided from "view", "action" and "entrytype"
   const std::string& RequestText;  // the request as received, for a page that repeats it
 };

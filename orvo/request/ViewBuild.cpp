@@ -13,32 +13,40 @@ namespace {
 constexpr int32_t MaxDay = 31;
 constexpr int32_t MaxYear = 9999;
 
+Date DaysAfter(Date date, int32_t count) {
+  StepForward(date, count);
+  return date;
+}
+
+Date DaysBefore(Date date, int32_t count) {
+  StepBack(date, count);
+  return date;
+}
+
 void CompleteDayView(const SiteConfig& site, DayViewRequest& view, int32_t refresh) {
-  view.PreviousDay = view.Date;
-  StepBack(view.PreviousDay, 1);
-  view.NextDay = view.Date;
-  StepForward(view.NextDay, 1);
+  const Date shown = DateOf(view.Date);
+  view.PreviousDay = TextDateOf(DaysBefore(shown, 1));
+  view.NextDay = TextDateOf(DaysAfter(shown, 1));
   ClearSlotLists(view.Slots);
-  LoadDayEntries(site, view.Slots, view.Date, view.UserIdList, view.GroupIdList);
+  LoadDayEntries(site, view.Slots, shown, view.UserIdList, view.GroupIdList);
   ClearDayList(view.DayList);
-  LoadDayNotes(site, view.DayList, view.Date, view.UserIdList, view.GroupIdList);
+  LoadDayNotes(site, view.DayList, shown, view.UserIdList, view.GroupIdList);
   view.Refresh = refresh;
 }
 
 void CompleteWeekView(const SiteConfig& site, WeekViewRequest& view, int32_t refresh) {
-  view.FirstDay = WeekStart(view.Cursor);
-  view.LastDay = WeekEnd(view.Cursor);
-  view.PreviousWeek = view.FirstDay;
-  StepBack(view.PreviousWeek, 7);
-  view.NextWeek = view.FirstDay;
-  StepForward(view.NextWeek, 7);
-  view.Cursor = view.FirstDay;
+  const SentDate shown = SentOf(view.Cursor);
+  const Date first = WeekStart(shown.Value);
+  view.FirstDay = TextDateOf(AsSent(first, shown));
+  view.LastDay = TextDateOf(AsSent(WeekEnd(shown.Value), shown));
+  view.PreviousWeek = TextDateOf(DaysBefore(first, 7));
+  view.NextWeek = TextDateOf(DaysAfter(first, 7));
   for (size_t day = 0; day < 7; ++day) {
+    const Date date = DaysAfter(first, static_cast<int32_t>(day));
     ClearSlotLists(view.Slots[day]);
-    LoadDayEntries(site, view.Slots[day], view.Cursor, view.UserIdList, view.GroupIdList);
+    LoadDayEntries(site, view.Slots[day], date, view.UserIdList, view.GroupIdList);
     ClearDayList(view.DayLists[day]);
-    LoadDayNotes(site, view.DayLists[day], view.Cursor, view.UserIdList, view.GroupIdList);
-    StepForward(view.Cursor, 1);
+    LoadDayNotes(site, view.DayLists[day], date, view.UserIdList, view.GroupIdList);
   }
   view.Refresh = refresh;
 }
@@ -67,13 +75,13 @@ bool LookUpTimeSlot(std::string& workingText, std::string& value) {
 }
 
 bool ConvertDate(const std::string& yearText, const std::string& monthText, const std::string& dayText,
-                 const TextDate* today, TextDate& date) {
-  auto resolved = [today](const std::string& text, const TextNumber& current) {
-    return today != nullptr && text == "Current" ? current.Text : text;
+                 const Date* today, TextDate& date) {
+  auto resolved = [today](const std::string& text, std::string (*current)(const Date&)) {
+    return today != nullptr && text == "Current" ? current(*today) : text;
   };
-  date.Year.Text = resolved(yearText, today ? today->Year : TextNumber{});
-  date.Month.Text = resolved(monthText, today ? today->Month : TextNumber{});
-  date.Day.Text = resolved(dayText, today ? today->Day : TextNumber{});
+  date.Year.Text = resolved(yearText, YearText);
+  date.Month.Text = resolved(monthText, MonthText);
+  date.Day.Text = resolved(dayText, DayText);
   date.Year.Value = TextToNumber(date.Year.Text);
   date.Month.Value = MonthNumber(date.Month.Text);
   date.Day.Value = TextToNumber(date.Day.Text);

@@ -31,7 +31,7 @@ bool LookUpTimeSlot(std::string& workingText, std::string& value);
 // The texts are kept as given; false when the day is not 1..31, the year not 1..9999,
 // or the month not an English month name.
 bool ConvertDate(const std::string& yearText, const std::string& monthText, const std::string& dayText,
-                 const TextDate* today, TextDate& date);
+                 const Date* today, TextDate& date);
 
 // "None" gives -1; any other text must be an integer. false otherwise.
 bool ConvertNoneOrInteger(const std::string& text, TextNumber& value);

@@ -118,7 +118,7 @@ Parsed<MonthViewRequest> ParseMonthView(const ParseInput& in, std::string& worki
   view.Date = request.Date;
   view.UserIdList = request.UserIdList;
   view.GroupIdList = request.GroupIdList;
-  view.FirstWeekday = WeekdayNumber(view.Date);
+  view.FirstWeekday = WeekdayNumber(DateOf(view.Date));
   view.EndCell = view.FirstWeekday + MonthLength(view.Date.Year.Value, view.Date.Month.Value);
   return view;
 }
@@ -184,7 +184,7 @@ Parsed<AppointmentFormRequest> ParseAppointmentView(const ParseInput& in, std::s
   // A new entry ("None") has no stored text to show; a proposed change shows the changed text.
   const auto owner = TextToInteger(FirstOwner(view.UserIdList, view.GroupIdList));
   if (owner && view.EntryId.Text != "None" && !view.Stored && IsDaySlot(view.TimeSlot.Value))
-    view.EntryText = ReadAppointmentText(in.Site, *owner, view.Date, view.TimeSlot.Value, nullptr, view.EntryId.Text);
+    view.EntryText = ReadAppointmentText(in.Site, *owner, DateOf(view.Date), view.TimeSlot.Value, nullptr, view.EntryId.Text);
   return view;
 }
 
@@ -209,9 +209,9 @@ Parsed<NoteFormRequest> ParseNoteView(const ParseInput& in, std::string& working
   if (owner && view.EntryId.Text != "None") {
     // Without a time the note is a day note.
     if (view.TimeSlot.Text == "None")
-      view.EntryText = ReadDayNoteText(in.Site, *owner, view.Date, view.EntryId.Text);
+      view.EntryText = ReadDayNoteText(in.Site, *owner, DateOf(view.Date), view.EntryId.Text);
     else if (IsDaySlot(view.TimeSlot.Value))
-      view.EntryText = ReadTimedNoteText(in.Site, *owner, view.Date, view.TimeSlot.Value, view.EntryId.Text);
+      view.EntryText = ReadTimedNoteText(in.Site, *owner, DateOf(view.Date), view.TimeSlot.Value, view.EntryId.Text);
   }
   return view;
 }

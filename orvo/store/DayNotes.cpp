@@ -9,7 +9,7 @@
 namespace {
 
 // Day index of a date in the 366-day layout; -1 for a date outside it.
-int32_t DayIndexOf(const TextDate& date) { return LayoutDayIndex(date.Month.Value, date.Day.Value).value_or(-1); }
+int32_t DayIndexOf(const Date& date) { return LayoutDayIndex(date.Month, date.Day).value_or(-1); }
 
 }  // namespace
 
@@ -28,10 +28,10 @@ void FindDayNotes(const SiteConfig& site, DayItemList& list, int32_t participant
   }
 }
 
-void LoadParticipantDayNotes(const SiteConfig& site, int32_t participantId, const TextDate& shown, DayItemList& list) {
+void LoadParticipantDayNotes(const SiteConfig& site, int32_t participantId, const Date& shown, DayItemList& list) {
   const int32_t dayIndex = DayIndexOf(shown);
   if (dayIndex < 0) return;
-  const std::string yearText = NumberText(shown.Year.Value);
+  const std::string yearText = YearText(shown);
   FindDayNotes(site, list, participantId, dayIndex, yearText);
   const auto dayFile = ReadBinaryFile(DayFilePath(site.DiaryPath, participantId, yearText));
   if (!dayFile || static_cast<size_t>(dayIndex) >= dayFile->size()) return;
@@ -44,21 +44,21 @@ void LoadParticipantDayNotes(const SiteConfig& site, int32_t participantId, cons
   AppendDayNode(list, flags);
 }
 
-void LoadDayNotes(const SiteConfig& site, DayItemList& list, const TextDate& shown, const std::string& userIdList,
+void LoadDayNotes(const SiteConfig& site, DayItemList& list, const Date& shown, const std::string& userIdList,
                   const std::string& groupIdList) {
   ForEachShownDiary(site, userIdList, groupIdList, [&](int32_t id) { LoadParticipantDayNotes(site, id, shown, list); });
 }
 
-std::string ReadDayNoteText(const SiteConfig& site, int32_t participantId, const TextDate& shown,
+std::string ReadDayNoteText(const SiteConfig& site, int32_t participantId, const Date& shown,
                             const std::string& entryIdText) {
   const int32_t dayIndex = DayIndexOf(shown);
   if (dayIndex < 0) return "";
   const std::string path = ParticipantFolder(site.DiaryPath, participantId) +
-                           DayNoteFileName(NumberText(shown.Year.Value), dayIndex, entryIdText);
+                           DayNoteFileName(YearText(shown), dayIndex, entryIdText);
   return ReadJoinedText(path).value_or("");
 }
 
-EntryTable DayNoteEntries(const SiteConfig& site, const DayItemList& list, const TextDate& shown) {
+EntryTable DayNoteEntries(const SiteConfig& site, const DayItemList& list, const Date& shown) {
   EntryTable table;
   ClearEntryTable(table);
   for (const DayItem& day : list) {
@@ -66,9 +66,7 @@ EntryTable DayNoteEntries(const SiteConfig& site, const DayItemList& list, const
     EntryRow candidate;
     candidate.Kind = EntryKind::DayNote;
     candidate.EntryId = day.EntryId;
-    candidate.YearText = shown.Year.Text;
-    candidate.MonthText = shown.Month.Text;
-    candidate.DayText = shown.Day.Text;
+    candidate.Day = shown;
     candidate.Slot = -1;
     candidate.Duration = 0;
     candidate.Text = ReadDayNoteText(site, day.Owner, shown, day.EntryId.Text);

@@ -12,14 +12,14 @@
 
 void FindDayNotes(const SiteConfig& site, DayItemList& list, int32_t participantId, int32_t dayIndex,
                   const std::string& yearText);
-void LoadParticipantDayNotes(const SiteConfig& site, int32_t participantId, const TextDate& shown, DayItemList& list);
-void LoadDayNotes(const SiteConfig& site, DayItemList& list, const TextDate& shown, const std::string& userIdList,
+void LoadParticipantDayNotes(const SiteConfig& site, int32_t participantId, const Date& shown, DayItemList& list);
+void LoadDayNotes(const SiteConfig& site, DayItemList& list, const Date& shown, const std::string& userIdList,
                   const std::string& groupIdList);
-std::string ReadDayNoteText(const SiteConfig& site, int32_t participantId, const TextDate& shown,
+std::string ReadDayNoteText(const SiteConfig& site, int32_t participantId, const Date& shown,
                             const std::string& entryIdText);
 // The distinct day notes of a shown day, with their participants and texts, in the
 // order of the reminders block.
-EntryTable DayNoteEntries(const SiteConfig& site, const DayItemList& list, const TextDate& shown);
+EntryTable DayNoteEntries(const SiteConfig& site, const DayItemList& list, const Date& shown);
 
 // Write side; the place's slot is not used.
 void WriteDayNote(const SiteConfig& site, int32_t participantId, const EntryPlace& place, const std::string& text);

@@ -14,7 +14,7 @@
 
 // Where an appointment that does not lie wholly on the shown day begins, and its total length.
 struct ExtendedAppointment {
-  TextDate StartDate;
+  Date StartDate;
   int32_t StartSlot = 0;
   int32_t Length = 0;  // counted slots
 };
@@ -50,7 +50,7 @@ struct EntryRow {
   TextNumber EntryId;
   std::string UserIds;
   std::string GroupIds;
-  std::string YearText, MonthText, DayText;
+  Date Day;  // the shown day
   int32_t Slot = 0;      // -1 for a day note
   int32_t Duration = 0;  // slots on the shown day; 0 for notes
   std::optional<ExtendedAppointment> Extension;

@@ -12,7 +12,7 @@ bool LeapDaySkip(int32_t year, Position position) {
 }
 
 // Slot index of day slot 0 of a date in the year layout; -1 for a date outside it.
-int32_t FirstSlotOfDay(const TextDate& date) { return LayoutSlotIndex(date.Month.Value, date.Day.Value, 0).value_or(-1); }
+int32_t FirstSlotOfDay(const Date& date) { return LayoutSlotIndex(date.Month, date.Day, 0).value_or(-1); }
 
 std::optional<std::string> YearFileOf(const SiteConfig& site, int32_t participantId, int32_t year) {
   return ReadBinaryFile(YearFilePath(site.DiaryPath, participantId, NumberText(year)));
@@ -37,22 +37,22 @@ void AddNotesAtSlot(const SiteConfig& site, SlotLists& lists, int32_t participan
   }
 }
 
-int32_t CountRun(const SiteConfig& site, int32_t participantId, const TextDate& shown,
+int32_t CountRun(const SiteConfig& site, int32_t participantId, const Date& shown,
                  std::optional<ExtendedAppointment>& extension, const std::string& buffer, int32_t daySlot,
                  Position position) {
-  TextDate walk = extension ? extension->StartDate : shown;
+  Date walk = extension ? extension->StartDate : shown;
   // The caller's buffer stays as it is: its later slots of the shown day are still to be read.
   std::optional<std::string> other;
   const std::string* current = &buffer;
-  if (extension && walk.Year.Value != shown.Year.Value) {
-    other = YearFileOf(site, participantId, walk.Year.Value);
+  if (extension && walk.Year != shown.Year) {
+    other = YearFileOf(site, participantId, walk.Year);
     if (!other) return 0;
     current = &*other;
   }
   int32_t count = 0;
   for (;;) {
-    if (!LeapDaySkip(walk.Year.Value, position)) {
-      if (SameDay(walk, shown)) ++count;
+    if (!LeapDaySkip(walk.Year, position)) {
+      if (walk == shown) ++count;
       if (extension) ++extension->Length;
       if (++daySlot > SlotsPerDay - 1) {
         StepForward(walk, 1);
@@ -65,7 +65,7 @@ int32_t CountRun(const SiteConfig& site, int32_t participantId, const TextDate& 
     }
     StepPositionForward(position);
     if (position.Byte >= YearFileSize) {
-      other = YearFileOf(site, participantId, walk.Year.Value);
+      other = YearFileOf(site, participantId, walk.Year);
       if (!other) break;
       current = &*other;
       position = Position{0, 0};
@@ -81,10 +81,10 @@ bool FindRunStart(const SiteConfig& site, int32_t participantId, ExtendedAppoint
     StepPositionBack(position);
     if (--extension.StartSlot < 0) {
       extension.StartSlot = SlotsPerDay - 1;
-      if (!LeapDaySkip(extension.StartDate.Year.Value, position)) StepBack(extension.StartDate, 1);
+      if (!LeapDaySkip(extension.StartDate.Year, position)) StepBack(extension.StartDate, 1);
     }
     if (position.Byte < 0) {
-      const auto previous = YearFileOf(site, participantId, extension.StartDate.Year.Value);
+      const auto previous = YearFileOf(site, participantId, extension.StartDate.Year);
       if (!previous) return false;
       buffer = *previous;
       position = Position{YearFileSize - 1, 1};
@@ -96,10 +96,10 @@ bool FindRunStart(const SiteConfig& site, int32_t participantId, ExtendedAppoint
   }
 }
 
-void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const TextDate& shown, SlotLists& lists) {
+void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const Date& shown, SlotLists& lists) {
   const int32_t first = FirstSlotOfDay(shown);
   if (first < 0) return;
-  const std::string yearText = NumberText(shown.Year.Value);
+  const std::string yearText = YearText(shown);
   const auto& yearFile = CachedBinaryFile(YearFilePath(site.DiaryPath, participantId, yearText));
   if (!yearFile) return;
   const std::string& buffer = *yearFile;
@@ -128,7 +128,7 @@ void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const Tex
         const int32_t count =
             CountRun(site, participantId, shown, extension, startBuffer, start.StartSlot, startPosition);
         const int32_t startFirst = FirstSlotOfDay(start.StartDate);
-        const int32_t entryId = FindAppointmentId(site, participantId, NumberText(start.StartDate.Year.Value),
+        const int32_t entryId = FindAppointmentId(site, participantId, YearText(start.StartDate),
                                                   startFirst + start.StartSlot);
         if (entryId != -1) AddSlotNode(lists, 0, participantId, entryId, count, &*extension, EntryKind::Appointment);
       }
@@ -148,27 +148,27 @@ void ForEachShownDiary(const SiteConfig& site, const std::string& userIdList, co
   ForEachListId(groupIdList, [&](const std::string&, int32_t id) { visit(id); });
 }
 
-void LoadDayEntries(const SiteConfig& site, SlotLists& lists, const TextDate& shown, const std::string& userIdList,
+void LoadDayEntries(const SiteConfig& site, SlotLists& lists, const Date& shown, const std::string& userIdList,
                     const std::string& groupIdList) {
   ForEachShownDiary(site, userIdList, groupIdList, [&](int32_t id) { LoadParticipantDay(site, id, shown, lists); });
 }
 
-std::string ReadAppointmentText(const SiteConfig& site, int32_t participantId, const TextDate& shown, int32_t daySlot,
+std::string ReadAppointmentText(const SiteConfig& site, int32_t participantId, const Date& shown, int32_t daySlot,
                                 const ExtendedAppointment* extension, const std::string& entryIdText) {
-  const TextDate& date = extension ? extension->StartDate : shown;
+  const Date& date = extension ? extension->StartDate : shown;
   const int32_t slot = extension ? extension->StartSlot : daySlot;
   const int32_t first = FirstSlotOfDay(date);
   if (first < 0) return "";
   const std::string path = ParticipantFolder(site.DiaryPath, participantId) +
-                           AppointmentFileName(NumberText(date.Year.Value), first + slot, entryIdText);
+                           AppointmentFileName(YearText(date), first + slot, entryIdText);
   return ReadJoinedText(path).value_or("");
 }
 
-std::string ReadTimedNoteText(const SiteConfig& site, int32_t participantId, const TextDate& shown, int32_t daySlot,
+std::string ReadTimedNoteText(const SiteConfig& site, int32_t participantId, const Date& shown, int32_t daySlot,
                               const std::string& entryIdText) {
   const int32_t first = FirstSlotOfDay(shown);
   if (first < 0) return "";
   const std::string path = ParticipantFolder(site.DiaryPath, participantId) +
-                           TimedNoteFileName(NumberText(shown.Year.Value), first + daySlot, entryIdText);
+                           TimedNoteFileName(YearText(shown), first + daySlot, entryIdText);
   return ReadJoinedText(path).value_or("");
 }

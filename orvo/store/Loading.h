@@ -18,22 +18,22 @@ void AddNotesAtSlot(const SiteConfig& site, SlotLists& lists, int32_t participan
 // walk's start year) and answers how many of its slots fall on the shown day. Without an
 // extension, one is created when the run leaves its first day (its start date and slot are
 // the caller's to fill); a given extension gets its length counted up.
-int32_t CountRun(const SiteConfig& site, int32_t participantId, const TextDate& shown,
+int32_t CountRun(const SiteConfig& site, int32_t participantId, const Date& shown,
                  std::optional<ExtendedAppointment>& extension, const std::string& buffer, int32_t daySlot,
                  Position position);
 // Walks back from a continuation slot to its run's start. buffer, position and
 // extension move; false when a year without a year file is reached first.
 bool FindRunStart(const SiteConfig& site, int32_t participantId, ExtendedAppointment& extension, std::string& buffer,
                   Position& position);
-void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const TextDate& shown, SlotLists& lists);
+void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const Date& shown, SlotLists& lists);
 // Visits every diary a view of the two lists shows: each listed user followed by the
 // members its membership file names, then each listed group.
 void ForEachShownDiary(const SiteConfig& site, const std::string& userIdList, const std::string& groupIdList,
                        const std::function<void(int32_t participantId)>& visit);
 // All participants of the lists (users with their membership files, then groups).
-void LoadDayEntries(const SiteConfig& site, SlotLists& lists, const TextDate& shown, const std::string& userIdList,
+void LoadDayEntries(const SiteConfig& site, SlotLists& lists, const Date& shown, const std::string& userIdList,
                     const std::string& groupIdList);
-std::string ReadAppointmentText(const SiteConfig& site, int32_t participantId, const TextDate& shown, int32_t daySlot,
+std::string ReadAppointmentText(const SiteConfig& site, int32_t participantId, const Date& shown, int32_t daySlot,
                                 const ExtendedAppointment* extension, const std::string& entryIdText);
-std::string ReadTimedNoteText(const SiteConfig& site, int32_t participantId, const TextDate& shown, int32_t daySlot,
+std::string ReadTimedNoteText(const SiteConfig& site, int32_t participantId, const Date& shown, int32_t daySlot,
                               const std::string& entryIdText);

@@ -29,8 +29,8 @@ bool IsLeapDaySkip(int32_t year, Position position) {
   return !LeapYear(year) && LeapDaySlot(position.Byte, position.Half);
 }
 
-std::optional<int32_t> SlotIndexOf(const TextDate& date, int32_t daySlot) {
-  return LayoutSlotIndex(MonthNumber(date.Month.Text), date.Day.Value, daySlot);
+std::optional<int32_t> SlotIndexOf(const Date& date, int32_t daySlot) {
+  return LayoutSlotIndex(date.Month, date.Day, daySlot);
 }
 
 std::string ReadYearBuffer(const SiteConfig& site, int32_t participantId, int32_t year) {

@@ -45,7 +45,7 @@ std::optional<std::string> TimedNotePath(const SiteConfig& site, int32_t partici
 // True when the position lies on 29 February of a year that has none (never counted).
 bool IsLeapDaySkip(int32_t year, Position position);
 // Slot index of a day slot on a date in the 366-day layout; nullopt when out of range.
-std::optional<int32_t> SlotIndexOf(const TextDate& date, int32_t daySlot);
+std::optional<int32_t> SlotIndexOf(const Date& date, int32_t daySlot);
 // The participant's year file, YearFileSize bytes; throws DiaryError when it is missing.
 std::string ReadYearBuffer(const SiteConfig& site, int32_t participantId, int32_t year);
 // EnsureYearFile and EnsureDayFile together, for a year number.

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string EntryText(const SiteConfig& site, const SlotEntry& node, const TextDate& shown, int32_t daySlot) {
+std::string EntryText(const SiteConfig& site, const SlotEntry& node, const Date& shown, int32_t daySlot) {
   if (node.Kind == EntryKind::Appointment)
     return ReadAppointmentText(site, node.Owner, shown, daySlot, node.Extension ? &*node.Extension : nullptr,
                                node.EntryId.Text);
@@ -22,7 +22,7 @@ bool TableHolds(const EntryTable& table, int32_t entryId) {
 
 }  // namespace
 
-EntryTable SlotEntries(const SiteConfig& site, const SlotList& list, const TextDate& shown, int32_t slot) {
+EntryTable SlotEntries(const SiteConfig& site, const SlotList& list, const Date& shown, int32_t slot) {
   EntryTable table;
   for (const SlotEntry& node : list) {
     // An entry that several shown diaries share is listed once; its text is the same.
@@ -30,9 +30,7 @@ EntryTable SlotEntries(const SiteConfig& site, const SlotList& list, const TextD
     EntryRow candidate;
     candidate.Kind = node.Kind;
     candidate.EntryId = node.EntryId;
-    candidate.YearText = shown.Year.Text;
-    candidate.MonthText = shown.Month.Text;
-    candidate.DayText = shown.Day.Text;
+    candidate.Day = shown;
     candidate.Slot = slot;
     candidate.Duration = node.Duration;
     candidate.Extension = node.Extension;
@@ -43,7 +41,7 @@ EntryTable SlotEntries(const SiteConfig& site, const SlotList& list, const TextD
   return table;
 }
 
-DayModel LoadDay(const SiteConfig& site, const TextDate& date, const SlotLists& slots, const DayItemList& dayNotes) {
+DayModel LoadDay(const SiteConfig& site, const Date& date, const SlotLists& slots, const DayItemList& dayNotes) {
   DayModel day;
   day.Date = date;
   day.DayNotes = DayNoteEntries(site, dayNotes, date);
@@ -54,13 +52,13 @@ DayModel LoadDay(const SiteConfig& site, const TextDate& date, const SlotLists& 
   return day;
 }
 
-TextDate WeekDay(const TextDate& firstDay, int index) {
-  TextDate day = firstDay;
-  if (index > 0) StepForward(day, index);
-  return MakeDate(day.Year.Value, MonthNumber(day.Month.Text), day.Day.Value);
+Date WeekDay(const Date& firstDay, int index) {
+  Date day = firstDay;
+  StepForward(day, index);
+  return day;
 }
 
-WeekModel LoadWeek(const SiteConfig& site, const TextDate& firstDay, const std::array<SlotLists, 7>& slots,
+WeekModel LoadWeek(const SiteConfig& site, const Date& firstDay, const std::array<SlotLists, 7>& slots,
                    const std::array<DayItemList, 7>& dayNotes) {
   WeekModel week;
   for (size_t index = 0; index < week.Days.size(); ++index)

@@ -17,7 +17,7 @@ struct TimedEntries {
 };
 
 struct DayModel {
-  TextDate Date;                    // the texts the entries' links carry
+  ::Date Date;
   EntryTable DayNotes;              // in the order of the reminders block
   std::vector<TimedEntries> Times;  // the quarter hours that hold entries, earliest first
 };
@@ -29,10 +29,10 @@ struct WeekModel {
 
 // The distinct entries of one quarter hour of a shown day, with their participants and
 // texts, in the order of the time list.
-EntryTable SlotEntries(const SiteConfig& site, const SlotList& list, const TextDate& shown, int32_t slot);
+EntryTable SlotEntries(const SiteConfig& site, const SlotList& list, const Date& shown, int32_t slot);
 // A day from its loaded slot lists and day notes.
-DayModel LoadDay(const SiteConfig& site, const TextDate& date, const SlotLists& slots, const DayItemList& dayNotes);
-// Day index 0..6 of the week that begins on firstDay, all three texts in standard form.
-TextDate WeekDay(const TextDate& firstDay, int index);
-WeekModel LoadWeek(const SiteConfig& site, const TextDate& firstDay, const std::array<SlotLists, 7>& slots,
+DayModel LoadDay(const SiteConfig& site, const Date& date, const SlotLists& slots, const DayItemList& dayNotes);
+// Day index 0..6 of the week that begins on firstDay (7: the Monday after).
+Date WeekDay(const Date& firstDay, int index);
+WeekModel LoadWeek(const SiteConfig& site, const Date& firstDay, const std::array<SlotLists, 7>& slots,
                    const std::array<DayItemList, 7>& dayNotes);

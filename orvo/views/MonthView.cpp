@@ -28,7 +28,7 @@ size_t DistinctEntries(const SlotList& list) {
   return ids.size();
 }
 
-CellEntries LoadCellEntries(const SiteConfig& site, const TextDate& day, const MonthModel& month) {
+CellEntries LoadCellEntries(const SiteConfig& site, const Date& day, const MonthModel& month) {
   SlotLists slots;
   ClearSlotLists(slots);
   LoadDayEntries(site, slots, day, month.UserIdList, month.GroupIdList);
@@ -53,27 +53,28 @@ CellEntries LoadCellEntries(const SiteConfig& site, const TextDate& day, const M
 
 }  // namespace
 
-MonthModel BuildMonth(const TextDate& date, int32_t firstWeekday, int32_t endCell, const std::string& userIdList,
-                      const std::string& groupIdList, const TextDate& today) {
+MonthModel BuildMonth(const SentDate& date, int32_t firstWeekday, int32_t endCell, const std::string& userIdList,
+                      const std::string& groupIdList, const Date& today) {
   MonthModel month;
   month.Date = date;
   month.FirstWeekday = firstWeekday;
   month.EndCell = endCell;
   month.UserIdList = userIdList;
   month.GroupIdList = groupIdList;
-  const bool currentMonth = today.Year.Text == date.Year.Text && today.Month.Text == date.Month.Text;
+  // A year the request wrote in another form (a leading zero) marks no day.
+  const bool currentMonth = date.YearText == YearText(today) && date.Value.Month == today.Month;
   for (int32_t cell = firstWeekday; cell < endCell && cell <= MonthGridCells; ++cell) {
     MonthCell& shown = month.Cells[static_cast<size_t>(cell - 1)];
     shown.Day = cell - firstWeekday + 1;
-    shown.Today = currentMonth && today.Day.Text == NumberText(shown.Day);
+    shown.Today = currentMonth && today.Day == shown.Day;
   }
   return month;
 }
 
 std::vector<CellEntries> LoadMonthEntries(const SiteConfig& site, const MonthModel& month) {
-  const int32_t days = MonthLength(month.Date.Year.Value, month.Date.Month.Value);
+  const Date& first = month.Date.Value;
+  const int32_t days = MonthLength(first.Year, first.Month);
   std::vector<CellEntries> entries;
-  for (int32_t day = 1; day <= days; ++day)
-    entries.push_back(LoadCellEntries(site, MakeDate(month.Date.Year.Value, month.Date.Month.Value, day), month));
+  for (int32_t day = 1; day <= days; ++day) entries.push_back(LoadCellEntries(site, {first.Year, first.Month, day}, month));
   return entries;
 }

@@ -30,7 +30,7 @@ struct CellEntries {
 };
 
 struct MonthModel {
-  TextDate Date;              // day always 1
+  SentDate Date;              // day always 1; the year as the request wrote it
   int32_t FirstWeekday = 1;   // the cell of the first day
   int32_t EndCell = 1;        // the cell after the last day
   std::string UserIdList;     // the shown diaries (outside texts)
@@ -38,7 +38,7 @@ struct MonthModel {
   std::array<MonthCell, MonthGridCells> Cells{};
 };
 
-MonthModel BuildMonth(const TextDate& date, int32_t firstWeekday, int32_t endCell, const std::string& userIdList,
-                      const std::string& groupIdList, const TextDate& today);
+MonthModel BuildMonth(const SentDate& date, int32_t firstWeekday, int32_t endCell, const std::string& userIdList,
+                      const std::string& groupIdList, const Date& today);
 // By day of the month - 1.
 std::vector<CellEntries> LoadMonthEntries(const SiteConfig& site, const MonthModel& month);

@@ -1,25 +1,20 @@
 // Calendar arithmetic: weekdays, stepping, weeks, texts and positions in the year layout.
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include "orvo/calendar/Dates.h"
 #include "orvo/calendar/TimeGrid.h"
 
 namespace {
 
-TextDate Dated(int32_t year, int32_t month, int32_t day) { return MakeDate(year, month, day); }
+Date Dated(int32_t year, int32_t month, int32_t day) { return {year, month, day}; }
 
-// A date as a request gives it: texts kept as they came.
-TextDate RequestDate(const std::string& year, const std::string& month, const std::string& day) {
-  TextDate date;
-  date.Year = {year, TextToNumber(year)};
-  date.Month = {month, MonthNumber(month)};
-  date.Day = {day, TextToNumber(day)};
-  return date;
+// A date as a request gives it: year and day texts kept as they came.
+SentDate RequestDate(const std::string& year, const std::string& month, const std::string& day) {
+  return {{TextToNumber(year), MonthNumber(month), TextToNumber(day)}, year, day};
 }
 
-std::string Texts(const TextDate& date) { return date.Day.Text + " " + date.Month.Text + " " + date.Year.Text; }
+std::string Texts(const Date& date) { return DayText(date) + " " + MonthText(date) + " " + YearText(date); }
+std::string Texts(const SentDate& date) { return date.DayText + " " + MonthText(date.Value) + " " + date.YearText; }
 
 }  // namespace
 
@@ -67,17 +62,17 @@ TEST(Dates, WeekdayAgreesWithTheCountFrom1990) {
 
 // Every day of years 1..9999 is the weekday after the day before it.
 TEST(Dates, WeekdaysRunWithoutGapsOverAllYears) {
-  TextDate date = Dated(1, 1, 1);
+  Date date = Dated(1, 1, 1);
   int32_t expected = 1;
-  while (date.Year.Value < 10000) {
+  while (date.Year < 10000) {
     ASSERT_EQ(WeekdayNumber(date), expected) << Texts(date);
     expected = expected % 7 + 1;
-    // Stepping by numbers only; the texts are checked elsewhere.
-    if (++date.Day.Value > MonthLength(date.Year.Value, date.Month.Value)) {
-      date.Day.Value = 1;
-      if (++date.Month.Value > 12) {
-        date.Month.Value = 1;
-        ++date.Year.Value;
+    // Stepping by hand; StepForward is checked elsewhere.
+    if (++date.Day > MonthLength(date.Year, date.Month)) {
+      date.Day = 1;
+      if (++date.Month > 12) {
+        date.Month = 1;
+        ++date.Year;
       }
     }
   }
@@ -86,7 +81,7 @@ TEST(Dates, WeekdaysRunWithoutGapsOverAllYears) {
 TEST(Dates, SteppingTable) {
   struct Case {
     const char* Name;
-    TextDate From;
+    Date From;
     int32_t Count;  // > 0 forward, < 0 back
     const char* Expected;
   };
@@ -102,28 +97,31 @@ TEST(Dates, SteppingTable) {
       {"a whole leap year back", Dated(2001, 1, 1), -366, "1 January 2000"},
   };
   for (const Case& c : cases) {
-    TextDate date = c.From;
+    Date date = c.From;
     if (c.Count >= 0)
       StepForward(date, c.Count);
     else
       StepBack(date, -c.Count);
     EXPECT_EQ(Texts(date), c.Expected) << c.Name;
-    EXPECT_EQ(date.Day.Text, NumberText(date.Day.Value)) << c.Name;
-    EXPECT_EQ(MonthNumber(date.Month.Text), date.Month.Value) << c.Name;
-    EXPECT_EQ(TextToNumber(date.Year.Text), date.Year.Value) << c.Name;
   }
+  Date date = Dated(1997, 3, 5);
+  StepBack(date, -3);  // a negative count does not step
+  EXPECT_EQ(date, Dated(1997, 3, 5));
 }
 
-TEST(Dates, SteppingByNothingRewritesTheTexts) {
-  TextDate date = RequestDate("1997", "March", "05");
-  StepForward(date, 0);
-  EXPECT_EQ(Texts(date), "5 March 1997");
-  date = RequestDate(" 1997", "March", "$A");
-  StepBack(date, 0);
-  EXPECT_EQ(Texts(date), "10 March 1997");
-  date = RequestDate("1997", "March", "05");
-  StepBack(date, -3);  // a negative count does not step
-  EXPECT_EQ(Texts(date), "5 March 1997");
+// A page writes the request's own texts back only for the request's date.
+TEST(Dates, RequestTextsOnlyForTheRequestsDate) {
+  const SentDate sent = RequestDate(" 1997", "March", "05");
+  EXPECT_EQ(Texts(AsSent(Dated(1997, 3, 5), sent)), "05 March  1997");
+  EXPECT_EQ(Texts(AsSent(Dated(1997, 3, 6), sent)), "6 March 1997");
+  EXPECT_EQ(Texts(Sent(Dated(1997, 3, 5))), "5 March 1997");
+  EXPECT_EQ(Texts(RequestDate("1997", "March", "$A")), "$A March 1997");
+  // Only texts in standard form read as the same date.
+  EXPECT_TRUE(WrittenAs(RequestDate("1997", "March", "5"), Dated(1997, 3, 5)));
+  EXPECT_FALSE(WrittenAs(sent, Dated(1997, 3, 5)));
+  EXPECT_FALSE(WrittenAs(RequestDate("1997", "March", "+5"), Dated(1997, 3, 5)));
+  EXPECT_FALSE(WrittenAs(RequestDate("1997", "March", "5"), Dated(1997, 4, 5)));
+  EXPECT_EQ(MonthText(Dated(1997, 13, 1)), "");
 }
 
 TEST(Dates, WeekStartAndEnd) {
@@ -131,9 +129,8 @@ TEST(Dates, WeekStartAndEnd) {
   EXPECT_EQ(Texts(WeekEnd(Dated(1997, 3, 3))), "9 March 1997");
   EXPECT_EQ(Texts(WeekStart(Dated(1998, 1, 1))), "29 December 1997");
   EXPECT_EQ(Texts(WeekEnd(Dated(1997, 12, 29))), "4 January 1998");
-  // Already a Monday (a Sunday): returned unstepped, with the texts it came with.
-  EXPECT_EQ(Texts(WeekStart(RequestDate("1997", "March", "03"))), "03 March 1997");
-  EXPECT_EQ(Texts(WeekEnd(RequestDate("1997", "March", "09"))), "09 March 1997");
+  EXPECT_EQ(WeekStart(Dated(1997, 3, 3)), Dated(1997, 3, 3));
+  EXPECT_EQ(WeekEnd(Dated(1997, 3, 9)), Dated(1997, 3, 9));
   // Before 1990 weeks are true weeks too: 1 January 1980 was a Tuesday.
   EXPECT_EQ(Texts(WeekStart(Dated(1980, 1, 1))), "31 December 1979");
 }
@@ -157,22 +154,6 @@ TEST(Dates, TextsAndNames) {
   EXPECT_EQ(text, "December");
   EXPECT_STREQ(DayNames[1], "Monday");
   EXPECT_STREQ(DayNames[7], "Sunday");
-}
-
-TEST(Dates, CurrentIsTodayAndOnlyExactly) {
-  std::string year = "Current", month = "Current", day = "Current";
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  ResolveCurrent(year, month, day);
-  EXPECT_EQ(year, std::to_string(local.tm_year + 1900));
-  EXPECT_EQ(month, MonthNames[local.tm_mon + 1]);
-  EXPECT_EQ(day, std::to_string(local.tm_mday));
-  std::string lower = "current", other = "1997", blank = "";
-  ResolveCurrent(lower, other, blank);
-  EXPECT_EQ(lower, "current");
-  EXPECT_EQ(other, "1997");
-  EXPECT_EQ(blank, "");
 }
 
 TEST(Dates, PositionsInTheYearLayout) {
@@ -229,9 +210,4 @@ TEST(Dates, LeapDaySlots) {
   const Case cases[] = {{2831, 1, false}, {2832, 0, true}, {2879, 1, true}, {2880, 0, false}, {0, 0, false}};
   for (const Case& c : cases)
     EXPECT_EQ(LeapDaySlot(c.Byte, c.Half), c.Expected) << "slot " << 2 * c.Byte + c.Half;
-}
-
-TEST(Dates, SameDayComparesNumbersOnly) {
-  EXPECT_TRUE(SameDay(RequestDate("1997", "March", "05"), Dated(1997, 3, 5)));
-  EXPECT_FALSE(SameDay(Dated(1997, 3, 5), Dated(1998, 3, 5)));
 }

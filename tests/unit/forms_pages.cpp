@@ -10,12 +10,9 @@
 
 namespace {
 
-TextDate Date(const std::string& year, const std::string& month, const std::string& day) {
-  TextDate date;
-  date.Year = {year, std::atoi(year.c_str())};
-  date.Month = {month, 0};
-  date.Day = {day, std::atoi(day.c_str())};
-  return date;
+// A date as the request wrote it.
+TextDate RequestDate(const std::string& year, const std::string& month, const std::string& day) {
+  return TextDateOf(SentDate{{std::atoi(year.c_str()), MonthNumber(month), std::atoi(day.c_str())}, year, day});
 }
 
 class FormsPages : public ::testing::Test {
@@ -43,7 +40,7 @@ class FormsPages : public ::testing::Test {
 
 // ---- conflict page ----
 
-CheckEntry Clash(int32_t id, const TextDate& date, int32_t slot) {
+CheckEntry Clash(int32_t id, const Date& date, int32_t slot) {
   CheckEntry entry;
   entry.Id = id;
   entry.Free = false;
@@ -60,7 +57,7 @@ CheckEntry FreeEntry(int32_t id) {
 AppointmentChange AppointmentAction(EntryVerb verb) {
   AppointmentChange action;
   action.Verb = verb;
-  action.Date = Date("2024", "March", "5");
+  action.Date = RequestDate("2024", "March", "5");
   action.UserIdList = "1,3";
   action.GroupIdList = "-268435455";
   action.UserIdListView = "1";
@@ -70,8 +67,8 @@ AppointmentChange AppointmentAction(EntryVerb verb) {
 
 TEST_F(FormsPages, ConflictItemsForAUserAndAGroupWithTheirDayLinks) {
   site.WriteTemplate("conflicttemplate.htm", "***USER_CONFLICTS***\n");
-  const CheckList list = {FreeEntry(1), Clash(3, Date("2024", "March", "5"), 37), FreeEntry(5),
-                           Clash(sales, Date("2024", "March", "6"), 0)};
+  const CheckList list = {FreeEntry(1), Clash(3, Date{2024, 3, 5}, 37), FreeEntry(5),
+                           Clash(sales, Date{2024, 3, 6}, 0)};
   EXPECT_EQ(WriteConflictPage(config, viewer, AppointmentAction(EntryVerb::Add), list).Path, "/diary/1/conflict.htm");
   EXPECT_EQ(Page("conflict.htm"),
             "<LI><B>Anna Berg</B> has an appointment at 09:15 on 5 March 2024 "
@@ -82,7 +79,7 @@ TEST_F(FormsPages, ConflictItemsForAUserAndAGroupWithTheirDayLinks) {
 }
 
 TEST_F(FormsPages, ConflictListsAUserNamedTwiceTwiceAndEscapesNames) {
-  const TextDate day = Date("2024", "March", "5");
+  const Date day{2024, 3, 5};
   const std::string items = ConflictItems(config, viewer, {Clash(4, day, 40), Clash(4, day, 40)});
   const std::string one =
       "<LI><B>Eve &lt;i&gt;Evil</B> has an appointment at 10:00 on 5 March 2024 "
@@ -119,7 +116,7 @@ TEST_F(FormsPages, ConflictPageEscapesRequestTexts) {
 
 TEST_F(FormsPages, ConflictPageWithoutTemplateAnswersError006) {
   const Answer answer =
-      WriteConflictPage(config, viewer, AppointmentAction(EntryVerb::Add), {Clash(3, Date("2024", "March", "5"), 37)});
+      WriteConflictPage(config, viewer, AppointmentAction(EntryVerb::Add), {Clash(3, Date{2024, 3, 5}, 37)});
   EXPECT_EQ(answer.Path, "/diary/error006.htm");
   EXPECT_FALSE(site.Exists("diary/1/conflict.htm"));
 }
@@ -157,8 +154,8 @@ const char* const DeleteQueryTemplate =
 
 template <typename Record>
 void FillEdit(Record& record) {
-  record.Date = Date("2024", "March", "6");
-  record.OldDate = Date("2024", "March", "5");
+  record.Date = RequestDate("2024", "March", "6");
+  record.OldDate = RequestDate("2024", "March", "5");
   record.EntryIdOld = {"41", 41};
   record.UserIdListView = "1";
   record.GroupIdListView = "0";

@@ -215,7 +215,7 @@ TEST_F(ActionParserTest, NoneGivesMinusOne) {
 }
 
 TEST_F(ActionParserTest, NewDateTakesCurrentOldDateDoesNot) {
-  today = MakeDate(2031, 7, 4);
+  today = Date{2031, 7, 4};
   const FormPairs pairs = With(With(GeneralNotePairs, "month", "Current"), "day", "Current");
   const GeneralNoteChange r = Accepted(ParseGeneralNoteAction, Query(pairs));
   ExpectDate(r.Date, "2024", "July", "4", 2024, 7, 4);
@@ -318,7 +318,7 @@ TEST_F(ActionParserTest, ReturnWeekViewUnlessViewoldIsExactlyDay) {
     ExpectDate(view.LastDay, "2024", "March", "10", 2024, 3, 10);
     ExpectDate(view.PreviousWeek, "2024", "February", "26", 2024, 2, 26);
     ExpectDate(view.NextWeek, "2024", "March", "11", 2024, 3, 11);
-    ExpectDate(view.Cursor, "2024", "March", "11", 2024, 3, 11);
+    ExpectDate(view.Cursor, "2024", "March", "06", 2024, 3, 6);
     EXPECT_EQ(view.UserIdList, "2");
     EXPECT_EQ(view.GroupIdList, "0");
   }

@@ -48,7 +48,7 @@ class ParserTest : public ::testing::Test {
   AdminSite Site;
   SiteConfig site;
   Viewer asker{"1", 1, "Berg, Anna", "Post"};
-  TextDate today = MakeDate(2026, 2, 17);
+  Date today{2026, 2, 17};
   RequestKind kind = RequestKind::None;
   std::string requestText;
 

@@ -131,7 +131,7 @@ TEST_F(ViewParserTest, DateBoundsPass) {
 }
 
 TEST_F(ViewParserTest, CurrentIsTodayAndMixes) {
-  today = MakeDate(2023, 11, 9);
+  today = Date{2023, 11, 9};
   std::string working = "year=Current&month=Current&day=Current&useridlist=1&groupidlist=0&viewold=Day";
   ExpectDate(Accepted(ParseSelectView, working).Date, "2023", "November", "9", 2023, 11, 9);
 
@@ -370,7 +370,7 @@ TEST_F(ViewParserTest, WeekViewBoundsLoadingAndCursor) {
   ExpectDate(view.LastDay, "2024", "March", "10", 2024, 3, 10);
   ExpectDate(view.PreviousWeek, "2024", "February", "26", 2024, 2, 26);
   ExpectDate(view.NextWeek, "2024", "March", "11", 2024, 3, 11);
-  ExpectDate(view.Cursor, "2024", "March", "11", 2024, 3, 11);
+  ExpectDate(view.Cursor, "2024", "March", "06", 2024, 3, 6);
   EXPECT_EQ(view.Refresh, 60);
   for (size_t day = 0; day < 7; ++day) {
     SCOPED_TRACE(day);

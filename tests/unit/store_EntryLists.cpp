@@ -17,7 +17,7 @@ class EntryListsTest : public StoreWithPeopleTest {
 TEST(EntryLists, SlotNodesKeepTheirOrderAndOwnTheirExtension) {
   SlotLists lists;
   ClearSlotLists(lists);
-  ExtendedAppointment extension{MakeDate(1999, 2, 28), 92, 8};
+  ExtendedAppointment extension{Date{1999, 2, 28}, 92, 8};
   AddSlotNode(lists, 0, 7, 41, 4, &extension, EntryKind::Appointment);
   AddSlotNode(lists, 0, -5, 42, 0, nullptr, EntryKind::TimedNote);
   AddSlotNode(lists, 95, 7, 43, 1, nullptr, EntryKind::Appointment);
@@ -28,7 +28,7 @@ TEST(EntryLists, SlotNodesKeepTheirOrderAndOwnTheirExtension) {
   EXPECT_EQ(lists[0][0].Duration, 4);
   ASSERT_TRUE(lists[0][0].Extension);
   EXPECT_EQ(lists[0][0].Extension->Length, 8);
-  EXPECT_EQ(lists[0][0].Extension->StartDate.Day.Text, "28");
+  EXPECT_EQ(lists[0][0].Extension->StartDate, (Date{1999, 2, 28}));
   EXPECT_EQ(lists[0][1].Owner, -5);
   EXPECT_EQ(lists[0][1].Kind, EntryKind::TimedNote);
   EXPECT_FALSE(lists[0][1].Extension);

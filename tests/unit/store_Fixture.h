@@ -27,8 +27,8 @@ class StoreTest : public ::testing::Test {
 
   void TearDown() override { ForgetFileCache(); }
 
-  static int32_t SlotIndex(const TextDate& date, int32_t daySlot) {
-    return *LayoutSlotIndex(date.Month.Value, date.Day.Value, daySlot);
+  static int32_t SlotIndex(const Date& date, int32_t daySlot) {
+    return *LayoutSlotIndex(date.Month, date.Day, daySlot);
   }
 
   std::string YearBytes(int32_t participant, int32_t year) {
@@ -74,22 +74,22 @@ class StoreTest : public ::testing::Test {
   }
 
   // An appointment: marks, its text file and its participants file.
-  void Appointment(const std::vector<int32_t>& participants, const TextDate& date, int32_t daySlot, int32_t length,
+  void Appointment(const std::vector<int32_t>& participants, const Date& date, int32_t daySlot, int32_t length,
                    int32_t entryId, const std::string& text = "") {
     const int32_t slot = SlotIndex(date, daySlot);
     for (int32_t p : participants) {
-      MarkRun(p, date.Year.Value, slot, length);
-      PutText(p, AppointmentFileName(date.Year.Text, slot, NumberText(entryId)), text);
+      MarkRun(p, date.Year, slot, length);
+      PutText(p, AppointmentFileName(YearText(date), slot, NumberText(entryId)), text);
     }
     Site.WriteFile("diary/entry_" + NumberText(entryId) + ".data", EncodeIds(participants));
   }
 
-  void TimedNote(const std::vector<int32_t>& participants, const TextDate& date, int32_t daySlot, int32_t entryId,
+  void TimedNote(const std::vector<int32_t>& participants, const Date& date, int32_t daySlot, int32_t entryId,
                  const std::string& text = "") {
     const int32_t slot = SlotIndex(date, daySlot);
     for (int32_t p : participants) {
-      MarkNote(p, date.Year.Value, slot);
-      PutText(p, TimedNoteFileName(date.Year.Text, slot, NumberText(entryId)), text);
+      MarkNote(p, date.Year, slot);
+      PutText(p, TimedNoteFileName(YearText(date), slot, NumberText(entryId)), text);
     }
     Site.WriteFile("diary/entry_" + NumberText(entryId) + ".data", EncodeIds(participants));
   }

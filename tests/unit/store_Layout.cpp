@@ -22,8 +22,8 @@ TEST(StoreLayout, PositionsAndSteps) {
 // 10:15 on 1 March 1999: slot index 5801, low half of byte 2900, value 0Ch.
 TEST(StoreLayout, StartMarkOfFirstOfMarch) {
   std::string buffer(YearFileSize, '\0');
-  const TextDate date = MakeDate(1999, 3, 1);
-  const int32_t slot = *LayoutSlotIndex(date.Month.Value, date.Day.Value, 41);
+  const Date date = Date{1999, 3, 1};
+  const int32_t slot = *LayoutSlotIndex(date.Month, date.Day, 41);
   ASSERT_EQ(slot, 5801);
   SetSlotMark(buffer, PositionOfSlot(slot), SlotMark::Start);
   EXPECT_EQ(static_cast<uint8_t>(buffer[2900]), 0x0C);

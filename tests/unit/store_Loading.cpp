@@ -24,7 +24,7 @@ std::ostream& operator<<(std::ostream& out, const NodeView& n) {
 
 std::string ExtensionText(const std::optional<ExtendedAppointment>& e) {
   if (!e) return "";
-  return e->StartDate.Day.Text + " " + e->StartDate.Month.Text + " " + e->StartDate.Year.Text + "/" +
+  return DayText(e->StartDate) + " " + MonthText(e->StartDate) + " " + YearText(e->StartDate) + "/" +
          NumberText(e->StartSlot) + "/" + NumberText(e->Length);
 }
 
@@ -42,7 +42,7 @@ using NodeList = std::vector<NodeView>;
 
 class LoadingTest : public StoreWithPeopleTest {
  protected:
-  NodeList Load(const TextDate& shown, const std::string& users, const std::string& groups = "0") {
+  NodeList Load(const Date& shown, const std::string& users, const std::string& groups = "0") {
     ForgetFileCache();
     SlotLists lists;
     ClearSlotLists(lists);
@@ -53,62 +53,62 @@ class LoadingTest : public StoreWithPeopleTest {
 
 // From 23:00 for three hours: seen from both days with the same extension.
 TEST_F(LoadingTest, RunOverMidnightSeenFromBothDays) {
-  Appointment({7}, MakeDate(1999, 3, 10), 92, 12, 41, "Late");
-  EXPECT_EQ(Load(MakeDate(1999, 3, 10), "7"), (NodeList{{92, 7, 41, 1, 4, "10 March 1999/92/12"}}));
-  EXPECT_EQ(Load(MakeDate(1999, 3, 11), "7"), (NodeList{{0, 7, 41, 1, 8, "10 March 1999/92/12"}}));
-  EXPECT_EQ(Load(MakeDate(1999, 3, 12), "7"), NodeList{});
-  ExtendedAppointment extension{MakeDate(1999, 3, 10), 92, 12};
-  EXPECT_EQ(ReadAppointmentText(site, 7, MakeDate(1999, 3, 11), 0, &extension, "41"), "Late");
-  EXPECT_EQ(ReadAppointmentText(site, 7, MakeDate(1999, 3, 10), 92, nullptr, "41"), "Late");
-  EXPECT_EQ(ReadAppointmentText(site, 7, MakeDate(1999, 3, 11), 0, nullptr, "41"), "");
+  Appointment({7}, Date{1999, 3, 10}, 92, 12, 41, "Late");
+  EXPECT_EQ(Load(Date{1999, 3, 10}, "7"), (NodeList{{92, 7, 41, 1, 4, "10 March 1999/92/12"}}));
+  EXPECT_EQ(Load(Date{1999, 3, 11}, "7"), (NodeList{{0, 7, 41, 1, 8, "10 March 1999/92/12"}}));
+  EXPECT_EQ(Load(Date{1999, 3, 12}, "7"), NodeList{});
+  ExtendedAppointment extension{Date{1999, 3, 10}, 92, 12};
+  EXPECT_EQ(ReadAppointmentText(site, 7, Date{1999, 3, 11}, 0, &extension, "41"), "Late");
+  EXPECT_EQ(ReadAppointmentText(site, 7, Date{1999, 3, 10}, 92, nullptr, "41"), "Late");
+  EXPECT_EQ(ReadAppointmentText(site, 7, Date{1999, 3, 11}, 0, nullptr, "41"), "");
 }
 
 // The skipped 29 February of 1999 is marked but neither counted nor shown.
 TEST_F(LoadingTest, RunOverTheLeapDayOfAYearThatIsNotALeapYear) {
-  Appointment({7}, MakeDate(1999, 2, 28), 92, 8, 41);
+  Appointment({7}, Date{1999, 2, 28}, 92, 8, 41);
   const std::string year = Site.ReadFile("diary/7/year1999.bin");
   ASSERT_EQ(year.size(), static_cast<size_t>(YearFileSize));
   for (int32_t q = 2832; q < 2880; ++q) ASSERT_EQ(static_cast<uint8_t>(year[static_cast<size_t>(q)]), 0x44) << q;
-  EXPECT_EQ(Load(MakeDate(1999, 3, 1), "7"), (NodeList{{0, 7, 41, 1, 4, "28 February 1999/92/8"}}));
-  EXPECT_EQ(Load(MakeDate(1999, 2, 28), "7"), (NodeList{{92, 7, 41, 1, 4, "28 February 1999/92/8"}}));
+  EXPECT_EQ(Load(Date{1999, 3, 1}, "7"), (NodeList{{0, 7, 41, 1, 4, "28 February 1999/92/8"}}));
+  EXPECT_EQ(Load(Date{1999, 2, 28}, "7"), (NodeList{{92, 7, 41, 1, 4, "28 February 1999/92/8"}}));
 }
 
 TEST_F(LoadingTest, RunOverTheLeapDayOfALeapYear) {
-  Appointment({7}, MakeDate(2000, 2, 28), 92, 8, 41);
-  EXPECT_EQ(Load(MakeDate(2000, 2, 29), "7"), (NodeList{{0, 7, 41, 1, 4, "28 February 2000/92/8"}}));
-  EXPECT_EQ(Load(MakeDate(2000, 3, 1), "7"), NodeList{});
+  Appointment({7}, Date{2000, 2, 28}, 92, 8, 41);
+  EXPECT_EQ(Load(Date{2000, 2, 29}, "7"), (NodeList{{0, 7, 41, 1, 4, "28 February 2000/92/8"}}));
+  EXPECT_EQ(Load(Date{2000, 3, 1}, "7"), NodeList{});
 }
 
 TEST_F(LoadingTest, RunIntoTheNextYear) {
-  Appointment({7}, MakeDate(1999, 12, 31), 92, 8, 41);
+  Appointment({7}, Date{1999, 12, 31}, 92, 8, 41);
   ASSERT_TRUE(Site.Exists("diary/7/year2000.bin"));
-  EXPECT_EQ(Load(MakeDate(1999, 12, 31), "7"), (NodeList{{92, 7, 41, 1, 4, "31 December 1999/92/8"}}));
-  EXPECT_EQ(Load(MakeDate(2000, 1, 1), "7"), (NodeList{{0, 7, 41, 1, 4, "31 December 1999/92/8"}}));
+  EXPECT_EQ(Load(Date{1999, 12, 31}, "7"), (NodeList{{92, 7, 41, 1, 4, "31 December 1999/92/8"}}));
+  EXPECT_EQ(Load(Date{2000, 1, 1}, "7"), (NodeList{{0, 7, 41, 1, 4, "31 December 1999/92/8"}}));
 }
 
 // A run to the year's last slot with no year file after it; a walk back into a missing year.
 TEST_F(LoadingTest, RunsAgainstMissingYearFiles) {
-  Appointment({7}, MakeDate(1998, 12, 31), 92, 4, 41);
+  Appointment({7}, Date{1998, 12, 31}, 92, 4, 41);
   ASSERT_FALSE(Site.Exists("diary/7/year1999.bin"));
-  EXPECT_EQ(Load(MakeDate(1998, 12, 31), "7"), (NodeList{{92, 7, 41, 1, 4, "31 December 1998/92/4"}}));
+  EXPECT_EQ(Load(Date{1998, 12, 31}, "7"), (NodeList{{92, 7, 41, 1, 4, "31 December 1998/92/4"}}));
   std::string orphan(YearFileSize, '\0');
   for (int32_t slot = 0; slot < 4; ++slot) SetSlotMark(orphan, PositionOfSlot(slot), SlotMark::Continuation);
   PutYear(12, 2001, orphan);
-  EXPECT_EQ(Load(MakeDate(2001, 1, 1), "12"), NodeList{});
+  EXPECT_EQ(Load(Date{2001, 1, 1}, "12"), NodeList{});
 }
 
 TEST_F(LoadingTest, ContinuationWithoutAStartBeforeIt) {
   // A free slot between an earlier appointment and the continuation: it belongs to no run.
-  Appointment({7}, MakeDate(1999, 3, 10), 40, 4, 41);
+  Appointment({7}, Date{1999, 3, 10}, 40, 4, 41);
   std::string year = YearBytes(7, 1999);
-  const int32_t nextDay = SlotIndex(MakeDate(1999, 3, 11), 0);
+  const int32_t nextDay = SlotIndex(Date{1999, 3, 11}, 0);
   SetSlotMark(year, PositionOfSlot(nextDay), SlotMark::Continuation);
   PutYear(7, 1999, year);
-  EXPECT_EQ(Load(MakeDate(1999, 3, 11), "7"), NodeList{});
+  EXPECT_EQ(Load(Date{1999, 3, 11}, "7"), NodeList{});
 }
 
 TEST_F(LoadingTest, MarksWithoutUsableTextFiles) {
-  const TextDate day = MakeDate(1999, 3, 10);
+  const Date day = Date{1999, 3, 10};
   MarkRun(7, 1999, SlotIndex(day, 40), 4);  // start mark, no text file
   MarkRun(7, 1999, SlotIndex(day, 50), 4);
   PutText(7, "1999_" + NumberText(SlotIndex(day, 50)) + "_abc.appt");
@@ -119,7 +119,7 @@ TEST_F(LoadingTest, MarksWithoutUsableTextFiles) {
 
 // Notes of one slot come in name order, after the participant's appointment there.
 TEST_F(LoadingTest, NotesAndAppointmentInOneSlot) {
-  const TextDate day = MakeDate(1999, 3, 10);
+  const Date day = Date{1999, 3, 10};
   TimedNote({7}, day, 40, 5, "five");
   TimedNote({7}, day, 40, 40);
   Appointment({7}, day, 40, 2, 41);
@@ -131,14 +131,14 @@ TEST_F(LoadingTest, NotesAndAppointmentInOneSlot) {
 
 // The run's walk into the next year must not change what the rest of the shown day reads.
 TEST_F(LoadingTest, NoteAfterARunIntoTheNextYear) {
-  const TextDate day = MakeDate(1999, 12, 31);
+  const Date day = Date{1999, 12, 31};
   Appointment({7}, day, 92, 8, 41);
   TimedNote({7}, day, 94, 50);
   EXPECT_EQ(Load(day, "7"), (NodeList{{92, 7, 41, 1, 4, "31 December 1999/92/8"}, {94, 7, 50, 2, 0, ""}}));
 }
 
 TEST_F(LoadingTest, ParticipantsInListOrderWithMembership) {
-  const TextDate day = MakeDate(1999, 3, 10);
+  const Date day = Date{1999, 3, 10};
   Appointment({7, Sales}, day, 40, 4, 41);
   Appointment({12}, day, 40, 2, 42);
   Site.WriteMembership("7", {Sales, 0});
@@ -164,7 +164,7 @@ TEST_F(LoadingTest, ParticipantsInListOrderWithMembership) {
 }
 
 TEST_F(LoadingTest, IdListWalkStopsAtTheFirstEmptyItem) {
-  const TextDate day = MakeDate(1999, 3, 10);
+  const Date day = Date{1999, 3, 10};
   Appointment({7}, day, 40, 4, 41);
   Appointment({12}, day, 44, 4, 42);
   EXPECT_EQ(Load(day, "7,,12").size(), 1u);
@@ -174,7 +174,7 @@ TEST_F(LoadingTest, IdListWalkStopsAtTheFirstEmptyItem) {
 }
 
 TEST_F(LoadingTest, MembershipFileNamedByTheItemText) {
-  const TextDate day = MakeDate(1999, 3, 10);
+  const Date day = Date{1999, 3, 10};
   Appointment({12}, day, 44, 4, 42);
   Site.WriteMembership("$7", {12});
   EXPECT_EQ(Load(day, "7").size(), 0u);
@@ -182,28 +182,28 @@ TEST_F(LoadingTest, MembershipFileNamedByTheItemText) {
 }
 
 TEST_F(LoadingTest, ParticipantWithoutYearFileHasNothing) {
-  EXPECT_EQ(Load(MakeDate(1999, 3, 10), "7,12", NumberText(Sales)), NodeList{});
+  EXPECT_EQ(Load(Date{1999, 3, 10}, "7,12", NumberText(Sales)), NodeList{});
 }
 
 TEST_F(LoadingTest, FindAppointmentIdAndRunStart) {
-  const TextDate day = MakeDate(1999, 3, 10);
+  const Date day = Date{1999, 3, 10};
   Appointment({7}, day, 92, 12, 41);
   EXPECT_EQ(FindAppointmentId(site, 7, "1999", SlotIndex(day, 92)), 41);
   EXPECT_EQ(FindAppointmentId(site, 7, "1999", SlotIndex(day, 93)), -1);
   std::string buffer = YearBytes(7, 1999);
-  Position position = PositionOfSlot(SlotIndex(MakeDate(1999, 3, 11), 5));
-  ExtendedAppointment start{MakeDate(1999, 3, 11), 5, 0};
+  Position position = PositionOfSlot(SlotIndex(Date{1999, 3, 11}, 5));
+  ExtendedAppointment start{Date{1999, 3, 11}, 5, 0};
   ASSERT_TRUE(FindRunStart(site, 7, start, buffer, position));
   EXPECT_EQ(SlotOfPosition(position), SlotIndex(day, 92));
-  EXPECT_EQ(start.StartDate.Day.Value, 10);
+  EXPECT_EQ(start.StartDate, (Date{1999, 3, 10}));
   EXPECT_EQ(start.StartSlot, 92);
   std::optional<ExtendedAppointment> extension = start;
-  EXPECT_EQ(CountRun(site, 7, MakeDate(1999, 3, 11), extension, buffer, 92, position), 8);
+  EXPECT_EQ(CountRun(site, 7, Date{1999, 3, 11}, extension, buffer, 92, position), 8);
   EXPECT_EQ(extension->Length, 12);
 }
 
 TEST_F(LoadingTest, TextsAreReadWithLinesJoined) {
-  const TextDate day = MakeDate(1999, 3, 10);
+  const Date day = Date{1999, 3, 10};
   Appointment({7}, day, 40, 4, 41, "a\r\nb\nc");
   EXPECT_EQ(ReadAppointmentText(site, 7, day, 40, nullptr, "41"), "abc");
 }
@@ -211,12 +211,12 @@ TEST_F(LoadingTest, TextsAreReadWithLinesJoined) {
 // Within a request every listing and year file comes from the one read of it: a week
 // loaded again after the files went away behind the cache gives the same nodes.
 TEST_F(LoadingTest, AWeekReadsEachFolderAndYearFileOnce) {
-  const TextDate monday = MakeDate(1999, 3, 8);
-  Appointment({7}, MakeDate(1999, 3, 10), 92, 12, 41);
-  TimedNote({12}, MakeDate(1999, 3, 12), 40, 42);
+  const Date monday = Date{1999, 3, 8};
+  Appointment({7}, Date{1999, 3, 10}, 92, 12, 41);
+  TimedNote({12}, Date{1999, 3, 12}, 40, 42);
   auto week = [&] {
     NodeList all;
-    TextDate day = monday;
+    Date day = monday;
     for (int d = 0; d < 7; ++d) {
       SlotLists lists;
       LoadDayEntries(site, lists, day, "7,12", "0");

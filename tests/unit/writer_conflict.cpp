@@ -12,30 +12,27 @@ using namespace writer_test;
 class WriterConflict : public WriterTest {
  protected:
   // Stores an appointment for one participant through the writer.
-  void Store(int32_t owner, TextDate date, int32_t start, int32_t duration, int32_t entryId) {
+  void Store(int32_t owner, const Date& date, int32_t start, int32_t duration, int32_t entryId) {
     auto& action = Appointment(RequestKind::AddAppointment, date, start, duration, std::to_string(owner));
     action.EntryId = Number(entryId);
     WriteAppointmentOf(owner);
   }
 
   // The check of a new appointment for user 1.
-  std::optional<ExtendedAppointment> CheckNew(TextDate date, int32_t start, int32_t duration) {
+  std::optional<ExtendedAppointment> CheckNew(const Date& date, int32_t start, int32_t duration) {
     Appointment(RequestKind::AddAppointment, date, start, duration, "1");
     return CheckConflict(site, AppointmentRecord, 1);
   }
 
   static void ExpectClash(const std::optional<ExtendedAppointment>& clash, int year, int month, int day, int slot) {
     ASSERT_TRUE(clash.has_value());
-    EXPECT_EQ(clash->StartDate.Year.Value, year);
-    EXPECT_EQ(clash->StartDate.Month.Text, MonthNames[month]);
-    EXPECT_EQ(clash->StartDate.Day.Value, day);
-    EXPECT_EQ(clash->StartDate.Day.Text, std::to_string(day));
+    EXPECT_EQ(clash->StartDate, (Date{year, month, day}));
     EXPECT_EQ(clash->StartSlot, slot);
   }
 };
 
 TEST_F(WriterConflict, OverlapOfOneQuarterHourClashesAtOtherStart) {
-  Store(1, MakeDate(2024, 6, 3), 40, 4, 5);  // 10:00 to 11:00
+  Store(1, Date{2024, 6, 3}, 40, 4, 5);  // 10:00 to 11:00
   struct Case {
     const char* Name;
     int32_t Start, Duration;
@@ -51,7 +48,7 @@ TEST_F(WriterConflict, OverlapOfOneQuarterHourClashesAtOtherStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const auto clash = CheckNew(MakeDate(2024, 6, 3), c.Start, c.Duration);
+    const auto clash = CheckNew(Date{2024, 6, 3}, c.Start, c.Duration);
     if (c.Clash) {
       ExpectClash(clash, 2024, 6, 3, 40);
     } else {
@@ -61,50 +58,50 @@ TEST_F(WriterConflict, OverlapOfOneQuarterHourClashesAtOtherStart) {
 }
 
 TEST_F(WriterConflict, NotesNeverClashAndZeroDurationIsFree) {
-  WriteTimedNoteAt(1, MakeDate(2024, 6, 3), 40, "9", "note");
-  EXPECT_FALSE(CheckNew(MakeDate(2024, 6, 3), 38, 8).has_value());
-  Store(1, MakeDate(2024, 6, 3), 40, 4, 5);
-  EXPECT_FALSE(CheckNew(MakeDate(2024, 6, 3), 40, 0).has_value());
+  WriteTimedNoteAt(1, Date{2024, 6, 3}, 40, "9", "note");
+  EXPECT_FALSE(CheckNew(Date{2024, 6, 3}, 38, 8).has_value());
+  Store(1, Date{2024, 6, 3}, 40, 4, 5);
+  EXPECT_FALSE(CheckNew(Date{2024, 6, 3}, 40, 0).has_value());
 }
 
 TEST_F(WriterConflict, ClashOnLaterDayOfMultiDayAppointment) {
-  Store(1, MakeDate(2024, 1, 1), 88, 120, 5);  // 1 January 22:00, 30 hours
-  ExpectClash(CheckNew(MakeDate(2024, 1, 2), 48, 1), 2024, 1, 1, 88);
+  Store(1, Date{2024, 1, 1}, 88, 120, 5);  // 1 January 22:00, 30 hours
+  ExpectClash(CheckNew(Date{2024, 1, 2}, 48, 1), 2024, 1, 1, 88);
   // The scan begins before it and runs into its middle on the next day.
-  ExpectClash(CheckNew(MakeDate(2023, 12, 31), 90, 100), 2024, 1, 1, 88);
+  ExpectClash(CheckNew(Date{2023, 12, 31}, 90, 100), 2024, 1, 1, 88);
 }
 
 TEST_F(WriterConflict, ScanPassesOverAbsentLeapDay) {
-  Store(1, MakeDate(1999, 3, 1), 0, 4, 5);  // 1 March 1999 00:00
+  Store(1, Date{1999, 3, 1}, 0, 4, 5);  // 1 March 1999 00:00
   // 28 February 23:00 for 4 slots ends at midnight: the 96 absent slots do not count.
-  EXPECT_FALSE(CheckNew(MakeDate(1999, 2, 28), 92, 4).has_value());
-  ExpectClash(CheckNew(MakeDate(1999, 2, 28), 92, 5), 1999, 3, 1, 0);
+  EXPECT_FALSE(CheckNew(Date{1999, 2, 28}, 92, 4).has_value());
+  ExpectClash(CheckNew(Date{1999, 2, 28}, 92, 5), 1999, 3, 1, 0);
 }
 
 TEST_F(WriterConflict, RunOverAbsentLeapDayReportedAtItsStart) {
-  Store(1, MakeDate(1999, 2, 28), 92, 8, 5);  // runs over day index 59 into 1 March
-  ExpectClash(CheckNew(MakeDate(1999, 3, 1), 2, 1), 1999, 2, 28, 92);
-  EXPECT_FALSE(CheckNew(MakeDate(1999, 3, 1), 4, 4).has_value());
+  Store(1, Date{1999, 2, 28}, 92, 8, 5);  // runs over day index 59 into 1 March
+  ExpectClash(CheckNew(Date{1999, 3, 1}, 2, 1), 1999, 2, 28, 92);
+  EXPECT_FALSE(CheckNew(Date{1999, 3, 1}, 4, 4).has_value());
 }
 
 TEST_F(WriterConflict, ScanGoesIntoNextYearFile) {
-  Store(1, MakeDate(2025, 1, 1), 2, 4, 5);  // 1 January 2025, 00:30
-  EXPECT_FALSE(CheckNew(MakeDate(2024, 12, 31), 92, 6).has_value());
-  ExpectClash(CheckNew(MakeDate(2024, 12, 31), 92, 7), 2025, 1, 1, 2);
+  Store(1, Date{2025, 1, 1}, 2, 4, 5);  // 1 January 2025, 00:30
+  EXPECT_FALSE(CheckNew(Date{2024, 12, 31}, 92, 6).has_value());
+  ExpectClash(CheckNew(Date{2024, 12, 31}, 92, 7), 2025, 1, 1, 2);
 }
 
 TEST_F(WriterConflict, CheckCreatesMissingYearFiles) {
-  EXPECT_FALSE(CheckNew(MakeDate(2024, 12, 31), 92, 8).has_value());
+  EXPECT_FALSE(CheckNew(Date{2024, 12, 31}, 92, 8).has_value());
   EXPECT_EQ(YearFile(1, 2024), EmptyYear());
   EXPECT_EQ(YearFile(1, 2025), EmptyYear());
   EXPECT_TRUE(Site.Exists(Folder(1) + "day2025.bin"));
 }
 
 TEST_F(WriterConflict, EditDiscountsOwnSlots) {
-  Store(1, MakeDate(2024, 6, 3), 40, 4, 5);
-  Store(1, MakeDate(2024, 6, 3), 44, 4, 6);  // a neighbour right after it
+  Store(1, Date{2024, 6, 3}, 40, 4, 5);
+  Store(1, Date{2024, 6, 3}, 44, 4, 6);  // a neighbour right after it
   auto edit = [this](int32_t start, int32_t duration) {
-    auto& action = Appointment(RequestKind::EditAppointment, MakeDate(2024, 6, 3), start, duration, "1");
+    auto& action = Appointment(RequestKind::EditAppointment, Date{2024, 6, 3}, start, duration, "1");
     action.StartOld = Number(40);
     action.DurationOld = Number(4);
     action.EntryIdOld = Number(5);
@@ -118,31 +115,31 @@ TEST_F(WriterConflict, EditDiscountsOwnSlots) {
 }
 
 TEST_F(WriterConflict, EditDiscountNeedsTheEditedEntry) {
-  Store(1, MakeDate(2024, 6, 3), 40, 4, 5);
+  Store(1, Date{2024, 6, 3}, 40, 4, 5);
   // An edit that names another entry id at the same start does not discount entry 5.
-  auto& action = Appointment(RequestKind::EditAppointment, MakeDate(2024, 6, 3), 40, 4, "1");
+  auto& action = Appointment(RequestKind::EditAppointment, Date{2024, 6, 3}, 40, 4, "1");
   action.EntryIdOld = Number(77);
   ExpectClash(CheckConflict(site, AppointmentRecord, 1), 2024, 6, 3, 40);
   // Nor does it for a participant taken off the lists.
-  auto& moved = Appointment(RequestKind::EditAppointment, MakeDate(2024, 6, 3), 40, 4, "1");
+  auto& moved = Appointment(RequestKind::EditAppointment, Date{2024, 6, 3}, 40, 4, "1");
   moved.EntryIdOld = Number(5);
   moved.UserIdListOld = "2";
   ExpectClash(CheckConflict(site, AppointmentRecord, 1), 2024, 6, 3, 40);
 }
 
 TEST_F(WriterConflict, EditOfRunOverNewYearDiscountsBothYears) {
-  Store(1, MakeDate(2024, 12, 31), 92, 12, 5);  // into 1 January 2025 to 02:00
-  auto& action = Appointment(RequestKind::EditAppointment, MakeDate(2025, 1, 1), 0, 8, "1");
-  action.OldDate = MakeDate(2024, 12, 31);
+  Store(1, Date{2024, 12, 31}, 92, 12, 5);  // into 1 January 2025 to 02:00
+  auto& action = Appointment(RequestKind::EditAppointment, Date{2025, 1, 1}, 0, 8, "1");
+  action.OldDate = TextDateOf(Date{2024, 12, 31});
   action.StartOld = Number(92);
   action.EntryIdOld = Number(5);
   EXPECT_FALSE(CheckConflict(site, AppointmentRecord, 1).has_value());
 }
 
 TEST_F(WriterConflict, MembershipIdBlocks) {
-  Store(2, MakeDate(2024, 6, 3), 40, 4, 5);
+  Store(2, Date{2024, 6, 3}, 40, 4, 5);
   Site.WriteMembership("1", {2});
-  Appointment(RequestKind::AddAppointment, MakeDate(2024, 6, 3), 42, 2, "1");
+  Appointment(RequestKind::AddAppointment, Date{2024, 6, 3}, 42, 2, "1");
   const CheckList list = BuildCheckList(site, AppointmentRecord);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].Id, 1);
@@ -156,12 +153,12 @@ TEST_F(WriterConflict, MembershipIdBlocks) {
 TEST_F(WriterConflict, CheckListOrderAndRepeats) {
   const int32_t sales = Site.AddGroup(1, "Sales");
   const int32_t staff = Site.AddGroup(2, "Staff");
-  Store(sales, MakeDate(2024, 6, 3), 40, 4, 5);
+  Store(sales, Date{2024, 6, 3}, 40, 4, 5);
   // Both users' membership files name the sales group: it is examined once.
   Site.WriteMembership("1", {sales});
   Site.WriteMembership("3", {sales, 0});
   Site.WriteMembership(std::to_string(staff), {4});
-  Appointment(RequestKind::AddAppointment, MakeDate(2024, 6, 3), 40, 2, "1,3,1,0,x,,2",
+  Appointment(RequestKind::AddAppointment, Date{2024, 6, 3}, 40, 2, "1,3,1,0,x,,2",
               std::to_string(sales) + "," + std::to_string(staff));
   const CheckList list = BuildCheckList(site, AppointmentRecord);
   std::vector<int32_t> ids;

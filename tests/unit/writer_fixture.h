@@ -79,19 +79,18 @@ class WriterTest : public ::testing::Test {
     const auto& action = DayNoteRecord;
     if (StillListed(action, id)) RemoveDayNote(site, id, OldPlaceOf(action));
   }
-  void WriteTimedNoteAt(int32_t id, const TextDate& date, int32_t slot, const std::string& entryIdText,
+  void WriteTimedNoteAt(int32_t id, const Date& date, int32_t slot, const std::string& entryIdText,
                         const std::string& text) {
-    WriteTimedNote(site, id, {DateOf(date), slot, entryIdText}, text);
+    WriteTimedNote(site, id, {date, slot, entryIdText}, text);
   }
 
   // An appointment action record of the given kind; old values as for an edit of the same entry.
-  AppointmentChange& Appointment(RequestKind kind, TextDate date, int32_t start, int32_t duration,
+  AppointmentChange& Appointment(RequestKind kind, const Date& date, int32_t start, int32_t duration,
                                       const std::string& users, const std::string& groups = "") {
     AppointmentRecord = AppointmentChange{};
     auto& action = AppointmentRecord;
     action.Verb = VerbOfKind(kind);
-    action.Date = date;
-    action.OldDate = date;
+    action.Date = action.OldDate = TextDateOf(date);
     action.Start = Number(start);
     action.StartOld = Number(start);
     action.Duration = Number(duration);
@@ -104,11 +103,11 @@ class WriterTest : public ::testing::Test {
     return action;
   }
 
-  TimedNoteChange& TimedNote(RequestKind kind, TextDate date, int32_t start, const std::string& users) {
+  TimedNoteChange& TimedNote(RequestKind kind, const Date& date, int32_t start, const std::string& users) {
     TimedNoteRecord = TimedNoteChange{};
     auto& action = TimedNoteRecord;
     action.Verb = VerbOfKind(kind);
-    action.Date = action.OldDate = date;
+    action.Date = action.OldDate = TextDateOf(date);
     action.Start = action.StartOld = Number(start);
     action.EntryIdOld = Number(-1);
     action.UserIdList = action.UserIdListOld = action.UserIdListView = users;
@@ -117,11 +116,11 @@ class WriterTest : public ::testing::Test {
     return action;
   }
 
-  GeneralNoteChange& DayNote(RequestKind kind, TextDate date, const std::string& users, const std::string& groups = "") {
+  GeneralNoteChange& DayNote(RequestKind kind, const Date& date, const std::string& users, const std::string& groups = "") {
     DayNoteRecord = GeneralNoteChange{};
     auto& action = DayNoteRecord;
     action.Verb = VerbOfKind(kind);
-    action.Date = action.OldDate = date;
+    action.Date = action.OldDate = TextDateOf(date);
     action.EntryIdOld = Number(-1);
     action.UserIdList = action.UserIdListOld = action.UserIdListView = users;
     action.GroupIdList = action.GroupIdListOld = action.GroupIdListView = groups;

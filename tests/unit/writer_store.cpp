@@ -14,14 +14,14 @@ using namespace writer_test;
 class WriterStore : public WriterTest {
  protected:
   // Writes an appointment for user 1 through an add record.
-  void AddAppointment(TextDate date, int32_t start, int32_t duration, int32_t entryId, int32_t user = 1) {
+  void AddAppointment(const Date& date, int32_t start, int32_t duration, int32_t entryId, int32_t user = 1) {
     auto& action = Appointment(RequestKind::AddAppointment, date, start, duration, std::to_string(user));
     action.EntryId = Number(entryId);
     WriteAppointmentOf(user);
   }
 
   // Removes an appointment through a delete record naming the user in both lists.
-  void DeleteAppointment(TextDate date, int32_t start, int32_t entryId, int32_t user = 1) {
+  void DeleteAppointment(const Date& date, int32_t start, int32_t entryId, int32_t user = 1) {
     auto& action = Appointment(RequestKind::DeleteAppointment, date, start, 0, std::to_string(user));
     action.EntryIdOld = Number(entryId);
     RemoveAppointmentOf(user);
@@ -45,7 +45,7 @@ TEST_F(WriterStore, EnsureInMissingFolderFails) { EXPECT_ANY_THROW(EnsureYearFil
 
 TEST_F(WriterStore, RunOverNewYearContinuesInNextYearFile) {
   // 31 December 2023, 23:00, two hours.
-  AddAppointment(MakeDate(2023, 12, 31), 92, 8, 7);
+  AddAppointment(Date{2023, 12, 31}, 92, 8, 7);
 
   std::string expected = EmptyYear();
   SetNibble(expected, 35132, 0xC);
@@ -64,7 +64,7 @@ TEST_F(WriterStore, RunOverNewYearContinuesInNextYearFile) {
 
 TEST_F(WriterStore, RunOverAbsentLeapDayMarksItWithoutCountingIt) {
   // 28 February 1999, 23:00, 8 slots: 4 on the 28th, 96 on day index 59, 4 on 1 March.
-  AddAppointment(MakeDate(1999, 2, 28), 92, 8, 3);
+  AddAppointment(Date{1999, 2, 28}, 92, 8, 3);
   const std::string year = YearFile(1, 1999);
   const int start = SlotIndex(2, 28, 92);
   std::string expected = EmptyYear();
@@ -79,7 +79,7 @@ TEST_F(WriterStore, RunOverAbsentLeapDayMarksItWithoutCountingIt) {
 }
 
 TEST_F(WriterStore, RunOverLeapDayOfLeapYearCountsIt) {
-  AddAppointment(MakeDate(2000, 2, 28), 92, 8, 3);
+  AddAppointment(Date{2000, 2, 28}, 92, 8, 3);
   const std::string year = YearFile(1, 2000);
   EXPECT_EQ(Nibble(year, SlotIndex(2, 28, 92)), 0xC);
   EXPECT_EQ(Nibble(year, SlotIndex(2, 29, 3)), 0x4);
@@ -88,7 +88,7 @@ TEST_F(WriterStore, RunOverLeapDayOfLeapYearCountsIt) {
 
 TEST_F(WriterStore, StartMarkByteAndHalf) {
   // 10:15 on 1 March 1999: slot index 5801, the low half of byte 2900.
-  AddAppointment(MakeDate(1999, 3, 1), 41, 1, 5);
+  AddAppointment(Date{1999, 3, 1}, 41, 1, 5);
   std::string expected = EmptyYear();
   expected[2900] = '\x0C';
   EXPECT_EQ(YearFile(1, 1999), expected);
@@ -97,13 +97,13 @@ TEST_F(WriterStore, StartMarkByteAndHalf) {
 
 TEST_F(WriterStore, DurationZeroWritesNothing) {
   EnsureYearFile(site, 1, "2024");
-  AddAppointment(MakeDate(2024, 5, 1), 40, 0, 5);
+  AddAppointment(Date{2024, 5, 1}, 40, 0, 5);
   EXPECT_EQ(YearFile(1, 2024), EmptyYear());
   EXPECT_FALSE(HasFile(1, "2024_" + std::to_string(SlotIndex(5, 1, 40)) + "_5.appt"));
 }
 
 TEST_F(WriterStore, TextIsStoredExactly) {
-  auto& action = Appointment(RequestKind::AddAppointment, MakeDate(2024, 5, 1), 40, 2, "1");
+  auto& action = Appointment(RequestKind::AddAppointment, Date{2024, 5, 1}, 40, 2, "1");
   action.EntryId = Number(9);
   action.Entry = "a\r\nb <B>";
   WriteAppointmentOf(1);
@@ -111,12 +111,12 @@ TEST_F(WriterStore, TextIsStoredExactly) {
 }
 
 TEST_F(WriterStore, RemovingRunIntoNextYearClearsBothFiles) {
-  AddAppointment(MakeDate(2023, 12, 31), 92, 8, 7);
+  AddAppointment(Date{2023, 12, 31}, 92, 8, 7);
   // A following appointment right after the run must survive the removal.
-  AddAppointment(MakeDate(2024, 1, 1), 4, 2, 8);
+  AddAppointment(Date{2024, 1, 1}, 4, 2, 8);
   Site.WriteFile("diary/entry_7.data", EncodeIds({1, 2}));
 
-  DeleteAppointment(MakeDate(2023, 12, 31), 92, 7);
+  DeleteAppointment(Date{2023, 12, 31}, 92, 7);
   EXPECT_EQ(YearFile(1, 2023), EmptyYear());
   std::string next = EmptyYear();
   SetNibble(next, 4, 0xC);
@@ -128,27 +128,27 @@ TEST_F(WriterStore, RemovingRunIntoNextYearClearsBothFiles) {
 }
 
 TEST_F(WriterStore, RemovingLastCopyDeletesParticipantsFile) {
-  AddAppointment(MakeDate(2024, 6, 3), 40, 4, 12);
+  AddAppointment(Date{2024, 6, 3}, 40, 4, 12);
   Site.WriteFile("diary/entry_12.data", EncodeIds({1}));
-  DeleteAppointment(MakeDate(2024, 6, 3), 40, 12);
+  DeleteAppointment(Date{2024, 6, 3}, 40, 12);
   EXPECT_FALSE(Site.Exists("diary/entry_12.data"));
   EXPECT_FALSE(Site.Exists("diary/entry_12.temp"));
 }
 
 TEST_F(WriterStore, RemovalWithStaleStartLeavesOtherAppointmentAlone) {
   // Entry 5 runs 10:00-12:00; a request names entry 4 at 11:00, inside entry 5's run.
-  AddAppointment(MakeDate(2024, 6, 3), 40, 8, 5);
+  AddAppointment(Date{2024, 6, 3}, 40, 8, 5);
   const std::string before = YearFile(1, 2024);
   Site.WriteFile("diary/entry_4.data", EncodeIds({1}));
-  DeleteAppointment(MakeDate(2024, 6, 3), 44, 4);
+  DeleteAppointment(Date{2024, 6, 3}, 44, 4);
   EXPECT_EQ(YearFile(1, 2024), before);
   EXPECT_TRUE(HasFile(1, "2024_" + std::to_string(SlotIndex(6, 3, 40)) + "_5.appt"));
 }
 
 TEST_F(WriterStore, RemovalActsOnlyOnParticipantsStillListed) {
-  AddAppointment(MakeDate(2024, 6, 3), 40, 4, 12);
+  AddAppointment(Date{2024, 6, 3}, 40, 4, 12);
   const std::string before = YearFile(1, 2024);
-  auto& action = Appointment(RequestKind::EditAppointment, MakeDate(2024, 6, 3), 40, 4, "2");
+  auto& action = Appointment(RequestKind::EditAppointment, Date{2024, 6, 3}, 40, 4, "2");
   action.UserIdListOld = "1";
   action.EntryIdOld = Number(12);
   RemoveAppointmentOf(1);
@@ -156,7 +156,7 @@ TEST_F(WriterStore, RemovalActsOnlyOnParticipantsStillListed) {
 }
 
 TEST_F(WriterStore, TwoTimedNotesShareOneMark) {
-  const TextDate date = MakeDate(2024, 3, 4);
+  const Date date = Date{2024, 3, 4};
   const int n = SlotIndex(3, 4, 37);
   WriteTimedNoteAt(1, date, 37, "20", "first");
   WriteTimedNoteAt(1, date, 37, "21", "second");
@@ -179,15 +179,15 @@ TEST_F(WriterStore, TwoTimedNotesShareOneMark) {
 }
 
 TEST_F(WriterStore, NoteMarkBesideStartMark) {
-  AddAppointment(MakeDate(2024, 3, 4), 37, 2, 5);
-  WriteTimedNoteAt(1, MakeDate(2024, 3, 4), 37, "6", "note");
+  AddAppointment(Date{2024, 3, 4}, 37, 2, 5);
+  WriteTimedNoteAt(1, Date{2024, 3, 4}, 37, "6", "note");
   EXPECT_EQ(Nibble(YearFile(1, 2024), SlotIndex(3, 4, 37)), 0xD);
 }
 
 TEST_F(WriterStore, RemovingMissingTimedNoteKeepsParticipantsFile) {
-  WriteTimedNoteAt(1, MakeDate(2024, 3, 4), 10, "20", "x");
+  WriteTimedNoteAt(1, Date{2024, 3, 4}, 10, "20", "x");
   Site.WriteFile("diary/entry_30.data", EncodeIds({1}));
-  auto& action = TimedNote(RequestKind::DeleteTimedNote, MakeDate(2024, 3, 4), 10, "1");
+  auto& action = TimedNote(RequestKind::DeleteTimedNote, Date{2024, 3, 4}, 10, "1");
   action.EntryIdOld = Number(30);
   RemoveTimedNoteOf(1);
   EXPECT_EQ(Site.ReadFile("diary/entry_30.data"), EncodeIds({1}));
@@ -229,15 +229,15 @@ TEST_F(WriterStore, DropParticipantKeepsOrderAndEmptiness) {
 
 TEST_F(WriterStore, DayNoteFileNames) {
   struct Case {
-    TextDate Date;
+    Date Day;
     const char* Name;
   };
-  const Case cases[] = {{MakeDate(2000, 2, 29), "2000_day_59_40.note"},
-                         {MakeDate(2001, 3, 1), "2001_day_60_40.note"},
-                         {MakeDate(2001, 12, 31), "2001_day_365_40.note"}};
+  const Case cases[] = {{Date{2000, 2, 29}, "2000_day_59_40.note"},
+                         {Date{2001, 3, 1}, "2001_day_60_40.note"},
+                         {Date{2001, 12, 31}, "2001_day_365_40.note"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto& action = DayNote(RequestKind::AddGeneralNote, c.Date, "1");
+    auto& action = DayNote(RequestKind::AddGeneralNote, c.Day, "1");
     action.EntryId = Number(40);
     WriteDayNoteOf(1);
     EXPECT_EQ(Site.ReadFile(Folder(1) + c.Name), "Reminder");
@@ -248,13 +248,13 @@ TEST_F(WriterStore, DayNoteFileNames) {
 
 TEST_F(WriterStore, RemovingLastDayNoteCopyLeavesEmptyParticipantsFile) {
   const int32_t group = Site.AddGroup(1, "Sales");
-  auto& add = DayNote(RequestKind::AddGeneralNote, MakeDate(2024, 7, 1), "1", std::to_string(group));
+  auto& add = DayNote(RequestKind::AddGeneralNote, Date{2024, 7, 1}, "1", std::to_string(group));
   add.EntryId = Number(60);
   WriteDayNoteOf(1);
   WriteDayNoteOf(group);
   Site.WriteFile("diary/entry_60.data", EncodeIds({1, group}));
 
-  auto& del = DayNote(RequestKind::DeleteGeneralNote, MakeDate(2024, 7, 1), "1", std::to_string(group));
+  auto& del = DayNote(RequestKind::DeleteGeneralNote, Date{2024, 7, 1}, "1", std::to_string(group));
   del.EntryIdOld = Number(60);
   RemoveDayNoteOf(1);
   EXPECT_EQ(Site.ReadFile("diary/entry_60.data"), EncodeIds({group}));
