@@ -146,7 +146,39 @@ void SyncFolderOf(const std::string& path) {
   if (!fd.Valid() || fsync(fd.Get()) != 0) ThrowFileError("Cannot sync folder", folder);
 }
 
+namespace {
+
+// The mode a new file of ours gets: the exact one asked for, else 0644 narrowed by the umask.
+mode_t ModeOfNewFile(const ReplaceOptions& options) {
+  if (options.ExactMode) return *options.ExactMode;
+  static const mode_t mask = [] {
+    const mode_t current = umask(022);
+    umask(current);
+    return current;
+  }();
+  return 0644 & ~mask;
+}
+
+// Whether path is already our own regular file with exactly these bytes and the mode a new
+// one would get (a link in its place, or anything else, is not).
+bool HoldsAlready(const std::string& path, const std::string& bytes, const ReplaceOptions& options) {
+  UniqueFd fd(OpenForReadingAt(path, AtLink::Fail));
+  struct stat info;
+  if (!fd.Valid() || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<size_t>(info.st_size) != bytes.size() || (info.st_mode & 07777) != ModeOfNewFile(options) ||
+      info.st_uid != geteuid())
+    return false;
+  std::string held;
+  return ReadAll(fd.Get(), held) && held == bytes;
+}
+
+}  // namespace
+
 void ReplaceFile(const std::string& path, const std::string& bytes, const ReplaceOptions& options) {
+  // A file made anew on every request (a page) is often the same as last time (a reload, a
+  // view shown again): left as it is, its folder stays unchanged too, and the folder's name
+  // index stays valid for the next request.
+  if (options.Sync == Durability::Unsynced && HoldsAlready(path, bytes, options)) return;
   const std::string temporary = WriteTemporaryBeside(path, bytes, options);
   if (rename(temporary.c_str(), path.c_str()) != 0) RemoveAndThrow(temporary, "Cannot replace", path);
   if (options.Sync == Durability::Synced) SyncFolderOf(path);

@@ -40,7 +40,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path, AtLink atLink 
 
 // Synced: the new bytes and the rename survive a crash once the call returns (store,
 // ini and admin files). Unsynced: still atomic for readers, for files the program
-// makes anew on every request (pages).
+// makes anew on every request (pages); such a file that already holds exactly the new
+// bytes, with the mode and owner a new one would get, is left as it is.
 enum class Durability { Synced, Unsynced };
 
 // Without an exact mode a new file gets 0644 narrowed by the umask.

@@ -5,7 +5,9 @@
 #   store IO  a minimal C program that does the folder listings and file reads of the
 #             20-diary week view and nothing else.
 # It builds its own sites: 20 diaries with about 1,000 entries a year each, with 1, 5
-# and 10 years of history, and prints the median of ROUNDS rounds of RUNS requests each.
+# and 10 years of history, and prints the median of ROUNDS rounds of RUNS requests each;
+# every case is run right after a round of the floor, and its ratio is the median of the
+# ratios within the rounds.
 #
 #   bench/speed.sh [BUILD_DIR]                (default: build; configured with
 #                                              -DORVO_BENCHMARKS=ON, Release)
@@ -54,6 +56,10 @@ make_site adds 1
 
 all_users=$(seq -s, 1 "$users")
 echo "view=Day&year=$year&month=March&day=4&useridlist=1&groupidlist=0" >"$work/day.q"
+# The same view of another day at every request: its page always changes.
+for ((d = 1; d <= 28; d++)); do
+  echo "view=Day&year=$year&month=March&day=$d&useridlist=1&groupidlist=0"
+done >"$work/day_other.q"
 echo "view=Week&year=$year&month=March&day=4&useridlist=$all_users&groupidlist=0" >"$work/week.q"
 # Add k: three diaries, one hour on an evening (the stored entries end by 16:00), a
 # different day or hour for every k, so that no add clashes; the day page follows.
@@ -72,10 +78,14 @@ sed 's/^\[monitor\]$/[monitor]\nLingerSeconds=0/' "$work/adds/admin/orvo.ini" >"
 week_slots="$((61 * 96)) $((68 * 96 - 1))"
 
 # run CASE COUNT FIRST QUERIES [VAR=VALUE...] PROGRAM [ARG...]: appends "cpu_ms wall_ms peak_kb"
-# to the case's file.
+# to the case's file, and the floor measured just before it to CASE.floor: on a machine whose
+# load drifts, a case is compared with the floor of its own moment.
 run() {
   local case=$1
   shift
+  # The floor writes its page into a folder of the same size that no view reads (the adding
+  # user's folder), so that it leaves the folders of the case as they were.
+  "$runner" "$runs" 0 - "$build/bench/floor_cgi" "$work/adds/diary" 1 >>"$work/$case.floor"
   "$runner" "$@" >>"$work/$case.times"
 }
 wait_for_socket() {
@@ -86,10 +96,11 @@ wait_for_socket() {
 added=0
 for ((round = 1; round <= rounds; round++)); do
   printf 'Round %d of %d\r' "$round" "$rounds"
-  run floor "$runs" 0 - "$build/bench/floor_cgi" "$work/year1/diary" 1
   # shellcheck disable=SC2086
   run store_io "$runs" 0 - "$build/bench/floor_store_io" "$work/year1/diary" "$year" $week_slots $(seq 1 "$users")
   run day1 "$runs" 0 "$work/day.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
+    ORVO_INI="$work/year1/admin/orvo.ini" "$orvo"
+  run day_other "$runs" 0 "$work/day_other.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
     ORVO_INI="$work/year1/admin/orvo.ini" "$orvo"
   for years in 1 5 10; do
     run "week$years" "$runs" 0 "$work/week.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
@@ -114,29 +125,39 @@ echo
 
 # median CASE FIELD: the median over the rounds of field 1 (CPU ms), 2 (wall ms) or 3 (peak kB).
 median() { cut -d' ' -f"$2" "$work/$1.times" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# ratio FILE REFERENCE: the median over the rounds of the CPU time in FILE over that in
+# REFERENCE in the same round (files under $work).
+ratio() {
+  paste -d' ' <(cut -d' ' -f1 "$work/$1") <(cut -d' ' -f1 "$work/$2") |
+    awk '{ print $1 / $2 }' | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] }'
+}
+floor_ratio() { ratio "$1.times" "$1.floor"; }
 
-for case in floor store_io day1 week1 week5 week10 add_running add_started; do
+cat "$work"/*.floor >"$work/floor.times"
+for case in floor store_io day1 day_other week1 week5 week10 add_running add_started; do
   declare "$case=$(median $case 1)" "${case}_wall=$(median $case 2)"
 done
 peak1=$(median week1 3)
 peak5=$(median week5 3)
 peak10=$(median week10 3)
 
-echo "Ratios of CPU time (user + system of the request's process); wall time for reference."
+echo "Ratios of CPU time (user + system of the request's process), each the median over the rounds of"
+echo "the ratio within a round (the floor measured just before each case); wall time for reference."
 printf '%-50s %7s %8s  %-31s %s\n' request "CPU ms" "wall ms" "measured" "goal"
 row() { printf '%-50s %7.2f %8.2f  %-31s %s\n' "$@"; }
 row "floor: C CGI writing one page" "$floor" "$floor_wall" "" ""
 row "store IO: C reads of the 20-diary week (1 year)" "$store_io" "$store_io_wall" "" ""
-row "day view, 1 diary" "$day1" "$day1_wall" "$(ratio "$day1" "$floor") x floor" "<= 1.3 x floor"
+row "day view, 1 diary" "$day1" "$day1_wall" "$(floor_ratio day1) x floor" "<= 1.3 x floor"
+row "  the same, another day each time (page changes)" "$day_other" "$day_other_wall" \
+  "$(floor_ratio day_other) x floor" "(for reference)"
 row "week view, 20 diaries, 1 year" "$week1" "$week1_wall" \
-  "$(ratio "$week1" "$floor") x floor, $(ratio "$week1" "$store_io") x store IO" "<= 3 x floor, <= 1.3 x store IO"
-row "week view, 20 diaries, 5 years" "$week5" "$week5_wall" "$(ratio "$week5" "$week1") x 1 year" "<= 1.2 x 1 year"
-row "week view, 20 diaries, 10 years" "$week10" "$week10_wall" "$(ratio "$week10" "$week1") x 1 year" \
+  "$(floor_ratio week1) x floor, $(ratio week1.times store_io.times) x store IO" "<= 3 x floor, <= 1.3 x store IO"
+row "week view, 20 diaries, 5 years" "$week5" "$week5_wall" "$(ratio week5.times week1.times) x 1 year" "<= 1.2 x 1 year"
+row "week view, 20 diaries, 10 years" "$week10" "$week10_wall" "$(ratio week10.times week1.times) x 1 year" \
   "<= 1.2 x 1 year"
 row "add, 3 diaries + conflict check, monitor running" "$add_running" "$add_running_wall" \
-  "$(ratio "$add_running" "$floor") x floor" "<= 2 x floor"
+  "$(floor_ratio add_running) x floor" "<= 2 x floor"
 row "add, 3 diaries + conflict check, monitor per add" "$add_started" "$add_started_wall" \
-  "$(ratio "$add_started" "$floor") x floor" "<= 2 x floor"
+  "$(floor_ratio add_started) x floor" "<= 2 x floor"
 printf '%-50s %17s  %-31s %s\n' "peak memory, 20-diary week (1 / 5 / 10 years)" "" \
   "$peak1 / $peak5 / $peak10 kB" "no growth with history"

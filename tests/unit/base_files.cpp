@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "base/Ascii.h"
@@ -104,6 +105,54 @@ TEST(BaseFiles, ReadWholeFileNeverFollowsALinkInTheFilesPlace) {
   fs::create_directory_symlink(folder.Path + "real", folder.Path + "linked");
   EXPECT_EQ(ReadWholeFile(folder.Path + "linked/f"), std::optional<std::string>("f"));
   EXPECT_FALSE(fs::exists(folder.Path + "nowhere"));
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A page (unsynced) that already holds exactly the new bytes, as our own file with the mode a
+// new one gets, stays the same file; in every other case the file is replaced.
+TEST(BaseFiles, AnUnchangedPageIsLeftAndAnythingElseReplaced) {
+  const ReplaceOptions page{.Sync = Durability::Unsynced, .ExactMode = std::nullopt};
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& target)> before;
+    ReplaceOptions options;
+    const char* bytes;
+    bool left;
+  };
+  const auto plain = [](const std::string&) {};
+  const Case cases[] = {
+      {"same bytes", plain, page, "page", true},
+      {"other bytes of the same length", plain, page, "pago", false},
+      {"other length", plain, page, "pages", false},
+      {"same bytes, synced", plain, {}, "page", false},
+      {"same bytes, other mode", [](const std::string& target) { chmod(target.c_str(), 0600); }, page, "page", false},
+      {"same bytes behind a link",
+       [](const std::string& target) {
+         fs::rename(target, target + ".real");
+         fs::create_symlink(target + ".real", target);
+       },
+       page, "page", false},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    const std::string target = folder.Path + "f";
+    ReplaceFile(target, "page", page);
+    c.before(target);
+    const ino_t before = InodeOf(target);
+    ReplaceFile(target, c.bytes, c.options);
+    EXPECT_EQ(InodeOf(target) == before, c.left) << c.name;
+    EXPECT_FALSE(fs::is_symlink(target)) << c.name;
+    EXPECT_EQ(ReadWholeFile(target), std::optional<std::string>(c.bytes)) << c.name;
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0) << c.name;
+    const mode_t mask = umask(022);
+    umask(mask);
+    EXPECT_EQ(info.st_mode & 0777, 0644 & ~mask) << c.name;
+  }
 }
 
 // The replacement renames over the link itself: its target keeps its bytes.
