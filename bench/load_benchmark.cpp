@@ -78,12 +78,12 @@ void LoadWeek(benchmark::State& state) {
   Store store(participants, entries);
   size_t nodes = 0;
   for (auto _ : state) {
-    ForgetFileCache();
+    FileCache files;
     Date day{Year, 3, 1};
     nodes = 0;
     for (int d = 0; d < 7; ++d) {
       SlotLists lists;
-      LoadDayEntries(store.site, lists, day, store.UserList(), "0");
+      LoadDayEntries(store.site, files, lists, day, store.UserList(), "0");
       for (const SlotList& list : lists) nodes += list.size();
       StepForward(day, 1);
     }

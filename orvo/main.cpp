@@ -9,6 +9,7 @@
 #include "orvo/request/Clock.h"
 #include "orvo/request/Driver.h"
 #include "orvo/request/Params.h"
+#include "orvo/store/FileOps.h"
 
 int main(int argc, char** argv) {
   PlaceHeapInHugePages();
@@ -19,12 +20,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   SiteConfig site;
+  // What the request reads of the store, and keeps current as it writes.
+  FileCache files;
   Answer answer;
   try {
     site = ReadSiteConfig(SiteIniPath());
-    answer = AnswerRequest(site, LocalToday());
+    answer = AnswerRequest(site, files, LocalToday());
   } catch (const std::exception& error) {
-    answer = AppException(site, error.what());
+    answer = AppException(site, files, error.what());
   }
   SendAnswer(site, answer);
   return 0;

@@ -45,7 +45,8 @@ OwnRun FindOwnRun(const SiteConfig& site, int32_t id, const AppointmentChange& a
 }
 
 // Clears the own run's marks from a copy of the year file of year; the file is not written.
-void DiscountOwnRun(const SiteConfig& site, int32_t id, const OwnRun& own, int32_t year, std::string& buffer) {
+void DiscountOwnRun(const SiteConfig& site, FileCache& files, int32_t id, const OwnRun& own, int32_t year,
+                    std::string& buffer) {
   if (!own.Present || year < own.Year) return;
   if (year == own.Year) {
     if (DecodeSlot(buffer, own.Start).Start) ClearRun(buffer, own.Start, true);
@@ -53,14 +54,14 @@ void DiscountOwnRun(const SiteConfig& site, int32_t id, const OwnRun& own, int32
   }
   // A later year: follow the run from its start year to see whether it reaches this one.
   int32_t walked = own.Year;
-  auto bytes = ReadBinaryFile(YearFilePath(site.DiaryPath, id, NumberText(walked)));
+  auto bytes = files.ReadBinaryFile(YearFilePath(site.DiaryPath, id, NumberText(walked)));
   if (!bytes) return;
   std::string copy = *bytes;
   if (!DecodeSlot(copy, own.Start).Start) return;
   bool goesOn = ClearRun(copy, own.Start, true);
   while (goesOn && walked + 1 < year) {
     ++walked;
-    bytes = ReadBinaryFile(YearFilePath(site.DiaryPath, id, NumberText(walked)));
+    bytes = files.ReadBinaryFile(YearFilePath(site.DiaryPath, id, NumberText(walked)));
     if (!bytes) return;
     copy = *bytes;
     goesOn = ClearRun(copy, Position{0, 0}, false);
@@ -77,20 +78,20 @@ ExtendedAppointment ClashAt(const Date& date, int32_t daySlot) {
 
 }  // namespace
 
-CheckList BuildCheckList(const SiteConfig& site, const AppointmentChange& action) {
+CheckList BuildCheckList(const SiteConfig& site, FileCache& files, const AppointmentChange& action) {
   CheckList list;
   auto listed = [&list](int32_t id) {
     return std::any_of(list.begin(), list.end(), [id](const CheckEntry& entry) { return entry.Id == id; });
   };
-  auto check = [&list, &site, &action](int32_t id) {
+  auto check = [&list, &site, &files, &action](int32_t id) {
     CheckEntry entry;
     entry.Id = id;
-    entry.Clash = CheckConflict(site, action, id);
+    entry.Clash = CheckConflict(site, files, action, id);
     entry.Free = !entry.Clash.has_value();
     list.push_back(std::move(entry));
   };
   auto checkMembers = [&](const std::string& item) {
-    for (int32_t member : ReadIdFile(MembershipFilePath(site.AdminPath, item))) {
+    for (int32_t member : ReadIdFile(files, MembershipFilePath(site.AdminPath, item))) {
       // 0 stands for nobody and has no folder.
       if (member != 0 && !listed(member)) check(member);
     }
@@ -108,11 +109,12 @@ CheckList BuildCheckList(const SiteConfig& site, const AppointmentChange& action
   return list;
 }
 
-std::string CheckedYearBuffer(const SiteConfig& site, const AppointmentChange& action, int32_t id, int32_t year) {
-  auto bytes = ReadBinaryFile(YearFilePath(site.DiaryPath, id, NumberText(year)));
+std::string CheckedYearBuffer(const SiteConfig& site, FileCache& files, const AppointmentChange& action, int32_t id,
+                              int32_t year) {
+  auto bytes = files.ReadBinaryFile(YearFilePath(site.DiaryPath, id, NumberText(year)));
   std::string buffer = bytes.value_or(std::string());
   buffer.resize(static_cast<size_t>(YearFileSize), '\0');
-  DiscountOwnRun(site, id, FindOwnRun(site, id, action), year, buffer);
+  DiscountOwnRun(site, files, id, FindOwnRun(site, id, action), year, buffer);
   return buffer;
 }
 
@@ -120,7 +122,8 @@ bool AllFree(const CheckList& list) {
   return std::all_of(list.begin(), list.end(), [](const CheckEntry& entry) { return entry.Free; });
 }
 
-std::optional<ExtendedAppointment> CheckConflict(const SiteConfig& site, const AppointmentChange& action, int32_t id) {
+std::optional<ExtendedAppointment> CheckConflict(const SiteConfig& site, FileCache& files,
+                                                 const AppointmentChange& action, int32_t id) {
   const int32_t duration = action.Duration.Value;
   if (duration <= 0) return std::nullopt;
   const auto slotIndex = SlotIndexOf(DateOf(action.Date), action.Start.Value);
@@ -133,9 +136,9 @@ std::optional<ExtendedAppointment> CheckConflict(const SiteConfig& site, const A
   int32_t counted = 0;
   Position position = PositionOfSlot(*slotIndex);
   for (;;) {
-    EnsureYearFiles(site, id, year);
-    std::string buffer = ReadYearBuffer(site, id, year);
-    DiscountOwnRun(site, id, own, year, buffer);
+    EnsureYearFiles(site, files, id, year);
+    std::string buffer = ReadYearBuffer(site, files, id, year);
+    DiscountOwnRun(site, files, id, own, year, buffer);
     while (counted < duration && position.Byte < YearFileSize) {
       const SlotFlags flags = DecodeSlot(buffer, position);
       if (flags.Start) return ClashAt(scanDate, daySlot);
@@ -144,7 +147,7 @@ std::optional<ExtendedAppointment> CheckConflict(const SiteConfig& site, const A
         ExtendedAppointment clash = ClashAt(scanDate, daySlot);
         std::string walkBuffer = buffer;
         Position walkPosition = position;
-        if (FindRunStart(site, id, clash, walkBuffer, walkPosition)) return clash;
+        if (FindRunStart(site, files, id, clash, walkBuffer, walkPosition)) return clash;
         // Its start lies in a year without a year file: the slot found stands for it.
         return ClashAt(scanDate, daySlot);
       }

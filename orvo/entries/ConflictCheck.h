@@ -9,6 +9,7 @@
 #include "orvo/entries/Changes.h"
 
 #include "orvo/store/EntryLists.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 
 struct CheckEntry {
@@ -20,10 +21,12 @@ struct CheckEntry {
 using CheckList = std::vector<CheckEntry>;
 
 // The participants of an appointment to add or change.
-CheckList BuildCheckList(const SiteConfig& site, const AppointmentChange& action);
+CheckList BuildCheckList(const SiteConfig& site, FileCache& files, const AppointmentChange& action);
 bool AllFree(const CheckList& list);
 // Free (nullopt) or the clash, for one id.
-std::optional<ExtendedAppointment> CheckConflict(const SiteConfig& site, const AppointmentChange& action, int32_t id);
+std::optional<ExtendedAppointment> CheckConflict(const SiteConfig& site, FileCache& files,
+                                                 const AppointmentChange& action, int32_t id);
 // The id's year file as the check reads it: all zero when missing, and without the
 // appointment that an edit replaces.
-std::string CheckedYearBuffer(const SiteConfig& site, const AppointmentChange& action, int32_t id, int32_t year);
+std::string CheckedYearBuffer(const SiteConfig& site, FileCache& files, const AppointmentChange& action, int32_t id,
+                              int32_t year);

@@ -39,14 +39,14 @@ std::vector<int32_t> Participants(const std::string& users, const std::string& g
 // Runs work while holding the write lock; without it nothing may be written. The lock
 // goes back on every path.
 template <typename Work>
-void UnderWriteLock(const SiteConfig& site, Work work) {
+void UnderWriteLock(const SiteConfig& site, FileCache& files, Work work) {
   WriteLockHold hold(site.Monitor);
   if (!hold.Held())
     throw DiaryError("Cannot obtain the write lock within " + std::to_string(site.Monitor.WaitSeconds) +
                      " seconds from the monitor " + site.Monitor.Program + " on the socket " +
                      site.Monitor.Socket);
   // Anything read before the lock may have been changed by another writer since.
-  ForgetFileCache();
+  files.Forget();
   work();
   hold.Release();
 }
@@ -60,8 +60,9 @@ TextNumber TakeEntryId(const SiteConfig& site, int32_t previous) {
 }
 
 // Written once, when the entry is created: users in list order, then groups.
-void WriteParticipantsFile(const SiteConfig& site, const std::string& entryIdText, const std::vector<int32_t>& participants) {
-  CreateFileExclusive(ParticipantsFilePath(site.DiaryPath, entryIdText), EncodeIdFile(participants));
+void WriteParticipantsFile(const SiteConfig& site, FileCache& files, const std::string& entryIdText,
+                           const std::vector<int32_t>& participants) {
+  files.CreateFileExclusive(ParticipantsFilePath(site.DiaryPath, entryIdText), EncodeIdFile(participants));
 }
 
 // What an entry action does: add, edit (remove the old copy, add the new) or delete.
@@ -84,7 +85,7 @@ ActionMode ModeOf(EntryVerb verb) { return {verb == EntryVerb::Add, verb == Entr
 // showed: some old participant still holds a copy of the old entry id where the form
 // says; otherwise another request has changed or deleted it meanwhile.
 template <typename Record, typename OldPath>
-std::optional<Answer> RefusalToWrite(const SiteConfig& site, const Record& action,
+std::optional<Answer> RefusalToWrite(const SiteConfig& site, FileCache& files, const Record& action,
                                      const std::vector<int32_t>& participants, OldPath oldPath) {
   const ActionMode mode = ModeOf(action.Verb);
   if (!mode.Adding) {
@@ -96,7 +97,7 @@ std::optional<Answer> RefusalToWrite(const SiteConfig& site, const Record& actio
     if (!stands) return Answer(Error007, "the entry " + action.EntryIdOld.Text + " was changed or deleted meanwhile");
     // Read (and kept) before any write: a participants file that cannot be read ends the
     // action with nothing changed rather than halfway through.
-    ReadBinaryFile(ParticipantsFilePath(site.DiaryPath, action.EntryIdOld.Text));
+    files.ReadBinaryFile(ParticipantsFilePath(site.DiaryPath, action.EntryIdOld.Text));
   }
   if (!mode.Deleting) {
     for (int32_t id : participants) {
@@ -109,15 +110,15 @@ std::optional<Answer> RefusalToWrite(const SiteConfig& site, const Record& actio
 // Sets the action's entry id and calls store for each participant. A delete only
 // reads the counter; otherwise the id is taken and the participants file written.
 template <typename Record, typename Store>
-void StoreForParticipants(const SiteConfig& site, Record& action, const std::vector<int32_t>& participants, bool deleting,
-                          Store store) {
+void StoreForParticipants(const SiteConfig& site, FileCache& files, Record& action,
+                          const std::vector<int32_t>& participants, bool deleting, Store store) {
   action.BaseId = ReadLastEntry(site.IniPath);
   action.EntryId = deleting ? TextNumber{NumberText(action.BaseId + 1), action.BaseId + 1}
                             : TakeEntryId(site, action.BaseId);
   // The participants file before any copy: an interrupted action leaves copies that a
   // delete can find, never copies without it.
   if (!deleting) {
-    WriteParticipantsFile(site, action.EntryId.Text, participants);
+    WriteParticipantsFile(site, files, action.EntryId.Text, participants);
     action.BaseId = action.EntryId.Value;
   }
   for (int32_t id : participants) store(id);
@@ -139,21 +140,22 @@ ActionEnd NextPage(const Record& action) {
 // A note never clashes: it is stored for every participant under the lock, then the
 // next page is shown. storeFor(id, mode) writes or removes one participant's copy.
 template <typename Record, typename OldPath, typename StoreFor>
-ActionEnd RunNoteAction(const SiteConfig& site, Record& action, OldPath oldPath, StoreFor storeFor) {
+ActionEnd RunNoteAction(const SiteConfig& site, FileCache& files, Record& action, OldPath oldPath, StoreFor storeFor) {
   const ActionMode mode = ModeOf(action.Verb);
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
   std::optional<Answer> refusal;
-  UnderWriteLock(site, [&] {
-    refusal = RefusalToWrite(site, action, participants, oldPath);
+  UnderWriteLock(site, files, [&] {
+    refusal = RefusalToWrite(site, files, action, participants, oldPath);
     if (refusal) return;
-    StoreForParticipants(site, action, participants, mode.Deleting, [&](int32_t id) { storeFor(id, mode); });
+    StoreForParticipants(site, files, action, participants, mode.Deleting, [&](int32_t id) { storeFor(id, mode); });
   });
   if (refusal) return *refusal;
   return NextPage(action);
 }
 
 // A clashing new appointment becomes one timed note per day it touches, each its own entry.
-void StoreAsTimedNotes(const SiteConfig& site, AppointmentChange& action, const std::vector<int32_t>& participants) {
+void StoreAsTimedNotes(const SiteConfig& site, FileCache& files, AppointmentChange& action,
+                       const std::vector<int32_t>& participants) {
   Date workingDate = DateOf(action.Date);
   int32_t start = action.Start.Value;
   std::string text = action.Entry;
@@ -163,8 +165,8 @@ void StoreAsTimedNotes(const SiteConfig& site, AppointmentChange& action, const 
   while (action.Duration.Value > covered) {
     action.EntryId = TakeEntryId(site, lastId);
     lastId = action.EntryId.Value;
-    WriteParticipantsFile(site, action.EntryId.Text, participants);
-    for (int32_t id : participants) WriteTimedNote(site, id, {workingDate, start, action.EntryId.Text}, text);
+    WriteParticipantsFile(site, files, action.EntryId.Text, participants);
+    for (int32_t id : participants) WriteTimedNote(site, files, id, {workingDate, start, action.EntryId.Text}, text);
     if (covered == 0) {
       covered = SlotsPerDay - start;
       start = 0;
@@ -180,33 +182,33 @@ void StoreAsTimedNotes(const SiteConfig& site, AppointmentChange& action, const 
 
 }  // namespace
 
-ActionEnd ChangeAppointment(const SiteConfig& site, AppointmentChange& action) {
+ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, AppointmentChange& action) {
   const ActionMode mode = ModeOf(action.Verb);
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
 
   CheckList checkList;
   bool free = true;
   std::optional<Answer> refusal;
-  UnderWriteLock(site, [&] {
-    refusal = RefusalToWrite(site, action, participants, OldPathOf(action, AppointmentPath));
+  UnderWriteLock(site, files, [&] {
+    refusal = RefusalToWrite(site, files, action, participants, OldPathOf(action, AppointmentPath));
     if (refusal) return;
     if (!mode.Deleting) {
-      checkList = BuildCheckList(site, action);
+      checkList = BuildCheckList(site, files, action);
       free = AllFree(checkList);
     }
     if (free) {
-      StoreForParticipants(site, action, participants, mode.Deleting, [&](int32_t id) {
-        if (!mode.Deleting) EnsureYearFiles(site, id, action.Date.Year.Value);
-        if (!mode.Adding && StillListed(action, id)) RemoveAppointment(site, id, OldPlaceOf(action));
-        if (!mode.Deleting) WriteAppointment(site, id, NewPlaceOf(action), action.Duration.Value, action.Entry);
+      StoreForParticipants(site, files, action, participants, mode.Deleting, [&](int32_t id) {
+        if (!mode.Deleting) EnsureYearFiles(site, files, id, action.Date.Year.Value);
+        if (!mode.Adding && StillListed(action, id)) RemoveAppointment(site, files, id, OldPlaceOf(action));
+        if (!mode.Deleting) WriteAppointment(site, files, id, NewPlaceOf(action), action.Duration.Value, action.Entry);
       });
     } else if (mode.Adding) {
-      StoreAsTimedNotes(site, action, participants);
+      StoreAsTimedNotes(site, files, action, participants);
     }
     // A free time chosen after a clashing add: the appointment replaces the notes that add
     // was stored as, whether it is stored now as an appointment or as notes again.
     if (mode.Adding && !action.ReplacedNotes.Empty())
-      RemoveNotesOfEntries(site, action.ReplacedNotes.First, action.ReplacedNotes.Last);
+      RemoveNotesOfEntries(site, files, action.ReplacedNotes.First, action.ReplacedNotes.Last);
     // A clashing edit writes nothing.
   });
 
@@ -215,18 +217,22 @@ ActionEnd ChangeAppointment(const SiteConfig& site, AppointmentChange& action) {
   return ShowClash{std::move(checkList)};
 }
 
-ActionEnd ChangeTimedNote(const SiteConfig& site, TimedNoteChange& action) {
-  return RunNoteAction(site, action, OldPathOf(action, TimedNotePath), [&action, &site](int32_t id, const ActionMode& mode) {
-    if (!mode.Deleting) WriteTimedNote(site, id, NewPlaceOf(action), action.Entry);
-    if (!mode.Adding && StillListed(action, id)) RemoveTimedNote(site, id, OldPlaceOf(action));
-  });
+ActionEnd ChangeTimedNote(const SiteConfig& site, FileCache& files, TimedNoteChange& action) {
+  return RunNoteAction(site, files, action, OldPathOf(action, TimedNotePath),
+                       [&action, &site, &files](int32_t id, const ActionMode& mode) {
+                         if (!mode.Deleting) WriteTimedNote(site, files, id, NewPlaceOf(action), action.Entry);
+                         if (!mode.Adding && StillListed(action, id))
+                           RemoveTimedNote(site, files, id, OldPlaceOf(action));
+                       });
 }
 
-ActionEnd ChangeDayNote(const SiteConfig& site, GeneralNoteChange& action) {
-  return RunNoteAction(site, action, OldPathOf(action, DayNotePath), [&action, &site](int32_t id, const ActionMode& mode) {
-    if (!mode.Deleting) WriteDayNote(site, id, NewPlaceOf(action), action.Entry);
-    if (!mode.Adding && StillListed(action, id)) RemoveDayNote(site, id, OldPlaceOf(action));
-  });
+ActionEnd ChangeDayNote(const SiteConfig& site, FileCache& files, GeneralNoteChange& action) {
+  return RunNoteAction(site, files, action, OldPathOf(action, DayNotePath),
+                       [&action, &site, &files](int32_t id, const ActionMode& mode) {
+                         if (!mode.Deleting) WriteDayNote(site, files, id, NewPlaceOf(action), action.Entry);
+                         if (!mode.Adding && StillListed(action, id))
+                           RemoveDayNote(site, files, id, OldPlaceOf(action));
+                       });
 }
 
 // Daily-form entries are not stored; the user returns to the view they came from.

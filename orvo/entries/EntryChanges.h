@@ -8,6 +8,7 @@
 #include "orvo/entries/ConflictCheck.h"
 #include "orvo/entries/Changes.h"
 #include "orvo/store/ErrorPages.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 
 // Back to the view the form came from: the day page when Day, else the week page.
@@ -27,9 +28,9 @@ struct ShowClash {
 using ActionEnd = std::variant<ReturnToView, AskAboutRemoved, ShowClash, Answer>;
 
 // The record gets the ids the action gave it (BaseId, EntryId, StoredNotes).
-ActionEnd ChangeAppointment(const SiteConfig& site, AppointmentChange& action);
-ActionEnd ChangeTimedNote(const SiteConfig& site, TimedNoteChange& action);
-ActionEnd ChangeDayNote(const SiteConfig& site, GeneralNoteChange& action);
+ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, AppointmentChange& action);
+ActionEnd ChangeTimedNote(const SiteConfig& site, FileCache& files, TimedNoteChange& action);
+ActionEnd ChangeDayNote(const SiteConfig& site, FileCache& files, GeneralNoteChange& action);
 ActionEnd ChangeDaily(const DailyChange& action);  // nothing is stored
 
 // True when an edit leaves out an old participant.

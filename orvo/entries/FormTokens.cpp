@@ -71,14 +71,14 @@ bool IsFormToken(const std::string& text) {
          std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-Answer RunOncePerFormToken(const std::string& folder, const std::string& userPagePrefix, const std::string& token,
-                           const std::function<Answer()>& add) {
+Answer RunOncePerFormToken(FileCache& files, const std::string& folder, const std::string& userPagePrefix,
+                           const std::string& token, const std::function<Answer()>& add) {
   FolderLock lock(folder + "formtokens.lock");
   const std::string usedFile = folder + "formtokens.txt";
   const std::vector<std::string> lines = OpenForReading(usedFile).value_or(std::vector<std::string>{});
   if (const auto location = UsedLocation(lines, token)) return Answer(*location);
   Answer answer = add();
   // Error pages are not remembered: correcting the form and sending it again must work.
-  if (answer.Path.rfind(userPagePrefix, 0) == 0) WriteFileAtomic(usedFile, Remembered(lines, token, answer.Path));
+  if (answer.Path.rfind(userPagePrefix, 0) == 0) files.WriteFileAtomic(usedFile, Remembered(lines, token, answer.Path));
   return answer;
 }

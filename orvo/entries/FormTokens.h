@@ -7,6 +7,7 @@
 #include <string>
 
 #include "orvo/store/ErrorPages.h"
+#include "orvo/store/FileOps.h"
 
 // 32 lowercase hexadecimal digits from the system's random source.
 std::string NewFormToken();
@@ -18,5 +19,5 @@ inline constexpr size_t RememberedFormTokens = 100;
 // Runs add and gives its answer, unless folder (a user's page folder, ending with "/")
 // remembers token; then the answer is the page that token's first use led to. A use that
 // ends on one of the user's pages is remembered. Uses of the same folder run one at a time.
-Answer RunOncePerFormToken(const std::string& folder, const std::string& userPagePrefix, const std::string& token,
-                           const std::function<Answer()>& add);
+Answer RunOncePerFormToken(FileCache& files, const std::string& folder, const std::string& userPagePrefix,
+                           const std::string& token, const std::function<Answer()>& add);

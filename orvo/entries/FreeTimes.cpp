@@ -37,12 +37,12 @@ Date DateOf(sys_days day) {
 
 // Marks busy[k] for every counted quarter k from the first slot on that the id's
 // diary holds an appointment in, reading each of its year files once.
-void MarkBusy(const SiteConfig& site, const AppointmentChange& action, int32_t id, int32_t year, int32_t slotIndex,
-              std::vector<bool>& busy) {
+void MarkBusy(const SiteConfig& site, FileCache& files, const AppointmentChange& action, int32_t id, int32_t year,
+              int32_t slotIndex, std::vector<bool>& busy) {
   Position position = PositionOfSlot(slotIndex);
   size_t k = 0;
   while (k < busy.size()) {
-    const std::string buffer = CheckedYearBuffer(site, action, id, year);
+    const std::string buffer = CheckedYearBuffer(site, files, action, id, year);
     for (; k < busy.size() && position.Byte < YearFileSize; StepPositionForward(position)) {
       // The absent 29 February of a common year is no time.
       if (IsLeapDaySkip(year, position)) continue;
@@ -76,8 +76,8 @@ WorkingHours ReadWorkingHours(const SiteConfig& site) {
   return hours;
 }
 
-std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, const AppointmentChange& action,
-                                     const std::vector<int32_t>& ids, const WorkingHours& hours) {
+std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, FileCache& files, const AppointmentChange& action,
+                                    const std::vector<int32_t>& ids, const WorkingHours& hours) {
   const Date from = DateOf(action.Date);
   const int32_t startSlot = action.Start.Value;
   const int32_t duration = action.Duration.Value;
@@ -89,7 +89,7 @@ std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, const AppointmentCha
 
   // blocked[k]: quarter k from the start is taken for someone or outside working hours.
   std::vector<bool> blocked(window, false);
-  for (int32_t id : ids) MarkBusy(site, action, id, from.Year, *slotIndex, blocked);
+  for (int32_t id : ids) MarkBusy(site, files, action, id, from.Year, *slotIndex, blocked);
   const sys_days firstDay = DayOf(from);
   for (size_t k = 0; k < window; ++k) {
     const int64_t quarter = startSlot + static_cast<int64_t>(k);
@@ -113,9 +113,10 @@ std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, const AppointmentCha
   return found;
 }
 
-std::vector<FreeTime> FreeTimesFor(const SiteConfig& site, const AppointmentChange& action, const CheckList& list) {
+std::vector<FreeTime> FreeTimesFor(const SiteConfig& site, FileCache& files, const AppointmentChange& action,
+                                   const CheckList& list) {
   std::vector<int32_t> ids;
   for (const CheckEntry& entry : list)
     if (std::find(ids.begin(), ids.end(), entry.Id) == ids.end()) ids.push_back(entry.Id);
-  return FindFreeTimes(site, action, ids, ReadWorkingHours(site));
+  return FindFreeTimes(site, files, action, ids, ReadWorkingHours(site));
 }

@@ -9,6 +9,7 @@
 
 #include "orvo/entries/ConflictCheck.h"
 #include "orvo/calendar/Dates.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 
 inline constexpr int32_t FreeTimesWanted = 5;
@@ -33,9 +34,10 @@ struct FreeTime {
 // Up to FreeTimesWanted starts, from the action's start on and within FreeTimesDays, at
 // which every id's year files (as the conflict check of the action reads them) are free
 // for the action's duration, all of it in working hours. Each id's files are read once.
-std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, const AppointmentChange& action,
-                                     const std::vector<int32_t>& ids, const WorkingHours& hours);
+std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, FileCache& files, const AppointmentChange& action,
+                                    const std::vector<int32_t>& ids, const WorkingHours& hours);
 
 // The free times for a clashing appointment action: every participant of the check list,
 // once each, within the site's working hours.
-std::vector<FreeTime> FreeTimesFor(const SiteConfig& site, const AppointmentChange& action, const CheckList& list);
+std::vector<FreeTime> FreeTimesFor(const SiteConfig& site, FileCache& files, const AppointmentChange& action,
+                                   const CheckList& list);

@@ -6,7 +6,8 @@
 #include "orvo/pages/FormValues.h"
 #include "orvo/pages/Template.h"
 
-Answer WriteAppointmentForm(const SiteConfig& site, const Viewer& viewer, const AppointmentFormRequest& form) {
+Answer WriteAppointmentForm(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                            const AppointmentFormRequest& form) {
   const bool editing = form.Editing;
   // The old values name where the entry stands: the form's own, unless it proposes another place.
   const TextDate& oldDate = form.Stored ? form.Stored->Date : form.Date;
@@ -30,7 +31,7 @@ Answer WriteAppointmentForm(const SiteConfig& site, const Viewer& viewer, const 
   // A proposed appointment keeps the participants it was proposed for.
   const FormSelections selections =
       FormListSelections(viewer, editing || form.Filled, form.UserIdList, form.GroupIdList);
-  AddDateAndListPlaceholders(site, viewer, placeholders, form.Date, selections, oldUsers, oldGroups);
+  AddDateAndListPlaceholders(site, files, viewer, placeholders, form.Date, selections, oldUsers, oldGroups);
   AddViewPlaceholders(placeholders, form.UserIdListView, form.GroupIdListView, form.ViewOld);
   AddEntryPlaceholders(placeholders, form.EntryId.Text, form.EntryText);
   placeholders.push_back(Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }));
@@ -41,5 +42,5 @@ Answer WriteAppointmentForm(const SiteConfig& site, const Viewer& viewer, const 
   placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::to_string(SlotsPerDay); }));
   placeholders.push_back(
       Placeholder("***ACTION***", [editing] { return std::string(editing ? "Edit_Appointment" : "Add_Appointment"); }));
-  return WritePage(site, viewer, "appointmenttemplate.htm", "appointment.htm", placeholders);
+  return WritePage(site, files, viewer, "appointmenttemplate.htm", "appointment.htm", placeholders);
 }

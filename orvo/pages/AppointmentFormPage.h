@@ -2,7 +2,9 @@
 
 #include "orvo/views/ViewRequests.h"
 #include "orvo/store/ErrorPages.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 
-Answer WriteAppointmentForm(const SiteConfig& site, const Viewer& viewer, const AppointmentFormRequest& form);
+Answer WriteAppointmentForm(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                            const AppointmentFormRequest& form);

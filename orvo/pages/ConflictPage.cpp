@@ -11,9 +11,9 @@
 
 namespace {
 
-std::string ItemHead(const SiteConfig& site, int32_t id) {
-  if (id > 0) return "<LI><B>" + PageText(ParticipantName(site, id)) + "</B> has an appointment at ";
-  return "<LI>The <B>" + PageText(ParticipantName(site, id)) + "</B> group has an appointment at ";
+std::string ItemHead(const SiteConfig& site, FileCache& files, int32_t id) {
+  if (id > 0) return "<LI><B>" + PageText(ParticipantName(site, files, id)) + "</B> has an appointment at ";
+  return "<LI>The <B>" + PageText(ParticipantName(site, files, id)) + "</B> group has an appointment at ";
 }
 
 // The day page of the clash date showing only that user's or group's diary.
@@ -26,10 +26,10 @@ std::string DayLink(const SiteConfig& site, const Viewer& viewer, int32_t id, co
          std::to_string(id) + "\">View</A>)" + "<P>";
 }
 
-std::string ClashItem(const SiteConfig& site, const Viewer& viewer, const CheckEntry& entry) {
+std::string ClashItem(const SiteConfig& site, FileCache& files, const Viewer& viewer, const CheckEntry& entry) {
   const ExtendedAppointment& clash = *entry.Clash;
   const Date& date = clash.StartDate;
-  return ItemHead(site, entry.Id) + SlotTimeText(clash.StartSlot) + " on " + PageText(DayText(date)) + " " +
+  return ItemHead(site, files, entry.Id) + SlotTimeText(clash.StartSlot) + " on " + PageText(DayText(date)) + " " +
          PageText(MonthText(date)) + " " + PageText(YearText(date)) + " " + DayLink(site, viewer, entry.Id, date);
 }
 
@@ -102,9 +102,9 @@ std::string FreeTimeText(const FreeTime& free, int32_t duration) {
 
 // One list item with a link to the filled appointment form per free time, or one saying
 // none was found.
-std::string FreeTimeItems(const SiteConfig& site, const std::string& userIdText, const AppointmentChange& action,
-                          const CheckList& list) {
-  const std::vector<FreeTime> found = FreeTimesFor(site, action, list);
+std::string FreeTimeItems(const SiteConfig& site, FileCache& files, const std::string& userIdText,
+                          const AppointmentChange& action, const CheckList& list) {
+  const std::vector<FreeTime> found = FreeTimesFor(site, files, action, list);
   if (found.empty())
     return "<LI>No time in the next " + NumberText(FreeTimesDays) +
            " days is free for everyone for the whole appointment within working hours.";
@@ -116,18 +116,18 @@ std::string FreeTimeItems(const SiteConfig& site, const std::string& userIdText,
 
 }  // namespace
 
-std::string ConflictItems(const SiteConfig& site, const Viewer& viewer, const CheckList& list) {
+std::string ConflictItems(const SiteConfig& site, FileCache& files, const Viewer& viewer, const CheckList& list) {
   std::string items;
   for (const CheckEntry& entry : list)
-    if (!entry.Free && entry.Clash) items += ClashItem(site, viewer, entry);
+    if (!entry.Free && entry.Clash) items += ClashItem(site, files, viewer, entry);
   return items;
 }
 
-Answer WriteConflictPage(const SiteConfig& site, const Viewer& viewer, const AppointmentChange& action,
-                         const CheckList& list) {
+Answer WriteConflictPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                         const AppointmentChange& action, const CheckList& list) {
   const bool adding = action.Verb == EntryVerb::Add;
   const bool editing = action.Verb == EntryVerb::Edit;
-  return WritePage(site, viewer, "conflicttemplate.htm", "conflict.htm",
+  return WritePage(site, files, viewer, "conflicttemplate.htm", "conflict.htm",
             {Placeholder("***YEAR***", [&] { return PageText(action.Date.Year.Text); }),
              Placeholder("***MONTH***", [&] { return PageText(action.Date.Month.Text); }),
              Placeholder("***DAY***", [&] { return PageText(action.Date.Day.Text); }),
@@ -136,8 +136,9 @@ Answer WriteConflictPage(const SiteConfig& site, const Viewer& viewer, const App
              Placeholder("***OLD_GROUP_LIST***", [&] { return PageText(action.GroupIdList); }),
              Placeholder("***VIEW_USER_LIST***", [&] { return PageText(action.UserIdListView); }),
              Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(action.GroupIdListView); }),
-             Placeholder("***USER_CONFLICTS***", [&] { return ConflictItems(site, viewer, list); }),
-             Placeholder("***FREE_TIMES***", [&] { return FreeTimeItems(site, viewer.IdText, action, list); }),
+             Placeholder("***USER_CONFLICTS***", [&] { return ConflictItems(site, files, viewer, list); }),
+             Placeholder("***FREE_TIMES***",
+                         [&] { return FreeTimeItems(site, files, viewer.IdText, action, list); }),
              Placeholder("***START_ADD_COMMENT***", [=] { return MarkerUnless(adding, "<!--"); }),
              Placeholder("***END_ADD_COMMENT***", [=] { return MarkerUnless(adding, "-->"); }),
              Placeholder("***START_EDIT_COMMENT***", [=] { return MarkerUnless(editing, "<!--"); }),

@@ -4,13 +4,13 @@
 #include "orvo/pages/FormValues.h"
 #include "orvo/pages/Template.h"
 
-Answer WriteDailyForm(const SiteConfig& site, const Viewer& viewer, const DailyFormRequest& form) {
+Answer WriteDailyForm(const SiteConfig& site, FileCache& files, const Viewer& viewer, const DailyFormRequest& form) {
   const bool editing = form.Editing;
   std::vector<PlaceholderStep> placeholders = {
       Placeholder("***DURATION_DAYS***",
                   [&] { return form.Duration.Text == "None" ? std::string("1") : PageText(form.Duration.Text); }),
       Placeholder("***OLD_DURATION***", [&] { return PageText(form.Duration.Text); })};
-  AddDateAndListPlaceholders(site, viewer, placeholders, form.Date,
+  AddDateAndListPlaceholders(site, files, viewer, placeholders, form.Date,
                              FormListSelections(viewer, editing, form.UserIdList, form.GroupIdList), form.UserIdList,
                              form.GroupIdList);
   AddEntryPlaceholders(placeholders, form.EntryId.Text, form.EntryText);
@@ -18,5 +18,5 @@ Answer WriteDailyForm(const SiteConfig& site, const Viewer& viewer, const DailyF
   placeholders.push_back(Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }));
   placeholders.push_back(
       Placeholder("***ACTION***", [editing] { return std::string(editing ? "Edit_Daily" : "Add_Daily"); }));
-  return WritePage(site, viewer, "dailytemplate.htm", "daily.htm", placeholders);
+  return WritePage(site, files, viewer, "dailytemplate.htm", "daily.htm", placeholders);
 }

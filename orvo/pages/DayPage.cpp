@@ -64,11 +64,12 @@ std::string DoneLine(RequestKind done) {
 
 }  // namespace
 
-std::string BuildNames(const SiteConfig& site, const std::string& userIdList, const std::string& groupIdList) {
+std::string BuildNames(const SiteConfig& site, FileCache& files, const std::string& userIdList,
+                       const std::string& groupIdList) {
   std::string names;
   ForEachListId(userIdList,
-                [&](const std::string&, int32_t id) { AppendName(names, PersonName(GetUserName(site, id))); });
-  ForEachListId(groupIdList, [&](const std::string&, int32_t id) { AppendName(names, GetGroupName(site, id)); });
+                [&](const std::string&, int32_t id) { AppendName(names, PersonName(GetUserName(site, files, id))); });
+  ForEachListId(groupIdList, [&](const std::string&, int32_t id) { AppendName(names, GetGroupName(site, files, id)); });
   return PageText(names);
 }
 
@@ -133,19 +134,20 @@ ListSelection MarkedBy(const std::optional<std::string>& list) {
   return list ? SelectionBy(*list) : ListSelection{};
 }
 
-void AddViewerPlaceholders(const SiteConfig& site, const Viewer& viewer, std::vector<PlaceholderStep>& placeholders,
-                           const CalendarFrame& frame) {
-  placeholders.insert(placeholders.end(),
-                      {Placeholder("***DONE***", [&frame] { return DoneLine(frame.Done); }),
-                       Placeholder("***USER_NAME***", [&viewer] { return PageText(PersonName(viewer.Name)); }),
-                       Placeholder("***USER_ID***", [&viewer] { return UserIdValueOf(viewer); }),
-                       Placeholder("***USER_LIST***", [&] { return BuildUserOptions(site, MarkedBy(frame.MarkedUsers)); }),
-                       Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(site, MarkedBy(frame.MarkedGroups)); }),
-                       Placeholder("***USER_ID_LIST***", [&frame] { return PageText(frame.UserIdList); }),
-                       Placeholder("***GROUP_ID_LIST***", [&frame] { return PageText(frame.GroupIdList); })});
+void AddViewerPlaceholders(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                           std::vector<PlaceholderStep>& placeholders, const CalendarFrame& frame) {
+  placeholders.insert(
+      placeholders.end(),
+      {Placeholder("***DONE***", [&frame] { return DoneLine(frame.Done); }),
+       Placeholder("***USER_NAME***", [&viewer] { return PageText(PersonName(viewer.Name)); }),
+       Placeholder("***USER_ID***", [&viewer] { return UserIdValueOf(viewer); }),
+       Placeholder("***USER_LIST***", [&] { return BuildUserOptions(site, files, MarkedBy(frame.MarkedUsers)); }),
+       Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(site, files, MarkedBy(frame.MarkedGroups)); }),
+       Placeholder("***USER_ID_LIST***", [&frame] { return PageText(frame.UserIdList); }),
+       Placeholder("***GROUP_ID_LIST***", [&frame] { return PageText(frame.GroupIdList); })});
 }
 
-Answer WriteDayPage(const SiteConfig& site, const Viewer& viewer, const DayPageModel& page) {
+Answer WriteDayPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const DayPageModel& page) {
   const DayModel& day = page.Day;
   const CalendarFrame& frame = page.Frame;
   const SentDate& shown = page.Shown;
@@ -154,17 +156,17 @@ Answer WriteDayPage(const SiteConfig& site, const Viewer& viewer, const DayPageM
   AddDatePartPlaceholders(placeholders, "NEXT_DAY", Sent(page.NextDay));
   placeholders.insert(
       placeholders.end(),
-      {Placeholder("***NAMES***", [&] { return BuildNames(site, frame.UserIdList, frame.GroupIdList); }),
+      {Placeholder("***NAMES***", [&] { return BuildNames(site, files, frame.UserIdList, frame.GroupIdList); }),
        Placeholder("***YEAR***", [&] { return PageText(shown.YearText); }),
        Placeholder("***MONTH***", [&] { return PageText(MonthText(shown.Value)); }),
        Placeholder("***DAY***", [&] { return PageText(shown.DayText); })});
   AddPathPlaceholders(site, viewer, placeholders, frame);
-  AddViewerPlaceholders(site, viewer, placeholders, frame);
+  AddViewerPlaceholders(site, files, viewer, placeholders, frame);
   EntryLinkFrame links = LinksOf(site, viewer, "Day", frame.UserIdList, frame.GroupIdList);
   links.Shown = shown;
   placeholders.insert(placeholders.end(),
                       {Placeholder("***DAY_DATA***", [&] { return RemindersHtml(links, day.DayNotes); }),
                        Placeholder("***TIME_DATA***", [&] { return TimeListHtml(links, day); }),
                        Placeholder("***COLOUR***", [&] { return DayColour(WrittenAs(shown, frame.Today)); })});
-  return WritePage(site, viewer, "daytemplate.htm", "day.htm", placeholders);
+  return WritePage(site, files, viewer, "daytemplate.htm", "day.htm", placeholders);
 }

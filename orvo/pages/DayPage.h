@@ -11,6 +11,7 @@
 #include "orvo/pages/EntryLinks.h"
 #include "orvo/pages/Template.h"
 #include "orvo/store/ErrorPages.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 #include "orvo/views/DayView.h"
@@ -37,10 +38,11 @@ struct DayPageModel {
   CalendarFrame Frame;
 };
 
-Answer WriteDayPage(const SiteConfig& site, const Viewer& viewer, const DayPageModel& page);
+Answer WriteDayPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const DayPageModel& page);
 
 // The names of the shown users, then groups, joined by " / " (page text).
-std::string BuildNames(const SiteConfig& site, const std::string& userIdList, const std::string& groupIdList);
+std::string BuildNames(const SiteConfig& site, FileCache& files, const std::string& userIdList,
+                       const std::string& groupIdList);
 // The "Reminders:" block of a day, or "".
 std::string RemindersHtml(const EntryLinkFrame& links, const EntryTable& dayNotes);
 // The time list of a day (page text).
@@ -62,5 +64,5 @@ void AddPathPlaceholders(const SiteConfig& site, const Viewer& viewer, std::vect
                          const CalendarFrame& frame);
 // "***DONE***" (the frame's done sentence, or nothing), "***USER_NAME***" to
 // "***GROUP_LIST***", then the shown lists as "***USER_ID_LIST***" and "***GROUP_ID_LIST***".
-void AddViewerPlaceholders(const SiteConfig& site, const Viewer& viewer, std::vector<PlaceholderStep>& placeholders,
-                           const CalendarFrame& frame);
+void AddViewerPlaceholders(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                           std::vector<PlaceholderStep>& placeholders, const CalendarFrame& frame);

@@ -58,11 +58,13 @@ EditedEntryFields EditedEntry(const Record& record) {
   return entry;
 }
 
-std::string NameList(const SiteConfig& site, const std::string& removedUsers, const std::string& removedGroups) {
+std::string NameList(const SiteConfig& site, FileCache& files, const std::string& removedUsers,
+                     const std::string& removedGroups) {
   std::string names;
   const auto append = [&](const std::string& name) { names += "<LI>" + PageText(name) + "<BR>"; };
-  ForEachListId(removedUsers, [&](const std::string&, int32_t id) { append(PersonName(GetUserName(site, id))); });
-  ForEachListId(removedGroups, [&](const std::string&, int32_t id) { append(GetGroupName(site, id)); });
+  ForEachListId(removedUsers,
+                [&](const std::string&, int32_t id) { append(PersonName(GetUserName(site, files, id))); });
+  ForEachListId(removedGroups, [&](const std::string&, int32_t id) { append(GetGroupName(site, files, id)); });
   return names;
 }
 
@@ -80,14 +82,14 @@ std::string RemovedItems(const std::string& oldList, const std::string& newList)
 
 namespace {
 
-Answer WriteQueryPage(const SiteConfig& site, const Viewer& viewer, const EditedEntryFields& entry) {
+Answer WriteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const EditedEntryFields& entry) {
   std::string removedUsers;
   std::string removedGroups;
   const auto computeRemoved = [&] {
     removedUsers = RemovedItems(entry.UserIdListOld, entry.UserIdList);
     removedGroups = RemovedItems(entry.GroupIdListOld, entry.GroupIdList);
   };
-  return WritePage(site, viewer, "deletequerytemplate.htm", "deletequery.htm",
+  return WritePage(site, files, viewer, "deletequerytemplate.htm", "deletequery.htm",
             {Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
              Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),
              Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),
@@ -105,7 +107,7 @@ Answer WriteQueryPage(const SiteConfig& site, const Viewer& viewer, const Edited
              Placeholder("***OLD_DURATION***", [&] { return PageText(entry.DurationOld); }),
              Placeholder("***OLD_ENTRY_ID***", [&] { return PageText(entry.EntryIdOld); }),
              Placeholder("***OLD_VIEW***", [&] { return PageText(entry.ViewOld); }),
-             Placeholder("***NAMES***", [&] { return NameList(site, removedUsers, removedGroups); }),
+             Placeholder("***NAMES***", [&] { return NameList(site, files, removedUsers, removedGroups); }),
              Placeholder("***ACTION***", [&] { return std::string(entry.Action); }),
              Placeholder("***ENTRY_TYPE***", [&] { return std::string(entry.EntryType); })},
             computeRemoved);
@@ -113,14 +115,17 @@ Answer WriteQueryPage(const SiteConfig& site, const Viewer& viewer, const Edited
 
 }  // namespace
 
-Answer WriteDeleteQueryPage(const SiteConfig& site, const Viewer& viewer, const AppointmentChange& action) {
-  return WriteQueryPage(site, viewer, EditedEntry(action));
+Answer WriteDeleteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                            const AppointmentChange& action) {
+  return WriteQueryPage(site, files, viewer, EditedEntry(action));
 }
 
-Answer WriteDeleteQueryPage(const SiteConfig& site, const Viewer& viewer, const GeneralNoteChange& action) {
-  return WriteQueryPage(site, viewer, EditedEntry(action));
+Answer WriteDeleteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                            const GeneralNoteChange& action) {
+  return WriteQueryPage(site, files, viewer, EditedEntry(action));
 }
 
-Answer WriteDeleteQueryPage(const SiteConfig& site, const Viewer& viewer, const TimedNoteChange& action) {
-  return WriteQueryPage(site, viewer, EditedEntry(action));
+Answer WriteDeleteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                            const TimedNoteChange& action) {
+  return WriteQueryPage(site, files, viewer, EditedEntry(action));
 }

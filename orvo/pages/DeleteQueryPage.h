@@ -4,13 +4,17 @@
 
 #include "orvo/entries/Changes.h"
 #include "orvo/store/ErrorPages.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 
 // Daily entries are never stored, so nothing of theirs can be asked about.
-Answer WriteDeleteQueryPage(const SiteConfig& site, const Viewer& viewer, const AppointmentChange& action);
-Answer WriteDeleteQueryPage(const SiteConfig& site, const Viewer& viewer, const GeneralNoteChange& action);
-Answer WriteDeleteQueryPage(const SiteConfig& site, const Viewer& viewer, const TimedNoteChange& action);
+Answer WriteDeleteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                            const AppointmentChange& action);
+Answer WriteDeleteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                            const GeneralNoteChange& action);
+Answer WriteDeleteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                            const TimedNoteChange& action);
 
 // The items of oldList that are not in newList, in old order, joined by ",": the walk
 // stops at the first empty item; items that do not convert, or are 0, are skipped.

@@ -71,8 +71,9 @@ std::string FeedText(const SiteConfig& site, const FeedModel& feed) {
   return calendar + ContentLine("END", "VCALENDAR");
 }
 
-std::string WriteFeedPage(const SiteConfig& site, const Viewer& viewer, const FeedQuery& query, const FeedModel& feed) {
+std::string WriteFeedPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const FeedQuery& query,
+                          const FeedModel& feed) {
   const std::string fileName = query.EntryId >= 0 ? SingleEntryFileName : FeedFileName;
-  WriteFileAtomic(site.DiaryPath + viewer.IdText + "/" + fileName, FeedText(site, feed));
+  files.WriteFileAtomic(site.DiaryPath + viewer.IdText + "/" + fileName, FeedText(site, feed));
   return "/diary/" + viewer.IdText + "/" + fileName;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 #include "orvo/views/FeedView.h"
@@ -14,4 +15,5 @@ inline constexpr const char* SingleEntryFileName = "appointment.ics";
 // The iCalendar text.
 std::string FeedText(const SiteConfig& site, const FeedModel& feed);
 // Writes the file and returns its address, the request's answer.
-std::string WriteFeedPage(const SiteConfig& site, const Viewer& viewer, const FeedQuery& query, const FeedModel& feed);
+std::string WriteFeedPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const FeedQuery& query,
+                          const FeedModel& feed);

@@ -43,8 +43,9 @@ FormSelections FormListSelections(const Viewer& viewer, bool marksOwnLists, cons
   return {{&viewer.IdText, &userIdList}, {&NoGroup, &groupIdList}};
 }
 
-void AddDateAndListPlaceholders(const SiteConfig& site, const Viewer& viewer, std::vector<PlaceholderStep>& placeholders,
-                                const TextDate& date, const FormSelections& selections, const std::string& userIdList,
+void AddDateAndListPlaceholders(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                                std::vector<PlaceholderStep>& placeholders, const TextDate& date,
+                                const FormSelections& selections, const std::string& userIdList,
                                 const std::string& groupIdList) {
   const ListSelection users = selections.Users;
   const ListSelection groups = selections.Groups;
@@ -54,10 +55,11 @@ void AddDateAndListPlaceholders(const SiteConfig& site, const Viewer& viewer, st
        Placeholder("***MONTH***", [&date] { return PageText(date.Month.Text); }),
        Placeholder("***DAY***", [&date] { return PageText(date.Day.Text); }),
        Placeholder("***USER_ID***", [&viewer] { return UserIdValueOf(viewer); }),
-       Placeholder("***USER_LIST***", [&site, users] { return BuildUserOptions(site, users); }),
-       Placeholder("***GROUP_LIST***", [&site, groups] { return BuildGroupOptions(site, groups); }),
-       Placeholder("***USER_CHECKBOXES***", [&site, users] { return BuildUserCheckboxes(site, users); }),
-       Placeholder("***GROUP_CHECKBOXES***", [&site, groups] { return BuildGroupCheckboxes(site, groups); }),
+       Placeholder("***USER_LIST***", [&site, &files, users] { return BuildUserOptions(site, files, users); }),
+       Placeholder("***GROUP_LIST***", [&site, &files, groups] { return BuildGroupOptions(site, files, groups); }),
+       Placeholder("***USER_CHECKBOXES***", [&site, &files, users] { return BuildUserCheckboxes(site, files, users); }),
+       Placeholder("***GROUP_CHECKBOXES***",
+                   [&site, &files, groups] { return BuildGroupCheckboxes(site, files, groups); }),
        Placeholder("***OLD_USER_LIST***", [&userIdList] { return PageText(userIdList); }),
        Placeholder("***OLD_GROUP_LIST***", [&groupIdList] { return PageText(groupIdList); })});
 }

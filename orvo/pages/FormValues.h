@@ -11,6 +11,7 @@
 #include "orvo/pages/Template.h"
 #include "base/Errors.h"
 #include "orvo/calendar/Dates.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 
@@ -36,8 +37,9 @@ FormSelections FormListSelections(const Viewer& viewer, bool marksOwnLists, cons
 
 // "***YEAR***" to "***GROUP_CHECKBOXES***" and "***OLD_USER_LIST***", "***OLD_GROUP_LIST***":
 // the date and the entry's lists.
-void AddDateAndListPlaceholders(const SiteConfig& site, const Viewer& viewer, std::vector<PlaceholderStep>& placeholders,
-                                const TextDate& date, const FormSelections& selections, const std::string& userIdList,
+void AddDateAndListPlaceholders(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                                std::vector<PlaceholderStep>& placeholders, const TextDate& date,
+                                const FormSelections& selections, const std::string& userIdList,
                                 const std::string& groupIdList);
 
 // "***VIEW_USER_LIST***", "***VIEW_GROUP_LIST***", "***OLD_VIEW***": the view to go back to.

@@ -36,8 +36,9 @@ struct Choice {
 };
 
 // The visible records of alphaFile in file order; nullopt when the file is missing.
-std::optional<std::vector<Choice>> ReadChoices(const std::string& alphaFile, const ListSelection& selection) {
-  const auto bytes = ReadBinaryFile(alphaFile);
+std::optional<std::vector<Choice>> ReadChoices(FileCache& files, const std::string& alphaFile,
+                                               const ListSelection& selection) {
+  const auto bytes = files.ReadBinaryFile(alphaFile);
   if (!bytes) return std::nullopt;
   if (bytes->size() % UserRecordSize != 0)
     throw DiaryError("Short last record in " + alphaFile + " (" + std::to_string(bytes->size()) + " bytes)");
@@ -57,8 +58,8 @@ std::optional<std::vector<Choice>> ReadChoices(const std::string& alphaFile, con
   return choices;
 }
 
-std::string BuildOptions(const std::string& alphaFile, const ListSelection& selection) {
-  const auto choices = ReadChoices(alphaFile, selection);
+std::string BuildOptions(FileCache& files, const std::string& alphaFile, const ListSelection& selection) {
+  const auto choices = ReadChoices(files, alphaFile, selection);
   if (!choices) return SelectedNoneOption;  // the user can still choose nobody
 
   std::string options;
@@ -74,8 +75,9 @@ std::string BuildOptions(const std::string& alphaFile, const ListSelection& sele
 }
 
 // Each choice ticked on its own; nobody ticked sends only the form's hidden "0".
-std::string BuildCheckboxes(const std::string& alphaFile, const ListSelection& selection, const std::string& name) {
-  const auto choices = ReadChoices(alphaFile, selection);
+std::string BuildCheckboxes(FileCache& files, const std::string& alphaFile, const ListSelection& selection,
+                            const std::string& name) {
+  const auto choices = ReadChoices(files, alphaFile, selection);
   if (!choices) return {};
   std::string boxes;
   for (const Choice& choice : *choices) {
@@ -90,18 +92,18 @@ std::string BuildCheckboxes(const std::string& alphaFile, const ListSelection& s
 
 ListSelection SelectionBy(const std::string& list) { return {&list, &list}; }
 
-std::string BuildUserOptions(const SiteConfig& site, const ListSelection& selection) {
-  return BuildOptions(UsersAlphaFilePath(site.AdminPath), selection);
+std::string BuildUserOptions(const SiteConfig& site, FileCache& files, const ListSelection& selection) {
+  return BuildOptions(files, UsersAlphaFilePath(site.AdminPath), selection);
 }
 
-std::string BuildGroupOptions(const SiteConfig& site, const ListSelection& selection) {
-  return BuildOptions(GroupsAlphaFilePath(site.AdminPath), selection);
+std::string BuildGroupOptions(const SiteConfig& site, FileCache& files, const ListSelection& selection) {
+  return BuildOptions(files, GroupsAlphaFilePath(site.AdminPath), selection);
 }
 
-std::string BuildUserCheckboxes(const SiteConfig& site, const ListSelection& selection) {
-  return BuildCheckboxes(UsersAlphaFilePath(site.AdminPath), selection, "useridlist");
+std::string BuildUserCheckboxes(const SiteConfig& site, FileCache& files, const ListSelection& selection) {
+  return BuildCheckboxes(files, UsersAlphaFilePath(site.AdminPath), selection, "useridlist");
 }
 
-std::string BuildGroupCheckboxes(const SiteConfig& site, const ListSelection& selection) {
-  return BuildCheckboxes(GroupsAlphaFilePath(site.AdminPath), selection, "groupidlist");
+std::string BuildGroupCheckboxes(const SiteConfig& site, FileCache& files, const ListSelection& selection) {
+  return BuildCheckboxes(files, GroupsAlphaFilePath(site.AdminPath), selection, "groupidlist");
 }

@@ -4,8 +4,8 @@
 #include "orvo/pages/Template.h"
 #include "orvo/calendar/Dates.h"
 
-Answer WriteMainPage(const SiteConfig& site, const Viewer& viewer, const Date& today) {
-  return WritePage(site, viewer, "diary2.htm", "diary2.htm",
+Answer WriteMainPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Date& today) {
+  return WritePage(site, files, viewer, "diary2.htm", "diary2.htm",
             {Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
              Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),
              Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),

@@ -2,8 +2,9 @@
 
 #include "orvo/calendar/Dates.h"
 #include "orvo/store/ErrorPages.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 
 // The "Go to a date" form starts on today.
-Answer WriteMainPage(const SiteConfig& site, const Viewer& viewer, const Date& today);
+Answer WriteMainPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Date& today);

@@ -99,6 +99,7 @@ Date MonthStep(const Date& shown, int32_t step) {
 // "***DAY_OF_MONTH***" numbers, and whether a week row is being commented out.
 struct GridFill {
   const SiteConfig& Site;
+  FileCache& Files;
   const Viewer& Reader;
   const MonthModel& Month;
   int32_t NextCell = 1;
@@ -146,20 +147,20 @@ struct GridFill {
   std::string DayEntries() {
     const MonthCell& cell = Last();
     if (cell.Day == 0) return "";
-    if (!Entries) Entries = LoadMonthEntries(Site, Month);
+    if (!Entries) Entries = LoadMonthEntries(Site, Files, Month);
     return DayEntriesValue(Site, Reader, Month, (*Entries)[static_cast<size_t>(cell.Day - 1)], cell.Day);
   }
 };
 
 }  // namespace
 
-Answer WriteMonthPage(const SiteConfig& site, const Viewer& viewer, const MonthModel& month) {
-  GridFill fill{site, viewer, month};
+Answer WriteMonthPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const MonthModel& month) {
+  GridFill fill{site, files, viewer, month};
   const SentDate& shown = month.Date;
   const Date previousMonth = MonthStep(shown.Value, -1);
   const Date nextMonth = MonthStep(shown.Value, 1);
   const int32_t year = shown.Value.Year;
-  return WritePage(site, viewer, "monthtemplate.htm", "month.htm",
+  return WritePage(site, files, viewer, "monthtemplate.htm", "month.htm",
             {
                 Placeholder("***PREVIOUS_MONTH(MONTH)***", [&] { return MonthText(previousMonth); }),
                 Placeholder("***PREVIOUS_MONTH(YEAR)***", [&] { return YearText(previousMonth); }),

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "orvo/store/ErrorPages.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 #include "orvo/views/MonthView.h"
 
-Answer WriteMonthPage(const SiteConfig& site, const Viewer& viewer, const MonthModel& month);
+Answer WriteMonthPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const MonthModel& month);

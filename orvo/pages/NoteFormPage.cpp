@@ -12,12 +12,12 @@ std::string NoteTypeOptions(const NoteFormRequest& form) {
   return "<OPTION SELECTED VALUE=\"3\">Reminder";
 }
 
-Answer WriteNoteForm(const SiteConfig& site, const Viewer& viewer, const NoteFormRequest& form) {
+Answer WriteNoteForm(const SiteConfig& site, FileCache& files, const Viewer& viewer, const NoteFormRequest& form) {
   const bool editing = form.Editing;
   std::vector<PlaceholderStep> placeholders;
   AddStartPlaceholders(placeholders, form.TimeSlot.Value);
   placeholders.push_back(Placeholder("***OLD_START***", [&] { return PageText(form.TimeSlot.Text); }));
-  AddDateAndListPlaceholders(site, viewer, placeholders, form.Date,
+  AddDateAndListPlaceholders(site, files, viewer, placeholders, form.Date,
                              FormListSelections(viewer, editing, form.UserIdList, form.GroupIdList), form.UserIdList,
                              form.GroupIdList);
   AddViewPlaceholders(placeholders, form.UserIdListView, form.GroupIdListView, form.ViewOld);
@@ -32,5 +32,5 @@ Answer WriteNoteForm(const SiteConfig& site, const Viewer& viewer, const NoteFor
   placeholders.push_back(Placeholder("***METHOD***", [&viewer] { return MethodValueOf(viewer); }));
   placeholders.push_back(
       Placeholder("***ACTION***", [editing] { return std::string(editing ? "Edit_Note" : "Add_Note"); }));
-  return WritePage(site, viewer, "notetemplate.htm", "note.htm", placeholders);
+  return WritePage(site, files, viewer, "notetemplate.htm", "note.htm", placeholders);
 }

@@ -7,17 +7,18 @@
 #include "orvo/store/ListHelpers.h"
 #include "orvo/calendar/Dates.h"
 
-Answer WritePreferencesPage(const SiteConfig& site, const Viewer& viewer, const PreferencesViewRequest& request) {
+Answer WritePreferencesPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                            const PreferencesViewRequest& request) {
   const ListSelection users = SelectionBy(request.Users);
   const ListSelection groups = SelectionBy(request.Groups);
-  return WritePage(site, viewer, "preferencestemplate.htm", "preferences.htm",
+  return WritePage(site, files, viewer, "preferencestemplate.htm", "preferences.htm",
                    {
                        Placeholder("***ORVO_PATH***", [&] { return OrvoPathValue(site); }),
                        Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),
                        Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),
                        Placeholder("***USER_NAME***", [&] { return PageText(PersonName(viewer.Name)); }),
-                       Placeholder("***USER_LIST***", [&] { return BuildUserOptions(site, users); }),
-                       Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(site, groups); }),
+                       Placeholder("***USER_LIST***", [&] { return BuildUserOptions(site, files, users); }),
+                       Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(site, files, groups); }),
                        Placeholder("***REFRESH_RATE***", [&] { return NumberText(request.Refresh); }),
                    });
 }

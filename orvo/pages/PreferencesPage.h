@@ -1,8 +1,10 @@
 #pragma once
 
+#include "orvo/store/FileOps.h"
 #include "orvo/views/ViewRequests.h"
 #include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 
-Answer WritePreferencesPage(const SiteConfig& site, const Viewer& viewer, const PreferencesViewRequest& request);
+Answer WritePreferencesPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                            const PreferencesViewRequest& request);

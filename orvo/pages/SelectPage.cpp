@@ -4,10 +4,11 @@
 #include "orvo/pages/Template.h"
 
 // Texts of the request go into the page as page text, viewold included.
-Answer WriteSelectPage(const SiteConfig& site, const Viewer& viewer, const SelectViewRequest& request) {
+Answer WriteSelectPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                       const SelectViewRequest& request) {
   const ListSelection users = SelectionBy(request.UserIdList);
   const ListSelection groups = SelectionBy(request.GroupIdList);
-  return WritePage(site, viewer, "viewtemplate.htm", "view.htm",
+  return WritePage(site, files, viewer, "viewtemplate.htm", "view.htm",
                    {
                        Placeholder("***YEAR***", [&] { return PageText(request.Date.Year.Text); }),
                        Placeholder("***MONTH***", [&] { return PageText(request.Date.Month.Text); }),
@@ -15,10 +16,10 @@ Answer WriteSelectPage(const SiteConfig& site, const Viewer& viewer, const Selec
                        Placeholder("***ORVO_PATH***", [&] { return OrvoPathValue(site); }),
                        Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),
                        Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),
-                       Placeholder("***USER_LIST***", [&] { return BuildUserOptions(site, users); }),
-                       Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(site, groups); }),
-                       Placeholder("***USER_CHECKBOXES***", [&] { return BuildUserCheckboxes(site, users); }),
-                       Placeholder("***GROUP_CHECKBOXES***", [&] { return BuildGroupCheckboxes(site, groups); }),
+                       Placeholder("***USER_LIST***", [&] { return BuildUserOptions(site, files, users); }),
+                       Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(site, files, groups); }),
+                       Placeholder("***USER_CHECKBOXES***", [&] { return BuildUserCheckboxes(site, files, users); }),
+                       Placeholder("***GROUP_CHECKBOXES***", [&] { return BuildGroupCheckboxes(site, files, groups); }),
                        Placeholder("***VIEW_USER_LIST***", [&] { return PageText(request.UserIdList); }),
                        Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(request.GroupIdList); }),
                        Placeholder("***OLD_VIEW***", [&] { return PageText(request.ViewOld); }),

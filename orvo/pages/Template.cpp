@@ -127,9 +127,9 @@ std::string SubstituteLine(const std::string& line, const std::vector<Placeholde
   return substituted;
 }
 
-Answer WritePage(const SiteConfig& site, const Viewer& viewer, const std::string& templateName,
-               const std::string& pageName, const std::vector<PlaceholderStep>& placeholders,
-               const std::function<void()>& beforeFirstLine) {
+Answer WritePage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const std::string& templateName,
+                 const std::string& pageName, const std::vector<PlaceholderStep>& placeholders,
+                 const std::function<void()>& beforeFirstLine) {
   const std::string templatePath = site.DiaryPath + templateName;
   if (!FileExists(templatePath)) {
     return Answer(Error006, "the template " + templatePath + " is missing");
@@ -147,7 +147,7 @@ Answer WritePage(const SiteConfig& site, const Viewer& viewer, const std::string
     if (page.size() > lineStart) page += "\r\n";
   }
   // Written beside and renamed into place: a browser never fetches half a page.
-  WritePageFile(site.DiaryPath + viewer.IdText + "/" + pageName, page);
+  files.WritePageFile(site.DiaryPath + viewer.IdText + "/" + pageName, page);
   return Answer("/diary/" + viewer.IdText + "/" + pageName);
 }
 

@@ -10,6 +10,7 @@
 
 #include "orvo/pages/Html.h"
 #include "orvo/store/ErrorPages.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 
@@ -32,9 +33,9 @@ std::string SubstituteLine(const std::string& line, const std::vector<Placeholde
 // Writes site.DiaryPath + viewer.IdText + "/" + pageName from site.DiaryPath + templateName and
 // returns the page's address; error006 when the template is missing. beforeFirstLine runs
 // once the template was found (for pages that prepare values then).
-Answer WritePage(const SiteConfig& site, const Viewer& viewer, const std::string& templateName,
-               const std::string& pageName, const std::vector<PlaceholderStep>& placeholders,
-               const std::function<void()>& beforeFirstLine = {});
+Answer WritePage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const std::string& templateName,
+                 const std::string& pageName, const std::vector<PlaceholderStep>& placeholders,
+                 const std::function<void()>& beforeFirstLine = {});
 
 // The three placeholders every page shares (values already page text).
 std::string OrvoPathValue(const SiteConfig& site);

@@ -39,7 +39,7 @@ struct WholeMonth {
 
 }  // namespace
 
-Answer WriteWeekPage(const SiteConfig& site, const Viewer& viewer, const WeekPageModel& page) {
+Answer WriteWeekPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const WeekPageModel& page) {
   const CalendarFrame& frame = page.Frame;
   // Today's part when today lies in the week, else the first day's.
   const bool todayInWeek = TodayInWeek(page);
@@ -60,13 +60,13 @@ Answer WriteWeekPage(const SiteConfig& site, const Viewer& viewer, const WeekPag
        NumberedPlaceholders("***DAY", "***", [&](int n) { return DayText(Day(page, n).Date); })});
   AddPathPlaceholders(site, viewer, placeholders, frame);
   placeholders.push_back(
-      Placeholder("***NAMES***", [&] { return BuildNames(site, frame.UserIdList, frame.GroupIdList); }));
-  AddViewerPlaceholders(site, viewer, placeholders, frame);
+      Placeholder("***NAMES***", [&] { return BuildNames(site, files, frame.UserIdList, frame.GroupIdList); }));
+  AddViewerPlaceholders(site, files, viewer, placeholders, frame);
   const EntryLinkFrame links = LinksOf(site, viewer, "Week", frame.UserIdList, frame.GroupIdList);
   placeholders.insert(
       placeholders.end(),
       {NumberedPlaceholders("***DAY_DATA", "***", [&](int n) { return RemindersHtml(links, whole.Cell(n).DayNotes); }),
        NumberedPlaceholders("***TIME_DATA", "***", [&](int n) { return TimeListHtml(links, whole.Cell(n)); }),
        NumberedPlaceholders("***COLOUR", "***", [&](int n) { return DayColour(whole.Cell(n).Date == frame.Today); })});
-  return WritePage(site, viewer, "weektemplate.htm", "week.htm", placeholders);
+  return WritePage(site, files, viewer, "weektemplate.htm", "week.htm", placeholders);
 }

@@ -3,6 +3,7 @@
 
 #include "orvo/pages/DayPage.h"
 #include "orvo/store/ErrorPages.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 #include "orvo/views/DayView.h"
@@ -17,4 +18,4 @@ struct WeekPageModel {
   CalendarFrame Frame;
 };
 
-Answer WriteWeekPage(const SiteConfig& site, const Viewer& viewer, const WeekPageModel& page);
+Answer WriteWeekPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const WeekPageModel& page);

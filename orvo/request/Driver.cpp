@@ -110,11 +110,11 @@ const Route* FindRoute(std::string& workingText) {
   return &found->second;
 }
 
-void WriteErrorCode(const std::string& diaryPath, const std::string& message) {
+void WriteErrorCode(FileCache& files, const std::string& diaryPath, const std::string& message) {
   // Without a diary folder the report would land in whatever folder orvo runs in.
   if (diaryPath.empty()) return;
   try {
-    WriteFileAtomic(diaryPath + "errorcode.txt", "In ORVO.EXE\r\nError: " + message + "\r\n");
+    files.WriteFileAtomic(diaryPath + "errorcode.txt", "In ORVO.EXE\r\nError: " + message + "\r\n");
   } catch (...) {
     // The report is lost, but the request still ends with the exception page.
   }
@@ -128,27 +128,28 @@ std::string IdentityFailureCause(bool requireLogin) {
   return "the request names no diary user (userid or logon)";
 }
 
-Answer HandleRequest(const SiteConfig& site, const Viewer& viewer, TypedRequest& request, const Date& today) {
-  return std::visit([&](auto& typed) { return Handle(site, viewer, typed, today); }, request);
+Answer HandleRequest(const SiteConfig& site, FileCache& files, const Viewer& viewer, TypedRequest& request,
+                     const Date& today) {
+  return std::visit([&](auto& typed) { return Handle(site, files, viewer, typed, today); }, request);
 }
 
 // An add sent with the one-time token of its form runs once per token.
-Answer HandleOncePerFormToken(const SiteConfig& site, const Viewer& viewer, RequestKind kind, TypedRequest& request,
-                              const Date& today, const std::string& requestText) {
-  if (!IsAddKind(kind)) return HandleRequest(site, viewer, request, today);
+Answer HandleOncePerFormToken(const SiteConfig& site, FileCache& files, const Viewer& viewer, RequestKind kind,
+                              TypedRequest& request, const Date& today, const std::string& requestText) {
+  if (!IsAddKind(kind)) return HandleRequest(site, files, viewer, request, today);
   std::string text = requestText;
   const Parameter token = GetParameter("formtoken", text);
-  if (!token.Found || token.Value.empty()) return HandleRequest(site, viewer, request, today);
+  if (!token.Found || token.Value.empty()) return HandleRequest(site, files, viewer, request, today);
   if (!IsFormToken(token.Value)) return Answer(Error004);
-  return RunOncePerFormToken(site.DiaryPath + viewer.IdText + "/", "/diary/" + viewer.IdText + "/", token.Value,
-                             [&] { return HandleRequest(site, viewer, request, today); });
+  return RunOncePerFormToken(files, site.DiaryPath + viewer.IdText + "/", "/diary/" + viewer.IdText + "/", token.Value,
+                             [&] { return HandleRequest(site, files, viewer, request, today); });
 }
 
-Answer ParseAndHandle(const SiteConfig& site, const Date& today) {
+Answer ParseAndHandle(const SiteConfig& site, FileCache& files, const Date& today) {
   if (RequestBodyTooLarge()) return Answer(Error010);
   const std::string requestText = ReadRequestText();
   std::string workingText = requestText;
-  const std::optional<Viewer> viewer = EstablishIdentity(site, workingText);
+  const std::optional<Viewer> viewer = EstablishIdentity(site, files, workingText);
   if (!viewer) return Answer(Error002, IdentityFailureCause(site.RequireLogin));
   const Route* route = FindRoute(workingText);
   if (route == nullptr) return Answer(Error001);
@@ -156,9 +157,9 @@ Answer ParseAndHandle(const SiteConfig& site, const Date& today) {
   // pages may ask for them.
   if ((ChangesStore(route->Kind) || route->Kind == RequestKind::Feed) && RequestFromAnotherSite())
     return Answer(Error009);
-  Parsed<TypedRequest> parsed = route->Parse({site, *viewer, today, route->Kind, requestText}, workingText);
+  Parsed<TypedRequest> parsed = route->Parse({site, files, *viewer, today, route->Kind, requestText}, workingText);
   if (auto* refusal = std::get_if<Refusal>(&parsed)) return Answer(refusal->Page, refusal->Cause);
-  return HandleOncePerFormToken(site, *viewer, route->Kind, std::get<TypedRequest>(parsed), today, requestText);
+  return HandleOncePerFormToken(site, files, *viewer, route->Kind, std::get<TypedRequest>(parsed), today, requestText);
 }
 
 }  // namespace
@@ -173,19 +174,19 @@ std::string SiteIniPath() {
   return path.empty() ? "/etc/orvo.ini" : path;
 }
 
-Answer AppException(const SiteConfig& site, const std::string& message) {
-  WriteErrorCode(site.DiaryPath, message);
+Answer AppException(const SiteConfig& site, FileCache& files, const std::string& message) {
+  WriteErrorCode(files, site.DiaryPath, message);
   return Answer(ExceptionPage, message);
 }
 
-Answer AnswerRequest(const SiteConfig& site, const Date& today) {
+Answer AnswerRequest(const SiteConfig& site, FileCache& files, const Date& today) {
   Answer answer;
   try {
-    answer = ParseAndHandle(site, today);
+    answer = ParseAndHandle(site, files, today);
   } catch (const std::exception& error) {
-    answer = AppException(site, error.what());
+    answer = AppException(site, files, error.what());
   } catch (...) {
-    answer = AppException(site, "Unknown failure");
+    answer = AppException(site, files, "Unknown failure");
   }
   return answer;
 }

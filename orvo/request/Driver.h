@@ -5,6 +5,7 @@
 #include <string>
 
 #include "orvo/store/ErrorPages.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/calendar/Dates.h"
 #include "orvo/calendar/Kinds.h"
@@ -13,8 +14,8 @@
 std::string SiteIniPath();
 // Reads, checks and carries out one whole request (configuration already loaded) and
 // gives the page it ends on; never throws. today: what "Current" in a date means.
-Answer AnswerRequest(const SiteConfig& site, const Date& today);
+Answer AnswerRequest(const SiteConfig& site, FileCache& files, const Date& today);
 // The request kind that "view", or "action" with "entrytype", names; RequestKind::None for none.
 RequestKind DecideRequestKind(std::string& workingText);
 // Writes errorcode.txt; the exception page.
-Answer AppException(const SiteConfig& site, const std::string& message);
+Answer AppException(const SiteConfig& site, FileCache& files, const std::string& message);

@@ -42,9 +42,9 @@ CalendarFrame FrameOf(const Record& record, std::string reloadQuery, RequestKind
   return frame;
 }
 
-DayPageModel DayPageOf(const SiteConfig& site, const DayViewRequest& record, CalendarFrame frame) {
+DayPageModel DayPageOf(const SiteConfig& site, FileCache& files, const DayViewRequest& record, CalendarFrame frame) {
   DayPageModel page;
-  page.Day = LoadDay(site, DateOf(record.Date), record.Slots, record.DayList);
+  page.Day = LoadDay(site, files, DateOf(record.Date), record.Slots, record.DayList);
   page.Shown = SentOf(record.Date);
   page.PreviousDay = DateOf(record.PreviousDay);
   page.NextDay = DateOf(record.NextDay);
@@ -52,9 +52,9 @@ DayPageModel DayPageOf(const SiteConfig& site, const DayViewRequest& record, Cal
   return page;
 }
 
-WeekPageModel WeekPageOf(const SiteConfig& site, const WeekViewRequest& record, CalendarFrame frame) {
+WeekPageModel WeekPageOf(const SiteConfig& site, FileCache& files, const WeekViewRequest& record, CalendarFrame frame) {
   WeekPageModel page;
-  page.Week = LoadWeek(site, DateOf(record.FirstDay), record.Slots, record.DayLists);
+  page.Week = LoadWeek(site, files, DateOf(record.FirstDay), record.Slots, record.DayLists);
   page.Shown = SentOf(record.Cursor);
   page.FirstDay = DateOf(record.FirstDay);
   page.LastDay = DateOf(record.LastDay);
@@ -74,8 +74,8 @@ std::string ReturnViewQuery(const Viewer& viewer, const TextDate& date, const st
 // The day or week an entry action returns to, reporting what it did.
 // marked: the entry whose participants the option lists mark; none after a delete.
 template <typename Action>
-Answer ReturnViewPage(const SiteConfig& site, const Viewer& viewer, const ReturnToView& end, RequestKind done,
-                      const Action* marked, const Date& today) {
+Answer ReturnViewPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const ReturnToView& end,
+                      RequestKind done, const Action* marked, const Date& today) {
   const int32_t refresh = ReadViewPreferences(site, viewer).Refresh;
   auto marking = [marked](CalendarFrame frame) {
     frame.MarkedUsers.reset();
@@ -87,38 +87,38 @@ Answer ReturnViewPage(const SiteConfig& site, const Viewer& viewer, const Return
     return frame;
   };
   if (end.Day) {
-    const DayViewRequest day = BuildDayView(site, end.Date, end.UserIdList, end.GroupIdList, refresh);
+    const DayViewRequest day = BuildDayView(site, files, end.Date, end.UserIdList, end.GroupIdList, refresh);
     return WriteDayPage(
-        site, viewer,
-        DayPageOf(site, day, marking(FrameOf(day, ReturnViewQuery(viewer, day.Date, "Day", end), done, today))));
+        site, files, viewer,
+        DayPageOf(site, files, day, marking(FrameOf(day, ReturnViewQuery(viewer, day.Date, "Day", end), done, today))));
   }
-  const WeekViewRequest week = BuildWeekView(site, end.Date, end.UserIdList, end.GroupIdList, refresh);
+  const WeekViewRequest week = BuildWeekView(site, files, end.Date, end.UserIdList, end.GroupIdList, refresh);
   return WriteWeekPage(
-      site, viewer,
-      WeekPageOf(site, week,
+      site, files, viewer,
+      WeekPageOf(site, files, week,
                  marking(FrameOf(week, ReturnViewQuery(viewer, week.FirstDay, "Week", end), done, today))));
 }
 
 // The page an entry action ends on; done is the action, which the return view reports. Only a
 // stored entry can be asked about and only an appointment can clash.
 template <typename Action>
-Answer PageAfter(const SiteConfig& site, const Viewer& viewer, const Action& action, ActionEnd end,
+Answer PageAfter(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Action& action, ActionEnd end,
                  RequestKind done, const Date& today) {
   if (auto* answer = std::get_if<Answer>(&end)) return *answer;
   if (std::holds_alternative<AskAboutRemoved>(end)) {
     if constexpr (std::is_same_v<Action, DailyChange>)
       throw DiaryError("delete query page after a daily entry action");
     else
-      return WriteDeleteQueryPage(site, viewer, action);
+      return WriteDeleteQueryPage(site, files, viewer, action);
   }
   if (auto* clash = std::get_if<ShowClash>(&end)) {
     if constexpr (std::is_same_v<Action, AppointmentChange>)
-      return WriteConflictPage(site, viewer, action, clash->List);
+      return WriteConflictPage(site, files, viewer, action, clash->List);
     else
       throw DiaryError("conflict page after an action on no appointment");
   }
   const Action* marked = action.Verb == EntryVerb::Delete ? nullptr : &action;
-  return ReturnViewPage(site, viewer, std::get<ReturnToView>(end), done, marked, today);
+  return ReturnViewPage(site, files, viewer, std::get<ReturnToView>(end), done, marked, today);
 }
 
 // The kind of an entry action by its verb: add, edit or delete of one entry type.
@@ -133,87 +133,97 @@ RequestKind DoneBy(EntryVerb verb, RequestKind add, RequestKind edit, RequestKin
 
 }  // namespace
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, MainPageRequest&, const Date& today) {
-  return WriteMainPage(site, viewer, today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, MainPageRequest&, const Date& today) {
+  return WriteMainPage(site, files, viewer, today);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, DayViewRequest& request, const Date& today) {
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, DayViewRequest& request,
+              const Date& today) {
   const DayViewRequest& day = request;
-  return WriteDayPage(site, viewer, DayPageOf(site, day, FrameOf(day, day.ReloadQuery, RequestKind::Day, today)));
+  return WriteDayPage(site, files, viewer,
+                      DayPageOf(site, files, day, FrameOf(day, day.ReloadQuery, RequestKind::Day, today)));
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, WeekViewRequest& request, const Date& today) {
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, WeekViewRequest& request,
+              const Date& today) {
   const WeekViewRequest& week = request;
-  return WriteWeekPage(site, viewer,
-                       WeekPageOf(site, week, FrameOf(week, week.ReloadQuery, RequestKind::Week, today)));
+  return WriteWeekPage(site, files, viewer,
+                       WeekPageOf(site, files, week, FrameOf(week, week.ReloadQuery, RequestKind::Week, today)));
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, MonthViewRequest& request, const Date& today) {
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, MonthViewRequest& request,
+              const Date& today) {
   const MonthViewRequest& month = request;
-  return WriteMonthPage(site, viewer,
-                        BuildMonth(SentOf(month.Date), month.FirstWeekday, month.EndCell, month.UserIdList,
-                                   month.GroupIdList, today));
+  return WriteMonthPage(
+      site, files, viewer,
+      BuildMonth(SentOf(month.Date), month.FirstWeekday, month.EndCell, month.UserIdList, month.GroupIdList, today));
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, SelectViewRequest& request, const Date&) {
-  return WriteSelectPage(site, viewer, request);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, SelectViewRequest& request, const Date&) {
+  return WriteSelectPage(site, files, viewer, request);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentFormRequest& request, const Date&) {
-  return WriteAppointmentForm(site, viewer, request);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, AppointmentFormRequest& request,
+              const Date&) {
+  return WriteAppointmentForm(site, files, viewer, request);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, NoteFormRequest& request, const Date&) {
-  return WriteNoteForm(site, viewer, request);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, NoteFormRequest& request, const Date&) {
+  return WriteNoteForm(site, files, viewer, request);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyFormRequest& request, const Date&) {
-  return WriteDailyForm(site, viewer, request);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, DailyFormRequest& request, const Date&) {
+  return WriteDailyForm(site, files, viewer, request);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesViewRequest& request, const Date&) {
-  return WritePreferencesPage(site, viewer, request);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, PreferencesViewRequest& request,
+              const Date&) {
+  return WritePreferencesPage(site, files, viewer, request);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentChange& request, const Date& today) {
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, AppointmentChange& request,
+              const Date& today) {
   AppointmentChange& action = request;
   const RequestKind done =
       DoneBy(action.Verb, RequestKind::AddAppointment, RequestKind::EditAppointment, RequestKind::DeleteAppointment);
-  return PageAfter(site, viewer, action, ChangeAppointment(site, action), done, today);
+  return PageAfter(site, files, viewer, action, ChangeAppointment(site, files, action), done, today);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, GeneralNoteChange& request, const Date& today) {
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, GeneralNoteChange& request,
+              const Date& today) {
   GeneralNoteChange& action = request;
   const RequestKind done =
       DoneBy(action.Verb, RequestKind::AddGeneralNote, RequestKind::EditGeneralNote, RequestKind::DeleteGeneralNote);
-  return PageAfter(site, viewer, action, ChangeDayNote(site, action), done, today);
+  return PageAfter(site, files, viewer, action, ChangeDayNote(site, files, action), done, today);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, TimedNoteChange& request, const Date& today) {
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, TimedNoteChange& request,
+              const Date& today) {
   TimedNoteChange& action = request;
   const RequestKind done =
       DoneBy(action.Verb, RequestKind::AddTimedNote, RequestKind::EditTimedNote, RequestKind::DeleteTimedNote);
-  return PageAfter(site, viewer, action, ChangeTimedNote(site, action), done, today);
+  return PageAfter(site, files, viewer, action, ChangeTimedNote(site, files, action), done, today);
 }
 
 // The return view reports no daily entry's change.
-Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyChange& request, const Date& today) {
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, DailyChange& request, const Date& today) {
   DailyChange& action = request;
-  return PageAfter(site, viewer, action, ChangeDaily(action), RequestKind::None, today);
+  return PageAfter(site, files, viewer, action, ChangeDaily(action), RequestKind::None, today);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesChange& request, const Date& today) {
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, PreferencesChange& request,
+              const Date& today) {
   SaveViewPreferences(site, viewer, request.Users, request.Groups, request.Refresh);
   // The main page is not rewritten: the browser goes to the one last written. A user
   // who never opened it would land on a missing page, so only then is it written.
   const std::string mainPage = "diary2.htm";
   if (!FileExists(site.DiaryPath + viewer.IdText + "/" + mainPage) && FileExists(site.DiaryPath + mainPage))
-    WriteMainPage(site, viewer, today);
+    WriteMainPage(site, files, viewer, today);
   return Answer("/diary/" + viewer.IdText + "/" + mainPage);
 }
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, FeedQuery& request, const Date& today) {
-  const FeedModel feed = LoadFeed(site, request, today.Year, today.Month, today.Day);
-  return Answer(WriteFeedPage(site, viewer, request, feed));
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, FeedQuery& request, const Date& today) {
+  const FeedModel feed = LoadFeed(site, files, request, today.Year, today.Month, today.Day);
+  return Answer(WriteFeedPage(site, files, viewer, request, feed));
 }
 

@@ -4,20 +4,34 @@
 
 #include "orvo/request/Parsed.h"
 #include "orvo/store/ErrorPages.h"
+#include "orvo/store/FileOps.h"
 
-Answer Handle(const SiteConfig& site, const Viewer& viewer, MainPageRequest& request, const Date& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, DayViewRequest& request, const Date& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, WeekViewRequest& request, const Date& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, MonthViewRequest& request, const Date& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, SelectViewRequest& request, const Date& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentFormRequest& request, const Date& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, NoteFormRequest& request, const Date& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyFormRequest& request, const Date& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesViewRequest& request, const Date& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, AppointmentChange& request, const Date& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, GeneralNoteChange& request, const Date& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, TimedNoteChange& request, const Date& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, DailyChange& request, const Date& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, PreferencesChange& request, const Date& today);
-Answer Handle(const SiteConfig& site, const Viewer& viewer, FeedQuery& request, const Date& today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, MainPageRequest& request,
+              const Date& today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, DayViewRequest& request,
+              const Date& today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, WeekViewRequest& request,
+              const Date& today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, MonthViewRequest& request,
+              const Date& today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, SelectViewRequest& request,
+              const Date& today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, AppointmentFormRequest& request,
+              const Date& today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, NoteFormRequest& request,
+              const Date& today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, DailyFormRequest& request,
+              const Date& today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, PreferencesViewRequest& request,
+              const Date& today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, AppointmentChange& request,
+              const Date& today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, GeneralNoteChange& request,
+              const Date& today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, TimedNoteChange& request,
+              const Date& today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, DailyChange& request, const Date& today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, PreferencesChange& request,
+              const Date& today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, FeedQuery& request, const Date& today);
 

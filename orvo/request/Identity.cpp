@@ -25,7 +25,8 @@ Viewer Asking(std::string idText, int32_t id) {
 
 // The user named by "userid" or "logon" (named tells whether either was given); nullopt
 // when neither identifies a user.
-std::optional<Viewer> IdentityFromRequest(const SiteConfig& site, std::string& workingText, bool& named) {
+std::optional<Viewer> IdentityFromRequest(const SiteConfig& site, FileCache& files, std::string& workingText,
+                                          bool& named) {
   const Parameter userId = GetParameter("userid", workingText);
   if (userId.Found) {
     named = true;
@@ -36,15 +37,15 @@ std::optional<Viewer> IdentityFromRequest(const SiteConfig& site, std::string& w
   const Parameter logon = GetParameter("logon", workingText);
   if (!logon.Found) return std::nullopt;
   named = true;
-  const int32_t id = FindUserByLogon(site, logon.Value);
+  const int32_t id = FindUserByLogon(site, files, logon.Value);
   if (id <= 0) return std::nullopt;
   return Asking(std::to_string(id), id);
 }
 
 // With a login from the web server, the request may only name that user.
-std::optional<Viewer> IdentityAgreeingWithLogin(const SiteConfig& site, const std::string& remoteUser, bool named,
-                                                std::optional<Viewer> identified) {
-  const int32_t loginId = FindUserByLogon(site, remoteUser);
+std::optional<Viewer> IdentityAgreeingWithLogin(const SiteConfig& site, FileCache& files, const std::string& remoteUser,
+                                                bool named, std::optional<Viewer> identified) {
+  const int32_t loginId = FindUserByLogon(site, files, remoteUser);
   if (loginId <= 0) return std::nullopt;
   if (!named) return Asking(std::to_string(loginId), loginId);
   if (identified && identified->Id == loginId) return identified;
@@ -53,17 +54,17 @@ std::optional<Viewer> IdentityAgreeingWithLogin(const SiteConfig& site, const st
 
 }  // namespace
 
-std::optional<Viewer> EstablishIdentity(const SiteConfig& site, std::string& workingText) {
+std::optional<Viewer> EstablishIdentity(const SiteConfig& site, FileCache& files, std::string& workingText) {
   bool named = false;
-  std::optional<Viewer> viewer = IdentityFromRequest(site, workingText, named);
+  std::optional<Viewer> viewer = IdentityFromRequest(site, files, workingText, named);
   const std::string remoteUser = CgiVariable("REMOTE_USER").value_or("");
   if (!remoteUser.empty()) {
-    viewer = IdentityAgreeingWithLogin(site, remoteUser, named, std::move(viewer));
+    viewer = IdentityAgreeingWithLogin(site, files, remoteUser, named, std::move(viewer));
   } else if (site.RequireLogin) {
     return std::nullopt;
   }
   if (!viewer) return std::nullopt;
-  viewer->Name = GetUserName(site, viewer->Id).substr(0, MaxNameLength);
+  viewer->Name = GetUserName(site, files, viewer->Id).substr(0, MaxNameLength);
   const Parameter method = GetParameter("methodtouse", workingText);
   if (method.Found) IniWriteString(SessionFilePath(site, *viewer), "Config", "Form method", method.Value);
   viewer->FormMethod = IniFile::Read(SessionFilePath(site, *viewer)).String("Config", "Form method", "Post");

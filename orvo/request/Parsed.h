@@ -9,6 +9,7 @@
 #include "orvo/entries/Changes.h"
 #include "orvo/views/ViewRequests.h"
 #include "orvo/store/ErrorPages.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 #include "orvo/calendar/Dates.h"
@@ -26,6 +27,7 @@ using Parsed = std::variant<Request, Refusal>;
 // What every parser reads besides the request's parameters.
 struct ParseInput {
   const SiteConfig& Site;
+  FileCache& Files;  // the request's store files
   const Viewer& Asker;
   const Date& Today;  // what "Current" in a date means
   RequestKind Kind;       // the request kind decided from "view", "action" and "entrytype"

@@ -23,18 +23,18 @@ Date DaysBefore(Date date, int32_t count) {
   return date;
 }
 
-void CompleteDayView(const SiteConfig& site, DayViewRequest& view, int32_t refresh) {
+void CompleteDayView(const SiteConfig& site, FileCache& files, DayViewRequest& view, int32_t refresh) {
   const Date shown = DateOf(view.Date);
   view.PreviousDay = TextDateOf(DaysBefore(shown, 1));
   view.NextDay = TextDateOf(DaysAfter(shown, 1));
   ClearSlotLists(view.Slots);
-  LoadDayEntries(site, view.Slots, shown, view.UserIdList, view.GroupIdList);
+  LoadDayEntries(site, files, view.Slots, shown, view.UserIdList, view.GroupIdList);
   ClearDayList(view.DayList);
-  LoadDayNotes(site, view.DayList, shown, view.UserIdList, view.GroupIdList);
+  LoadDayNotes(site, files, view.DayList, shown, view.UserIdList, view.GroupIdList);
   view.Refresh = refresh;
 }
 
-void CompleteWeekView(const SiteConfig& site, WeekViewRequest& view, int32_t refresh) {
+void CompleteWeekView(const SiteConfig& site, FileCache& files, WeekViewRequest& view, int32_t refresh) {
   const SentDate shown = SentOf(view.Cursor);
   const Date first = WeekStart(shown.Value);
   view.FirstDay = TextDateOf(AsSent(first, shown));
@@ -44,9 +44,9 @@ void CompleteWeekView(const SiteConfig& site, WeekViewRequest& view, int32_t ref
   for (size_t day = 0; day < 7; ++day) {
     const Date date = DaysAfter(first, static_cast<int32_t>(day));
     ClearSlotLists(view.Slots[day]);
-    LoadDayEntries(site, view.Slots[day], date, view.UserIdList, view.GroupIdList);
+    LoadDayEntries(site, files, view.Slots[day], date, view.UserIdList, view.GroupIdList);
     ClearDayList(view.DayLists[day]);
-    LoadDayNotes(site, view.DayLists[day], date, view.UserIdList, view.GroupIdList);
+    LoadDayNotes(site, files, view.DayLists[day], date, view.UserIdList, view.GroupIdList);
   }
   view.Refresh = refresh;
 }
@@ -111,23 +111,23 @@ bool ConvertInteger(const std::string& text, TextNumber& value) {
   return true;
 }
 
-DayViewRequest BuildDayView(const SiteConfig& site, const TextDate& date, const std::string& userIdList,
-                            const std::string& groupIdList, int32_t refresh) {
+DayViewRequest BuildDayView(const SiteConfig& site, FileCache& files, const TextDate& date,
+                            const std::string& userIdList, const std::string& groupIdList, int32_t refresh) {
   DayViewRequest view;
   view.Date = date;
   view.UserIdList = userIdList;
   view.GroupIdList = groupIdList;
-  CompleteDayView(site, view, refresh);
+  CompleteDayView(site, files, view, refresh);
   return view;
 }
 
-WeekViewRequest BuildWeekView(const SiteConfig& site, const TextDate& date, const std::string& userIdList,
-                              const std::string& groupIdList, int32_t refresh) {
+WeekViewRequest BuildWeekView(const SiteConfig& site, FileCache& files, const TextDate& date,
+                              const std::string& userIdList, const std::string& groupIdList, int32_t refresh) {
   WeekViewRequest view;
   view.Cursor = date;
   view.UserIdList = userIdList;
   view.GroupIdList = groupIdList;
-  CompleteWeekView(site, view, refresh);
+  CompleteWeekView(site, files, view, refresh);
   return view;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "orvo/request/Parsed.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/views/ViewRequests.h"
 #include "orvo/store/SiteConfig.h"
 
@@ -40,12 +41,12 @@ bool ConvertInteger(const std::string& text, TextNumber& value);
 
 // The day view of date with the two lists: neighbouring days, the day's entries and day
 // notes, refresh.
-DayViewRequest BuildDayView(const SiteConfig& site, const TextDate& date, const std::string& userIdList,
-                            const std::string& groupIdList, int32_t refresh);
+DayViewRequest BuildDayView(const SiteConfig& site, FileCache& files, const TextDate& date,
+                            const std::string& userIdList, const std::string& groupIdList, int32_t refresh);
 // The week view around date with the two lists: the week's bounds and neighbours, seven
 // days loaded (the cursor ends on the Monday after the week), refresh.
-WeekViewRequest BuildWeekView(const SiteConfig& site, const TextDate& date, const std::string& userIdList,
-                              const std::string& groupIdList, int32_t refresh);
+WeekViewRequest BuildWeekView(const SiteConfig& site, FileCache& files, const TextDate& date,
+                              const std::string& userIdList, const std::string& groupIdList, int32_t refresh);
 
 // The owner whose copy an entry form shows: the first item of the user list, else the
 // first item of the group list ("" when both are empty).

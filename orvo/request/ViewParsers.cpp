@@ -95,7 +95,8 @@ Parsed<DayViewRequest> ParseDayView(const ParseInput& in, std::string& workingTe
   Parsed<CalendarRequest> parsed = LookUpCalendarRequest(in, workingText, {"year", "month", "day"});
   if (auto* refusal = std::get_if<Refusal>(&parsed)) return *refusal;
   const CalendarRequest& request = std::get<CalendarRequest>(parsed);
-  DayViewRequest view = BuildDayView(in.Site, request.Date, request.UserIdList, request.GroupIdList, request.Refresh);
+  DayViewRequest view =
+      BuildDayView(in.Site, in.Files, request.Date, request.UserIdList, request.GroupIdList, request.Refresh);
   view.ReloadQuery = in.RequestText;
   return view;
 }
@@ -104,7 +105,8 @@ Parsed<WeekViewRequest> ParseWeekView(const ParseInput& in, std::string& working
   Parsed<CalendarRequest> parsed = LookUpCalendarRequest(in, workingText, {"year", "month", "day"});
   if (auto* refusal = std::get_if<Refusal>(&parsed)) return *refusal;
   const CalendarRequest& request = std::get<CalendarRequest>(parsed);
-  WeekViewRequest view = BuildWeekView(in.Site, request.Date, request.UserIdList, request.GroupIdList, request.Refresh);
+  WeekViewRequest view =
+      BuildWeekView(in.Site, in.Files, request.Date, request.UserIdList, request.GroupIdList, request.Refresh);
   view.ReloadQuery = in.RequestText;
   return view;
 }

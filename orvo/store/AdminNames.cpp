@@ -17,8 +17,8 @@ std::string RecordOf(const std::string& path, const std::string& bytes, size_t n
 
 }  // namespace
 
-int32_t FindUserByLogon(const SiteConfig& site, const std::string& logon) {
-  const auto bytes = ReadBinaryFile(UsersFilePath(site.AdminPath));
+int32_t FindUserByLogon(const SiteConfig& site, FileCache& files, const std::string& logon) {
+  const auto bytes = files.ReadBinaryFile(UsersFilePath(site.AdminPath));
   if (!bytes) return 0;
   const std::string wanted = UpperAscii(logon);
   const size_t count = bytes->size() / UserRecordSize;
@@ -31,17 +31,17 @@ int32_t FindUserByLogon(const SiteConfig& site, const std::string& logon) {
   return 0;
 }
 
-std::string GetUserName(const SiteConfig& site, int32_t id) {
+std::string GetUserName(const SiteConfig& site, FileCache& files, int32_t id) {
   if (id <= 0) return "";
-  const auto bytes = ReadBinaryFile(UsersFilePath(site.AdminPath));
+  const auto bytes = files.ReadBinaryFile(UsersFilePath(site.AdminPath));
   if (!bytes) return "";
   const std::string record = RecordOf(UsersFilePath(site.AdminPath), *bytes, static_cast<size_t>(id), UserRecordSize);
   return DecodeShortString(record, NameOffset, MaxNameLength);
 }
 
-std::string GetGroupName(const SiteConfig& site, int32_t id) {
+std::string GetGroupName(const SiteConfig& site, FileCache& files, int32_t id) {
   if (id == 0) return "";
-  const auto bytes = ReadBinaryFile(GroupsFilePath(site.AdminPath));
+  const auto bytes = files.ReadBinaryFile(GroupsFilePath(site.AdminPath));
   if (!bytes) return "";
   size_t n = static_cast<uint32_t>(id) & GroupNumberMask;
   if (n == 0) n = 1;

@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 
 // The id of the visible user with this logon (ASCII case ignored); 0 when none.
-int32_t FindUserByLogon(const SiteConfig& site, const std::string& logon);
+int32_t FindUserByLogon(const SiteConfig& site, FileCache& files, const std::string& logon);
 // Stored names ("Last, First" for a user); "" for id 0 or a missing file.
-std::string GetUserName(const SiteConfig& site, int32_t id);
-std::string GetGroupName(const SiteConfig& site, int32_t id);
+std::string GetUserName(const SiteConfig& site, FileCache& files, int32_t id);
+std::string GetGroupName(const SiteConfig& site, FileCache& files, int32_t id);

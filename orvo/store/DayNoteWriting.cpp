@@ -12,14 +12,15 @@ std::optional<std::string> DayNotePath(const SiteConfig& site, int32_t participa
          DayNoteFileName(NumberText(place.Day.Year), *dayIndex, place.EntryIdText);
 }
 
-void WriteDayNote(const SiteConfig& site, int32_t participantId, const EntryPlace& place, const std::string& text) {
+void WriteDayNote(const SiteConfig& site, FileCache& files, int32_t participantId, const EntryPlace& place,
+                  const std::string& text) {
   const auto path = DayNotePath(site, participantId, place);
   if (!path) throw DiaryError("Day note date out of range");
-  WriteFileAtomic(*path, text);
+  files.WriteFileAtomic(*path, text);
 }
 
-void RemoveDayNote(const SiteConfig& site, int32_t participantId, const EntryPlace& place) {
-  if (const auto path = DayNotePath(site, participantId, place)) RemoveFile(*path);
+void RemoveDayNote(const SiteConfig& site, FileCache& files, int32_t participantId, const EntryPlace& place) {
+  if (const auto path = DayNotePath(site, participantId, place)) files.RemoveFile(*path);
   // The participants file of a day note stays, empty, when its last copy goes.
-  DropParticipantWithoutCopy(site, place.EntryIdText, participantId, true);
+  DropParticipantWithoutCopy(site, files, place.EntryIdText, participantId, true);
 }

@@ -13,10 +13,10 @@ int32_t DayIndexOf(const Date& date) { return LayoutDayIndex(date.Month, date.Da
 
 }  // namespace
 
-void FindDayNotes(const SiteConfig& site, DayItemList& list, int32_t participantId, int32_t dayIndex,
+void FindDayNotes(const SiteConfig& site, FileCache& files, DayItemList& list, int32_t participantId, int32_t dayIndex,
                   const std::string& yearText) {
-  for (const std::string& name : NamesMatching(ParticipantFolder(site.DiaryPath, participantId),
-                                               DayNoteFilePrefix(yearText, dayIndex), NoteSuffix)) {
+  for (const std::string& name : files.NamesMatching(ParticipantFolder(site.DiaryPath, participantId),
+                                                     DayNoteFilePrefix(yearText, dayIndex), NoteSuffix)) {
     const int32_t entryId = EntryIdFromFileName(name).value_or(-1);
     if (entryId <= 0) continue;
     DayItem day;
@@ -28,12 +28,13 @@ void FindDayNotes(const SiteConfig& site, DayItemList& list, int32_t participant
   }
 }
 
-void LoadParticipantDayNotes(const SiteConfig& site, int32_t participantId, const Date& shown, DayItemList& list) {
+void LoadParticipantDayNotes(const SiteConfig& site, FileCache& files, int32_t participantId, const Date& shown,
+                             DayItemList& list) {
   const int32_t dayIndex = DayIndexOf(shown);
   if (dayIndex < 0) return;
   const std::string yearText = YearText(shown);
-  FindDayNotes(site, list, participantId, dayIndex, yearText);
-  const auto dayFile = ReadBinaryFile(DayFilePath(site.DiaryPath, participantId, yearText));
+  FindDayNotes(site, files, list, participantId, dayIndex, yearText);
+  const auto dayFile = files.ReadBinaryFile(DayFilePath(site.DiaryPath, participantId, yearText));
   if (!dayFile || static_cast<size_t>(dayIndex) >= dayFile->size()) return;
   const auto byte = static_cast<uint8_t>((*dayFile)[static_cast<size_t>(dayIndex)]);
   if (byte == 0) return;
@@ -44,9 +45,10 @@ void LoadParticipantDayNotes(const SiteConfig& site, int32_t participantId, cons
   AppendDayNode(list, flags);
 }
 
-void LoadDayNotes(const SiteConfig& site, DayItemList& list, const Date& shown, const std::string& userIdList,
-                  const std::string& groupIdList) {
-  ForEachShownDiary(site, userIdList, groupIdList, [&](int32_t id) { LoadParticipantDayNotes(site, id, shown, list); });
+void LoadDayNotes(const SiteConfig& site, FileCache& files, DayItemList& list, const Date& shown,
+                  const std::string& userIdList, const std::string& groupIdList) {
+  ForEachShownDiary(site, files, userIdList, groupIdList,
+                    [&](int32_t id) { LoadParticipantDayNotes(site, files, id, shown, list); });
 }
 
 std::string ReadDayNoteText(const SiteConfig& site, int32_t participantId, const Date& shown,
@@ -58,7 +60,7 @@ std::string ReadDayNoteText(const SiteConfig& site, int32_t participantId, const
   return ReadJoinedText(path).value_or("");
 }
 
-EntryTable DayNoteEntries(const SiteConfig& site, const DayItemList& list, const Date& shown) {
+EntryTable DayNoteEntries(const SiteConfig& site, FileCache& files, const DayItemList& list, const Date& shown) {
   EntryTable table;
   ClearEntryTable(table);
   for (const DayItem& day : list) {
@@ -70,7 +72,7 @@ EntryTable DayNoteEntries(const SiteConfig& site, const DayItemList& list, const
     candidate.Slot = -1;
     candidate.Duration = 0;
     candidate.Text = ReadDayNoteText(site, day.Owner, shown, day.EntryId.Text);
-    AddEntry(site, table, candidate);
+    AddEntry(site, files, table, candidate);
   }
   SortEntries(table, 0, static_cast<int>(table.size()) - 1);
   return table;

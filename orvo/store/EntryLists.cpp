@@ -42,31 +42,31 @@ void FreeDayList(DayItemList& list) { DayItemList().swap(list); }
 
 void ClearEntryTable(EntryTable& table) { table.clear(); }
 
-void AddEntry(const SiteConfig& site, EntryTable& table, const EntryRow& candidate) {
+void AddEntry(const SiteConfig& site, FileCache& files, EntryTable& table, const EntryRow& candidate) {
   // The first entry with an id stays, with its fields.
   for (const EntryRow& entry : table)
     if (entry.EntryId.Value == candidate.EntryId.Value) return;
   EntryRow added = candidate;
-  ReadParticipants(site, added);
+  ReadParticipants(site, files, added);
   table.push_back(std::move(added));
 }
 
 void FreeEntryTable(EntryTable& table) { EntryTable().swap(table); }
 
-void ReadParticipants(const SiteConfig& site, EntryRow& candidate) {
+void ReadParticipants(const SiteConfig& site, FileCache& files, EntryRow& candidate) {
   // A missing participants file leaves the entry without names.
-  for (int32_t id : ReadIdFile(ParticipantsFilePath(site.DiaryPath, candidate.EntryId.Text))) {
+  for (int32_t id : ReadIdFile(files, ParticipantsFilePath(site.DiaryPath, candidate.EntryId.Text))) {
     const std::string idText = NumberText(id);
     if (id > 0) {
       AppendJoined(candidate.UserIds, ",", idText);
-      const std::string name = GetUserName(site, id);
+      const std::string name = GetUserName(site, files, id);
       AppendJoined(candidate.SortNames, " / ", name);
       std::string shown = name;
       SwapNameOrder(shown);
       AppendJoined(candidate.Names, " / ", shown);
     } else {
       AppendJoined(candidate.GroupIds, ",", idText);
-      const std::string name = GetGroupName(site, id);
+      const std::string name = GetGroupName(site, files, id);
       AppendJoined(candidate.Names, " / ", name);
       AppendJoined(candidate.SortNames, " / ", name);
     }

@@ -10,6 +10,7 @@
 #include "orvo/calendar/Dates.h"
 #include "orvo/calendar/Kinds.h"
 #include "orvo/calendar/TimeGrid.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 
 // Where an appointment that does not lie wholly on the shown day begins, and its total length.
@@ -72,6 +73,6 @@ void AppendDayNode(DayItemList& list, const DayItem& day);
 void FreeDayList(DayItemList& list);
 
 void ClearEntryTable(EntryTable& table);
-void AddEntry(const SiteConfig& site, EntryTable& table, const EntryRow& candidate);
+void AddEntry(const SiteConfig& site, FileCache& files, EntryTable& table, const EntryRow& candidate);
 void FreeEntryTable(EntryTable& table);
-void ReadParticipants(const SiteConfig& site, EntryRow& candidate);
+void ReadParticipants(const SiteConfig& site, FileCache& files, EntryRow& candidate);

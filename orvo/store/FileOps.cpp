@@ -13,7 +13,6 @@
 
 #include "base/Errors.h"
 #include "base/UniqueFd.h"
-#include "orvo/store/NameIndex.h"
 
 namespace {
 
@@ -22,33 +21,10 @@ const std::string TemporarySuffix = ".tmp";
 // A file that exists but will not open is retried this often, 10 ms apart.
 constexpr int OpenAttempts = 300;
 
-std::map<std::string, std::optional<std::string>> BinaryCache;
-std::map<std::string, std::vector<std::string>> FolderCache;
-
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 std::string FolderKey(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
-}
-
-void NoteCreated(const std::string& path) {
-  NoteTextNameCreated(path);
-  auto it = FolderCache.find(FolderOf(path));
-  if (it == FolderCache.end()) return;
-  auto& names = it->second;
-  const std::string name = NameOf(path);
-  auto at = std::lower_bound(names.begin(), names.end(), name);
-  if (at == names.end() || *at != name) names.insert(at, name);
-}
-
-void NoteRemoved(const std::string& path) {
-  BinaryCache[path] = std::nullopt;
-  NoteTextNameRemoved(path);
-  auto it = FolderCache.find(FolderOf(path));
-  if (it == FolderCache.end()) return;
-  auto& names = it->second;
-  auto at = std::lower_bound(names.begin(), names.end(), NameOf(path));
-  if (at != names.end() && *at == NameOf(path)) names.erase(at);
 }
 
 std::vector<std::string> SplitLines(const std::string& bytes) {
@@ -108,26 +84,46 @@ std::optional<std::string> ReadJoinedText(const std::string& path) {
   return text;
 }
 
-const std::optional<std::string>& CachedBinaryFile(const std::string& path) {
-  if (auto cached = BinaryCache.find(path); cached != BinaryCache.end()) return cached->second;
-  return BinaryCache.emplace(path, ReadWholeFile(path)).first->second;
+void FileCache::NoteCreated(const std::string& path) {
+  textNames_.NoteTextNameCreated(path);
+  auto it = folders_.find(FolderOf(path));
+  if (it == folders_.end()) return;
+  auto& names = it->second;
+  const std::string name = NameOf(path);
+  auto at = std::lower_bound(names.begin(), names.end(), name);
+  if (at == names.end() || *at != name) names.insert(at, name);
 }
 
-std::optional<std::string> ReadBinaryFile(const std::string& path) { return CachedBinaryFile(path); }
+void FileCache::NoteRemoved(const std::string& path) {
+  binaries_[path] = std::nullopt;
+  textNames_.NoteTextNameRemoved(path);
+  auto it = folders_.find(FolderOf(path));
+  if (it == folders_.end()) return;
+  auto& names = it->second;
+  auto at = std::lower_bound(names.begin(), names.end(), NameOf(path));
+  if (at != names.end() && *at == NameOf(path)) names.erase(at);
+}
 
-void WriteFileAtomic(const std::string& path, const std::string& bytes, Durability durability) {
+const std::optional<std::string>& FileCache::CachedBinaryFile(const std::string& path) {
+  if (auto cached = binaries_.find(path); cached != binaries_.end()) return cached->second;
+  return binaries_.emplace(path, ReadWholeFile(path)).first->second;
+}
+
+std::optional<std::string> FileCache::ReadBinaryFile(const std::string& path) { return CachedBinaryFile(path); }
+
+void FileCache::WriteFileAtomic(const std::string& path, const std::string& bytes, Durability durability) {
   ReplaceFile(path, bytes, {.Sync = durability, .ExactMode = std::nullopt});
-  BinaryCache[path] = bytes;
+  binaries_[path] = bytes;
   NoteCreated(path);
 }
 
-void WritePageFile(const std::string& path, const std::string& bytes) {
+void FileCache::WritePageFile(const std::string& path, const std::string& bytes) {
   ReplaceFile(path, bytes, {.Sync = Durability::Unsynced, .ExactMode = std::nullopt});
-  BinaryCache.erase(path);
+  binaries_.erase(path);
   NoteCreated(path);
 }
 
-bool CreateFileExclusive(const std::string& path, const std::string& bytes) {
+bool FileCache::CreateFileExclusive(const std::string& path, const std::string& bytes) {
   const std::string temporary = WriteTemporaryBeside(path, bytes, {});
   // link() never replaces an existing name, so only one writer can create the file.
   const int result = link(temporary.c_str(), path.c_str());
@@ -139,31 +135,31 @@ bool CreateFileExclusive(const std::string& path, const std::string& bytes) {
     ThrowFileError("Cannot create", path);
   }
   SyncFolderOf(path);
-  BinaryCache[path] = bytes;
+  binaries_[path] = bytes;
   NoteCreated(path);
   return true;
 }
 
-void RemoveFile(const std::string& path) {
+void FileCache::RemoveFile(const std::string& path) {
   if (unlink(path.c_str()) != 0 && errno != ENOENT) ThrowFileError("Cannot delete", path);
   NoteRemoved(path);
 }
 
-void RenameFile(const std::string& from, const std::string& to) {
+void FileCache::RenameFile(const std::string& from, const std::string& to) {
   if (rename(from.c_str(), to.c_str()) != 0) ThrowFileError("Cannot rename " + from + " to", to);
-  auto moved = BinaryCache.find(from);
-  if (moved != BinaryCache.end() && moved->second) {
-    BinaryCache[to] = moved->second;
+  auto moved = binaries_.find(from);
+  if (moved != binaries_.end() && moved->second) {
+    binaries_[to] = moved->second;
   } else {
-    BinaryCache.erase(to);
+    binaries_.erase(to);
   }
   NoteRemoved(from);
   NoteCreated(to);
 }
 
-const std::vector<std::string>& FolderNames(const std::string& folder) {
+const std::vector<std::string>& FileCache::FolderNames(const std::string& folder) {
   const std::string key = FolderKey(folder);
-  if (auto cached = FolderCache.find(key); cached != FolderCache.end()) return cached->second;
+  if (auto cached = folders_.find(key); cached != folders_.end()) return cached->second;
   DIR* dir = opendir(key.c_str());
   if (dir == nullptr) ThrowFileError("Cannot search folder", key);
   std::vector<std::string> names;
@@ -176,15 +172,15 @@ const std::vector<std::string>& FolderNames(const std::string& folder) {
   }
   closedir(dir);
   std::sort(names.begin(), names.end());
-  return FolderCache[key] = std::move(names);
+  return folders_[key] = std::move(names);
 }
 
-std::vector<std::string> NamesMatching(const std::string& folder, const std::string& prefix,
-                                       const std::string& suffix) {
+std::vector<std::string> FileCache::NamesMatching(const std::string& folder, const std::string& prefix,
+                                                  const std::string& suffix) {
   // Text files are looked up among their year's names alone, not the whole folder.
   const size_t yearEnd = prefix.find('_');
   const bool textFiles = (suffix == ".appt" || suffix == ".note") && yearEnd != std::string::npos && yearEnd > 0;
-  if (textFiles) return TextNamesMatching(folder, prefix.substr(0, yearEnd), prefix, suffix);
+  if (textFiles) return textNames_.TextNamesMatching(folder, prefix.substr(0, yearEnd), prefix, suffix);
   const auto& names = FolderNames(folder);
   std::vector<std::string> result;
   for (auto it = std::lower_bound(names.begin(), names.end(), prefix); it != names.end(); ++it) {
@@ -196,8 +192,8 @@ std::vector<std::string> NamesMatching(const std::string& folder, const std::str
   return result;
 }
 
-void ForgetFileCache() {
-  BinaryCache.clear();
-  FolderCache.clear();
-  ForgetTextNames();
+void FileCache::Forget() {
+  binaries_.clear();
+  folders_.clear();
+  textNames_ = TextNameCache();
 }

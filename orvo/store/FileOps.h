@@ -1,15 +1,17 @@
 // File operations of the store: reading with retries, atomic replacement, removal,
-// and folder listings. Listings and binary file contents are
-// cached for the life of the process (one request) and kept current by this
-// module's own writes, so a request reads each folder and year file at most once.
+// and folder listings. Listings and binary file contents are cached by a FileCache
+// that the request creates and passes down; its own writes keep it current, so a
+// request reads each folder and year file at most once.
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/Files.h"
+#include "orvo/store/NameIndex.h"
 
 // A symbolic link where a store file is expected is never followed: every read below
 // throws DiaryError for it, as for an unreadable file.
@@ -21,37 +23,50 @@ std::optional<std::vector<std::string>> OpenForReading(const std::string& path);
 // A store text: the file's lines joined with nothing between them; nullopt when missing.
 std::optional<std::string> ReadJoinedText(const std::string& path);
 
-// A whole binary file (cached); nullopt when missing. Throws DiaryError on read errors.
-std::optional<std::string> ReadBinaryFile(const std::string& path);
-// The same without a copy: the cache's own entry, valid and unchanged until the request
-// writes, removes or renames that file.
-const std::optional<std::string>& CachedBinaryFile(const std::string& path);
+// The store's files as one request sees them: what it has read and listed, kept
+// current by the writes it makes through this object.
+class FileCache {
+ public:
+  // A whole binary file (cached); nullopt when missing. Throws DiaryError on read errors.
+  std::optional<std::string> ReadBinaryFile(const std::string& path);
+  // The same without a copy: the cache's own entry, valid and unchanged until the request
+  // writes, removes or renames that file.
+  const std::optional<std::string>& CachedBinaryFile(const std::string& path);
 
-// Replaces the file atomically (base/Files.h) and keeps the caches current.
-// Throws DiaryError on failure (the target is unchanged).
-void WriteFileAtomic(const std::string& path, const std::string& bytes,
-                     Durability durability = Durability::Synced);
-// The same for a page, which the request never reads back: no copy is kept, and it is
-// not synced (readers never see half a page; a page lost in a crash is written again).
-void WritePageFile(const std::string& path, const std::string& bytes);
-// Creates the file with the given bytes only if it does not exist yet (atomic, no
-// overwrite). Returns true when this call created it.
-bool CreateFileExclusive(const std::string& path, const std::string& bytes);
-// Deletes a file; a missing file is not an error. Throws DiaryError on other failures.
-void RemoveFile(const std::string& path);
-// Renames, replacing the target. Throws DiaryError on failure.
-void RenameFile(const std::string& from, const std::string& to);
+  // Replaces the file atomically (base/Files.h) and keeps the cache current.
+  // Throws DiaryError on failure (the target is unchanged).
+  void WriteFileAtomic(const std::string& path, const std::string& bytes, Durability durability = Durability::Synced);
+  // The same for a page, which the request never reads back: no copy is kept, and it is
+  // not synced (readers never see half a page; a page lost in a crash is written again).
+  void WritePageFile(const std::string& path, const std::string& bytes);
+  // Creates the file with the given bytes only if it does not exist yet (atomic, no
+  // overwrite). Returns true when this call created it.
+  bool CreateFileExclusive(const std::string& path, const std::string& bytes);
+  // Deletes a file; a missing file is not an error. Throws DiaryError on other failures.
+  void RemoveFile(const std::string& path);
+  // Renames, replacing the target. Throws DiaryError on failure.
+  void RenameFile(const std::string& from, const std::string& to);
 
-// The names in a folder, sorted by byte value (cached). Throws DiaryError when the
-// folder cannot be read.
-const std::vector<std::string>& FolderNames(const std::string& folder);
-// The names of a folder that begin with prefix and end with suffix, in sorted order.
-std::vector<std::string> NamesMatching(const std::string& folder, const std::string& prefix,
-                                       const std::string& suffix);
+  // The names in a folder, sorted by byte value (cached). Throws DiaryError when the
+  // folder cannot be read.
+  const std::vector<std::string>& FolderNames(const std::string& folder);
+  // The names of a folder that begin with prefix and end with suffix, in sorted order.
+  std::vector<std::string> NamesMatching(const std::string& folder, const std::string& prefix,
+                                         const std::string& suffix);
+
+  // Forgets every cached listing and file (after taking the write lock: others may
+  // have written before).
+  void Forget();
+
+ private:
+  void NoteCreated(const std::string& path);
+  void NoteRemoved(const std::string& path);
+
+  std::map<std::string, std::optional<std::string>> binaries_;
+  std::map<std::string, std::vector<std::string>> folders_;
+  TextNameCache textNames_;
+};
 
 // A temporary file older than this is a leftover of a killed process; a folder listing
 // removes those it finds.
 inline constexpr std::chrono::minutes StaleTemporaryAge{5};
-
-// Forgets every cached listing and file (tests; a new request).
-void ForgetFileCache();

@@ -14,30 +14,30 @@ bool LeapDaySkip(int32_t year, Position position) {
 // Slot index of day slot 0 of a date in the year layout; -1 for a date outside it.
 int32_t FirstSlotOfDay(const Date& date) { return LayoutSlotIndex(date.Month, date.Day, 0).value_or(-1); }
 
-std::optional<std::string> YearFileOf(const SiteConfig& site, int32_t participantId, int32_t year) {
-  return ReadBinaryFile(YearFilePath(site.DiaryPath, participantId, NumberText(year)));
+std::optional<std::string> YearFileOf(const SiteConfig& site, FileCache& files, int32_t participantId, int32_t year) {
+  return files.ReadBinaryFile(YearFilePath(site.DiaryPath, participantId, NumberText(year)));
 }
 
 }  // namespace
 
-int32_t FindAppointmentId(const SiteConfig& site, int32_t participantId, const std::string& yearText,
+int32_t FindAppointmentId(const SiteConfig& site, FileCache& files, int32_t participantId, const std::string& yearText,
                           int32_t slotIndex) {
-  const auto names = NamesMatching(ParticipantFolder(site.DiaryPath, participantId),
-                                   SlotFilePrefix(yearText, slotIndex), AppointmentSuffix);
+  const auto names = files.NamesMatching(ParticipantFolder(site.DiaryPath, participantId),
+                                         SlotFilePrefix(yearText, slotIndex), AppointmentSuffix);
   if (names.empty()) return -1;
   return EntryIdFromFileName(names.front()).value_or(-1);
 }
 
-void AddNotesAtSlot(const SiteConfig& site, SlotLists& lists, int32_t participantId, int32_t daySlot,
+void AddNotesAtSlot(const SiteConfig& site, FileCache& files, SlotLists& lists, int32_t participantId, int32_t daySlot,
                     int32_t slotIndex, const std::string& yearText) {
-  for (const std::string& name : NamesMatching(ParticipantFolder(site.DiaryPath, participantId),
-                                               SlotFilePrefix(yearText, slotIndex), NoteSuffix)) {
+  for (const std::string& name : files.NamesMatching(ParticipantFolder(site.DiaryPath, participantId),
+                                                     SlotFilePrefix(yearText, slotIndex), NoteSuffix)) {
     if (const auto entryId = EntryIdFromFileName(name))
       AddSlotNode(lists, daySlot, participantId, *entryId, 0, nullptr, EntryKind::TimedNote);
   }
 }
 
-int32_t CountRun(const SiteConfig& site, int32_t participantId, const Date& shown,
+int32_t CountRun(const SiteConfig& site, FileCache& files, int32_t participantId, const Date& shown,
                  std::optional<ExtendedAppointment>& extension, const std::string& buffer, int32_t daySlot,
                  Position position) {
   Date walk = extension ? extension->StartDate : shown;
@@ -45,7 +45,7 @@ int32_t CountRun(const SiteConfig& site, int32_t participantId, const Date& show
   std::optional<std::string> other;
   const std::string* current = &buffer;
   if (extension && walk.Year != shown.Year) {
-    other = YearFileOf(site, participantId, walk.Year);
+    other = YearFileOf(site, files, participantId, walk.Year);
     if (!other) return 0;
     current = &*other;
   }
@@ -65,7 +65,7 @@ int32_t CountRun(const SiteConfig& site, int32_t participantId, const Date& show
     }
     StepPositionForward(position);
     if (position.Byte >= YearFileSize) {
-      other = YearFileOf(site, participantId, walk.Year);
+      other = YearFileOf(site, files, participantId, walk.Year);
       if (!other) break;
       current = &*other;
       position = Position{0, 0};
@@ -75,8 +75,8 @@ int32_t CountRun(const SiteConfig& site, int32_t participantId, const Date& show
   return count;
 }
 
-bool FindRunStart(const SiteConfig& site, int32_t participantId, ExtendedAppointment& extension, std::string& buffer,
-                  Position& position) {
+bool FindRunStart(const SiteConfig& site, FileCache& files, int32_t participantId, ExtendedAppointment& extension,
+                  std::string& buffer, Position& position) {
   for (;;) {
     StepPositionBack(position);
     if (--extension.StartSlot < 0) {
@@ -84,7 +84,7 @@ bool FindRunStart(const SiteConfig& site, int32_t participantId, ExtendedAppoint
       if (!LeapDaySkip(extension.StartDate.Year, position)) StepBack(extension.StartDate, 1);
     }
     if (position.Byte < 0) {
-      const auto previous = YearFileOf(site, participantId, extension.StartDate.Year);
+      const auto previous = YearFileOf(site, files, participantId, extension.StartDate.Year);
       if (!previous) return false;
       buffer = *previous;
       position = Position{YearFileSize - 1, 1};
@@ -96,11 +96,12 @@ bool FindRunStart(const SiteConfig& site, int32_t participantId, ExtendedAppoint
   }
 }
 
-void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const Date& shown, SlotLists& lists) {
+void LoadParticipantDay(const SiteConfig& site, FileCache& files, int32_t participantId, const Date& shown,
+                        SlotLists& lists) {
   const int32_t first = FirstSlotOfDay(shown);
   if (first < 0) return;
   const std::string yearText = YearText(shown);
-  const auto& yearFile = CachedBinaryFile(YearFilePath(site.DiaryPath, participantId, yearText));
+  const auto& yearFile = files.CachedBinaryFile(YearFilePath(site.DiaryPath, participantId, yearText));
   if (!yearFile) return;
   const std::string& buffer = *yearFile;
   for (int32_t j = 0; j < SlotsPerDay; ++j) {
@@ -108,12 +109,12 @@ void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const Dat
     const SlotFlags flags = DecodeSlot(buffer, position);
     if (flags.Start) {
       std::optional<ExtendedAppointment> extension;
-      const int32_t count = CountRun(site, participantId, shown, extension, buffer, j, position);
+      const int32_t count = CountRun(site, files, participantId, shown, extension, buffer, j, position);
       if (extension) {
         extension->StartDate = shown;
         extension->StartSlot = j;
       }
-      const int32_t entryId = FindAppointmentId(site, participantId, yearText, first + j);
+      const int32_t entryId = FindAppointmentId(site, files, participantId, yearText, first + j);
       if (entryId != -1)
         AddSlotNode(lists, j, participantId, entryId, count, extension ? &*extension : nullptr, EntryKind::Appointment);
     } else if (flags.Continues && j == 0) {
@@ -123,34 +124,35 @@ void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const Dat
       start.StartSlot = 0;
       std::string startBuffer = buffer;
       Position startPosition = position;
-      if (FindRunStart(site, participantId, start, startBuffer, startPosition)) {
+      if (FindRunStart(site, files, participantId, start, startBuffer, startPosition)) {
         std::optional<ExtendedAppointment> extension = start;
         const int32_t count =
-            CountRun(site, participantId, shown, extension, startBuffer, start.StartSlot, startPosition);
+            CountRun(site, files, participantId, shown, extension, startBuffer, start.StartSlot, startPosition);
         const int32_t startFirst = FirstSlotOfDay(start.StartDate);
-        const int32_t entryId = FindAppointmentId(site, participantId, YearText(start.StartDate),
-                                                  startFirst + start.StartSlot);
+        const int32_t entryId =
+            FindAppointmentId(site, files, participantId, YearText(start.StartDate), startFirst + start.StartSlot);
         if (entryId != -1) AddSlotNode(lists, 0, participantId, entryId, count, &*extension, EntryKind::Appointment);
       }
     }
-    if (flags.Note) AddNotesAtSlot(site, lists, participantId, j, first + j, yearText);
+    if (flags.Note) AddNotesAtSlot(site, files, lists, participantId, j, first + j, yearText);
   }
 }
 
-void ForEachShownDiary(const SiteConfig& site, const std::string& userIdList, const std::string& groupIdList,
-                       const std::function<void(int32_t participantId)>& visit) {
+void ForEachShownDiary(const SiteConfig& site, FileCache& files, const std::string& userIdList,
+                       const std::string& groupIdList, const std::function<void(int32_t participantId)>& visit) {
   ForEachListId(userIdList, [&](const std::string& item, int32_t id) {
     visit(id);
     // The membership file is named by the item exactly as the list gives it.
-    for (int32_t member : ReadIdFile(MembershipFilePath(site.AdminPath, item)))
+    for (int32_t member : ReadIdFile(files, MembershipFilePath(site.AdminPath, item)))
       if (member != 0) visit(member);  // 0 names nobody
   });
   ForEachListId(groupIdList, [&](const std::string&, int32_t id) { visit(id); });
 }
 
-void LoadDayEntries(const SiteConfig& site, SlotLists& lists, const Date& shown, const std::string& userIdList,
-                    const std::string& groupIdList) {
-  ForEachShownDiary(site, userIdList, groupIdList, [&](int32_t id) { LoadParticipantDay(site, id, shown, lists); });
+void LoadDayEntries(const SiteConfig& site, FileCache& files, SlotLists& lists, const Date& shown,
+                    const std::string& userIdList, const std::string& groupIdList) {
+  ForEachShownDiary(site, files, userIdList, groupIdList,
+                    [&](int32_t id) { LoadParticipantDay(site, files, id, shown, lists); });
 }
 
 std::string ReadAppointmentText(const SiteConfig& site, int32_t participantId, const Date& shown, int32_t daySlot,

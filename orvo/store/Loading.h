@@ -6,33 +6,35 @@
 #include <optional>
 #include <string>
 
+#include "orvo/store/FileOps.h"
 #include "orvo/store/StoreLayout.h"
 #include "orvo/store/EntryLists.h"
 #include "orvo/store/SiteConfig.h"
 
-int32_t FindAppointmentId(const SiteConfig& site, int32_t participantId, const std::string& yearText,
+int32_t FindAppointmentId(const SiteConfig& site, FileCache& files, int32_t participantId, const std::string& yearText,
                           int32_t slotIndex);
-void AddNotesAtSlot(const SiteConfig& site, SlotLists& lists, int32_t participantId, int32_t daySlot,
+void AddNotesAtSlot(const SiteConfig& site, FileCache& files, SlotLists& lists, int32_t participantId, int32_t daySlot,
                     int32_t slotIndex, const std::string& yearText);
 // Walks a run forward from its start slot (daySlot, position in buffer, a year file of the
 // walk's start year) and answers how many of its slots fall on the shown day. Without an
 // extension, one is created when the run leaves its first day (its start date and slot are
 // the caller's to fill); a given extension gets its length counted up.
-int32_t CountRun(const SiteConfig& site, int32_t participantId, const Date& shown,
+int32_t CountRun(const SiteConfig& site, FileCache& files, int32_t participantId, const Date& shown,
                  std::optional<ExtendedAppointment>& extension, const std::string& buffer, int32_t daySlot,
                  Position position);
 // Walks back from a continuation slot to its run's start. buffer, position and
 // extension move; false when a year without a year file is reached first.
-bool FindRunStart(const SiteConfig& site, int32_t participantId, ExtendedAppointment& extension, std::string& buffer,
-                  Position& position);
-void LoadParticipantDay(const SiteConfig& site, int32_t participantId, const Date& shown, SlotLists& lists);
+bool FindRunStart(const SiteConfig& site, FileCache& files, int32_t participantId, ExtendedAppointment& extension,
+                  std::string& buffer, Position& position);
+void LoadParticipantDay(const SiteConfig& site, FileCache& files, int32_t participantId, const Date& shown,
+                        SlotLists& lists);
 // Visits every diary a view of the two lists shows: each listed user followed by the
 // members its membership file names, then each listed group.
-void ForEachShownDiary(const SiteConfig& site, const std::string& userIdList, const std::string& groupIdList,
-                       const std::function<void(int32_t participantId)>& visit);
+void ForEachShownDiary(const SiteConfig& site, FileCache& files, const std::string& userIdList,
+                       const std::string& groupIdList, const std::function<void(int32_t participantId)>& visit);
 // All participants of the lists (users with their membership files, then groups).
-void LoadDayEntries(const SiteConfig& site, SlotLists& lists, const Date& shown, const std::string& userIdList,
-                    const std::string& groupIdList);
+void LoadDayEntries(const SiteConfig& site, FileCache& files, SlotLists& lists, const Date& shown,
+                    const std::string& userIdList, const std::string& groupIdList);
 std::string ReadAppointmentText(const SiteConfig& site, int32_t participantId, const Date& shown, int32_t daySlot,
                                 const ExtendedAppointment* extension, const std::string& entryIdText);
 std::string ReadTimedNoteText(const SiteConfig& site, int32_t participantId, const Date& shown, int32_t daySlot,

@@ -35,19 +35,8 @@ struct Stamp {
   bool operator==(const Stamp&) const = default;
 };
 
-// The names of one year in byte order, each followed by "\n", in one block of text: a
-// folder's thousands of names cost one allocation, and a lookup is a binary search.
-struct YearNameBlock {
-  std::string Block;
-};
-
-// What the request knows of one folder: the years looked up, or all years once listed.
-struct FolderNames {
-  std::map<std::string, YearNameBlock, std::less<>> Years;
-  bool Listed = false;
-};
-
-std::map<std::string, FolderNames, std::less<>> Known;
+using YearNameBlock = TextNameCache::YearNameBlock;
+using FolderNames = TextNameCache::FolderNames;
 
 int64_t Nanoseconds(int64_t seconds, int64_t nanoseconds) { return seconds * 1'000'000'000 + nanoseconds; }
 
@@ -290,11 +279,9 @@ std::string NameIndexPath(const std::string& folder) {
   return path.substr(0, slash) + "/.names/" + path.substr(slash + 1);
 }
 
-namespace {
-
-const YearNameBlock& YearNames(const std::string& folder, const std::string& yearText) {
+const TextNameCache::YearNameBlock& TextNameCache::YearNames(const std::string& folder, const std::string& yearText) {
   const std::string key = FolderKey(folder);
-  FolderNames& known = Known[key];
+  FolderNames& known = known_[key];
   auto found = known.Years.find(yearText);
   if (found == known.Years.end() && !known.Listed) {
     const int64_t before = NowNanoseconds();
@@ -318,10 +305,8 @@ const YearNameBlock& YearNames(const std::string& folder, const std::string& yea
   return found->second;
 }
 
-}  // namespace
-
-std::vector<std::string> TextNamesMatching(const std::string& folder, const std::string& yearText,
-                                           std::string_view prefix, std::string_view suffix) {
+std::vector<std::string> TextNameCache::TextNamesMatching(const std::string& folder, const std::string& yearText,
+                                                          std::string_view prefix, std::string_view suffix) {
   const std::string_view block = YearNames(folder, yearText).Block;
   std::vector<std::string> names;
   for (size_t at = FirstLineNotBefore(block, prefix); at < block.size();) {
@@ -333,16 +318,16 @@ std::vector<std::string> TextNamesMatching(const std::string& folder, const std:
   return names;
 }
 
-std::vector<std::string> TextNamesOfYear(const std::string& folder, const std::string& yearText) {
+std::vector<std::string> TextNameCache::TextNamesOfYear(const std::string& folder, const std::string& yearText) {
   return TextNamesMatching(folder, yearText, yearText + "_", "");
 }
 
-void NoteTextNameCreated(const std::string& path) {
+void TextNameCache::NoteTextNameCreated(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string_view name = std::string_view(path).substr(slash + 1);
   const std::string_view year = YearOfTextName(name);
-  auto folder = Known.find(std::string_view(path).substr(0, slash + 1));
-  if (year.empty() || folder == Known.end()) return;
+  auto folder = known_.find(std::string_view(path).substr(0, slash + 1));
+  if (year.empty() || folder == known_.end()) return;
   auto names = folder->second.Years.find(year);
   if (names == folder->second.Years.end()) {
     // Years not yet looked up are read from the store when they are.
@@ -354,16 +339,14 @@ void NoteTextNameCreated(const std::string& path) {
   if (at == block.size() || LineAt(block, at) != name) block.insert(at, std::string(name) + "\n");
 }
 
-void NoteTextNameRemoved(const std::string& path) {
+void TextNameCache::NoteTextNameRemoved(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string_view name = std::string_view(path).substr(slash + 1);
-  auto folder = Known.find(std::string_view(path).substr(0, slash + 1));
-  if (folder == Known.end()) return;
+  auto folder = known_.find(std::string_view(path).substr(0, slash + 1));
+  if (folder == known_.end()) return;
   auto names = folder->second.Years.find(YearOfTextName(name));
   if (names == folder->second.Years.end()) return;
   std::string& block = names->second.Block;
   const size_t at = FirstLineNotBefore(block, name);
   if (at < block.size() && LineAt(block, at) == name) block.erase(at, name.size() + 1);
 }
-
-void ForgetTextNames() { Known.clear(); }

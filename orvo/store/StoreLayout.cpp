@@ -129,8 +129,8 @@ std::optional<int32_t> EntryIdFromFileName(const std::string& name) {
   return TextToInteger(rest);
 }
 
-std::vector<int32_t> ReadIdFile(const std::string& path) {
-  const auto bytes = ReadBinaryFile(path);
+std::vector<int32_t> ReadIdFile(FileCache& files, const std::string& path) {
+  const auto bytes = files.ReadBinaryFile(path);
   if (!bytes) return {};
   return DecodeIdFile(*bytes);
 }

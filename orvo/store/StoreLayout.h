@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orvo/calendar/TimeGrid.h"
+#include "orvo/store/FileOps.h"
 
 enum class SlotMark { Start, Continuation, Note };
 
@@ -57,4 +58,4 @@ std::string MembershipFilePath(const std::string& adminPath,
 std::optional<int32_t> EntryIdFromFileName(const std::string& name);
 
 // The ids of a membership or participants file; empty when missing.
-std::vector<int32_t> ReadIdFile(const std::string& path);
+std::vector<int32_t> ReadIdFile(FileCache& files, const std::string& path);

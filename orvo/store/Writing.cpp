@@ -18,9 +18,10 @@ struct YearBuffer {
   std::string Bytes;
 };
 
-void WriteYearBuffers(const SiteConfig& site, int32_t participantId, const std::vector<YearBuffer>& buffers) {
+void WriteYearBuffers(const SiteConfig& site, FileCache& files, int32_t participantId,
+                      const std::vector<YearBuffer>& buffers) {
   for (const YearBuffer& buffer : buffers)
-    WriteFileAtomic(YearFilePath(site.DiaryPath, participantId, NumberText(buffer.Year)), buffer.Bytes);
+    files.WriteFileAtomic(YearFilePath(site.DiaryPath, participantId, NumberText(buffer.Year)), buffer.Bytes);
 }
 
 }  // namespace
@@ -33,42 +34,42 @@ std::optional<int32_t> SlotIndexOf(const Date& date, int32_t daySlot) {
   return LayoutSlotIndex(date.Month, date.Day, daySlot);
 }
 
-std::string ReadYearBuffer(const SiteConfig& site, int32_t participantId, int32_t year) {
+std::string ReadYearBuffer(const SiteConfig& site, FileCache& files, int32_t participantId, int32_t year) {
   const std::string path = YearFilePath(site.DiaryPath, participantId, NumberText(year));
-  auto bytes = ReadBinaryFile(path);
+  auto bytes = files.ReadBinaryFile(path);
   if (!bytes) throw DiaryError("Cannot open " + path + ": the year file is missing");
   // A short file is treated as zero beyond its end, so the rewrite has the full size.
   if (bytes->size() != static_cast<size_t>(YearFileSize)) bytes->resize(static_cast<size_t>(YearFileSize), '\0');
   return *bytes;
 }
 
-void EnsureYearFiles(const SiteConfig& site, int32_t participantId, int32_t year) {
-  EnsureYearFile(site, participantId, NumberText(year));
-  EnsureDayFile(site, participantId, NumberText(year));
+void EnsureYearFiles(const SiteConfig& site, FileCache& files, int32_t participantId, int32_t year) {
+  EnsureYearFile(site, files, participantId, NumberText(year));
+  EnsureDayFile(site, files, participantId, NumberText(year));
 }
 
-void EnsureYearFile(const SiteConfig& site, int32_t participantId, const std::string& yearText) {
+void EnsureYearFile(const SiteConfig& site, FileCache& files, int32_t participantId, const std::string& yearText) {
   const std::string path = YearFilePath(site.DiaryPath, participantId, yearText);
   if (FileExists(path)) return;
-  CreateFileExclusive(path, std::string(static_cast<size_t>(YearFileSize), '\0'));
+  files.CreateFileExclusive(path, std::string(static_cast<size_t>(YearFileSize), '\0'));
 }
 
-void EnsureDayFile(const SiteConfig& site, int32_t participantId, const std::string& yearText) {
+void EnsureDayFile(const SiteConfig& site, FileCache& files, int32_t participantId, const std::string& yearText) {
   const std::string path = DayFilePath(site.DiaryPath, participantId, yearText);
   if (FileExists(path)) return;
-  CreateFileExclusive(path, std::string(static_cast<size_t>(DayFileSize), '\0'));
+  files.CreateFileExclusive(path, std::string(static_cast<size_t>(DayFileSize), '\0'));
 }
 
-void WriteAppointment(const SiteConfig& site, int32_t participantId, const EntryPlace& place, int32_t duration,
-                      const std::string& text) {
+void WriteAppointment(const SiteConfig& site, FileCache& files, int32_t participantId, const EntryPlace& place,
+                      int32_t duration, const std::string& text) {
   if (duration <= 0) return;
   const auto slotIndex = LayoutSlotIndex(place.Day.Month, place.Day.Day, place.Slot);
   if (!slotIndex) throw DiaryError("Appointment position out of range");
   int32_t year = place.Day.Year;
-  EnsureYearFiles(site, participantId, year);
+  EnsureYearFiles(site, files, participantId, year);
 
   // Mark the whole run in memory first; a run may go on into the following years.
-  std::vector<YearBuffer> buffers{{year, ReadYearBuffer(site, participantId, year)}};
+  std::vector<YearBuffer> buffers{{year, ReadYearBuffer(site, files, participantId, year)}};
   Position position = PositionOfSlot(*slotIndex);
   SetSlotMark(buffers.back().Bytes, position, SlotMark::Start);
   int32_t counted = 1;
@@ -76,8 +77,8 @@ void WriteAppointment(const SiteConfig& site, int32_t participantId, const Entry
     StepPositionForward(position);
     if (position.Byte >= YearFileSize) {
       ++year;
-      EnsureYearFiles(site, participantId, year);
-      buffers.push_back({year, ReadYearBuffer(site, participantId, year)});
+      EnsureYearFiles(site, files, participantId, year);
+      buffers.push_back({year, ReadYearBuffer(site, files, participantId, year)});
       position = Position{0, 0};
     }
     SetSlotMark(buffers.back().Bytes, position, SlotMark::Continuation);
@@ -85,10 +86,10 @@ void WriteAppointment(const SiteConfig& site, int32_t participantId, const Entry
   }
 
   // The text file before the marks: an interruption leaves at most an orphan text.
-  WriteFileAtomic(ParticipantFolder(site.DiaryPath, participantId) +
-                      AppointmentFileName(NumberText(place.Day.Year), *slotIndex, place.EntryIdText),
-                  text);
-  WriteYearBuffers(site, participantId, buffers);
+  files.WriteFileAtomic(ParticipantFolder(site.DiaryPath, participantId) +
+                            AppointmentFileName(NumberText(place.Day.Year), *slotIndex, place.EntryIdText),
+                        text);
+  WriteYearBuffers(site, files, participantId, buffers);
 }
 
 std::optional<std::string> AppointmentPath(const SiteConfig& site, int32_t participantId, const EntryPlace& place) {
@@ -105,11 +106,11 @@ std::optional<std::string> TimedNotePath(const SiteConfig& site, int32_t partici
          TimedNoteFileName(NumberText(place.Day.Year), *slotIndex, place.EntryIdText);
 }
 
-bool HoldsCopyOf(const SiteConfig& site, int32_t participantId, const std::string& entryIdText) {
+bool HoldsCopyOf(const SiteConfig& site, FileCache& files, int32_t participantId, const std::string& entryIdText) {
   const std::string folder = ParticipantFolder(site.DiaryPath, participantId);
   if (!FolderExists(folder)) return false;
   const std::string ending = "_" + entryIdText;
-  for (const std::string& name : FolderNames(folder)) {
+  for (const std::string& name : files.FolderNames(folder)) {
     for (const std::string& suffix : {std::string(AppointmentSuffix), std::string(NoteSuffix)}) {
       const std::string tail = ending + suffix;
       if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) return true;
@@ -118,13 +119,14 @@ bool HoldsCopyOf(const SiteConfig& site, int32_t participantId, const std::strin
   return false;
 }
 
-void DropParticipantWithoutCopy(const SiteConfig& site, const std::string& entryIdText, int32_t participantId, bool keepEmpty) {
+void DropParticipantWithoutCopy(const SiteConfig& site, FileCache& files, const std::string& entryIdText,
+                                int32_t participantId, bool keepEmpty) {
   // A request naming the wrong slot or kind removes nothing; the entry must stay findable.
-  if (HoldsCopyOf(site, participantId, entryIdText)) return;
-  DropParticipant(site, entryIdText, participantId, keepEmpty);
+  if (HoldsCopyOf(site, files, participantId, entryIdText)) return;
+  DropParticipant(site, files, entryIdText, participantId, keepEmpty);
 }
 
-void RemoveAppointment(const SiteConfig& site, int32_t participantId, const EntryPlace& place) {
+void RemoveAppointment(const SiteConfig& site, FileCache& files, int32_t participantId, const EntryPlace& place) {
   const auto slotIndex = LayoutSlotIndex(place.Day.Month, place.Day.Day, place.Slot);
   if (!slotIndex) return;  // no stored copy can lie there
   const int32_t oldYear = place.Day.Year;
@@ -138,7 +140,7 @@ void RemoveAppointment(const SiteConfig& site, int32_t participantId, const Entr
     Position position = PositionOfSlot(*slotIndex);
     bool first = true;
     for (int32_t year = oldYear;; ++year) {
-      const auto bytes = ReadBinaryFile(YearFilePath(site.DiaryPath, participantId, NumberText(year)));
+      const auto bytes = files.ReadBinaryFile(YearFilePath(site.DiaryPath, participantId, NumberText(year)));
       if (!bytes) break;
       YearBuffer buffer{year, *bytes};
       buffer.Bytes.resize(static_cast<size_t>(YearFileSize), '\0');
@@ -150,72 +152,73 @@ void RemoveAppointment(const SiteConfig& site, int32_t participantId, const Entr
       position = Position{0, 0};
     }
     // The marks before the text file: a crash never leaves a mark without its text.
-    WriteYearBuffers(site, participantId, buffers);
-    RemoveFile(textPath);
+    WriteYearBuffers(site, files, participantId, buffers);
+    files.RemoveFile(textPath);
   }
-  DropParticipantWithoutCopy(site, oldIdText, participantId, false);
+  DropParticipantWithoutCopy(site, files, oldIdText, participantId, false);
 }
 
-void WriteTimedNote(const SiteConfig& site, int32_t participantId, const EntryPlace& place, const std::string& text) {
+void WriteTimedNote(const SiteConfig& site, FileCache& files, int32_t participantId, const EntryPlace& place,
+                    const std::string& text) {
   const auto path = TimedNotePath(site, participantId, place);
   if (!path) throw DiaryError("Timed note position out of range");
   const int32_t year = place.Day.Year;
-  EnsureYearFiles(site, participantId, year);
-  WriteFileAtomic(*path, text);
+  EnsureYearFiles(site, files, participantId, year);
+  files.WriteFileAtomic(*path, text);
   const int32_t slotIndex = *LayoutSlotIndex(place.Day.Month, place.Day.Day, place.Slot);
-  std::string buffer = ReadYearBuffer(site, participantId, year);
+  std::string buffer = ReadYearBuffer(site, files, participantId, year);
   const Position position = PositionOfSlot(slotIndex);
   if (DecodeSlot(buffer, position).Note) return;
   SetSlotMark(buffer, position, SlotMark::Note);
-  WriteFileAtomic(YearFilePath(site.DiaryPath, participantId, NumberText(year)), buffer);
+  files.WriteFileAtomic(YearFilePath(site.DiaryPath, participantId, NumberText(year)), buffer);
 }
 
 namespace {
 
 // The participant's timed note of the entry at the slot, with its mark unless another
 // note shares the slot, and the participant's place in the participants file.
-void RemoveTimedNoteAt(const SiteConfig& site, int32_t participantId, const std::string& yearText, int32_t slotIndex,
-                       const std::string& idText) {
+void RemoveTimedNoteAt(const SiteConfig& site, FileCache& files, int32_t participantId, const std::string& yearText,
+                       int32_t slotIndex, const std::string& idText) {
   const std::string folder = ParticipantFolder(site.DiaryPath, participantId);
   const std::string name = TimedNoteFileName(yearText, slotIndex, idText);
   if (!FileExists(folder + name)) return;
 
   bool othersRemain = false;
-  for (const std::string& other : NamesMatching(folder, SlotFilePrefix(yearText, slotIndex), NoteSuffix)) {
+  for (const std::string& other : files.NamesMatching(folder, SlotFilePrefix(yearText, slotIndex), NoteSuffix)) {
     if (other != name) othersRemain = true;
   }
   if (!othersRemain) {
     const std::string yearPath = YearFilePath(site.DiaryPath, participantId, yearText);
-    if (auto bytes = ReadBinaryFile(yearPath)) {
+    if (auto bytes = files.ReadBinaryFile(yearPath)) {
       const Position position = PositionOfSlot(slotIndex);
       if (DecodeSlot(*bytes, position).Note) {
         ClearSlotMark(*bytes, position, SlotMark::Note);
-        WriteFileAtomic(yearPath, *bytes);
+        files.WriteFileAtomic(yearPath, *bytes);
       }
     }
   }
-  RemoveFile(folder + name);
-  DropParticipantWithoutCopy(site, idText, participantId, false);
+  files.RemoveFile(folder + name);
+  DropParticipantWithoutCopy(site, files, idText, participantId, false);
 }
 
 }  // namespace
 
-void RemoveTimedNote(const SiteConfig& site, int32_t participantId, const EntryPlace& place) {
+void RemoveTimedNote(const SiteConfig& site, FileCache& files, int32_t participantId, const EntryPlace& place) {
   const auto slotIndex = LayoutSlotIndex(place.Day.Month, place.Day.Day, place.Slot);
   if (!slotIndex) return;
-  RemoveTimedNoteAt(site, participantId, NumberText(place.Day.Year), *slotIndex, place.EntryIdText);
+  RemoveTimedNoteAt(site, files, participantId, NumberText(place.Day.Year), *slotIndex, place.EntryIdText);
 }
 
-void RemoveNotesOfEntries(const SiteConfig& site, int32_t first, int32_t last) {
+void RemoveNotesOfEntries(const SiteConfig& site, FileCache& files, int32_t first, int32_t last) {
   for (int32_t id = first; id <= last; ++id) {
     const std::string idText = NumberText(id);
     const std::string ending = "_" + idText + NoteSuffix;
-    for (int32_t participant : ReadIdFile(ParticipantsFilePath(site.DiaryPath, idText))) {
+    for (int32_t participant : ReadIdFile(files, ParticipantsFilePath(site.DiaryPath, idText))) {
       const std::string folder = ParticipantFolder(site.DiaryPath, participant);
       if (!FolderExists(folder)) continue;
       // Timed notes are named year_slot_id.note; day notes year_day_index_id.note stay.
       std::vector<std::pair<std::string, int32_t>> notes;
-      for (const std::string& name : FolderNames(folder)) {
+      for (const std::string& name : files.FolderNames(folder)) {
         if (!name.ends_with(ending)) continue;
         // The first "_" ends the year; the ending's own "_" comes after it in a timed note's name.
         const size_t underscore = name.find('_');
@@ -223,7 +226,8 @@ void RemoveNotesOfEntries(const SiteConfig& site, int32_t first, int32_t last) {
         const auto slotIndex = TextToInteger(name.substr(underscore + 1, name.size() - ending.size() - underscore - 1));
         if (slotIndex) notes.push_back({name.substr(0, underscore), *slotIndex});
       }
-      for (const auto& [yearText, slotIndex] : notes) RemoveTimedNoteAt(site, participant, yearText, slotIndex, idText);
+      for (const auto& [yearText, slotIndex] : notes)
+        RemoveTimedNoteAt(site, files, participant, yearText, slotIndex, idText);
     }
   }
 }
@@ -243,9 +247,10 @@ bool ClearRun(std::string& buffer, Position position, bool clearStart) {
   }
 }
 
-void DropParticipant(const SiteConfig& site, const std::string& entryIdText, int32_t participantId, bool keepEmpty) {
+void DropParticipant(const SiteConfig& site, FileCache& files, const std::string& entryIdText, int32_t participantId,
+                     bool keepEmpty) {
   const std::string path = ParticipantsFilePath(site.DiaryPath, entryIdText);
-  const auto bytes = ReadBinaryFile(path);
+  const auto bytes = files.ReadBinaryFile(path);
   if (!bytes) return;
   std::vector<int32_t> remaining;
   for (int32_t id : DecodeIdFile(*bytes)) {
@@ -253,11 +258,11 @@ void DropParticipant(const SiteConfig& site, const std::string& entryIdText, int
   }
   const std::string temporary = ParticipantsTempPath(site.DiaryPath, entryIdText);
   if (remaining.empty() && !keepEmpty) {
-    RemoveFile(path);
-    RemoveFile(temporary);
+    files.RemoveFile(path);
+    files.RemoveFile(temporary);
     return;
   }
   // The temporary file is moved over the participants file in one step.
-  WriteFileAtomic(temporary, EncodeIdFile(remaining));
-  RenameFile(temporary, path);
+  files.WriteFileAtomic(temporary, EncodeIdFile(remaining));
+  files.RenameFile(temporary, path);
 }

@@ -1,6 +1,7 @@
 // Writing and removing appointments and timed notes for one participant.
 #pragma once
 
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 
 #include <cstdint>
@@ -18,25 +19,28 @@ struct EntryPlace {
   std::string EntryIdText;
 };
 
-void EnsureYearFile(const SiteConfig& site, int32_t participantId, const std::string& yearText);
-void EnsureDayFile(const SiteConfig& site, int32_t participantId, const std::string& yearText);
+void EnsureYearFile(const SiteConfig& site, FileCache& files, int32_t participantId, const std::string& yearText);
+void EnsureDayFile(const SiteConfig& site, FileCache& files, int32_t participantId, const std::string& yearText);
 // An appointment of duration slots (none for 0) with its text and its run of marks.
-void WriteAppointment(const SiteConfig& site, int32_t participantId, const EntryPlace& place, int32_t duration,
-                      const std::string& text);
+void WriteAppointment(const SiteConfig& site, FileCache& files, int32_t participantId, const EntryPlace& place,
+                      int32_t duration, const std::string& text);
 // The appointment at place with its marks, when its text file is there, and the
 // participant's place in its participants file unless another copy remains.
-void RemoveAppointment(const SiteConfig& site, int32_t participantId, const EntryPlace& place);
-void WriteTimedNote(const SiteConfig& site, int32_t participantId, const EntryPlace& place, const std::string& text);
-void RemoveTimedNote(const SiteConfig& site, int32_t participantId, const EntryPlace& place);
+void RemoveAppointment(const SiteConfig& site, FileCache& files, int32_t participantId, const EntryPlace& place);
+void WriteTimedNote(const SiteConfig& site, FileCache& files, int32_t participantId, const EntryPlace& place,
+                    const std::string& text);
+void RemoveTimedNote(const SiteConfig& site, FileCache& files, int32_t participantId, const EntryPlace& place);
 // Every participant's timed notes of the entries first..last (the notes a clashing
 // appointment was stored as), with their marks and participants files.
-void RemoveNotesOfEntries(const SiteConfig& site, int32_t first, int32_t last);
+void RemoveNotesOfEntries(const SiteConfig& site, FileCache& files, int32_t first, int32_t last);
 bool ClearRun(std::string& buffer, Position position, bool clearStart);
-void DropParticipant(const SiteConfig& site, const std::string& entryIdText, int32_t participantId, bool keepEmpty);
+void DropParticipant(const SiteConfig& site, FileCache& files, const std::string& entryIdText, int32_t participantId,
+                     bool keepEmpty);
 // True when the participant's folder holds a copy (appointment or note) of the entry.
-bool HoldsCopyOf(const SiteConfig& site, int32_t participantId, const std::string& entryIdText);
+bool HoldsCopyOf(const SiteConfig& site, FileCache& files, int32_t participantId, const std::string& entryIdText);
 // DropParticipant, unless a copy of the entry remains in the participant's folder.
-void DropParticipantWithoutCopy(const SiteConfig& site, const std::string& entryIdText, int32_t participantId, bool keepEmpty);
+void DropParticipantWithoutCopy(const SiteConfig& site, FileCache& files, const std::string& entryIdText,
+                                int32_t participantId, bool keepEmpty);
 // The text file of the participant's copy at place; nullopt when place addresses no slot.
 std::optional<std::string> AppointmentPath(const SiteConfig& site, int32_t participantId, const EntryPlace& place);
 std::optional<std::string> TimedNotePath(const SiteConfig& site, int32_t participantId, const EntryPlace& place);
@@ -47,6 +51,6 @@ bool IsLeapDaySkip(int32_t year, Position position);
 // Slot index of a day slot on a date in the 366-day layout; nullopt when out of range.
 std::optional<int32_t> SlotIndexOf(const Date& date, int32_t daySlot);
 // The participant's year file, YearFileSize bytes; throws DiaryError when it is missing.
-std::string ReadYearBuffer(const SiteConfig& site, int32_t participantId, int32_t year);
+std::string ReadYearBuffer(const SiteConfig& site, FileCache& files, int32_t participantId, int32_t year);
 // EnsureYearFile and EnsureDayFile together, for a year number.
-void EnsureYearFiles(const SiteConfig& site, int32_t participantId, int32_t year);
+void EnsureYearFiles(const SiteConfig& site, FileCache& files, int32_t participantId, int32_t year);

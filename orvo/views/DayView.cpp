@@ -22,7 +22,8 @@ bool TableHolds(const EntryTable& table, int32_t entryId) {
 
 }  // namespace
 
-EntryTable SlotEntries(const SiteConfig& site, const SlotList& list, const Date& shown, int32_t slot) {
+EntryTable SlotEntries(const SiteConfig& site, FileCache& files, const SlotList& list, const Date& shown,
+                       int32_t slot) {
   EntryTable table;
   for (const SlotEntry& node : list) {
     // An entry that several shown diaries share is listed once; its text is the same.
@@ -35,19 +36,20 @@ EntryTable SlotEntries(const SiteConfig& site, const SlotList& list, const Date&
     candidate.Duration = node.Duration;
     candidate.Extension = node.Extension;
     candidate.Text = EntryText(site, node, shown, slot);
-    AddEntry(site, table, candidate);
+    AddEntry(site, files, table, candidate);
   }
   if (!table.empty()) SortEntries(table, 0, static_cast<int>(table.size()) - 1);
   return table;
 }
 
-DayModel LoadDay(const SiteConfig& site, const Date& date, const SlotLists& slots, const DayItemList& dayNotes) {
+DayModel LoadDay(const SiteConfig& site, FileCache& files, const Date& date, const SlotLists& slots,
+                 const DayItemList& dayNotes) {
   DayModel day;
   day.Date = date;
-  day.DayNotes = DayNoteEntries(site, dayNotes, date);
+  day.DayNotes = DayNoteEntries(site, files, dayNotes, date);
   for (int32_t slot = 0; slot < static_cast<int32_t>(slots.size()); ++slot) {
     const SlotList& list = slots[static_cast<size_t>(slot)];
-    if (!list.empty()) day.Times.push_back({slot, SlotEntries(site, list, date, slot)});
+    if (!list.empty()) day.Times.push_back({slot, SlotEntries(site, files, list, date, slot)});
   }
   return day;
 }
@@ -58,10 +60,10 @@ Date WeekDay(const Date& firstDay, int index) {
   return day;
 }
 
-WeekModel LoadWeek(const SiteConfig& site, const Date& firstDay, const std::array<SlotLists, 7>& slots,
-                   const std::array<DayItemList, 7>& dayNotes) {
+WeekModel LoadWeek(const SiteConfig& site, FileCache& files, const Date& firstDay,
+                   const std::array<SlotLists, 7>& slots, const std::array<DayItemList, 7>& dayNotes) {
   WeekModel week;
   for (size_t index = 0; index < week.Days.size(); ++index)
-    week.Days[index] = LoadDay(site, WeekDay(firstDay, static_cast<int>(index)), slots[index], dayNotes[index]);
+    week.Days[index] = LoadDay(site, files, WeekDay(firstDay, static_cast<int>(index)), slots[index], dayNotes[index]);
   return week;
 }

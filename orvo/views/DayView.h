@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/calendar/Dates.h"
 #include "orvo/store/EntryLists.h"
@@ -29,10 +30,11 @@ struct WeekModel {
 
 // The distinct entries of one quarter hour of a shown day, with their participants and
 // texts, in the order of the time list.
-EntryTable SlotEntries(const SiteConfig& site, const SlotList& list, const Date& shown, int32_t slot);
+EntryTable SlotEntries(const SiteConfig& site, FileCache& files, const SlotList& list, const Date& shown, int32_t slot);
 // A day from its loaded slot lists and day notes.
-DayModel LoadDay(const SiteConfig& site, const Date& date, const SlotLists& slots, const DayItemList& dayNotes);
+DayModel LoadDay(const SiteConfig& site, FileCache& files, const Date& date, const SlotLists& slots,
+                 const DayItemList& dayNotes);
 // Day index 0..6 of the week that begins on firstDay (7: the Monday after).
 Date WeekDay(const Date& firstDay, int index);
-WeekModel LoadWeek(const SiteConfig& site, const Date& firstDay, const std::array<SlotLists, 7>& slots,
-                   const std::array<DayItemList, 7>& dayNotes);
+WeekModel LoadWeek(const SiteConfig& site, FileCache& files, const Date& firstDay,
+                   const std::array<SlotLists, 7>& slots, const std::array<DayItemList, 7>& dayNotes);

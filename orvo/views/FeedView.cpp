@@ -87,17 +87,16 @@ Quarter QuarterOf(sys_days day, int32_t daySlot) {
   return static_cast<Quarter>(day.time_since_epoch().count()) * SlotsPerDay + daySlot;
 }
 
-
-std::optional<std::string> YearBuffer(const SiteConfig& site, int32_t owner, int32_t year) {
-  auto bytes = ReadBinaryFile(YearFilePath(site.DiaryPath, owner, NumberText(year)));
+std::optional<std::string> YearBuffer(const SiteConfig& site, FileCache& files, int32_t owner, int32_t year) {
+  auto bytes = files.ReadBinaryFile(YearFilePath(site.DiaryPath, owner, NumberText(year)));
   if (bytes && bytes->size() != static_cast<size_t>(YearFileSize)) return std::nullopt;
   return bytes;
 }
 
 // The counted length of the run that starts at the slot, following it into later
 // year files; 0 when no start mark stands there (a text without its mark).
-int32_t RunLength(const SiteConfig& site, int32_t owner, int32_t year, int32_t slotIndex) {
-  auto buffer = YearBuffer(site, owner, year);
+int32_t RunLength(const SiteConfig& site, FileCache& files, int32_t owner, int32_t year, int32_t slotIndex) {
+  auto buffer = YearBuffer(site, files, owner, year);
   Position position = PositionOfSlot(slotIndex);
   if (!buffer || !DecodeSlot(*buffer, position).Start) return 0;
   int32_t length = 0;
@@ -106,7 +105,7 @@ int32_t RunLength(const SiteConfig& site, int32_t owner, int32_t year, int32_t s
     if (!skipped) ++length;
     StepPositionForward(position);
     if (position.Byte >= YearFileSize) {
-      buffer = YearBuffer(site, owner, ++year);
+      buffer = YearBuffer(site, files, owner, ++year);
       if (!buffer) return length;
       position = Position{0, 0};
     }
@@ -114,14 +113,14 @@ int32_t RunLength(const SiteConfig& site, int32_t owner, int32_t year, int32_t s
   }
 }
 
-bool NoteMarked(const SiteConfig& site, int32_t owner, int32_t year, int32_t slotIndex) {
-  const auto buffer = YearBuffer(site, owner, year);
+bool NoteMarked(const SiteConfig& site, FileCache& files, int32_t owner, int32_t year, int32_t slotIndex) {
+  const auto buffer = YearBuffer(site, files, owner, year);
   return buffer && DecodeSlot(*buffer, PositionOfSlot(slotIndex)).Note;
 }
 
 // The entry a stored name stands for, when its marks agree with it.
-std::optional<FeedEntry> EntryOf(const SiteConfig& site, int32_t owner, const std::string& name,
-                                  const StoredName& stored) {
+std::optional<FeedEntry> EntryOf(const SiteConfig& site, FileCache& files, int32_t owner, const std::string& name,
+                                 const StoredName& stored) {
   FeedEntry entry;
   entry.Kind = stored.Kind;
   entry.EntryId = stored.EntryId;
@@ -137,11 +136,11 @@ std::optional<FeedEntry> EntryOf(const SiteConfig& site, int32_t owner, const st
   }
   entry.Start = QuarterOf(*day, stored.Index % SlotsPerDay);
   if (stored.Kind == FeedKind::TimedNote) {
-    if (!NoteMarked(site, owner, stored.Year, stored.Index)) return std::nullopt;
+    if (!NoteMarked(site, files, owner, stored.Year, stored.Index)) return std::nullopt;
     entry.End = entry.Start;
     return entry;
   }
-  const int32_t length = RunLength(site, owner, stored.Year, stored.Index);
+  const int32_t length = RunLength(site, files, owner, stored.Year, stored.Index);
   if (length == 0) return std::nullopt;
   entry.End = entry.Start + length;
   return entry;
@@ -166,25 +165,25 @@ struct FeedScope {
 };
 
 // Every entry the shown diaries hold in the scope, once each, keyed by entry id.
-std::map<int32_t, FeedEntry> CollectEntries(const SiteConfig& site, const FeedQuery& feed,
-                                             const FeedScope& scope) {
+std::map<int32_t, FeedEntry> CollectEntries(const SiteConfig& site, FileCache& files, const FeedQuery& feed,
+                                            const FeedScope& scope) {
   std::map<int32_t, FeedEntry> entries;
-  ForEachShownDiary(site, feed.UserIdList, feed.GroupIdList, [&](int32_t owner) {
+  ForEachShownDiary(site, files, feed.UserIdList, feed.GroupIdList, [&](int32_t owner) {
     if (!FolderExists(ParticipantFolder(site.DiaryPath, owner))) return;
-    for (const std::string& name : FolderNames(ParticipantFolder(site.DiaryPath, owner))) {
+    for (const std::string& name : files.FolderNames(ParticipantFolder(site.DiaryPath, owner))) {
       const auto stored = ParseStoredName(name);
       if (!stored || !scope.MayHold(*stored) || entries.count(stored->EntryId) != 0) continue;
-      const auto entry = EntryOf(site, owner, name, *stored);
+      const auto entry = EntryOf(site, files, owner, name, *stored);
       if (entry && scope.Holds(*entry)) entries.emplace(entry->EntryId, *entry);
     }
   });
   return entries;
 }
 
-std::string JoinedNames(const SiteConfig& site, const std::vector<int32_t>& ids) {
+std::string JoinedNames(const SiteConfig& site, FileCache& files, const std::vector<int32_t>& ids) {
   std::string names;
   for (int32_t id : ids) {
-    const std::string name = ParticipantName(site, id);
+    const std::string name = ParticipantName(site, files, id);
     if (name.empty()) continue;
     if (!names.empty()) names += ", ";
     names += name;
@@ -210,16 +209,17 @@ std::string EntryText(const std::string& path) {
   return text;
 }
 
-FeedItem ItemOf(const SiteConfig& site, const FeedEntry& entry) {
+FeedItem ItemOf(const SiteConfig& site, FileCache& files, const FeedEntry& entry) {
   FeedItem item;
   item.Kind = entry.Kind;
   item.EntryId = entry.EntryId;
   item.Start = entry.Start;
   item.End = entry.End;
   item.Text = EntryText(entry.TextPath);
-  std::vector<int32_t> participants = ReadIdFile(ParticipantsFilePath(site.DiaryPath, NumberText(entry.EntryId)));
+  std::vector<int32_t> participants =
+      ReadIdFile(files, ParticipantsFilePath(site.DiaryPath, NumberText(entry.EntryId)));
   if (participants.empty()) participants.push_back(entry.Owner);
-  item.Participants = JoinedNames(site, participants);
+  item.Participants = JoinedNames(site, files, participants);
   return item;
 }
 
@@ -233,14 +233,14 @@ LocalTime LocalTimeOf(Quarter quarter) {
           static_cast<int32_t>(static_cast<unsigned>(date.day())), slot / SlotsPerHour, slot % SlotsPerHour * MinutesPerSlot};
 }
 
-FeedModel LoadFeed(const SiteConfig& site, const FeedQuery& feed, int32_t todayYear, int32_t todayMonth,
-                   int32_t todayDay) {
+FeedModel LoadFeed(const SiteConfig& site, FileCache& files, const FeedQuery& feed, int32_t todayYear,
+                   int32_t todayMonth, int32_t todayDay) {
   const Quarter today = QuarterOf(sys_days(std::chrono::year(todayYear) / todayMonth / todayDay), 0);
   FeedScope scope;
   scope.First = today - static_cast<Quarter>(feed.DaysBack) * SlotsPerDay;
   scope.End = today + (static_cast<Quarter>(feed.DaysAhead) + 1) * SlotsPerDay;
   scope.EntryId = feed.EntryId;
-  const std::map<int32_t, FeedEntry> entries = CollectEntries(site, feed, scope);
+  const std::map<int32_t, FeedEntry> entries = CollectEntries(site, files, feed, scope);
 
   std::vector<const FeedEntry*> ordered;
   for (const auto& [id, entry] : entries) ordered.push_back(&entry);
@@ -253,8 +253,8 @@ FeedModel LoadFeed(const SiteConfig& site, const FeedQuery& feed, int32_t todayY
   model.Last = feed.EntryId >= 0 ? today : scope.End;
   for (const FeedEntry* entry : ordered) {
     model.First = std::min(model.First, entry->Start), model.Last = std::max(model.Last, entry->End);
-    model.Items.push_back(ItemOf(site, *entry));
+    model.Items.push_back(ItemOf(site, files, *entry));
   }
-  model.ShownNames = JoinedNames(site, ListedIds(feed.UserIdList, feed.GroupIdList));
+  model.ShownNames = JoinedNames(site, files, ListedIds(feed.UserIdList, feed.GroupIdList));
   return model;
 }

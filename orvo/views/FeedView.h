@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 
 inline constexpr int32_t FeedDaysBackDefault = 31;
@@ -51,5 +52,5 @@ struct FeedModel {
 };
 
 // Today is the first day of the range before days back.
-FeedModel LoadFeed(const SiteConfig& site, const FeedQuery& feed, int32_t todayYear, int32_t todayMonth,
-                   int32_t todayDay);
+FeedModel LoadFeed(const SiteConfig& site, FileCache& files, const FeedQuery& feed, int32_t todayYear,
+                   int32_t todayMonth, int32_t todayDay);

@@ -28,22 +28,22 @@ size_t DistinctEntries(const SlotList& list) {
   return ids.size();
 }
 
-CellEntries LoadCellEntries(const SiteConfig& site, const Date& day, const MonthModel& month) {
+CellEntries LoadCellEntries(const SiteConfig& site, FileCache& files, const Date& day, const MonthModel& month) {
   SlotLists slots;
   ClearSlotLists(slots);
-  LoadDayEntries(site, slots, day, month.UserIdList, month.GroupIdList);
+  LoadDayEntries(site, files, slots, day, month.UserIdList, month.GroupIdList);
   DayItemList notes;
   ClearDayList(notes);
-  LoadDayNotes(site, notes, day, month.UserIdList, month.GroupIdList);
+  LoadDayNotes(site, files, notes, day, month.UserIdList, month.GroupIdList);
 
   CellEntries cell;
-  TakeEntries(cell, DayNoteEntries(site, notes, day));
+  TakeEntries(cell, DayNoteEntries(site, files, notes, day));
   for (int32_t slot = 0; slot < static_cast<int32_t>(slots.size()); ++slot) {
     const SlotList& list = slots[static_cast<size_t>(slot)];
     if (list.empty()) continue;
     // Texts and participants are read only for the entries the cell shows.
     if (cell.Shown.size() < EntriesPerCell) {
-      TakeEntries(cell, SlotEntries(site, list, day, slot));
+      TakeEntries(cell, SlotEntries(site, files, list, day, slot));
     } else {
       cell.More += DistinctEntries(list);
     }
@@ -71,10 +71,11 @@ MonthModel BuildMonth(const SentDate& date, int32_t firstWeekday, int32_t endCel
   return month;
 }
 
-std::vector<CellEntries> LoadMonthEntries(const SiteConfig& site, const MonthModel& month) {
+std::vector<CellEntries> LoadMonthEntries(const SiteConfig& site, FileCache& files, const MonthModel& month) {
   const Date& first = month.Date.Value;
   const int32_t days = MonthLength(first.Year, first.Month);
   std::vector<CellEntries> entries;
-  for (int32_t day = 1; day <= days; ++day) entries.push_back(LoadCellEntries(site, {first.Year, first.Month, day}, month));
+  for (int32_t day = 1; day <= days; ++day)
+    entries.push_back(LoadCellEntries(site, files, {first.Year, first.Month, day}, month));
   return entries;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/calendar/Dates.h"
 #include "orvo/store/EntryLists.h"
@@ -41,4 +42,4 @@ struct MonthModel {
 MonthModel BuildMonth(const SentDate& date, int32_t firstWeekday, int32_t endCell, const std::string& userIdList,
                       const std::string& groupIdList, const Date& today);
 // By day of the month - 1.
-std::vector<CellEntries> LoadMonthEntries(const SiteConfig& site, const MonthModel& month);
+std::vector<CellEntries> LoadMonthEntries(const SiteConfig& site, FileCache& files, const MonthModel& month);

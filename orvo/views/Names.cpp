@@ -9,7 +9,7 @@ std::string PersonName(const std::string& storedName) {
   return name;
 }
 
-std::string ParticipantName(const SiteConfig& site, int32_t participantId) {
-  if (participantId <= 0) return GetGroupName(site, participantId);
-  return PersonName(GetUserName(site, participantId));
+std::string ParticipantName(const SiteConfig& site, FileCache& files, int32_t participantId) {
+  if (participantId <= 0) return GetGroupName(site, files, participantId);
+  return PersonName(GetUserName(site, files, participantId));
 }

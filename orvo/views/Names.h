@@ -3,6 +3,7 @@
 // ("Berg, Anna") and always shown first names first ("Anna Berg"); groups as stored.
 #pragma once
 
+#include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 
 #include <cstdint>
@@ -13,4 +14,4 @@
 // The shown form of a user's stored name (not yet page text).
 std::string PersonName(const std::string& storedName);
 // A participant's shown name: a user (id > 0) by PersonName, a group as stored.
-std::string ParticipantName(const SiteConfig& site, int32_t participantId);
+std::string ParticipantName(const SiteConfig& site, FileCache& files, int32_t participantId);

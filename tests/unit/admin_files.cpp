@@ -41,7 +41,6 @@ std::string Slurp(const std::string& path) {
 SiteConfig UseAdminFolder(const std::string& admin) {
   SiteConfig site;
   site.AdminPath = admin;
-  ForgetFileCache();
   return site;
 }
 
@@ -222,14 +221,16 @@ TEST(AdminStore, OrvoReadsWhatTheToolWrites) {
   store.SaveUsers(users);
   store.SaveGroups({Group(1, "Sales"), Group(2, "Board", true)});
   const SiteConfig site = UseAdminFolder(folder.Path);
+  FileCache files;
 
-  EXPECT_EQ(FindUserByLogon(site, "BO"), 2);
-  EXPECT_EQ(FindUserByLogon(site, "zoe"), 1);
-  EXPECT_EQ(FindUserByLogon(site, "hal"), 0);
-  EXPECT_EQ(GetUserName(site, 2), "adams, Bo");
-  EXPECT_EQ(GetGroupName(site, static_cast<int32_t>(0xF0000002u)), "Board");
+  EXPECT_EQ(FindUserByLogon(site, files, "BO"), 2);
+  EXPECT_EQ(FindUserByLogon(site, files, "zoe"), 1);
+  EXPECT_EQ(FindUserByLogon(site, files, "hal"), 0);
+  EXPECT_EQ(GetUserName(site, files, 2), "adams, Bo");
+  EXPECT_EQ(GetGroupName(site, files, static_cast<int32_t>(0xF0000002u)), "Board");
 
-  EXPECT_EQ(BuildUserOptions(site, ListSelection{}), "<OPTION VALUE = \"2\">Bo adams (S)<OPTION VALUE = \"1\">Zoe Young");
-  EXPECT_EQ(BuildGroupOptions(site, ListSelection{}), "<OPTION VALUE = \"-268435454\">Board (S)<OPTION VALUE = \"-268435455\">Sales");
-  UseAdminFolder("");
+  EXPECT_EQ(BuildUserOptions(site, files, ListSelection{}),
+            "<OPTION VALUE = \"2\">Bo adams (S)<OPTION VALUE = \"1\">Zoe Young");
+  EXPECT_EQ(BuildGroupOptions(site, files, ListSelection{}),
+            "<OPTION VALUE = \"-268435454\">Board (S)<OPTION VALUE = \"-268435455\">Sales");
 }

@@ -19,6 +19,7 @@ class FormsPages : public ::testing::Test {
  protected:
   AdminSite site;
   SiteConfig config;
+  FileCache files;
   const Viewer viewer{"1", 1, "Ek, Ola", "Post"};
   int32_t sales = 0;
   int32_t support = 0;
@@ -69,7 +70,8 @@ TEST_F(FormsPages, ConflictItemsForAUserAndAGroupWithTheirDayLinks) {
   site.WriteTemplate("conflicttemplate.htm", "***USER_CONFLICTS***\n");
   const CheckList list = {FreeEntry(1), Clash(3, Date{2024, 3, 5}, 37), FreeEntry(5),
                            Clash(sales, Date{2024, 3, 6}, 0)};
-  EXPECT_EQ(WriteConflictPage(config, viewer, AppointmentAction(EntryVerb::Add), list).Path, "/diary/1/conflict.htm");
+  EXPECT_EQ(WriteConflictPage(config, files, viewer, AppointmentAction(EntryVerb::Add), list).Path,
+            "/diary/1/conflict.htm");
   EXPECT_EQ(Page("conflict.htm"),
             "<LI><B>Anna Berg</B> has an appointment at 09:15 on 5 March 2024 "
             "(<A HREF = \"/diary/orvo.cgi?day=5&month=March&year=2024&userid=1&view=Day&useridlist=3\">View</A>)<P>"
@@ -80,7 +82,7 @@ TEST_F(FormsPages, ConflictItemsForAUserAndAGroupWithTheirDayLinks) {
 
 TEST_F(FormsPages, ConflictListsAUserNamedTwiceTwiceAndEscapesNames) {
   const Date day{2024, 3, 5};
-  const std::string items = ConflictItems(config, viewer, {Clash(4, day, 40), Clash(4, day, 40)});
+  const std::string items = ConflictItems(config, files, viewer, {Clash(4, day, 40), Clash(4, day, 40)});
   const std::string one =
       "<LI><B>Eve &lt;i&gt;Evil</B> has an appointment at 10:00 on 5 March 2024 "
       "(<A HREF = \"/diary/orvo.cgi?day=5&month=March&year=2024&userid=1&view=Day&useridlist=4\">View</A>)<P>";
@@ -88,7 +90,7 @@ TEST_F(FormsPages, ConflictListsAUserNamedTwiceTwiceAndEscapesNames) {
 }
 
 TEST_F(FormsPages, ConflictWithoutClashesListsNothing) {
-  EXPECT_EQ(ConflictItems(config, viewer, {FreeEntry(1), FreeEntry(sales)}), "");
+  EXPECT_EQ(ConflictItems(config, files, viewer, {FreeEntry(1), FreeEntry(sales)}), "");
 }
 
 TEST_F(FormsPages, ConflictBlocksShowOnlyForTheirKind) {
@@ -99,10 +101,10 @@ TEST_F(FormsPages, ConflictBlocksShowOnlyForTheirKind) {
                      "***VIEW_USER_LIST*** ***VIEW_GROUP_LIST*** ***ORVO_PATH*** ***METHOD***\n");
   const std::string values = "2024-March-5 1 1,3 -268435455 1 0 /diary/orvo.cgi Post\r\n";
 
-  WriteConflictPage(config, viewer, AppointmentAction(EntryVerb::Add), {});
+  WriteConflictPage(config, files, viewer, AppointmentAction(EntryVerb::Add), {});
   EXPECT_EQ(Page("conflict.htm"), "added\r\n<!--\r\nedited\r\n-->\r\n" + values);
 
-  WriteConflictPage(config, viewer, AppointmentAction(EntryVerb::Edit), {});
+  WriteConflictPage(config, files, viewer, AppointmentAction(EntryVerb::Edit), {});
   EXPECT_EQ(Page("conflict.htm"), "<!--\r\nadded\r\n-->\r\nedited\r\n" + values);
 }
 
@@ -110,13 +112,13 @@ TEST_F(FormsPages, ConflictPageEscapesRequestTexts) {
   AppointmentChange action = AppointmentAction(EntryVerb::Edit);
   action.UserIdListView = "1\"><script>";
   site.WriteTemplate("conflicttemplate.htm", "<a href=\"x?u=***VIEW_USER_LIST***\">\n");
-  WriteConflictPage(config, viewer, action, {});
+  WriteConflictPage(config, files, viewer, action, {});
   EXPECT_EQ(Page("conflict.htm"), "<a href=\"x?u=1&quot;&gt;&lt;script&gt;\">\r\n");
 }
 
 TEST_F(FormsPages, ConflictPageWithoutTemplateAnswersError006) {
   const Answer answer =
-      WriteConflictPage(config, viewer, AppointmentAction(EntryVerb::Add), {Clash(3, Date{2024, 3, 5}, 37)});
+      WriteConflictPage(config, files, viewer, AppointmentAction(EntryVerb::Add), {Clash(3, Date{2024, 3, 5}, 37)});
   EXPECT_EQ(answer.Path, "/diary/error006.htm");
   EXPECT_FALSE(site.Exists("diary/1/conflict.htm"));
 }
@@ -173,7 +175,7 @@ TEST_F(FormsPages, DeleteQueryNamesTheRemovedUsersThenGroups) {
   action.GroupIdListOld = std::to_string(sales) + "," + std::to_string(support);
   action.GroupIdList = std::to_string(support);
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
-  EXPECT_EQ(WriteDeleteQueryPage(config, viewer, action).Path, "/diary/1/deletequery.htm");
+  EXPECT_EQ(WriteDeleteQueryPage(config, files, viewer, action).Path, "/diary/1/deletequery.htm");
   EXPECT_EQ(Page("deletequery.htm"),
             "3,7|-268435455\r\n"
             "<LI>Anna Berg<BR><LI>Carl Dahl<BR><LI>Sales<BR>\r\n"
@@ -191,7 +193,7 @@ TEST_F(FormsPages, DeleteQueryForADayNoteWithOnlyAGroupTakenOff) {
   action.GroupIdListOld = std::to_string(sales);
   action.GroupIdList = "0";
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
-  WriteDeleteQueryPage(config, viewer, action);
+  WriteDeleteQueryPage(config, files, viewer, action);
   EXPECT_EQ(Page("deletequery.htm"),
             "|-268435455\r\n"
             "<LI>Sales<BR>\r\n"
@@ -210,7 +212,7 @@ TEST_F(FormsPages, DeleteQueryForATimedNoteKeepsItsStartAndEscapesNames) {
   action.GroupIdListOld = "0";
   action.GroupIdList = "0";
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
-  WriteDeleteQueryPage(config, viewer, action);
+  WriteDeleteQueryPage(config, files, viewer, action);
   EXPECT_EQ(Page("deletequery.htm"),
             "4|\r\n"
             "<LI>Eve &lt;i&gt;Evil<BR>\r\n"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "orvo/entries/FormTokens.h"
+#include "orvo/store/FileOps.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ class RunOnce : public ::testing::Test {
  protected:
   std::string folder;
   int adds = 0;
+  FileCache files;
 
   void SetUp() override {
     char name[] = "/tmp/formtokens.XXXXXX";
@@ -36,7 +38,7 @@ class RunOnce : public ::testing::Test {
 
   // One sending of a form whose add ends on page.
   std::string Send(const std::string& token, const std::string& page = "/diary/1/week.htm") {
-    return RunOncePerFormToken(folder, "/diary/1/", token, [&] {
+    return RunOncePerFormToken(files, folder, "/diary/1/", token, [&] {
              ++adds;
              return Answer(page);
            }).Path;

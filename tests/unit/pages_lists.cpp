@@ -31,9 +31,7 @@ class PagesListsTest : public ::testing::Test {
     site.AddGroup(1, "Sales");
     site.AddGroup(2, "Ops", /*mark=*/true);
     config = ReadSiteConfig(site.Ini);
-    ForgetFileCache();
   }
-  void TearDown() override { ForgetFileCache(); }
 
   // The users' option text with the given None state and selected ids (file order).
   static std::string Users(NoneOption none, const std::set<int32_t>& selected) {
@@ -55,16 +53,17 @@ class PagesListsTest : public ::testing::Test {
 
   AdminSite site;
   SiteConfig config;
+  FileCache files;
 };
 
 TEST_F(PagesListsTest, ExactOptionTextForADayView) {
   const std::string users = "12";
   const std::string groups = std::to_string(Sales);
-  EXPECT_EQ(BuildUserOptions(config, SelectionBy(users)),
+  EXPECT_EQ(BuildUserOptions(config, files, SelectionBy(users)),
             "<OPTION VALUE = \"0\">None<OPTION VALUE = \"5\">Anna Berg"
             "<OPTION SELECTED VALUE = \"12\">Per Alm (S)"
             "<OPTION VALUE = \"9\">&quot;&lt;b&gt;Bo&lt;/b&gt;&quot; Ek");
-  EXPECT_EQ(BuildGroupOptions(config, SelectionBy(groups)),
+  EXPECT_EQ(BuildGroupOptions(config, files, SelectionBy(groups)),
             "<OPTION VALUE = \"0\">None<OPTION SELECTED VALUE = \"-268435455\">Sales"
             "<OPTION VALUE = \"-268435454\">Ops (S)");
 }
@@ -96,7 +95,7 @@ TEST_F(PagesListsTest, SelectionListWalk) {
   };
   for (const auto& c : cases) {
     const std::string list = c.List;
-    EXPECT_EQ(BuildUserOptions(config, SelectionBy(list)), Users(c.None, c.Selected)) << c.Name;
+    EXPECT_EQ(BuildUserOptions(config, files, SelectionBy(list)), Users(c.None, c.Selected)) << c.Name;
   }
 }
 
@@ -166,8 +165,8 @@ TEST_F(PagesListsTest, SelectionAndNoneElementPerMarking) {
   const Viewer viewer{"5", 5, "Berg, Anna", "Post"};
   for (const auto& c : cases) {
     const FormSelections selections = SelectionsFor(c, viewer);
-    EXPECT_EQ(BuildUserOptions(config, selections.Users), Users(c.UserNone, c.UsersSelected)) << c.Name;
-    EXPECT_EQ(BuildGroupOptions(config, selections.Groups), Groups(c.GroupNone, c.GroupsSelected)) << c.Name;
+    EXPECT_EQ(BuildUserOptions(config, files, selections.Users), Users(c.UserNone, c.UsersSelected)) << c.Name;
+    EXPECT_EQ(BuildGroupOptions(config, files, selections.Groups), Groups(c.GroupNone, c.GroupsSelected)) << c.Name;
   }
 }
 
@@ -176,33 +175,33 @@ TEST_F(PagesListsTest, AddFormSelectsTheUserTextAsIdentified) {
   const Viewer viewer{"05", 5, "Berg, Anna", "Post"};
   const std::string users, groups;  // the form's lists, empty: None is selected
   const FormSelections selections = FormListSelections(viewer, false, users, groups);
-  EXPECT_EQ(BuildUserOptions(config, selections.Users), Users(NoneOption::Selected, {}));
+  EXPECT_EQ(BuildUserOptions(config, files, selections.Users), Users(NoneOption::Selected, {}));
 }
 
 TEST_F(PagesListsTest, MissingFileGivesTheSelectedNoneElementAlone) {
   std::remove(UsersAlphaFilePath(site.Admin).c_str());
   std::remove(GroupsAlphaFilePath(site.Admin).c_str());
-  ForgetFileCache();
+  files = FileCache();
   const std::string users = "5", groups = std::to_string(Sales);
   for (const FormSelections& selections : {FormSelections{}, FormSelections{SelectionBy(users), SelectionBy(groups)}}) {
-    EXPECT_EQ(BuildUserOptions(config, selections.Users), "<OPTION SELECTED VALUE = \"0\">None");
-    EXPECT_EQ(BuildGroupOptions(config, selections.Groups), "<OPTION SELECTED VALUE = \"0\">None");
+    EXPECT_EQ(BuildUserOptions(config, files, selections.Users), "<OPTION SELECTED VALUE = \"0\">None");
+    EXPECT_EQ(BuildGroupOptions(config, files, selections.Groups), "<OPTION SELECTED VALUE = \"0\">None");
   }
 }
 
 TEST_F(PagesListsTest, ShortLastRecordEndsTheRequest) {
   site.WriteFile("admin/users_alpha.data", site.ReadFile("admin/users_alpha.data") + std::string(111, 'x'));
-  ForgetFileCache();
+  files = FileCache();
   const std::string users = "5", groups = "0";
-  EXPECT_THROW(BuildUserOptions(config, SelectionBy(users)), DiaryError);
-  EXPECT_NO_THROW(BuildGroupOptions(config, SelectionBy(groups)));
+  EXPECT_THROW(BuildUserOptions(config, files, SelectionBy(users)), DiaryError);
+  EXPECT_NO_THROW(BuildGroupOptions(config, files, SelectionBy(groups)));
 }
 
 TEST_F(PagesListsTest, ManyRecordsGiveOneLine) {
   for (int32_t id = 20; id < 220; ++id) site.AddUser(id, "User, Number " + std::to_string(id), "u" + std::to_string(id));
-  ForgetFileCache();
+  files = FileCache();
   const std::string users = "219";
-  const std::string options = BuildUserOptions(config, SelectionBy(users));
+  const std::string options = BuildUserOptions(config, files, SelectionBy(users));
   EXPECT_EQ(options.find_first_of("\r\n"), std::string::npos);
   EXPECT_NE(options.find("<OPTION SELECTED VALUE = \"219\">Number 219 User"), std::string::npos);
   EXPECT_NE(options.find("<OPTION VALUE = \"20\">Number 20 User<"), std::string::npos);
@@ -210,15 +209,17 @@ TEST_F(PagesListsTest, ManyRecordsGiveOneLine) {
 
 TEST_F(PagesListsTest, ListsAndCheckboxesShowPeopleFirstNamesFirstAndGroupsAsStored) {
   site.AddGroup(3, "North, Sales");
-  ForgetFileCache();
+  files = FileCache();
   const std::string users = "5";
   const std::string north = std::to_string(AdminSite::GroupId(3));
-  EXPECT_NE(BuildGroupOptions(config, SelectionBy(north)).find("<OPTION SELECTED VALUE = \"" + north + "\">North, Sales"),
+  EXPECT_NE(BuildGroupOptions(config, files, SelectionBy(north))
+                .find("<OPTION SELECTED VALUE = \"" + north + "\">North, Sales"),
             std::string::npos);
-  EXPECT_NE(BuildGroupCheckboxes(config, SelectionBy(north)).find("value=\"" + north + "\" checked> North, Sales</label>"),
+  EXPECT_NE(BuildGroupCheckboxes(config, files, SelectionBy(north))
+                .find("value=\"" + north + "\" checked> North, Sales</label>"),
             std::string::npos);
   EXPECT_EQ(
-      BuildUserCheckboxes(config, SelectionBy(users)),
+      BuildUserCheckboxes(config, files, SelectionBy(users)),
       "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"5\" checked> Anna Berg</label>"
       "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"12\"> Per Alm (S)</label>"
       "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"9\"> "
@@ -228,7 +229,7 @@ TEST_F(PagesListsTest, ListsAndCheckboxesShowPeopleFirstNamesFirstAndGroupsAsSto
     int32_t Id;
     const char* Shown;
   } cases[] = {{5, "Anna Berg"}, {12, "Per Alm"}, {AdminSite::GroupId(3), "North, Sales"}, {Sales, "Sales"}, {0, ""}};
-  for (const auto& c : cases) EXPECT_EQ(ParticipantName(config, c.Id), c.Shown) << c.Id;
+  for (const auto& c : cases) EXPECT_EQ(ParticipantName(config, files, c.Id), c.Shown) << c.Id;
 }
 
 TEST_F(PagesListsTest, LongNameIsCutAtItsLengthByte) {
@@ -236,9 +237,9 @@ TEST_F(PagesListsTest, LongNameIsCutAtItsLengthByte) {
   std::string record = UserRecord(std::string(50, 'n'), "long", 30, false, false);
   record[0] = static_cast<char>(200);
   site.WriteFile("admin/users_alpha.data", record);
-  ForgetFileCache();
+  files = FileCache();
   const std::string users = "30";
-  EXPECT_EQ(BuildUserOptions(config, SelectionBy(users)),
+  EXPECT_EQ(BuildUserOptions(config, files, SelectionBy(users)),
             "<OPTION VALUE = \"0\">None<OPTION SELECTED VALUE = \"30\">" + std::string(50, 'n'));
 }
 

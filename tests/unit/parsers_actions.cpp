@@ -292,7 +292,7 @@ TEST_F(ActionParserTest, ReturnDayViewShowsViewListsAtNewDate) {
   ASSERT_TRUE(std::holds_alternative<ReturnToView>(end));
   const ReturnToView& back = std::get<ReturnToView>(end);
   EXPECT_TRUE(back.Day);
-  const DayViewRequest view = BuildDayView(site, back.Date, back.UserIdList, back.GroupIdList, 20);
+  const DayViewRequest view = BuildDayView(site, files, back.Date, back.UserIdList, back.GroupIdList, 20);
   ExpectDate(view.Date, "2024", "March", "5", 2024, 3, 5);
   ExpectDate(view.PreviousDay, "2024", "March", "4", 2024, 3, 4);
   ExpectDate(view.NextDay, "2024", "March", "6", 2024, 3, 6);
@@ -313,7 +313,7 @@ TEST_F(ActionParserTest, ReturnWeekViewUnlessViewoldIsExactlyDay) {
     ASSERT_TRUE(std::holds_alternative<ReturnToView>(end));
     const ReturnToView& back = std::get<ReturnToView>(end);
     EXPECT_FALSE(back.Day);
-    const WeekViewRequest view = BuildWeekView(site, back.Date, back.UserIdList, back.GroupIdList, 60);
+    const WeekViewRequest view = BuildWeekView(site, files, back.Date, back.UserIdList, back.GroupIdList, 60);
     ExpectDate(view.FirstDay, "2024", "March", "4", 2024, 3, 4);
     ExpectDate(view.LastDay, "2024", "March", "10", 2024, 3, 10);
     ExpectDate(view.PreviousWeek, "2024", "February", "26", 2024, 2, 26);

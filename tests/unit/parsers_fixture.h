@@ -47,6 +47,7 @@ class ParserTest : public ::testing::Test {
  protected:
   AdminSite Site;
   SiteConfig site;
+  FileCache files;
   Viewer asker{"1", 1, "Berg, Anna", "Post"};
   Date today{2026, 2, 17};
   RequestKind kind = RequestKind::None;
@@ -56,10 +57,7 @@ class ParserTest : public ::testing::Test {
     site = ReadSiteConfig(Site.Ini);
     Site.AddUser(1, "Berg, Anna", "anna");
     Site.AddUser(2, "Alm, Per", "per");
-    ForgetFileCache();
   }
-
-  void TearDown() override { ForgetFileCache(); }
 
   void WritePreferences(const std::string& text) { Site.WriteFile("admin/1.ini", text); }
 
@@ -67,7 +65,7 @@ class ParserTest : public ::testing::Test {
   auto Parse(ParserFunction parser, const std::string& text) {
     requestText = text;
     std::string working = text;
-    return parser(ParseInput{site, asker, today, kind, requestText}, working);
+    return parser(ParseInput{site, files, asker, today, kind, requestText}, working);
   }
 
   // Runs a parser on the request text: the refusal's page, or "" when it gave its request.

@@ -179,7 +179,7 @@ TEST_F(ViewParserTest, ViewListDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    ForgetFileCache();
+    files = FileCache();
     if (c.PreferenceFile)
       WritePreferences(c.PreferenceFile);
     else

@@ -16,10 +16,10 @@ class DayNotesTest : public StoreWithPeopleTest {
     Site.WriteFile("diary/entry_" + NumberText(entryId) + ".data", EncodeIds(participants));
   }
   DayItemList Load(const Date& shown, const std::string& users, const std::string& groups = "0") {
-    ForgetFileCache();
+    files = FileCache();
     DayItemList list;
     ClearDayList(list);
-    LoadDayNotes(site, list, shown, users, groups);
+    LoadDayNotes(site, files, list, shown, users, groups);
     return list;
   }
   static std::string Describe(const DayItemList& list) {
@@ -83,16 +83,16 @@ TEST_F(DayNotesTest, RemindersBlock) {
   const std::string link21 =
       "<A HREF=\"/cgi-bin/orvo?view=Edit_Note&year=1999&month=May&day=4&userid=7&useridlist=12&groupidlist="
       "&timeslot=None&entryid=21&viewold=Day&useridlistview=7&groupidlistview=0\">";
-  EXPECT_EQ(RemindersHtml(DayLinks(), DayNoteEntries(site, list, day)), "<FONT COLOR=\"RED\">Reminders:</FONT><BR>" + link21 +
-                                                 "Per Alm</A>: Dentist<BR>" + "<P>" + link20 +
-                                                 "Anna Berg / Sales</A>: Team &lt;b&gt;day&lt;/b&gt;<BR>");
+  EXPECT_EQ(RemindersHtml(DayLinks(), DayNoteEntries(site, files, list, day)),
+            "<FONT COLOR=\"RED\">Reminders:</FONT><BR>" + link21 + "Per Alm</A>: Dentist<BR>" + "<P>" + link20 +
+                "Anna Berg / Sales</A>: Team &lt;b&gt;day&lt;/b&gt;<BR>");
 }
 
 TEST_F(DayNotesTest, RemindersEscapeNamesAndKeepLineBreakTags) {
   Site.AddUser(9, "O\"Neil, <Sam>", "sam");
   const Date day = Date{1999, 5, 4};
   DayNote({9}, day, 30, "one<BR>two");
-  const std::string block = RemindersHtml(DayLinks(), DayNoteEntries(site, Load(day, "9"), day));
+  const std::string block = RemindersHtml(DayLinks(), DayNoteEntries(site, files, Load(day, "9"), day));
   EXPECT_NE(block.find("\">&lt;Sam&gt; O&quot;Neil</A>: one<BR>two<BR>"), std::string::npos) << block;
 }
 
@@ -102,15 +102,15 @@ TEST_F(DayNotesTest, FlagsAloneGiveNoBlock) {
   Site.WriteFile("diary/7/day1999.bin", flags);
   const DayItemList list = Load(Date{1999, 5, 4}, "7");
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(RemindersHtml(DayLinks(), DayNoteEntries(site, list, Date{1999, 5, 4})), "");
-  EXPECT_EQ(RemindersHtml(DayLinks(), DayNoteEntries(site, DayItemList{}, Date{1999, 5, 4})), "");
+  EXPECT_EQ(RemindersHtml(DayLinks(), DayNoteEntries(site, files, list, Date{1999, 5, 4})), "");
+  EXPECT_EQ(RemindersHtml(DayLinks(), DayNoteEntries(site, files, DayItemList{}, Date{1999, 5, 4})), "");
 }
 
 // A note without participants file is shown without names; its text is still read.
 TEST_F(DayNotesTest, ReminderWithoutParticipantsFile) {
   const Date day = Date{1999, 5, 4};
   PutText(7, DayNoteFileName("1999", 124, "40"), "alone");
-  EXPECT_NE(RemindersHtml(DayLinks(), DayNoteEntries(site, Load(day, "7"), day))
+  EXPECT_NE(RemindersHtml(DayLinks(), DayNoteEntries(site, files, Load(day, "7"), day))
                 .find("&entryid=40&viewold=Day&useridlistview=7&groupidlistview=0\"></A>: alone<BR>"),
             std::string::npos);
 }

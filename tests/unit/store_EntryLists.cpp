@@ -58,7 +58,7 @@ TEST(EntryLists, DayListAppendsCopies) {
 TEST_F(EntryListsTest, ParticipantsFileFillsIdsAndNames) {
   Site.WriteFile("diary/entry_41.data", EncodeIds({12, 7, Sales}));
   EntryRow entry = Candidate(41);
-  ReadParticipants(site, entry);
+  ReadParticipants(site, files, entry);
   EXPECT_EQ(entry.UserIds, "12,7");
   EXPECT_EQ(entry.GroupIds, NumberText(Sales));
   EXPECT_EQ(entry.Names, "Per Alm / Anna Berg / Sales");
@@ -67,7 +67,7 @@ TEST_F(EntryListsTest, ParticipantsFileFillsIdsAndNames) {
 
 TEST_F(EntryListsTest, MissingParticipantsFileLeavesNoNames) {
   EntryRow entry = Candidate(77);
-  ReadParticipants(site, entry);
+  ReadParticipants(site, files, entry);
   EXPECT_EQ(entry.UserIds, "");
   EXPECT_EQ(entry.GroupIds, "");
   EXPECT_EQ(entry.Names, "");
@@ -79,12 +79,12 @@ TEST_F(EntryListsTest, AddEntryKeepsTheFirstOfAnId) {
   Site.WriteFile("diary/entry_41.data", EncodeIds({7, Sales}));
   EntryTable table;
   ClearEntryTable(table);
-  AddEntry(site, table, Candidate(41));
+  AddEntry(site, files, table, Candidate(41));
   EntryRow again = Candidate(41);
   again.Text = "second";
-  AddEntry(site, table, again);
-  AddEntry(site, table, Candidate(41));
-  AddEntry(site, table, Candidate(42));
+  AddEntry(site, files, table, again);
+  AddEntry(site, files, table, Candidate(41));
+  AddEntry(site, files, table, Candidate(42));
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(table[0].Text, "first seen 41");
   EXPECT_EQ(table[0].Names, "Anna Berg / Sales");
@@ -95,6 +95,6 @@ TEST_F(EntryListsTest, AddEntryKeepsTheFirstOfAnId) {
 
 TEST_F(EntryListsTest, NoLimitOfAHundredEntries) {
   EntryTable table;
-  for (int32_t id = 1; id <= 250; ++id) AddEntry(site, table, Candidate(id));
+  for (int32_t id = 1; id <= 250; ++id) AddEntry(site, files, table, Candidate(id));
   EXPECT_EQ(table.size(), 250u);
 }

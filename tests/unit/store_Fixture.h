@@ -18,14 +18,12 @@ class StoreTest : public ::testing::Test {
  protected:
   AdminSite Site;
   SiteConfig site;
+  FileCache files;
 
   void SetUp() override {
     site = ReadSiteConfig(Site.Ini);
     site.ScriptUrl = "/cgi-bin/orvo";
-    ForgetFileCache();
   }
-
-  void TearDown() override { ForgetFileCache(); }
 
   static int32_t SlotIndex(const Date& date, int32_t daySlot) {
     return *LayoutSlotIndex(date.Month, date.Day, daySlot);
@@ -44,22 +42,22 @@ class StoreTest : public ::testing::Test {
   // length counted slots, marking (without counting) day index 59 of a year that is not
   // a leap year, going on into the next year's file.
   void MarkRun(int32_t participant, int32_t year, int32_t slotIndex, int32_t length) {
-    std::map<int32_t, std::string> files;
-    files[year] = YearBytes(participant, year);
+    std::map<int32_t, std::string> years;
+    years[year] = YearBytes(participant, year);
     Position position = PositionOfSlot(slotIndex);
-    SetSlotMark(files[year], position, SlotMark::Start);
+    SetSlotMark(years[year], position, SlotMark::Start);
     int32_t counted = 1;
     while (counted < length) {
       StepPositionForward(position);
       if (position.Byte >= YearFileSize) {
         ++year;
-        files[year] = YearBytes(participant, year);
+        years[year] = YearBytes(participant, year);
         position = Position{0, 0};
       }
-      SetSlotMark(files[year], position, SlotMark::Continuation);
+      SetSlotMark(years[year], position, SlotMark::Continuation);
       if (LeapYear(year) || !LeapDaySlot(position.Byte, position.Half)) ++counted;
     }
-    for (const auto& [y, bytes] : files) PutYear(participant, y, bytes);
+    for (const auto& [y, bytes] : years) PutYear(participant, y, bytes);
   }
 
   void MarkNote(int32_t participant, int32_t year, int32_t slotIndex) {

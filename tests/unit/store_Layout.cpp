@@ -142,9 +142,9 @@ TEST(StoreLayout, IdFilesAreLittleEndian) {
 }
 
 TEST_F(StoreLayoutPaths, ReadIdFile) {
-  EXPECT_TRUE(ReadIdFile(Site.Admin + "missing.data").empty());
+  EXPECT_TRUE(ReadIdFile(files, Site.Admin + "missing.data").empty());
   Site.WriteMembership("7", {12, -5});
-  EXPECT_EQ(ReadIdFile(MembershipFilePath(site.AdminPath, "7")), (std::vector<int32_t>{12, -5}));
+  EXPECT_EQ(ReadIdFile(files, MembershipFilePath(site.AdminPath, "7")), (std::vector<int32_t>{12, -5}));
   Site.WriteFile("diary/entry_3.data", "");
-  EXPECT_TRUE(ReadIdFile(ParticipantsFilePath(site.DiaryPath, "3")).empty());
+  EXPECT_TRUE(ReadIdFile(files, ParticipantsFilePath(site.DiaryPath, "3")).empty());
 }

@@ -43,10 +43,10 @@ using NodeList = std::vector<NodeView>;
 class LoadingTest : public StoreWithPeopleTest {
  protected:
   NodeList Load(const Date& shown, const std::string& users, const std::string& groups = "0") {
-    ForgetFileCache();
+    files = FileCache();
     SlotLists lists;
     ClearSlotLists(lists);
-    LoadDayEntries(site, lists, shown, users, groups);
+    LoadDayEntries(site, files, lists, shown, users, groups);
     return Nodes(lists);
   }
 };
@@ -150,13 +150,13 @@ TEST_F(LoadingTest, ParticipantsInListOrderWithMembership) {
                            {40, Sales, 41, 1, 4, ""}}));
   // The entry table holds each entry once.
   SlotLists lists;
-  LoadDayEntries(site, lists, day, "7,12", NumberText(Sales));
+  LoadDayEntries(site, files, lists, day, "7,12", NumberText(Sales));
   EntryTable table;
   for (const SlotEntry& a : lists[40]) {
     EntryRow candidate;
     candidate.Kind = a.Kind;
     candidate.EntryId = a.EntryId;
-    AddEntry(site, table, candidate);
+    AddEntry(site, files, table, candidate);
   }
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(table[0].Names, "Anna Berg / Sales");
@@ -188,17 +188,17 @@ TEST_F(LoadingTest, ParticipantWithoutYearFileHasNothing) {
 TEST_F(LoadingTest, FindAppointmentIdAndRunStart) {
   const Date day = Date{1999, 3, 10};
   Appointment({7}, day, 92, 12, 41);
-  EXPECT_EQ(FindAppointmentId(site, 7, "1999", SlotIndex(day, 92)), 41);
-  EXPECT_EQ(FindAppointmentId(site, 7, "1999", SlotIndex(day, 93)), -1);
+  EXPECT_EQ(FindAppointmentId(site, files, 7, "1999", SlotIndex(day, 92)), 41);
+  EXPECT_EQ(FindAppointmentId(site, files, 7, "1999", SlotIndex(day, 93)), -1);
   std::string buffer = YearBytes(7, 1999);
   Position position = PositionOfSlot(SlotIndex(Date{1999, 3, 11}, 5));
   ExtendedAppointment start{Date{1999, 3, 11}, 5, 0};
-  ASSERT_TRUE(FindRunStart(site, 7, start, buffer, position));
+  ASSERT_TRUE(FindRunStart(site, files, 7, start, buffer, position));
   EXPECT_EQ(SlotOfPosition(position), SlotIndex(day, 92));
   EXPECT_EQ(start.StartDate, (Date{1999, 3, 10}));
   EXPECT_EQ(start.StartSlot, 92);
   std::optional<ExtendedAppointment> extension = start;
-  EXPECT_EQ(CountRun(site, 7, Date{1999, 3, 11}, extension, buffer, 92, position), 8);
+  EXPECT_EQ(CountRun(site, files, 7, Date{1999, 3, 11}, extension, buffer, 92, position), 8);
   EXPECT_EQ(extension->Length, 12);
 }
 
@@ -219,13 +219,13 @@ TEST_F(LoadingTest, AWeekReadsEachFolderAndYearFileOnce) {
     Date day = monday;
     for (int d = 0; d < 7; ++d) {
       SlotLists lists;
-      LoadDayEntries(site, lists, day, "7,12", "0");
+      LoadDayEntries(site, files, lists, day, "7,12", "0");
       for (const NodeView& n : Nodes(lists)) all.push_back(n);
       StepForward(day, 1);
     }
     return all;
   };
-  ForgetFileCache();
+  files = FileCache();
   const NodeList first = week();
   ASSERT_EQ(first.size(), 3u);
   std::filesystem::remove_all(Site.Diary + "7");

@@ -27,12 +27,10 @@ class NameIndexTest : public ::testing::Test {
  protected:
   AdminSite Site;
   std::string Folder;  // the folder of the participant in hand
+  TextNameCache textNames;  // what one request has looked up
+  FileCache files;
 
-  void SetUp() override {
-    ForgetFileCache();
-    Use(7);
-  }
-  void TearDown() override { ForgetFileCache(); }
+  void SetUp() override { Use(7); }
 
   // A participant folder with text files of two years and other files beside them.
   void Use(int participant) {
@@ -48,14 +46,14 @@ class NameIndexTest : public ::testing::Test {
   // looks a year up once, which leaves an index behind.
   void IndexSettledFolder() {
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    ForgetFileCache();
-    TextNamesOfYear(Folder, "2026");
+    textNames = TextNameCache();
+    textNames.TextNamesOfYear(Folder, "2026");
     ASSERT_TRUE(FileExists(NameIndexPath(Folder))) << "no index was written for a folder at rest";
   }
 
   Names Lookup(const std::string& year) {
-    ForgetFileCache();  // a new request
-    return TextNamesOfYear(Folder, year);
+    textNames = TextNameCache();  // a new request
+    return textNames.TextNamesOfYear(Folder, year);
   }
 };
 
@@ -67,8 +65,7 @@ TEST_F(NameIndexTest, YearNamesAreTheFoldersTextFilesOfThatYearInByteOrder) {
   EXPECT_EQ(Lookup("2026"), Names2026);  // from the index
   EXPECT_EQ(Lookup("2025"), Names{"2025_100_1.appt"});
   EXPECT_EQ(Lookup("1999"), Names{});
-  ForgetFileCache();
-  EXPECT_EQ(NamesMatching(Folder, "2026_5857_", ".note"), Names{"2026_5857_3.note"});
+  EXPECT_EQ(files.NamesMatching(Folder, "2026_5857_", ".note"), Names{"2026_5857_3.note"});
 }
 
 TEST_F(NameIndexTest, NamesDifferingEarlyLateOrOnlyInLengthKeepByteOrder) {
@@ -84,8 +81,7 @@ TEST_F(NameIndexTest, NamesDifferingEarlyLateOrOnlyInLengthKeepByteOrder) {
   EXPECT_EQ(Lookup("2026"), names);  // listed
   IndexSettledFolder();
   EXPECT_EQ(Lookup("2026"), names);  // from the index
-  ForgetFileCache();
-  EXPECT_EQ(NamesMatching(Folder, "2026_10000_", ".appt"),
+  EXPECT_EQ(files.NamesMatching(Folder, "2026_10000_", ".appt"),
             (Names{"2026_10000_1.appt", "2026_10000_12.appt", "2026_10000_12345.appt", "2026_10000_123456.appt",
                    "2026_10000_1234567.appt", "2026_10000_123457.appt"}));
 }

@@ -21,7 +21,7 @@ class WriterConflict : public WriterTest {
   // The check of a new appointment for user 1.
   std::optional<ExtendedAppointment> CheckNew(const Date& date, int32_t start, int32_t duration) {
     Appointment(RequestKind::AddAppointment, date, start, duration, "1");
-    return CheckConflict(site, AppointmentRecord, 1);
+    return CheckConflict(site, files, AppointmentRecord, 1);
   }
 
   static void ExpectClash(const std::optional<ExtendedAppointment>& clash, int year, int month, int day, int slot) {
@@ -105,7 +105,7 @@ TEST_F(WriterConflict, EditDiscountsOwnSlots) {
     action.StartOld = Number(40);
     action.DurationOld = Number(4);
     action.EntryIdOld = Number(5);
-    return CheckConflict(site, AppointmentRecord, 1);
+    return CheckConflict(site, files, AppointmentRecord, 1);
   };
   EXPECT_FALSE(edit(40, 4).has_value()) << "unmoved";
   EXPECT_FALSE(edit(38, 6).has_value()) << "moved within its own slots";
@@ -119,12 +119,12 @@ TEST_F(WriterConflict, EditDiscountNeedsTheEditedEntry) {
   // An edit that names another entry id at the same start does not discount entry 5.
   auto& action = Appointment(RequestKind::EditAppointment, Date{2024, 6, 3}, 40, 4, "1");
   action.EntryIdOld = Number(77);
-  ExpectClash(CheckConflict(site, AppointmentRecord, 1), 2024, 6, 3, 40);
+  ExpectClash(CheckConflict(site, files, AppointmentRecord, 1), 2024, 6, 3, 40);
   // Nor does it for a participant taken off the lists.
   auto& moved = Appointment(RequestKind::EditAppointment, Date{2024, 6, 3}, 40, 4, "1");
   moved.EntryIdOld = Number(5);
   moved.UserIdListOld = "2";
-  ExpectClash(CheckConflict(site, AppointmentRecord, 1), 2024, 6, 3, 40);
+  ExpectClash(CheckConflict(site, files, AppointmentRecord, 1), 2024, 6, 3, 40);
 }
 
 TEST_F(WriterConflict, EditOfRunOverNewYearDiscountsBothYears) {
@@ -133,14 +133,14 @@ TEST_F(WriterConflict, EditOfRunOverNewYearDiscountsBothYears) {
   action.OldDate = TextDateOf(Date{2024, 12, 31});
   action.StartOld = Number(92);
   action.EntryIdOld = Number(5);
-  EXPECT_FALSE(CheckConflict(site, AppointmentRecord, 1).has_value());
+  EXPECT_FALSE(CheckConflict(site, files, AppointmentRecord, 1).has_value());
 }
 
 TEST_F(WriterConflict, MembershipIdBlocks) {
   Store(2, Date{2024, 6, 3}, 40, 4, 5);
   Site.WriteMembership("1", {2});
   Appointment(RequestKind::AddAppointment, Date{2024, 6, 3}, 42, 2, "1");
-  const CheckList list = BuildCheckList(site, AppointmentRecord);
+  const CheckList list = BuildCheckList(site, files, AppointmentRecord);
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].Id, 1);
   EXPECT_TRUE(list[0].Free);
@@ -160,7 +160,7 @@ TEST_F(WriterConflict, CheckListOrderAndRepeats) {
   Site.WriteMembership(std::to_string(staff), {4});
   Appointment(RequestKind::AddAppointment, Date{2024, 6, 3}, 40, 2, "1,3,1,0,x,,2",
               std::to_string(sales) + "," + std::to_string(staff));
-  const CheckList list = BuildCheckList(site, AppointmentRecord);
+  const CheckList list = BuildCheckList(site, files, AppointmentRecord);
   std::vector<int32_t> ids;
   for (const CheckEntry& entry : list) ids.push_back(entry.Id);
   // The walk stops at the empty item; "0" and "x" name nobody; user 1 is examined twice.

@@ -38,14 +38,12 @@ class WriterTest : public ::testing::Test {
  protected:
   AdminSite Site;
   SiteConfig site;
+  FileCache files;
 
   void SetUp() override {
     site = ReadSiteConfig(Site.Ini);
-    ForgetFileCache();
     for (int32_t user : {1, 2, 3, 4}) Site.AddUser(user, "User, " + std::to_string(user), "u" + std::to_string(user));
   }
-
-  void TearDown() override { ForgetFileCache(); }
 
   // The action records the helpers below fill, one of each type, as a request would bring.
   AppointmentChange AppointmentRecord;
@@ -61,27 +59,27 @@ class WriterTest : public ::testing::Test {
   // The store calls an action makes for one participant, from the record filled below.
   void WriteAppointmentOf(int32_t id) {
     const auto& action = AppointmentRecord;
-    WriteAppointment(site, id, NewPlaceOf(action), action.Duration.Value, action.Entry);
+    WriteAppointment(site, files, id, NewPlaceOf(action), action.Duration.Value, action.Entry);
   }
   void RemoveAppointmentOf(int32_t id) {
     const auto& action = AppointmentRecord;
-    if (StillListed(action, id)) RemoveAppointment(site, id, OldPlaceOf(action));
+    if (StillListed(action, id)) RemoveAppointment(site, files, id, OldPlaceOf(action));
   }
   void RemoveTimedNoteOf(int32_t id) {
     const auto& action = TimedNoteRecord;
-    if (StillListed(action, id)) RemoveTimedNote(site, id, OldPlaceOf(action));
+    if (StillListed(action, id)) RemoveTimedNote(site, files, id, OldPlaceOf(action));
   }
   void WriteDayNoteOf(int32_t id) {
     const auto& action = DayNoteRecord;
-    WriteDayNote(site, id, NewPlaceOf(action), action.Entry);
+    WriteDayNote(site, files, id, NewPlaceOf(action), action.Entry);
   }
   void RemoveDayNoteOf(int32_t id) {
     const auto& action = DayNoteRecord;
-    if (StillListed(action, id)) RemoveDayNote(site, id, OldPlaceOf(action));
+    if (StillListed(action, id)) RemoveDayNote(site, files, id, OldPlaceOf(action));
   }
   void WriteTimedNoteAt(int32_t id, const Date& date, int32_t slot, const std::string& entryIdText,
                         const std::string& text) {
-    WriteTimedNote(site, id, {date, slot, entryIdText}, text);
+    WriteTimedNote(site, files, id, {date, slot, entryIdText}, text);
   }
 
   // An appointment action record of the given kind; old values as for an edit of the same entry.

@@ -29,19 +29,19 @@ class WriterStore : public WriterTest {
 };
 
 TEST_F(WriterStore, EnsureCreatesZeroFilesOnlyWhenMissing) {
-  EnsureYearFile(site, 1, "2024");
-  EnsureDayFile(site, 1, "2024");
+  EnsureYearFile(site, files, 1, "2024");
+  EnsureDayFile(site, files, 1, "2024");
   EXPECT_EQ(YearFile(1, 2024), EmptyYear());
   EXPECT_EQ(Site.ReadFile(Folder(1) + "day2024.bin"), std::string(366, '\0'));
 
   std::string marked = EmptyYear();
   marked[10] = '\x40';
   Site.WriteFile(Folder(1) + "year2025.bin", marked);
-  EnsureYearFile(site, 1, "2025");
+  EnsureYearFile(site, files, 1, "2025");
   EXPECT_EQ(YearFile(1, 2025), marked);
 }
 
-TEST_F(WriterStore, EnsureInMissingFolderFails) { EXPECT_ANY_THROW(EnsureYearFile(site, 99, "2024")); }
+TEST_F(WriterStore, EnsureInMissingFolderFails) { EXPECT_ANY_THROW(EnsureYearFile(site, files, 99, "2024")); }
 
 TEST_F(WriterStore, RunOverNewYearContinuesInNextYearFile) {
   // 31 December 2023, 23:00, two hours.
@@ -96,7 +96,7 @@ TEST_F(WriterStore, StartMarkByteAndHalf) {
 }
 
 TEST_F(WriterStore, DurationZeroWritesNothing) {
-  EnsureYearFile(site, 1, "2024");
+  EnsureYearFile(site, files, 1, "2024");
   AddAppointment(Date{2024, 5, 1}, 40, 0, 5);
   EXPECT_EQ(YearFile(1, 2024), EmptyYear());
   EXPECT_FALSE(HasFile(1, "2024_" + std::to_string(SlotIndex(5, 1, 40)) + "_5.appt"));
@@ -213,17 +213,17 @@ TEST_F(WriterStore, DropParticipantKeepsOrderAndEmptiness) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    ForgetFileCache();
+    files = FileCache();
     Site.WriteFile("diary/entry_50.data", EncodeIds(c.Before));
-    DropParticipant(site, "50", c.Drop, c.KeepEmpty);
+    DropParticipant(site, files, "50", c.Drop, c.KeepEmpty);
     ASSERT_EQ(Site.Exists("diary/entry_50.data"), c.Remains);
     if (c.Remains) {
       EXPECT_EQ(Site.ReadFile("diary/entry_50.data"), EncodeIds(c.After));
     }
     EXPECT_FALSE(Site.Exists("diary/entry_50.temp"));
   }
-  ForgetFileCache();
-  DropParticipant(site, "51", 1, false);  // no participants file: nothing happens
+  files = FileCache();
+  DropParticipant(site, files, "51", 1, false);  // no participants file: nothing happens
   EXPECT_FALSE(Site.Exists("diary/entry_51.data"));
 }
 
