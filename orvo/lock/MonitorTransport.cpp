@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -51,7 +52,6 @@ bool WaitFor(int fd, short events, MonitorClock::time_point deadline) {
 }  // namespace
 
 pid_t StartMonitor(const std::string& program, const std::string& socket, int lingerSeconds, int idleSeconds) {
-  // Everything the child needs is prepared before fork: after it only plain system calls.
   std::vector<std::string> words = {program, "-automation", "--socket", socket};
   if (lingerSeconds > 0) words.insert(words.end(), {"--linger", std::to_string(lingerSeconds)});
   if (idleSeconds > 0) words.insert(words.end(), {"--idle-seconds", std::to_string(std::min(idleSeconds, 86400))});
@@ -59,46 +59,34 @@ pid_t StartMonitor(const std::string& program, const std::string& socket, int li
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  // Tells the parent why exec failed; closed by a successful exec.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid < 0) {
-    const int saved = errno;
-    close(report[0]);
-    close(report[1]);
-    errno = saved;
+  // Spawned, not forked: the child shares this process's memory until it runs the monitor,
+  // so the request neither copies its page tables nor pays a fault for every page it
+  // writes afterwards. posix_spawn reports a failed exec itself and reaps that child.
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_t actions;
+  if (posix_spawnattr_init(&attributes) != 0) return -1;
+  if (posix_spawn_file_actions_init(&actions) != 0) {
+    posix_spawnattr_destroy(&attributes);
     return -1;
   }
-  if (pid == 0) {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    for (int number : {SIGPIPE, SIGCHLD, SIGTERM, SIGINT, SIGHUP}) sigaction(number, &standard, nullptr);
-    setsid();  // out of the web server's process group and terminal
-    const int reportFd = fcntl(report[1], F_DUPFD_CLOEXEC, 10);
-    const int devNull = open("/dev/null", O_RDWR);
-    if (reportFd < 0 || devNull < 0 || dup2(devNull, 0) < 0 || dup2(devNull, 1) < 0 || dup2(devNull, 2) < 0 ||
-        dup3(reportFd, 3, O_CLOEXEC) < 0) {
-      _exit(127);
-    }
-    // The CGI's standard output (and every other descriptor) must not stay open in the monitor.
-    close_range(4, ~0U, 0);
-    execv(argv[0], argv.data());
-    const int failure = errno;
-    (void)!write(3, &failure, sizeof failure);
-    _exit(127);
-  }
-  close(report[1]);
-  int failure = 0;
-  ssize_t got;
-  do got = read(report[0], &failure, sizeof failure);
-  while (got < 0 && errno == EINTR);
-  close(report[0]);
-  if (got == static_cast<ssize_t>(sizeof failure)) {
-    waitpid(pid, nullptr, 0);
+  sigset_t none, standard;
+  sigemptyset(&none);
+  sigemptyset(&standard);
+  for (int number : {SIGPIPE, SIGCHLD, SIGTERM, SIGINT, SIGHUP}) sigaddset(&standard, number);
+  int failure = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                                          POSIX_SPAWN_SETSIGDEF);  // out of the web server's session
+  if (failure == 0) failure = posix_spawnattr_setsigmask(&attributes, &none);
+  if (failure == 0) failure = posix_spawnattr_setsigdefault(&attributes, &standard);
+  if (failure == 0) failure = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDWR, 0);
+  if (failure == 0) failure = posix_spawn_file_actions_adddup2(&actions, 0, 1);
+  if (failure == 0) failure = posix_spawn_file_actions_adddup2(&actions, 0, 2);
+  // The CGI's standard output (and every other descriptor) must not stay open in the monitor.
+  if (failure == 0) failure = posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  pid_t pid = -1;
+  if (failure == 0) failure = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (failure != 0) {
     errno = failure;
     return -1;
   }
