@@ -20,9 +20,6 @@ constexpr std::chrono::milliseconds kLongestPause{50};
 // a new connection (to the monitor that replaces it) up to this often.
 constexpr int kMostReconnects = 5;
 
-// The kernel lock this process holds while it writes, or -1.
-int HeldStoreLock = -1;
-
 void PauseBefore(MonitorClock::time_point deadline, std::chrono::milliseconds& pause) {
   std::this_thread::sleep_for(std::min<MonitorClock::duration>(pause, deadline - MonitorClock::now()));
   pause = std::min(pause * 2, kLongestPause);
@@ -52,6 +49,8 @@ bool RequestFromMonitor(const MonitorSettings& settings, MonitorClock::time_poin
   }
 }
 
+}  // namespace
+
 // "OK", or an "ERROR" line from a monitor that does not count this process as the
 // holder (it started after this process took the lock, and the lock it hands out now
 // is another's): either way the release has done all it should.
@@ -70,8 +69,6 @@ void TellMonitorFinished(const MonitorSettings& settings) {
     PauseBefore(deadline, pause);
   }
 }
-
-}  // namespace
 
 int TakeStoreLock(const std::string& path, std::chrono::steady_clock::time_point deadline) {
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -96,33 +93,25 @@ void GiveBackStoreLock(int fd) {
   close(fd);
 }
 
-bool AcquireWriteLock(const MonitorSettings& settings) {
-  if (const std::string problem = SocketPathProblem(settings.Socket); !problem.empty())
+WriteLockHold::WriteLockHold(const MonitorSettings& settings) : settings_(settings), held_(Acquire()) {}
+
+bool WriteLockHold::Acquire() {
+  if (const std::string problem = SocketPathProblem(settings_.Socket); !problem.empty())
     throw DiaryError("Cannot reach the write-lock monitor: " + problem);
-  const auto deadline = WaitDeadline(settings);
-  if (settings.StoreLock.empty()) return false;  // nowhere to take the kernel lock: never write
-  if (!RequestFromMonitor(settings, deadline)) return false;
+  const auto deadline = WaitDeadline(settings_);
+  if (settings_.StoreLock.empty()) return false;  // nowhere to take the kernel lock: never write
+  if (!RequestFromMonitor(settings_, deadline)) return false;
   // Granted by the monitor; a writer that an earlier monitor let in may still be at
   // work, and the kernel lock waits for it.
-  HeldStoreLock = TakeStoreLock(settings.StoreLock, deadline);
-  if (HeldStoreLock >= 0) return true;
+  storeLock_ = TakeStoreLock(settings_.StoreLock, deadline);
+  if (storeLock_ >= 0) return true;
   try {
-    TellMonitorFinished(settings);
+    TellMonitorFinished(settings_);
   } catch (const DiaryError&) {
     // The monitor frees the lock of an ended holder; this request ends soon.
   }
   return false;
 }
-
-void ReleaseWriteLock(const MonitorSettings& settings) {
-  // The kernel lock first: whatever the monitor answers, the store is free again.
-  GiveBackStoreLock(HeldStoreLock);
-  HeldStoreLock = -1;
-  TellMonitorFinished(settings);
-}
-
-WriteLockHold::WriteLockHold(const MonitorSettings& settings)
-    : settings_(settings), held_(AcquireWriteLock(settings_)) {}
 
 WriteLockHold::~WriteLockHold() {
   if (!held_) return;
@@ -136,5 +125,8 @@ WriteLockHold::~WriteLockHold() {
 void WriteLockHold::Release() {
   if (!held_) return;
   held_ = false;
-  ReleaseWriteLock(settings_);
+  // The kernel lock first: whatever the monitor answers, the store is free again.
+  GiveBackStoreLock(storeLock_);
+  storeLock_ = -1;
+  TellMonitorFinished(settings_);
 }

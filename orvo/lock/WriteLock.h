@@ -17,13 +17,13 @@ int TakeStoreLock(const std::string& path, std::chrono::steady_clock::time_point
 // Gives the lock back (closes the descriptor); -1 is ignored.
 void GiveBackStoreLock(int fd);
 
-// True when this request now holds both locks; false when no monitor can be reached
-// or started, or [monitor] WaitSeconds passed.
-bool AcquireWriteLock(const MonitorSettings& settings);
-// Gives both back. Throws DiaryError when the monitor cannot be reached.
-void ReleaseWriteLock(const MonitorSettings& settings);
+// Tells the monitor that this process has finished writing. Throws DiaryError when the
+// monitor cannot be reached or answers outside its protocol.
+void TellMonitorFinished(const MonitorSettings& settings);
 
-// Holds the lock for a scope and gives it back on every path, exceptions included.
+// The write lock, taken for a scope and given back on every path, exceptions included.
+// Held() is true when the constructor got both locks; false when no monitor can be
+// reached or started, or [monitor] WaitSeconds passed.
 class WriteLockHold {
  public:
   explicit WriteLockHold(const MonitorSettings& settings);
@@ -31,10 +31,13 @@ class WriteLockHold {
   WriteLockHold(const WriteLockHold&) = delete;
   WriteLockHold& operator=(const WriteLockHold&) = delete;
   bool Held() const { return held_; }
-  // Gives the lock back now (throws like ReleaseWriteLock).
+  // Gives both locks back now. Throws DiaryError when the monitor cannot be reached.
   void Release();
 
  private:
+  bool Acquire();
+
   MonitorSettings settings_;
+  int storeLock_ = -1;  // the kernel lock's descriptor while held
   bool held_ = false;
 };

@@ -1,4 +1,4 @@
-// The lock client (AcquireWriteLock, ReleaseWriteLock) against the built diarymon:
+// The lock client (WriteLockHold) against the built diarymon:
 // starting it on demand, waiting for another writer, giving up, and never holding the
 // caller's standard output open.
 #include <gtest/gtest.h>
@@ -73,33 +73,37 @@ class MonitorOnDemand : public ::testing::Test {
 
 TEST_F(MonitorOnDemand, AcquireStartsTheMonitorWhichEndsAfterTheRelease) {
   ASSERT_FALSE(probe::PathExists(socket_));
-  ASSERT_TRUE(AcquireWriteLock(settings));
+  WriteLockHold hold(settings);
+  ASSERT_TRUE(hold.Held());
   ASSERT_TRUE(probe::PathExists(socket_));
   std::this_thread::sleep_for(300ms);
   // The client has let go of its connection; the held lock keeps the monitor.
   EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1");
   EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1");
-  ReleaseWriteLock(settings);
+  hold.Release();
   EXPECT_TRUE(MonitorGone()) << "the on-demand monitor should end once idle with the lock free";
 
   // The next writer starts a fresh one.
-  ASSERT_TRUE(AcquireWriteLock(settings));
-  ReleaseWriteLock(settings);
+  WriteLockHold next(settings);
+  ASSERT_TRUE(next.Held());
+  next.Release();
   EXPECT_TRUE(MonitorGone());
 }
 
 TEST_F(MonitorOnDemand, SecondWriterWaitsUntilTheFirstReleases) {
-  ASSERT_TRUE(AcquireWriteLock(settings));
+  WriteLockHold hold(settings);
+  ASSERT_TRUE(hold.Held());
   const std::string released = dir_.Path + "released";
   int report[2];
   ASSERT_EQ(pipe(report), 0);
   const pid_t waiter = Child([&] {
     close(report[0]);
     (void)!write(report[1], "asking\n", 7);
-    const bool got = AcquireWriteLock(settings);
+    WriteLockHold waiting(settings);
+    const bool got = waiting.Held();
     // The first writer marks its release just before it gives the lock back.
     const bool afterRelease = probe::PathExists(released);
-    if (got) ReleaseWriteLock(settings);
+    waiting.Release();
     return !got ? 1 : afterRelease ? 0 : 2;
   });
   close(report[1]);
@@ -108,25 +112,26 @@ TEST_F(MonitorOnDemand, SecondWriterWaitsUntilTheFirstReleases) {
   std::this_thread::sleep_for(300ms);  // the waiter is asking again and again by now
   { std::ofstream(released) << "\n"; }
   const auto releasedAt = probe::Clock::now();
-  ReleaseWriteLock(settings);
+  hold.Release();
   EXPECT_EQ(ExitCode(waiter), 0) << "1: the waiter did not get the lock; 2: it got a held lock";
   EXPECT_LT(MillisecondsSince(releasedAt), 2000) << "the waiter took long to notice the release";
   EXPECT_TRUE(MonitorGone());
 }
 
 TEST_F(MonitorOnDemand, WaitSecondsBoundsTheWaitForAHeldLock) {
-  ASSERT_TRUE(AcquireWriteLock(settings));
+  WriteLockHold hold(settings);
+  ASSERT_TRUE(hold.Held());
   const pid_t waiter = Child([this] {
     settings.WaitSeconds = 1;
     const auto start = probe::Clock::now();
-    const bool got = AcquireWriteLock(settings);
+    const bool got = WriteLockHold(settings).Held();
     const long long waited = MillisecondsSince(start);
     if (got) return 1;
     return waited >= 900 && waited < 3000 ? 0 : 2;
   });
   EXPECT_EQ(ExitCode(waiter), 0) << "1: got a held lock; 2: did not wait about a second";
   EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1") << "the holder's lock is untouched";
-  ReleaseWriteLock(settings);
+  hold.Release();
 }
 
 TEST_F(MonitorOnDemand, ManyWritersStartingTogetherWriteOneAtATime) {
@@ -136,14 +141,15 @@ TEST_F(MonitorOnDemand, ManyWritersStartingTogetherWriteOneAtATime) {
   for (int index = 0; index < 8; ++index) {
     writers.push_back(Child(
         [&] {
-          if (!AcquireWriteLock(settings)) return 1;
+          WriteLockHold hold(settings);
+          if (!hold.Held()) return 1;
           // Another writer inside at the same time would find the marker.
           const int fd = open(marker.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
           if (fd < 0) return 2;
           close(fd);
           std::this_thread::sleep_for(15ms);
           unlink(marker.c_str());
-          ReleaseWriteLock(settings);
+          hold.Release();
           return 0;
         },
         &gate));
@@ -155,16 +161,18 @@ TEST_F(MonitorOnDemand, ManyWritersStartingTogetherWriteOneAtATime) {
 
 TEST_F(MonitorOnDemand, KilledWritersLockPassesToTheNextWithinASecond) {
   const pid_t holder = Child([this] {
-    if (!AcquireWriteLock(settings)) return 1;
+    WriteLockHold hold(settings);
+    if (!hold.Held()) return 1;
     raise(SIGKILL);  // as a web server ends a CGI process that runs too long
     return 2;
   });
   EXPECT_EQ(ExitCode(holder), 128 + SIGKILL);
   EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "-1") << "the killed writer's lock is still marked";
   const auto start = probe::Clock::now();
-  EXPECT_TRUE(AcquireWriteLock(settings));
+  WriteLockHold next(settings);
+  EXPECT_TRUE(next.Held());
   EXPECT_LT(MillisecondsSince(start), 1000);
-  ReleaseWriteLock(settings);
+  next.Release();
 }
 
 TEST_F(MonitorOnDemand, MonitorDoesNotKeepTheCallersOutputOpen) {
@@ -176,8 +184,10 @@ TEST_F(MonitorOnDemand, MonitorDoesNotKeepTheCallersOutputOpen) {
     dup2(output[1], 2);
     close(output[0]);
     close(output[1]);
-    // Ends holding the lock, so that the monitor it started stays.
-    return AcquireWriteLock(settings) ? 0 : 1;
+    // Ends holding the lock (no release runs), so that the monitor it started stays.
+    WriteLockHold hold(settings);
+    if (hold.Held()) _exit(0);
+    return 1;
   });
   close(output[1]);
   EXPECT_EQ(ExitCode(request), 0);
@@ -218,10 +228,12 @@ TEST_F(MonitorOnDemand, WaitingWriterGetsTheLockFromTheNextMonitorAfterAShutDown
   const pid_t monitor = probe::Spawn({DIARYMON_BINARY, "--socket", socket_});
   cleanup_.Children.push_back(monitor);
   ASSERT_TRUE(probe::Eventually([&] { return probe::AskOnce(socket_, "CanWrite") == "0"; }, 3s));
-  ASSERT_TRUE(AcquireWriteLock(settings));
+  WriteLockHold hold(settings);
+  ASSERT_TRUE(hold.Held());
   const pid_t waiter = Child([this] {
-    const bool got = AcquireWriteLock(settings);
-    if (got) ReleaseWriteLock(settings);
+    WriteLockHold waiting(settings);
+    const bool got = waiting.Held();
+    waiting.Release();
     return got ? 0 : 1;
   });
   std::this_thread::sleep_for(300ms);
@@ -229,7 +241,7 @@ TEST_F(MonitorOnDemand, WaitingWriterGetsTheLockFromTheNextMonitorAfterAShutDown
   // The monitor waits for this holder; the waiter is not let in meanwhile.
   EXPECT_EQ(probe::WaitExit(monitor, 300ms), std::nullopt);
   EXPECT_EQ(probe::WaitExit(waiter, 100ms), std::nullopt);
-  ReleaseWriteLock(settings);
+  hold.Release();
   EXPECT_TRUE(probe::ExitedCleanly(probe::WaitExit(monitor, 3s)));
   EXPECT_EQ(ExitCode(waiter), 0) << "the waiter should get the lock from a monitor started on demand";
 }
@@ -237,27 +249,30 @@ TEST_F(MonitorOnDemand, WaitingWriterGetsTheLockFromTheNextMonitorAfterAShutDown
 TEST_F(MonitorOnDemand, AMonitorKilledAndRestartedCannotLetASecondWriterIn) {
   const pid_t first = probe::Spawn({DIARYMON_BINARY, "--socket", socket_});
   ASSERT_TRUE(probe::Eventually([&] { return probe::AskOnce(socket_, "CanWrite") == "0"; }, 3s));
-  ASSERT_TRUE(AcquireWriteLock(settings));
+  WriteLockHold hold(settings);
+  ASSERT_TRUE(hold.Held());
   kill(first, SIGKILL);
   probe::WaitExit(first, 2s);
   const std::string released = dir_.Path + "released";
   const pid_t second = Child([&] {
     // A new monitor starts on demand with its flag free; the kernel lock still waits.
-    const bool got = AcquireWriteLock(settings);
+    WriteLockHold next(settings);
+    const bool got = next.Held();
     const bool afterRelease = probe::PathExists(released);
-    if (got) ReleaseWriteLock(settings);
+    next.Release();
     return !got ? 1 : afterRelease ? 0 : 2;
   });
   std::this_thread::sleep_for(500ms);
   { std::ofstream(released) << "\n"; }
-  EXPECT_NO_THROW(ReleaseWriteLock(settings)) << "the new monitor does not count this process as the holder";
+  EXPECT_NO_THROW(hold.Release()) << "the new monitor does not count this process as the holder";
   EXPECT_EQ(ExitCode(second), 0) << "1: the second writer did not get the lock; 2: it got it while held";
 }
 
 TEST_F(MonitorOnDemand, StartedMonitorLingersAfterFallingIdleThenEnds) {
   settings.LingerSeconds = 2;
-  ASSERT_TRUE(AcquireWriteLock(settings));
-  ReleaseWriteLock(settings);
+  WriteLockHold hold(settings);
+  ASSERT_TRUE(hold.Held());
+  hold.Release();
   std::this_thread::sleep_for(1s);
   // A burst of writes a moment later finds it running; this call starts its idle time again.
   EXPECT_EQ(probe::AskOnce(socket_, "CanWrite"), "0") << "ended before its linger was over";

@@ -111,7 +111,7 @@ TEST_F(MonitorClient, AcquireGivesUpAtOnceWhenTheMonitorCannotBeStarted) {
   for (const std::string& program : {dir_.Path + "no-such-monitor", dir_.Path + "failing-monitor"}) {
     settings.Program = program;
     const auto started = probe::Clock::now();
-    EXPECT_FALSE(AcquireWriteLock(settings)) << program;
+    EXPECT_FALSE(WriteLockHold(settings).Held()) << program;
     EXPECT_LT(probe::Clock::now() - started, 3s) << program << ": waited although nothing can answer";
   }
 }
@@ -121,7 +121,7 @@ TEST_F(MonitorClient, AcquireFailsOnASocketPathTooLongForTheSystem) {
   settings.Program = "/bin/true";
   // The failure names its cause instead of waiting for a monitor that cannot listen there.
   try {
-    AcquireWriteLock(settings);
+    WriteLockHold hold(settings);
     ADD_FAILURE() << "the lock was taken";
   } catch (const DiaryError& error) {
     EXPECT_NE(std::string(error.what()).find("bytes long; the system allows at most 107"), std::string::npos)
@@ -134,7 +134,7 @@ TEST_F(MonitorClient, AcquireStopsAfterWaitSecondsWhenTheMonitorDoesNotAnswer) {
   ASSERT_GE(listener, 0);
   settings.WaitSeconds = 1;
   const auto started = probe::Clock::now();
-  EXPECT_FALSE(AcquireWriteLock(settings));
+  EXPECT_FALSE(WriteLockHold(settings).Held());
   const auto waited = probe::Clock::now() - started;
   EXPECT_GE(waited, 900ms);
   EXPECT_LT(waited, 3s);
@@ -153,13 +153,13 @@ TEST_F(MonitorClient, AnswersOutsideTheProtocolAreFailures) {
       close(fd);
     }
   });
-  EXPECT_FALSE(AcquireWriteLock(settings));
-  EXPECT_THROW(ReleaseWriteLock(settings), DiaryError);
+  EXPECT_FALSE(WriteLockHold(settings).Held());
+  EXPECT_THROW(TellMonitorFinished(settings), DiaryError);
   server.join();
   close(listener);
 }
 
-TEST_F(MonitorClient, ReleaseWithoutAMonitorThrows) { EXPECT_THROW(ReleaseWriteLock(settings), DiaryError); }
+TEST_F(MonitorClient, ReleaseWithoutAMonitorThrows) { EXPECT_THROW(TellMonitorFinished(settings), DiaryError); }
 
 TEST_F(MonitorClient, HoldThatFailedToAcquireHoldsNothing) {
   WriteLockHold hold(settings);
