@@ -143,13 +143,3 @@ SentDate AsSent(const Date& date, const SentDate& request) { return date == requ
 bool WrittenAs(const SentDate& sent, const Date& date) {
   return sent.Value.Month == date.Month && sent.YearText == YearText(date) && sent.DayText == DayText(date);
 }
-
-SentDate SentOf(const TextDate& date) { return {DateOf(date), date.Year.Text, date.Day.Text}; }
-
-Date DateOf(const TextDate& date) { return {date.Year.Value, date.Month.Value, date.Day.Value}; }
-
-TextDate TextDateOf(const SentDate& date) {
-  return {{date.YearText, date.Value.Year}, {MonthText(date.Value), date.Value.Month}, {date.DayText, date.Value.Day}};
-}
-
-TextDate TextDateOf(const Date& date) { return TextDateOf(Sent(date)); }

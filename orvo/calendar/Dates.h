@@ -30,18 +30,6 @@ struct SentDate {
   std::string DayText;
 };
 
-// Interim, until the request records carry SentDate: year, month (an English month
-// name) and day as texts and numbers.
-struct TextDate {
-  TextNumber Year;
-  TextNumber Month;
-  TextNumber Day;
-};
-SentDate SentOf(const TextDate& date);
-Date DateOf(const TextDate& date);
-TextDate TextDateOf(const SentDate& date);
-TextDate TextDateOf(const Date& date);
-
 // Indexed 1..7, Monday first; index 0 is unused.
 extern const char* const DayNames[8];
 // Indexed 1..12; index 0 is unused.

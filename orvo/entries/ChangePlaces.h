@@ -7,14 +7,14 @@
 // Change has Date, OldDate, EntryId, EntryIdOld, and Start, StartOld unless it is a day note's.
 template <typename Change>
 EntryPlace NewPlaceOf(const Change& change) {
-  EntryPlace place{DateOf(change.Date), 0, change.EntryId.Text};
+  EntryPlace place{change.Date.Value, 0, change.EntryId.Text};
   if constexpr (requires { change.Start; }) place.Slot = change.Start.Value;
   return place;
 }
 
 template <typename Change>
 EntryPlace OldPlaceOf(const Change& change) {
-  EntryPlace place{DateOf(change.OldDate), 0, NumberText(change.EntryIdOld.Value)};
+  EntryPlace place{change.OldDate.Value, 0, NumberText(change.EntryIdOld.Value)};
   if constexpr (requires { change.StartOld; }) place.Slot = change.StartOld.Value;
   return place;
 }

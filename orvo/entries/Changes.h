@@ -19,8 +19,8 @@ enum class EntryVerb { Add, Edit, Delete };
 struct AppointmentChange {
   EntryVerb Verb = EntryVerb::Add;
   int32_t BaseId = 0;  // set by the action from LastEntry
-  TextDate Date;
-  TextDate OldDate;
+  SentDate Date;
+  SentDate OldDate;
   TextNumber Start;
   TextNumber StartOld;
   TextNumber Duration;
@@ -42,8 +42,8 @@ struct AppointmentChange {
 struct GeneralNoteChange {
   EntryVerb Verb = EntryVerb::Add;
   int32_t BaseId = 0;
-  TextDate Date;
-  TextDate OldDate;
+  SentDate Date;
+  SentDate OldDate;
   TextNumber EntryId;
   TextNumber EntryIdOld;
   std::string UserIdList;
@@ -59,8 +59,8 @@ struct GeneralNoteChange {
 struct TimedNoteChange {
   EntryVerb Verb = EntryVerb::Add;
   int32_t BaseId = 0;
-  TextDate Date;
-  TextDate OldDate;
+  SentDate Date;
+  SentDate OldDate;
   TextNumber Start;
   TextNumber StartOld;
   TextNumber EntryId;

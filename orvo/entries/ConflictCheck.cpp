@@ -33,13 +33,13 @@ struct OwnRun {
 OwnRun FindOwnRun(const SiteConfig& site, int32_t id, const AppointmentChange& action) {
   OwnRun own;
   if (action.Verb != EntryVerb::Edit || !StillListed(action, id)) return own;
-  const auto slotIndex = SlotIndexOf(DateOf(action.OldDate), action.StartOld.Value);
+  const auto slotIndex = SlotIndexOf(action.OldDate.Value, action.StartOld.Value);
   if (!slotIndex) return own;
-  const std::string yearText = NumberText(action.OldDate.Year.Value);
+  const std::string yearText = NumberText(action.OldDate.Value.Year);
   const std::string textName = AppointmentFileName(yearText, *slotIndex, NumberText(action.EntryIdOld.Value));
   if (!FileExists(ParticipantFolder(site.DiaryPath, id) + textName)) return own;
   own.Present = true;
-  own.Year = action.OldDate.Year.Value;
+  own.Year = action.OldDate.Value.Year;
   own.Start = PositionOfSlot(*slotIndex);
   return own;
 }
@@ -126,12 +126,12 @@ std::optional<ExtendedAppointment> CheckConflict(const SiteConfig& site, FileCac
                                                  const AppointmentChange& action, int32_t id) {
   const int32_t duration = action.Duration.Value;
   if (duration <= 0) return std::nullopt;
-  const auto slotIndex = SlotIndexOf(DateOf(action.Date), action.Start.Value);
+  const auto slotIndex = SlotIndexOf(action.Date.Value, action.Start.Value);
   if (!slotIndex) throw DiaryError("Appointment position out of range");
   const OwnRun own = FindOwnRun(site, id, action);
 
-  Date scanDate = DateOf(action.Date);
-  int32_t year = action.Date.Year.Value;
+  Date scanDate = action.Date.Value;
+  int32_t year = action.Date.Value.Year;
   int32_t daySlot = action.Start.Value;
   int32_t counted = 0;
   Position position = PositionOfSlot(*slotIndex);

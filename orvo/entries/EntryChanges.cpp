@@ -156,7 +156,7 @@ ActionEnd RunNoteAction(const SiteConfig& site, FileCache& files, Record& action
 // A clashing new appointment becomes one timed note per day it touches, each its own entry.
 void StoreAsTimedNotes(const SiteConfig& site, FileCache& files, AppointmentChange& action,
                        const std::vector<int32_t>& participants) {
-  Date workingDate = DateOf(action.Date);
+  Date workingDate = action.Date.Value;
   int32_t start = action.Start.Value;
   std::string text = action.Entry;
   int32_t covered = 0;
@@ -198,7 +198,7 @@ ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, Appointmen
     }
     if (free) {
       StoreForParticipants(site, files, action, participants, mode.Deleting, [&](int32_t id) {
-        if (!mode.Deleting) EnsureYearFiles(site, files, id, action.Date.Year.Value);
+        if (!mode.Deleting) EnsureYearFiles(site, files, id, action.Date.Value.Year);
         if (!mode.Adding && StillListed(action, id)) RemoveAppointment(site, files, id, OldPlaceOf(action));
         if (!mode.Deleting) WriteAppointment(site, files, id, NewPlaceOf(action), action.Duration.Value, action.Entry);
       });

@@ -14,7 +14,7 @@
 // Back to the view the form came from: the day page when Day, else the week page.
 struct ReturnToView {
   bool Day = false;
-  TextDate Date;
+  SentDate Date;
   std::string UserIdList;
   std::string GroupIdList;
 };

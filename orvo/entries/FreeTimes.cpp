@@ -78,7 +78,7 @@ WorkingHours ReadWorkingHours(const SiteConfig& site) {
 
 std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, FileCache& files, const AppointmentChange& action,
                                     const std::vector<int32_t>& ids, const WorkingHours& hours) {
-  const Date from = DateOf(action.Date);
+  const Date& from = action.Date.Value;
   const int32_t startSlot = action.Start.Value;
   const int32_t duration = action.Duration.Value;
   std::vector<FreeTime> found;

@@ -10,7 +10,7 @@ Answer WriteAppointmentForm(const SiteConfig& site, FileCache& files, const View
                             const AppointmentFormRequest& form) {
   const bool editing = form.Editing;
   // The old values name where the entry stands: the form's own, unless it proposes another place.
-  const TextDate& oldDate = form.Stored ? form.Stored->Date : form.Date;
+  const SentDate& oldDate = form.Stored ? form.Stored->Date : form.Date;
   const std::string& oldStart = form.Stored ? form.Stored->Start : form.TimeSlot.Text;
   const std::string& oldDuration = form.Stored ? form.Stored->Duration : form.Duration.Text;
   const std::string& oldUsers = form.Stored ? form.Stored->UserIdList : form.UserIdList;
@@ -24,9 +24,9 @@ Answer WriteAppointmentForm(const SiteConfig& site, FileCache& files, const View
        Placeholder("***DURATION_MINUTES***", [&] { return DurationMinutesText(form.Duration.Value); }),
        Placeholder("***OLD_START***", [&] { return PageText(oldStart); }),
        Placeholder("***OLD_DURATION***", [&] { return PageText(oldDuration); }),
-       Placeholder("***OLD_YEAR***", [&] { return PageText(oldDate.Year.Text); }),
-       Placeholder("***OLD_MONTH***", [&] { return PageText(oldDate.Month.Text); }),
-       Placeholder("***OLD_DAY***", [&] { return PageText(oldDate.Day.Text); }),
+       Placeholder("***OLD_YEAR***", [&] { return PageText(oldDate.YearText); }),
+       Placeholder("***OLD_MONTH***", [&] { return PageText(MonthText(oldDate.Value)); }),
+       Placeholder("***OLD_DAY***", [&] { return PageText(oldDate.DayText); }),
        Placeholder("***CLASH_NOTES***", [&] { return PageText(form.ClashNotes); })});
   // A proposed appointment keeps the participants it was proposed for.
   const FormSelections selections =

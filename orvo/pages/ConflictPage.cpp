@@ -66,9 +66,9 @@ std::string FormLink(const SiteConfig& site, const std::string& userIdText, cons
       {"entry", action.Entry},
   };
   if (changing) {
-    pairs.insert(pairs.end(), {{"yearold", action.OldDate.Year.Text},
-                               {"monthold", action.OldDate.Month.Text},
-                               {"dayold", action.OldDate.Day.Text},
+    pairs.insert(pairs.end(), {{"yearold", action.OldDate.YearText},
+                               {"monthold", MonthText(action.OldDate.Value)},
+                               {"dayold", action.OldDate.DayText},
                                {"startold", action.StartOld.Text},
                                {"durationold", action.DurationOld.Text},
                                {"useridlistold", action.UserIdListOld},
@@ -128,9 +128,9 @@ Answer WriteConflictPage(const SiteConfig& site, FileCache& files, const Viewer&
   const bool adding = action.Verb == EntryVerb::Add;
   const bool editing = action.Verb == EntryVerb::Edit;
   return WritePage(site, files, viewer, "conflicttemplate.htm", "conflict.htm",
-            {Placeholder("***YEAR***", [&] { return PageText(action.Date.Year.Text); }),
-             Placeholder("***MONTH***", [&] { return PageText(action.Date.Month.Text); }),
-             Placeholder("***DAY***", [&] { return PageText(action.Date.Day.Text); }),
+            {Placeholder("***YEAR***", [&] { return PageText(action.Date.YearText); }),
+             Placeholder("***MONTH***", [&] { return PageText(MonthText(action.Date.Value)); }),
+             Placeholder("***DAY***", [&] { return PageText(action.Date.DayText); }),
              Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),
              Placeholder("***OLD_USER_LIST***", [&] { return PageText(action.UserIdList); }),
              Placeholder("***OLD_GROUP_LIST***", [&] { return PageText(action.GroupIdList); }),

@@ -13,8 +13,8 @@ namespace {
 
 // The fields of the edited entry's action record that the page shows.
 struct EditedEntryFields {
-  const TextDate* Date = nullptr;
-  const TextDate* OldDate = nullptr;
+  const SentDate* Date = nullptr;
+  const SentDate* OldDate = nullptr;
   std::string StartOld;
   std::string DurationOld;
   std::string EntryIdOld;
@@ -97,12 +97,12 @@ Answer WriteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& vi
              Placeholder("***OLD_GROUP_LIST***", [&] { return PageText(removedGroups); }),
              Placeholder("***VIEW_USER_LIST***", [&] { return PageText(entry.UserIdListView); }),
              Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(entry.GroupIdListView); }),
-             Placeholder("***DAY***", [&] { return PageText(entry.Date->Day.Text); }),
-             Placeholder("***MONTH***", [&] { return PageText(entry.Date->Month.Text); }),
-             Placeholder("***YEAR***", [&] { return PageText(entry.Date->Year.Text); }),
-             Placeholder("***DAY_OLD***", [&] { return PageText(entry.OldDate->Day.Text); }),
-             Placeholder("***MONTH_OLD***", [&] { return PageText(entry.OldDate->Month.Text); }),
-             Placeholder("***YEAR_OLD***", [&] { return PageText(entry.OldDate->Year.Text); }),
+             Placeholder("***DAY***", [&] { return PageText(entry.Date->DayText); }),
+             Placeholder("***MONTH***", [&] { return PageText(MonthText(entry.Date->Value)); }),
+             Placeholder("***YEAR***", [&] { return PageText(entry.Date->YearText); }),
+             Placeholder("***DAY_OLD***", [&] { return PageText(entry.OldDate->DayText); }),
+             Placeholder("***MONTH_OLD***", [&] { return PageText(MonthText(entry.OldDate->Value)); }),
+             Placeholder("***YEAR_OLD***", [&] { return PageText(entry.OldDate->YearText); }),
              Placeholder("***OLD_START***", [&] { return PageText(entry.StartOld); }),
              Placeholder("***OLD_DURATION***", [&] { return PageText(entry.DurationOld); }),
              Placeholder("***OLD_ENTRY_ID***", [&] { return PageText(entry.EntryIdOld); }),

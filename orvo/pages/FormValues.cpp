@@ -44,16 +44,16 @@ FormSelections FormListSelections(const Viewer& viewer, bool marksOwnLists, cons
 }
 
 void AddDateAndListPlaceholders(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                                std::vector<PlaceholderStep>& placeholders, const TextDate& date,
+                                std::vector<PlaceholderStep>& placeholders, const SentDate& date,
                                 const FormSelections& selections, const std::string& userIdList,
                                 const std::string& groupIdList) {
   const ListSelection users = selections.Users;
   const ListSelection groups = selections.Groups;
   placeholders.insert(
       placeholders.end(),
-      {Placeholder("***YEAR***", [&date] { return PageText(date.Year.Text); }),
-       Placeholder("***MONTH***", [&date] { return PageText(date.Month.Text); }),
-       Placeholder("***DAY***", [&date] { return PageText(date.Day.Text); }),
+      {Placeholder("***YEAR***", [&date] { return PageText(date.YearText); }),
+       Placeholder("***MONTH***", [&date] { return PageText(MonthText(date.Value)); }),
+       Placeholder("***DAY***", [&date] { return PageText(date.DayText); }),
        Placeholder("***USER_ID***", [&viewer] { return UserIdValueOf(viewer); }),
        Placeholder("***USER_LIST***", [&site, &files, users] { return BuildUserOptions(site, files, users); }),
        Placeholder("***GROUP_LIST***", [&site, &files, groups] { return BuildGroupOptions(site, files, groups); }),
@@ -91,9 +91,9 @@ void AddFormTokenPlaceholder(std::vector<PlaceholderStep>& placeholders, bool ed
 }
 
 void AddFormTitlePlaceholder(std::vector<PlaceholderStep>& placeholders, bool editing, const std::string& entry,
-                             const TextDate& date) {
+                             const SentDate& date) {
   placeholders.push_back(Placeholder("***FORM_TITLE***", [editing, entry, &date] {
     return std::string(editing ? "Change " : "New ") + entry + " on " +
-           PageText(date.Day.Text + " " + date.Month.Text + " " + date.Year.Text);
+           PageText(date.DayText + " " + MonthText(date.Value) + " " + date.YearText);
   }));
 }

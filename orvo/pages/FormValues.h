@@ -38,7 +38,7 @@ FormSelections FormListSelections(const Viewer& viewer, bool marksOwnLists, cons
 // "***YEAR***" to "***GROUP_CHECKBOXES***" and "***OLD_USER_LIST***", "***OLD_GROUP_LIST***":
 // the date and the entry's lists.
 void AddDateAndListPlaceholders(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                                std::vector<PlaceholderStep>& placeholders, const TextDate& date,
+                                std::vector<PlaceholderStep>& placeholders, const SentDate& date,
                                 const FormSelections& selections, const std::string& userIdList,
                                 const std::string& groupIdList);
 
@@ -59,4 +59,4 @@ void AddFormTokenPlaceholder(std::vector<PlaceholderStep>& placeholders, bool ed
 
 // "***FORM_TITLE***": "New appointment on 5 March 2024", "Change reminder on ...".
 void AddFormTitlePlaceholder(std::vector<PlaceholderStep>& placeholders, bool editing, const std::string& entry,
-                             const TextDate& date);
+                             const SentDate& date);

@@ -10,9 +10,9 @@ Answer WriteSelectPage(const SiteConfig& site, FileCache& files, const Viewer& v
   const ListSelection groups = SelectionBy(request.GroupIdList);
   return WritePage(site, files, viewer, "viewtemplate.htm", "view.htm",
                    {
-                       Placeholder("***YEAR***", [&] { return PageText(request.Date.Year.Text); }),
-                       Placeholder("***MONTH***", [&] { return PageText(request.Date.Month.Text); }),
-                       Placeholder("***DAY***", [&] { return PageText(request.Date.Day.Text); }),
+                       Placeholder("***YEAR***", [&] { return PageText(request.Date.YearText); }),
+                       Placeholder("***MONTH***", [&] { return PageText(MonthText(request.Date.Value)); }),
+                       Placeholder("***DAY***", [&] { return PageText(request.Date.DayText); }),
                        Placeholder("***ORVO_PATH***", [&] { return OrvoPathValue(site); }),
                        Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),
                        Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),

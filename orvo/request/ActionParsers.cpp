@@ -59,9 +59,9 @@ bool ConvertStartOld(const std::string& text, TextNumber& value) {
 // The new date (with "Current") and the old date (without), from six values. What is
 // stored must be a day of the calendar: 31 April or 29 February of a common year would be
 // written where no day is shown. The old date only finds what is stored, so it is not held to that.
-bool ConvertDates(const Date& today, const std::vector<std::string>& v, TextDate& date, TextDate& oldDate) {
+bool ConvertDates(const Date& today, const std::vector<std::string>& v, SentDate& date, SentDate& oldDate) {
   return ConvertDate(v[0], v[1], v[2], &today, date) &&
-         date.Day.Value <= MonthLength(date.Year.Value, date.Month.Value) &&
+         date.Value.Day <= MonthLength(date.Value.Year, date.Value.Month) &&
          ConvertDate(v[3], v[4], v[5], nullptr, oldDate);
 }
 
@@ -94,7 +94,7 @@ bool LookUpAction(std::string& workingText, std::initializer_list<const char*> k
 
 // What every entry action converts: the two dates and the old entry id.
 struct ActionCommon {
-  TextDate Date, OldDate;
+  SentDate Date, OldDate;
   TextNumber EntryIdOld;
 };
 

@@ -44,30 +44,30 @@ CalendarFrame FrameOf(const Record& record, std::string reloadQuery, RequestKind
 
 DayPageModel DayPageOf(const SiteConfig& site, FileCache& files, const DayViewRequest& record, CalendarFrame frame) {
   DayPageModel page;
-  page.Day = LoadDay(site, files, DateOf(record.Date), record.Slots, record.DayList);
-  page.Shown = SentOf(record.Date);
-  page.PreviousDay = DateOf(record.PreviousDay);
-  page.NextDay = DateOf(record.NextDay);
+  page.Day = LoadDay(site, files, record.Date.Value, record.Slots, record.DayList);
+  page.Shown = record.Date;
+  page.PreviousDay = record.PreviousDay;
+  page.NextDay = record.NextDay;
   page.Frame = std::move(frame);
   return page;
 }
 
 WeekPageModel WeekPageOf(const SiteConfig& site, FileCache& files, const WeekViewRequest& record, CalendarFrame frame) {
   WeekPageModel page;
-  page.Week = LoadWeek(site, files, DateOf(record.FirstDay), record.Slots, record.DayLists);
-  page.Shown = SentOf(record.Cursor);
-  page.FirstDay = DateOf(record.FirstDay);
-  page.LastDay = DateOf(record.LastDay);
-  page.PreviousWeek = DateOf(record.PreviousWeek);
-  page.NextWeek = DateOf(record.NextWeek);
+  page.Week = LoadWeek(site, files, record.FirstDay, record.Slots, record.DayLists);
+  page.Shown = record.Date;
+  page.FirstDay = record.FirstDay;
+  page.LastDay = record.LastDay;
+  page.PreviousWeek = record.PreviousWeek;
+  page.NextWeek = record.NextWeek;
   page.Frame = std::move(frame);
   return page;
 }
 
 // The query that reloads the day or week an action returns to.
-std::string ReturnViewQuery(const Viewer& viewer, const TextDate& date, const std::string& view,
+std::string ReturnViewQuery(const Viewer& viewer, const SentDate& date, const std::string& view,
                             const ReturnToView& end) {
-  return "day=" + date.Day.Text + "&month=" + date.Month.Text + "&year=" + date.Year.Text + "&view=" + view +
+  return "day=" + date.DayText + "&month=" + MonthText(date.Value) + "&year=" + date.YearText + "&view=" + view +
          "&userid=" + viewer.IdText + "&useridlist=" + end.UserIdList + "&groupidlist=" + end.GroupIdList;
 }
 
@@ -93,10 +93,9 @@ Answer ReturnViewPage(const SiteConfig& site, FileCache& files, const Viewer& vi
         DayPageOf(site, files, day, marking(FrameOf(day, ReturnViewQuery(viewer, day.Date, "Day", end), done, today))));
   }
   const WeekViewRequest week = BuildWeekView(site, files, end.Date, end.UserIdList, end.GroupIdList, refresh);
-  return WriteWeekPage(
-      site, files, viewer,
-      WeekPageOf(site, files, week,
-                 marking(FrameOf(week, ReturnViewQuery(viewer, week.FirstDay, "Week", end), done, today))));
+  // The reload names the week's Monday, in the request's texts when the request named it.
+  const std::string reload = ReturnViewQuery(viewer, AsSent(week.FirstDay, week.Date), "Week", end);
+  return WriteWeekPage(site, files, viewer, WeekPageOf(site, files, week, marking(FrameOf(week, reload, done, today))));
 }
 
 // The page an entry action ends on; done is the action, which the return view reports. Only a
@@ -156,7 +155,7 @@ Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, Mo
   const MonthViewRequest& month = request;
   return WriteMonthPage(
       site, files, viewer,
-      BuildMonth(SentOf(month.Date), month.FirstWeekday, month.EndCell, month.UserIdList, month.GroupIdList, today));
+      BuildMonth(month.Date, month.FirstWeekday, month.EndCell, month.UserIdList, month.GroupIdList, today));
 }
 
 Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, SelectViewRequest& request, const Date&) {

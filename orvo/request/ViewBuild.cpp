@@ -24,9 +24,9 @@ Date DaysBefore(Date date, int32_t count) {
 }
 
 void CompleteDayView(const SiteConfig& site, FileCache& files, DayViewRequest& view, int32_t refresh) {
-  const Date shown = DateOf(view.Date);
-  view.PreviousDay = TextDateOf(DaysBefore(shown, 1));
-  view.NextDay = TextDateOf(DaysAfter(shown, 1));
+  const Date& shown = view.Date.Value;
+  view.PreviousDay = DaysBefore(shown, 1);
+  view.NextDay = DaysAfter(shown, 1);
   ClearSlotLists(view.Slots);
   LoadDayEntries(site, files, view.Slots, shown, view.UserIdList, view.GroupIdList);
   ClearDayList(view.DayList);
@@ -35,12 +35,11 @@ void CompleteDayView(const SiteConfig& site, FileCache& files, DayViewRequest& v
 }
 
 void CompleteWeekView(const SiteConfig& site, FileCache& files, WeekViewRequest& view, int32_t refresh) {
-  const SentDate shown = SentOf(view.Cursor);
-  const Date first = WeekStart(shown.Value);
-  view.FirstDay = TextDateOf(AsSent(first, shown));
-  view.LastDay = TextDateOf(AsSent(WeekEnd(shown.Value), shown));
-  view.PreviousWeek = TextDateOf(DaysBefore(first, 7));
-  view.NextWeek = TextDateOf(DaysAfter(first, 7));
+  const Date first = WeekStart(view.Date.Value);
+  view.FirstDay = first;
+  view.LastDay = WeekEnd(view.Date.Value);
+  view.PreviousWeek = DaysBefore(first, 7);
+  view.NextWeek = DaysAfter(first, 7);
   for (size_t day = 0; day < 7; ++day) {
     const Date date = DaysAfter(first, static_cast<int32_t>(day));
     ClearSlotLists(view.Slots[day]);
@@ -75,19 +74,17 @@ bool LookUpTimeSlot(std::string& workingText, std::string& value) {
 }
 
 bool ConvertDate(const std::string& yearText, const std::string& monthText, const std::string& dayText,
-                 const Date* today, TextDate& date) {
+                 const Date* today, SentDate& date) {
   auto resolved = [today](const std::string& text, std::string (*current)(const Date&)) {
     return today != nullptr && text == "Current" ? current(*today) : text;
   };
-  date.Year.Text = resolved(yearText, YearText);
-  date.Month.Text = resolved(monthText, MonthText);
-  date.Day.Text = resolved(dayText, DayText);
-  date.Year.Value = TextToNumber(date.Year.Text);
-  date.Month.Value = MonthNumber(date.Month.Text);
-  date.Day.Value = TextToNumber(date.Day.Text);
-  if (date.Month.Value == -1) return false;
-  if (date.Day.Value < 1 || date.Day.Value > MaxDay) return false;
-  if (date.Year.Value < 1 || date.Year.Value > MaxYear) return false;
+  date.YearText = resolved(yearText, YearText);
+  date.DayText = resolved(dayText, DayText);
+  // The month is known by its name only, so its text is not kept: it is printed from the number.
+  date.Value = {TextToNumber(date.YearText), MonthNumber(resolved(monthText, MonthText)), TextToNumber(date.DayText)};
+  if (date.Value.Month == -1) return false;
+  if (date.Value.Day < 1 || date.Value.Day > MaxDay) return false;
+  if (date.Value.Year < 1 || date.Value.Year > MaxYear) return false;
   return true;
 }
 
@@ -111,7 +108,7 @@ bool ConvertInteger(const std::string& text, TextNumber& value) {
   return true;
 }
 
-DayViewRequest BuildDayView(const SiteConfig& site, FileCache& files, const TextDate& date,
+DayViewRequest BuildDayView(const SiteConfig& site, FileCache& files, const SentDate& date,
                             const std::string& userIdList, const std::string& groupIdList, int32_t refresh) {
   DayViewRequest view;
   view.Date = date;
@@ -121,10 +118,10 @@ DayViewRequest BuildDayView(const SiteConfig& site, FileCache& files, const Text
   return view;
 }
 
-WeekViewRequest BuildWeekView(const SiteConfig& site, FileCache& files, const TextDate& date,
+WeekViewRequest BuildWeekView(const SiteConfig& site, FileCache& files, const SentDate& date,
                               const std::string& userIdList, const std::string& groupIdList, int32_t refresh) {
   WeekViewRequest view;
-  view.Cursor = date;
+  view.Date = date;
   view.UserIdList = userIdList;
   view.GroupIdList = groupIdList;
   CompleteWeekView(site, files, view, refresh);

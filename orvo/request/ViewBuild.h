@@ -29,10 +29,10 @@ bool LookUpParameters(std::string& workingText, std::initializer_list<const char
 bool LookUpTimeSlot(std::string& workingText, std::string& value);
 
 // A date from its three texts. With today each text "Current" becomes today's.
-// The texts are kept as given; false when the day is not 1..31, the year not 1..9999,
-// or the month not an English month name.
+// The year and day texts are kept as given (a page may write them back); false when the
+// day is not 1..31, the year not 1..9999, or the month not an English month name.
 bool ConvertDate(const std::string& yearText, const std::string& monthText, const std::string& dayText,
-                 const Date* today, TextDate& date);
+                 const Date* today, SentDate& date);
 
 // "None" gives -1; any other text must be an integer. false otherwise.
 bool ConvertNoneOrInteger(const std::string& text, TextNumber& value);
@@ -41,11 +41,11 @@ bool ConvertInteger(const std::string& text, TextNumber& value);
 
 // The day view of date with the two lists: neighbouring days, the day's entries and day
 // notes, refresh.
-DayViewRequest BuildDayView(const SiteConfig& site, FileCache& files, const TextDate& date,
+DayViewRequest BuildDayView(const SiteConfig& site, FileCache& files, const SentDate& date,
                             const std::string& userIdList, const std::string& groupIdList, int32_t refresh);
 // The week view around date with the two lists: the week's bounds and neighbours, seven
-// days loaded (the cursor ends on the Monday after the week), refresh.
-WeekViewRequest BuildWeekView(const SiteConfig& site, FileCache& files, const TextDate& date,
+// days loaded, refresh.
+WeekViewRequest BuildWeekView(const SiteConfig& site, FileCache& files, const SentDate& date,
                               const std::string& userIdList, const std::string& groupIdList, int32_t refresh);
 
 // The owner whose copy an entry form shows: the first item of the user list, else the

@@ -38,7 +38,7 @@ bool IsDaySlot(int32_t slot) { return slot >= 0 && slot < SlotsPerDay; }
 
 // What a calendar view request gives.
 struct CalendarRequest {
-  TextDate Date;
+  SentDate Date;
   std::string UserIdList, GroupIdList;
   int32_t Refresh = 60;
 };
@@ -70,7 +70,7 @@ bool LookUpFormLists(std::string& workingText, FormLists& form) {
 
 // What every entry form converts: the date (from its three texts) and the entry id.
 struct FormCommon {
-  TextDate Date;
+  SentDate Date;
   TextNumber EntryId;
 };
 
@@ -120,8 +120,8 @@ Parsed<MonthViewRequest> ParseMonthView(const ParseInput& in, std::string& worki
   view.Date = request.Date;
   view.UserIdList = request.UserIdList;
   view.GroupIdList = request.GroupIdList;
-  view.FirstWeekday = WeekdayNumber(DateOf(view.Date));
-  view.EndCell = view.FirstWeekday + MonthLength(view.Date.Year.Value, view.Date.Month.Value);
+  view.FirstWeekday = WeekdayNumber(view.Date.Value);
+  view.EndCell = view.FirstWeekday + MonthLength(view.Date.Value.Year, view.Date.Value.Month);
   return view;
 }
 
@@ -129,7 +129,7 @@ Parsed<SelectViewRequest> ParseSelectView(const ParseInput& in, std::string& wor
   std::vector<std::string> values;
   if (!LookUpParameters(workingText, {"year", "month", "day", "useridlist", "groupidlist", "viewold"}, values))
     return MissingParameter();
-  TextDate converted;
+  SentDate converted;
   if (!ConvertDate(values[0], values[1], values[2], &in.Today, converted)) return InvalidParameter();
 
   SelectViewRequest view;
@@ -186,7 +186,7 @@ Parsed<AppointmentFormRequest> ParseAppointmentView(const ParseInput& in, std::s
   // A new entry ("None") has no stored text to show; a proposed change shows the changed text.
   const auto owner = TextToInteger(FirstOwner(view.UserIdList, view.GroupIdList));
   if (owner && view.EntryId.Text != "None" && !view.Stored && IsDaySlot(view.TimeSlot.Value))
-    view.EntryText = ReadAppointmentText(in.Site, *owner, DateOf(view.Date), view.TimeSlot.Value, nullptr, view.EntryId.Text);
+    view.EntryText = ReadAppointmentText(in.Site, *owner, view.Date.Value, view.TimeSlot.Value, nullptr, view.EntryId.Text);
   return view;
 }
 
@@ -211,9 +211,9 @@ Parsed<NoteFormRequest> ParseNoteView(const ParseInput& in, std::string& working
   if (owner && view.EntryId.Text != "None") {
     // Without a time the note is a day note.
     if (view.TimeSlot.Text == "None")
-      view.EntryText = ReadDayNoteText(in.Site, *owner, DateOf(view.Date), view.EntryId.Text);
+      view.EntryText = ReadDayNoteText(in.Site, *owner, view.Date.Value, view.EntryId.Text);
     else if (IsDaySlot(view.TimeSlot.Value))
-      view.EntryText = ReadTimedNoteText(in.Site, *owner, DateOf(view.Date), view.TimeSlot.Value, view.EntryId.Text);
+      view.EntryText = ReadTimedNoteText(in.Site, *owner, view.Date.Value, view.TimeSlot.Value, view.EntryId.Text);
   }
   return view;
 }

@@ -29,9 +29,9 @@ void CopyActionLists(Target& target, const Source& source) {
 }
 
 struct DayViewRequest {
-  TextDate Date;
-  TextDate PreviousDay;
-  TextDate NextDay;
+  SentDate Date;
+  ::Date PreviousDay;
+  ::Date NextDay;
   std::string UserIdList;
   std::string GroupIdList;
   int32_t Refresh = 60;
@@ -41,11 +41,11 @@ struct DayViewRequest {
 };
 
 struct WeekViewRequest {
-  TextDate Cursor;  // the day the day-level placeholders render; see the week page
-  TextDate PreviousWeek;
-  TextDate NextWeek;
-  TextDate FirstDay;  // Monday
-  TextDate LastDay;   // Sunday
+  SentDate Date;  // the date the request named
+  ::Date PreviousWeek;
+  ::Date NextWeek;
+  ::Date FirstDay;  // Monday
+  ::Date LastDay;   // Sunday
   std::string UserIdList;
   std::string GroupIdList;
   int32_t Refresh = 60;
@@ -55,7 +55,7 @@ struct WeekViewRequest {
 };
 
 struct MonthViewRequest {
-  TextDate Date;  // day always 1
+  SentDate Date;  // day always 1
   int32_t FirstWeekday = 1;
   int32_t EndCell = 1;
   std::string UserIdList;
@@ -63,7 +63,7 @@ struct MonthViewRequest {
 };
 
 struct SelectViewRequest {
-  TextDate Date;
+  SentDate Date;
   std::string UserIdList;
   std::string GroupIdList;
   std::string ViewOld;
@@ -72,7 +72,7 @@ struct SelectViewRequest {
 // Where the entry a change form shows stands, when the form proposes another place
 // (a free time after a clashing change).
 struct StoredPlace {
-  TextDate Date;
+  SentDate Date;
   std::string Start;
   std::string Duration;
   std::string UserIdList;
@@ -81,7 +81,7 @@ struct StoredPlace {
 
 struct AppointmentFormRequest {
   bool Editing = false;  // the form of a stored entry, not of a new one
-  TextDate Date;
+  SentDate Date;
   TextNumber TimeSlot;  // "None" -> -1
   TextNumber Duration;  // "None" -> -1
   TextNumber EntryId;   // "None" -> -1
@@ -98,7 +98,7 @@ struct AppointmentFormRequest {
 
 struct NoteFormRequest {
   bool Editing = false;  // the form of a stored entry, not of a new one
-  TextDate Date;
+  SentDate Date;
   TextNumber TimeSlot;  // "None" -> -1: a day note
   TextNumber EntryId;
   std::string UserIdList;
@@ -111,7 +111,7 @@ struct NoteFormRequest {
 
 struct DailyFormRequest {
   bool Editing = false;  // the form of a stored entry, not of a new one
-  TextDate Date;
+  SentDate Date;
   TextNumber Duration;
   TextNumber EntryId;
   std::string UserIdList;

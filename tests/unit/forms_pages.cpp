@@ -11,8 +11,8 @@
 namespace {
 
 // A date as the request wrote it.
-TextDate RequestDate(const std::string& year, const std::string& month, const std::string& day) {
-  return TextDateOf(SentDate{{std::atoi(year.c_str()), MonthNumber(month), std::atoi(day.c_str())}, year, day});
+SentDate RequestDate(const std::string& year, const std::string& month, const std::string& day) {
+  return {{std::atoi(year.c_str()), MonthNumber(month), std::atoi(day.c_str())}, year, day};
 }
 
 class FormsPages : public ::testing::Test {

@@ -318,7 +318,7 @@ TEST_F(ActionParserTest, ReturnWeekViewUnlessViewoldIsExactlyDay) {
     ExpectDate(view.LastDay, "2024", "March", "10", 2024, 3, 10);
     ExpectDate(view.PreviousWeek, "2024", "February", "26", 2024, 2, 26);
     ExpectDate(view.NextWeek, "2024", "March", "11", 2024, 3, 11);
-    ExpectDate(view.Cursor, "2024", "March", "06", 2024, 3, 6);
+    ExpectDate(view.Date, "2024", "March", "06", 2024, 3, 6);
     EXPECT_EQ(view.UserIdList, "2");
     EXPECT_EQ(view.GroupIdList, "0");
   }

@@ -19,14 +19,19 @@
 
 namespace parsers_test {
 
-inline void ExpectDate(const TextDate& date, const std::string& year, const std::string& month, const std::string& day,
+// A date the request named: the texts a page writes back, and its numbers.
+inline void ExpectDate(const SentDate& date, const std::string& year, const std::string& month, const std::string& day,
                        int32_t yearValue, int32_t monthValue, int32_t dayValue) {
-  EXPECT_EQ(date.Year.Text, year);
-  EXPECT_EQ(date.Month.Text, month);
-  EXPECT_EQ(date.Day.Text, day);
-  EXPECT_EQ(date.Year.Value, yearValue);
-  EXPECT_EQ(date.Month.Value, monthValue);
-  EXPECT_EQ(date.Day.Value, dayValue);
+  EXPECT_EQ(date.YearText, year);
+  EXPECT_EQ(MonthText(date.Value), month);
+  EXPECT_EQ(date.DayText, day);
+  EXPECT_EQ(date.Value, (Date{yearValue, monthValue, dayValue}));
+}
+
+// A computed date, printed in standard form.
+inline void ExpectDate(const Date& date, const std::string& year, const std::string& month, const std::string& day,
+                       int32_t yearValue, int32_t monthValue, int32_t dayValue) {
+  ExpectDate(Sent(date), year, month, day, yearValue, monthValue, dayValue);
 }
 
 // The refusal's error page, or "" when the parser gave its request.

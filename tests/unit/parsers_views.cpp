@@ -125,8 +125,8 @@ TEST_F(ViewParserTest, DateBoundsPass) {
     SCOPED_TRACE(std::string(c.Year) + "/" + c.Day);
     const FormPairs pairs = Join({{"year", c.Year}, {"month", "December"}, {"day", c.Day}}, select);
     const SelectViewRequest view = Accepted(ParseSelectView, Query(pairs));
-    EXPECT_EQ(view.Date.Year.Text, c.Year);
-    EXPECT_EQ(view.Date.Day.Text, c.Day);
+    EXPECT_EQ(view.Date.YearText, c.Year);
+    EXPECT_EQ(view.Date.DayText, c.Day);
   }
 }
 
@@ -154,8 +154,8 @@ TEST_F(ViewParserTest, MonthViewGridAndFixedDay) {
     SCOPED_TRACE(std::string(c.Year) + " " + c.Month);
     std::string working = std::string("year=") + c.Year + "&month=" + c.Month + "&day=17";
     const MonthViewRequest view = Accepted(ParseMonthView, working);
-    EXPECT_EQ(view.Date.Day.Text, "1");
-    EXPECT_EQ(view.Date.Day.Value, 1);
+    EXPECT_EQ(view.Date.DayText, "1");
+    EXPECT_EQ(view.Date.Value.Day, 1);
     EXPECT_EQ(view.FirstWeekday, c.FirstWeekday);
     EXPECT_EQ(view.EndCell, c.EndCell);
   }
@@ -259,7 +259,7 @@ TEST_F(ViewParserTest, TimeSlotUnderTheBrowserMangledName) {
       "year=2024&month=March&day=5\xD7lot=12&entryid=None&viewold=Day&useridlist=1&groupidlist=0"
       "&useridlistview=1&groupidlistview=0";
   const auto form = Accepted(ParseNoteView, working);
-  EXPECT_EQ(form.Date.Day.Text, "5");
+  EXPECT_EQ(form.Date.DayText, "5");
   EXPECT_EQ(form.TimeSlot.Text, "12");
   EXPECT_EQ(form.TimeSlot.Value, 12);
 
@@ -361,7 +361,7 @@ TEST_F(ViewParserTest, DayThirtyOneOfThirtyDayMonthSteps) {
   ExpectDate(view.NextDay, "2024", "May", "1", 2024, 5, 1);
 }
 
-TEST_F(ViewParserTest, WeekViewBoundsLoadingAndCursor) {
+TEST_F(ViewParserTest, WeekViewBoundsLoadingAndTheRequestsDate) {
   // Thursday 7 March 2024: a day note of user 1.
   Site.WriteFile("diary/1/2024_day_" + std::to_string(60 + 6) + "_9.note", "Thursday note");
   std::string working = "year=2024&month=March&day=06&useridlist=1&groupidlist=0";  // a Wednesday
@@ -370,7 +370,7 @@ TEST_F(ViewParserTest, WeekViewBoundsLoadingAndCursor) {
   ExpectDate(view.LastDay, "2024", "March", "10", 2024, 3, 10);
   ExpectDate(view.PreviousWeek, "2024", "February", "26", 2024, 2, 26);
   ExpectDate(view.NextWeek, "2024", "March", "11", 2024, 3, 11);
-  ExpectDate(view.Cursor, "2024", "March", "06", 2024, 3, 6);
+  ExpectDate(view.Date, "2024", "March", "06", 2024, 3, 6);
   EXPECT_EQ(view.Refresh, 60);
   for (size_t day = 0; day < 7; ++day) {
     SCOPED_TRACE(day);

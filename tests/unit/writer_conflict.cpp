@@ -130,7 +130,7 @@ TEST_F(WriterConflict, EditDiscountNeedsTheEditedEntry) {
 TEST_F(WriterConflict, EditOfRunOverNewYearDiscountsBothYears) {
   Store(1, Date{2024, 12, 31}, 92, 12, 5);  // into 1 January 2025 to 02:00
   auto& action = Appointment(RequestKind::EditAppointment, Date{2025, 1, 1}, 0, 8, "1");
-  action.OldDate = TextDateOf(Date{2024, 12, 31});
+  action.OldDate = Sent(Date{2024, 12, 31});
   action.StartOld = Number(92);
   action.EntryIdOld = Number(5);
   EXPECT_FALSE(CheckConflict(site, files, AppointmentRecord, 1).has_value());

@@ -88,7 +88,7 @@ class WriterTest : public ::testing::Test {
     AppointmentRecord = AppointmentChange{};
     auto& action = AppointmentRecord;
     action.Verb = VerbOfKind(kind);
-    action.Date = action.OldDate = TextDateOf(date);
+    action.Date = action.OldDate = Sent(date);
     action.Start = Number(start);
     action.StartOld = Number(start);
     action.Duration = Number(duration);
@@ -105,7 +105,7 @@ class WriterTest : public ::testing::Test {
     TimedNoteRecord = TimedNoteChange{};
     auto& action = TimedNoteRecord;
     action.Verb = VerbOfKind(kind);
-    action.Date = action.OldDate = TextDateOf(date);
+    action.Date = action.OldDate = Sent(date);
     action.Start = action.StartOld = Number(start);
     action.EntryIdOld = Number(-1);
     action.UserIdList = action.UserIdListOld = action.UserIdListView = users;
@@ -118,7 +118,7 @@ class WriterTest : public ::testing::Test {
     DayNoteRecord = GeneralNoteChange{};
     auto& action = DayNoteRecord;
     action.Verb = VerbOfKind(kind);
-    action.Date = action.OldDate = TextDateOf(date);
+    action.Date = action.OldDate = Sent(date);
     action.EntryIdOld = Number(-1);
     action.UserIdList = action.UserIdListOld = action.UserIdListView = users;
     action.GroupIdList = action.GroupIdListOld = action.GroupIdListView = groups;
