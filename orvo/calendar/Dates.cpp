@@ -53,10 +53,6 @@ int32_t WeekdayNumber(const Date& date) {
 
 std::string NumberText(int64_t value) { return std::to_string(value); }
 
-void MonthName(int32_t month, std::string& text) {
-  if (month >= 1 && month <= 12) text = MonthNames[month];
-}
-
 int32_t TextToNumber(const std::string& text) { return TextToInteger(text).value_or(-1); }
 
 int32_t MonthNumber(const std::string& text) {
@@ -128,11 +124,7 @@ std::optional<int32_t> LayoutSlotIndex(int32_t month, int32_t day, int32_t daySl
 
 std::string YearText(const Date& date) { return NumberText(date.Year); }
 
-std::string MonthText(const Date& date) {
-  std::string text;
-  MonthName(date.Month, text);
-  return text;
-}
+std::string MonthText(const Date& date) { return date.Month >= 1 && date.Month <= 12 ? MonthNames[date.Month] : ""; }
 
 std::string DayText(const Date& date) { return NumberText(date.Day); }
 

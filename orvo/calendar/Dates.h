@@ -39,7 +39,6 @@ bool LeapYear(int32_t year);
 int32_t MonthLength(int32_t year, int32_t month);
 int32_t WeekdayNumber(const Date& date);
 std::string NumberText(int64_t value);
-void MonthName(int32_t month, std::string& text);
 int32_t TextToNumber(const std::string& text);
 int32_t MonthNumber(const std::string& text);
 void StepBack(Date& date, int32_t count);

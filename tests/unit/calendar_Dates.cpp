@@ -147,11 +147,8 @@ TEST(Dates, TextsAndNames) {
   EXPECT_EQ(MonthNumber("Current"), -1);
   EXPECT_EQ(NumberText(-268435455), "-268435455");
   EXPECT_EQ(NumberText(0), "0");
-  std::string text = "keep";
-  MonthName(13, text);
-  EXPECT_EQ(text, "keep");
-  MonthName(12, text);
-  EXPECT_EQ(text, "December");
+  EXPECT_EQ(MonthText(Dated(1997, 12, 1)), "December");
+  EXPECT_EQ(MonthText(Dated(1997, 0, 1)), "");
   EXPECT_STREQ(DayNames[1], "Monday");
   EXPECT_STREQ(DayNames[7], "Sunday");
 }
