@@ -20,23 +20,27 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-// The lines of the file without their ends; nullopt when it does not exist.
-// Throws when it exists and cannot be read (a link, unless it reads as absent).
-std::optional<std::vector<std::string>> ReadIniLines(const std::string& path, AtLink atLink) {
-  const auto bytes = ReadWholeFile(path, atLink);
-  if (!bytes) return std::nullopt;
+std::vector<std::string> SplitLines(const std::string& bytes) {
   // Split by hand: a string stream would set up the C++ locale, which costs a request
   // more than the whole file.
   std::vector<std::string> lines;
-  for (size_t start = 0; start < bytes->size();) {
-    size_t end = bytes->find('\n', start);
-    if (end == std::string::npos) end = bytes->size();
-    std::string line = bytes->substr(start, end - start);
+  for (size_t start = 0; start < bytes.size();) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
     start = end + 1;
   }
   return lines;
+}
+
+// The lines of the file without their ends; nullopt when it does not exist.
+// Throws when it exists and cannot be read (a link, unless it reads as absent).
+std::optional<std::vector<std::string>> ReadIniLines(const std::string& path, AtLink atLink) {
+  const auto bytes = ReadWholeFile(path, atLink);
+  if (!bytes) return std::nullopt;
+  return SplitLines(*bytes);
 }
 
 // "[name]" gives name; other lines nullopt.
@@ -101,6 +105,12 @@ IniFile IniFile::Read(const std::string& path) {
   } catch (const DiaryError&) {
     // Read like the single lookups: an unreadable file or a link gives every default.
   }
+  return file;
+}
+
+IniFile IniFile::OfText(const std::string& bytes) {
+  IniFile file;
+  file.lines_ = SplitLines(bytes);
   return file;
 }
 

@@ -16,6 +16,8 @@ class IniFile {
  public:
   // A missing or unreadable file reads as empty.
   static IniFile Read(const std::string& path);
+  // The file's bytes, read by the caller.
+  static IniFile OfText(const std::string& bytes);
   // At most 1023 characters; nullopt when the section or key is missing.
   std::optional<std::string> Find(const std::string& section, const std::string& key) const;
   std::string String(const std::string& section, const std::string& key, const std::string& defaultValue) const;

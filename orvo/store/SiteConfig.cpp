@@ -7,6 +7,7 @@
 
 #include "base/Files.h"
 #include "base/IniFile.h"
+#include "base/UniqueFd.h"
 
 namespace {
 
@@ -30,12 +31,19 @@ std::string MonitorBesideProgram() {
   return self.substr(0, self.rfind('/') + 1) + "diarymon";
 }
 
+// The file's bytes (empty when it cannot be read), opened once; returns why it cannot
+// be opened, or empty. orvo rewrites its configuration (the entry counter): it must be a
+// file of its own, never a link.
+std::string ReadConfigBytes(const std::string& path, std::string& bytes) {
+  const UniqueFd fd(OpenForReadingAt(path, AtLink::Fail));
+  if (!fd.Valid()) return OpenFailureReason(errno);
+  if (!ReadAll(fd.Get(), bytes)) bytes.clear();
+  return "";
+}
+
 // A missing file reads as all defaults, which serves no request: say so in the log.
-std::string ProblemOf(const SiteConfig& site) {
-  // orvo rewrites its configuration (the entry counter): it must be a file of its own.
-  const int fd = OpenForReadingAt(site.IniPath, AtLink::Fail);
-  if (fd < 0) return "cannot read " + site.IniPath + ": " + OpenFailureReason(errno);
-  close(fd);
+std::string ProblemOf(const SiteConfig& site, const std::string& openFailure) {
+  if (!openFailure.empty()) return "cannot read " + site.IniPath + ": " + openFailure;
   if (site.DiaryPath.empty()) return site.IniPath + " names no diary folder ([paths] Orvo)";
   if (site.AdminPath.empty()) return site.IniPath + " names no admin folder ([paths] Admin)";
   return "";
@@ -56,7 +64,9 @@ MonitorSettings MonitorSettingsOf(const IniFile& ini, const std::string& adminPa
 }  // namespace
 
 SiteConfig ReadSiteConfig(const std::string& iniPath) {
-  const IniFile ini = IniFile::Read(iniPath);
+  std::string bytes;
+  const std::string openFailure = ReadConfigBytes(iniPath, bytes);
+  const IniFile ini = IniFile::OfText(bytes);
   SiteConfig site;
   site.IniPath = iniPath;
   site.AdminPath = WithTrailingSlash(ini.String("paths", "Admin", ""));
@@ -69,7 +79,7 @@ SiteConfig ReadSiteConfig(const std::string& iniPath) {
   site.TimeZone = ini.String("site", "TimeZone", "");
   site.WorkingDays = ini.String("site", "WorkingDays", site.WorkingDays);
   site.WorkingHours = ini.String("site", "WorkingHours", site.WorkingHours);
-  site.Problem = ProblemOf(site);
+  site.Problem = ProblemOf(site, openFailure);
   return site;
 }
 
