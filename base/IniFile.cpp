@@ -108,6 +108,12 @@ IniFile IniFile::Read(const std::string& path) {
   return file;
 }
 
+IniFile IniFile::ReadStrict(const std::string& path) {
+  IniFile file;
+  file.lines_ = ReadIniLines(path, AtLink::Fail).value_or(std::vector<std::string>{});
+  return file;
+}
+
 IniFile IniFile::OfText(const std::string& bytes) {
   IniFile file;
   file.lines_ = SplitLines(bytes);
@@ -148,13 +154,11 @@ int32_t IniReadIntegerStrict(const std::string& path, const std::string& section
   return IniInteger(*value).value_or(defaultValue);
 }
 
-void IniWriteString(const std::string& path, const std::string& section, const std::string& key,
-                    const std::string& value) {
+void IniFile::Set(const std::string& section, const std::string& key, const std::string& value) {
   // A line break would end the value early and let the rest become keys of its own.
   if (value.find_first_of("\r\n") != std::string::npos)
-    throw DiaryError("Value for [" + section + "] " + key + " in " + path + " holds a line break");
-  // A link is never written through nor copied: the new file replaces the link itself.
-  std::vector<std::string> lines = ReadIniLines(path, AtLink::ReadAsAbsent).value_or(std::vector<std::string>{});
+    throw DiaryError("Value for [" + section + "] " + key + " holds a line break");
+  std::vector<std::string>& lines = lines_;
   const std::string newLine = key + "=" + value;
 
   bool inSection = false;
@@ -185,7 +189,20 @@ void IniWriteString(const std::string& path, const std::string& section, const s
   } else if (insertAt != std::string::npos) {
     lines.insert(lines.begin() + static_cast<long>(insertAt), newLine);
   }
+}
+
+std::string IniFile::Text() const {
   std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\n";
-  ReplaceFile(path, bytes);
+  for (const std::string& line : lines_) bytes += line + "\n";
+  return bytes;
+}
+
+void IniWriteString(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& value) {
+  if (value.find_first_of("\r\n") != std::string::npos)
+    throw DiaryError("Value for [" + section + "] " + key + " in " + path + " holds a line break");
+  // A link is never written through nor copied: the new file replaces the link itself.
+  IniFile file = IniFile::OfText(ReadWholeFile(path, AtLink::ReadAsAbsent).value_or(""));
+  file.Set(section, key, value);
+  ReplaceFile(path, file.Text());
 }

@@ -16,12 +16,17 @@ class IniFile {
  public:
   // A missing or unreadable file reads as empty.
   static IniFile Read(const std::string& path);
+  // Like IniReadIntegerStrict: throws DiaryError when the file exists and cannot be read.
+  static IniFile ReadStrict(const std::string& path);
   // The file's bytes, read by the caller.
   static IniFile OfText(const std::string& bytes);
   // At most 1023 characters; nullopt when the section or key is missing.
   std::optional<std::string> Find(const std::string& section, const std::string& key) const;
   std::string String(const std::string& section, const std::string& key, const std::string& defaultValue) const;
   int32_t Integer(const std::string& section, const std::string& key, int32_t defaultValue) const;
+  // Sets key in section as IniWriteString does, in the lines held; Text gives the file to write.
+  void Set(const std::string& section, const std::string& key, const std::string& value);
+  std::string Text() const;
 
  private:
   std::vector<std::string> lines_;

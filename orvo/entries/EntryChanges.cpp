@@ -53,9 +53,9 @@ void UnderWriteLock(const SiteConfig& site, FileCache& files, Work work) {
 
 // The next entry id, taken from the counter at once: should the action fail or be
 // interrupted after this, the id is never handed out again.
-TextNumber TakeEntryId(const SiteConfig& site, int32_t previous) {
-  const int32_t next = previous + 1;
-  WriteLastEntry(site.IniPath, next);
+TextNumber TakeEntryId(EntryCounter& counter) {
+  const int32_t next = counter.Last() + 1;
+  counter.Write(next);
   return TextNumber{NumberText(next), next};
 }
 
@@ -112,9 +112,10 @@ std::optional<Answer> RefusalToWrite(const SiteConfig& site, FileCache& files, c
 template <typename Record, typename Store>
 void StoreForParticipants(const SiteConfig& site, FileCache& files, Record& action,
                           const std::vector<int32_t>& participants, bool deleting, Store store) {
-  action.BaseId = ReadLastEntry(site.IniPath);
-  action.EntryId = deleting ? TextNumber{NumberText(action.BaseId + 1), action.BaseId + 1}
-                            : TakeEntryId(site, action.BaseId);
+  // Read under the lock: another writer may have advanced it since the request began.
+  EntryCounter counter(site.IniPath);
+  action.BaseId = counter.Last();
+  action.EntryId = deleting ? TextNumber{NumberText(action.BaseId + 1), action.BaseId + 1} : TakeEntryId(counter);
   // The participants file before any copy: an interrupted action leaves copies that a
   // delete can find, never copies without it.
   if (!deleting) {
@@ -160,10 +161,11 @@ void StoreAsTimedNotes(const SiteConfig& site, FileCache& files, AppointmentChan
   int32_t start = action.Start.Value;
   std::string text = action.Entry;
   int32_t covered = 0;
-  int32_t lastId = ReadLastEntry(site.IniPath);
+  EntryCounter counter(site.IniPath);
+  int32_t lastId = counter.Last();
   action.StoredNotes = {lastId + 1, lastId};
   while (action.Duration.Value > covered) {
-    action.EntryId = TakeEntryId(site, lastId);
+    action.EntryId = TakeEntryId(counter);
     lastId = action.EntryId.Value;
     WriteParticipantsFile(site, files, action.EntryId.Text, participants);
     for (int32_t id : participants) WriteTimedNote(site, files, id, {workingDate, start, action.EntryId.Text}, text);

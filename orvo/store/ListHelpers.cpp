@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/IniFile.h"
+#include "base/Files.h"
 #include "base/Numbers.h"
 #include "orvo/calendar/Dates.h"
 #include "orvo/calendar/TimeGrid.h"
@@ -23,8 +23,13 @@ bool WalkFinds(const std::string& list, int32_t number) {
 
 int32_t ReadLastEntry(const std::string& iniPath) { return IniReadIntegerStrict(iniPath, "ids", "LastEntry", 0); }
 
-void WriteLastEntry(const std::string& iniPath, int32_t value) {
-  IniWriteString(iniPath, "ids", "LastEntry", NumberText(value));
+EntryCounter::EntryCounter(const std::string& iniPath)
+    : iniPath_(iniPath), file_(IniFile::ReadStrict(iniPath)), last_(file_.Integer("ids", "LastEntry", 0)) {}
+
+void EntryCounter::Write(int32_t value) {
+  file_.Set("ids", "LastEntry", NumberText(value));
+  ReplaceFile(iniPath_, file_.Text());
+  last_ = value;
 }
 
 std::string FirstListItem(const std::string& list) { return list.substr(0, list.find(',')); }

@@ -5,11 +5,28 @@
 #include <functional>
 #include <string>
 
+#include "base/IniFile.h"
+
 // The entry counter in the site's orvo.ini (iniPath).
 int32_t ReadLastEntry(const std::string& iniPath);
-// Throws DiaryError when the counter cannot be written (a lost write would hand the
-// same id out twice).
-void WriteLastEntry(const std::string& iniPath, int32_t value);
+
+// The entry counter as a writer reads it under the write lock: orvo.ini is read once,
+// and each Write replaces it from the lines read then (no other writer can change it
+// meanwhile), every other line kept.
+class EntryCounter {
+ public:
+  // Throws DiaryError when orvo.ini exists and cannot be read.
+  explicit EntryCounter(const std::string& iniPath);
+  int32_t Last() const { return last_; }
+  // Throws DiaryError when the counter cannot be written (a lost write would hand the
+  // same id out twice).
+  void Write(int32_t value);
+
+ private:
+  std::string iniPath_;
+  IniFile file_;
+  int32_t last_;
+};
 
 // The text of a comma-separated list before its first comma (all of it without one).
 std::string FirstListItem(const std::string& list);

@@ -98,16 +98,22 @@ TEST_F(LastEntryTest, CounterReadAndWritten) {
   EXPECT_EQ(ReadLastEntry(site.IniPath), 0);  // no orvo.ini at all
   Site.SetIni("paths", "Admin", Site.Admin);
   EXPECT_EQ(ReadLastEntry(site.IniPath), 0);  // no key
-  WriteLastEntry(site.IniPath, 41);
+  EntryCounter counter(site.IniPath);
+  EXPECT_EQ(counter.Last(), 0);
+  counter.Write(41);
   EXPECT_EQ(ReadLastEntry(site.IniPath), 41);
   EXPECT_EQ(IniReadString(Site.Ini, "paths", "Admin", ""), Site.Admin);  // other keys kept
-  WriteLastEntry(site.IniPath, 42);
+  counter.Write(42);
+  EXPECT_EQ(counter.Last(), 42);
   EXPECT_EQ(ReadLastEntry(site.IniPath), 42);
+  EXPECT_EQ(IniReadString(Site.Ini, "paths", "Admin", ""), Site.Admin);
 }
 
 TEST_F(LastEntryTest, FailuresAreReported) {
-  EXPECT_THROW(WriteLastEntry(Site.Root + "no-such-folder/orvo.ini", 5), DiaryError);
+  EntryCounter counter(Site.Root + "no-such-folder/orvo.ini");
+  EXPECT_THROW(counter.Write(5), DiaryError);
   // An orvo.ini that exists but cannot be read is no counter of 0.
   std::filesystem::create_directories(Site.Root + "unreadable.ini");
   EXPECT_THROW(ReadLastEntry(Site.Root + "unreadable.ini"), DiaryError);
+  EXPECT_THROW(EntryCounter{Site.Root + "unreadable.ini"}, DiaryError);
 }
