@@ -96,6 +96,7 @@ void FileCache::NoteCreated(const std::string& path) {
 
 void FileCache::NoteRemoved(const std::string& path) {
   binaries_[path] = std::nullopt;
+  existing_.erase(path);
   textNames_.NoteTextNameRemoved(path);
   auto it = folders_.find(FolderOf(path));
   if (it == folders_.end()) return;
@@ -110,6 +111,14 @@ const std::optional<std::string>& FileCache::CachedBinaryFile(const std::string&
 }
 
 std::optional<std::string> FileCache::ReadBinaryFile(const std::string& path) { return CachedBinaryFile(path); }
+
+bool FileCache::FileExists(const std::string& path) {
+  if (auto cached = binaries_.find(path); cached != binaries_.end() && cached->second) return true;
+  if (existing_.contains(path)) return true;
+  if (!::FileExists(path)) return false;
+  existing_.insert(path);
+  return true;
+}
 
 void FileCache::WriteFileAtomic(const std::string& path, const std::string& bytes, Durability durability) {
   ReplaceFile(path, bytes, {.Sync = durability, .ExactMode = std::nullopt});
@@ -195,5 +204,6 @@ std::vector<std::string> FileCache::NamesMatching(const std::string& folder, con
 void FileCache::Forget() {
   binaries_.clear();
   folders_.clear();
+  existing_.clear();
   textNames_ = TextNameCache();
 }

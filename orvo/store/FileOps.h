@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ class FileCache {
   // The same without a copy: the cache's own entry, valid and unchanged until the request
   // writes, removes or renames that file.
   const std::optional<std::string>& CachedBinaryFile(const std::string& path);
+
+  // Whether a regular file is at path: asked of the system at most once per request
+  // while it is there (a file the cache holds is there), kept current by the request's
+  // own writes and removals.
+  bool FileExists(const std::string& path);
 
   // Replaces the file atomically (base/Files.h) and keeps the cache current.
   // Throws DiaryError on failure (the target is unchanged).
@@ -64,6 +70,7 @@ class FileCache {
 
   std::map<std::string, std::optional<std::string>> binaries_;
   std::map<std::string, std::vector<std::string>> folders_;
+  std::set<std::string> existing_;
   TextNameCache textNames_;
 };
 

@@ -50,13 +50,13 @@ void EnsureYearFiles(const SiteConfig& site, FileCache& files, int32_t participa
 
 void EnsureYearFile(const SiteConfig& site, FileCache& files, int32_t participantId, const std::string& yearText) {
   const std::string path = YearFilePath(site.DiaryPath, participantId, yearText);
-  if (FileExists(path)) return;
+  if (files.FileExists(path)) return;
   files.CreateFileExclusive(path, std::string(static_cast<size_t>(YearFileSize), '\0'));
 }
 
 void EnsureDayFile(const SiteConfig& site, FileCache& files, int32_t participantId, const std::string& yearText) {
   const std::string path = DayFilePath(site.DiaryPath, participantId, yearText);
-  if (FileExists(path)) return;
+  if (files.FileExists(path)) return;
   files.CreateFileExclusive(path, std::string(static_cast<size_t>(DayFileSize), '\0'));
 }
 
