@@ -111,7 +111,7 @@ CheckList BuildCheckList(const SiteConfig& site, FileCache& files, const Appoint
 
 std::string CheckedYearBuffer(const SiteConfig& site, FileCache& files, const AppointmentChange& action, int32_t id,
                               int32_t year) {
-  auto bytes = files.ReadBinaryFile(YearFilePath(site.DiaryPath, id, NumberText(year)));
+  const auto& bytes = files.CachedBinaryFile(YearFilePath(site.DiaryPath, id, NumberText(year)));
   std::string buffer = bytes.value_or(std::string());
   buffer.resize(static_cast<size_t>(YearFileSize), '\0');
   DiscountOwnRun(site, files, id, FindOwnRun(site, id, action), year, buffer);

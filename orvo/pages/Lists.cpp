@@ -38,7 +38,7 @@ struct Choice {
 // The visible records of alphaFile in file order; nullopt when the file is missing.
 std::optional<std::vector<Choice>> ReadChoices(FileCache& files, const std::string& alphaFile,
                                                const ListSelection& selection) {
-  const auto bytes = files.ReadBinaryFile(alphaFile);
+  const auto& bytes = files.CachedBinaryFile(alphaFile);
   if (!bytes) return std::nullopt;
   if (bytes->size() % UserRecordSize != 0)
     throw DiaryError("Short last record in " + alphaFile + " (" + std::to_string(bytes->size()) + " bytes)");

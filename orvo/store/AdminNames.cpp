@@ -18,13 +18,14 @@ std::string RecordOf(const std::string& path, const std::string& bytes, size_t n
 }  // namespace
 
 int32_t FindUserByLogon(const SiteConfig& site, FileCache& files, const std::string& logon) {
-  const auto bytes = files.ReadBinaryFile(UsersFilePath(site.AdminPath));
+  const auto& bytes = files.CachedBinaryFile(UsersFilePath(site.AdminPath));
   if (!bytes) return 0;
   const std::string wanted = UpperAscii(logon);
   const size_t count = bytes->size() / UserRecordSize;
   for (size_t n = 1; n <= count; ++n) {
+    // Only a shown user's record is copied out to be read.
+    if ((*bytes)[(n - 1) * UserRecordSize + HiddenOffset] != 0) continue;
     const std::string record = bytes->substr((n - 1) * UserRecordSize, UserRecordSize);
-    if (record[HiddenOffset] != 0) continue;
     if (UpperAscii(DecodeShortString(record, LogonOffset, HiddenOffset - LogonOffset - 1)) == wanted)
       return static_cast<int32_t>(n);
   }
@@ -33,7 +34,7 @@ int32_t FindUserByLogon(const SiteConfig& site, FileCache& files, const std::str
 
 std::string GetUserName(const SiteConfig& site, FileCache& files, int32_t id) {
   if (id <= 0) return "";
-  const auto bytes = files.ReadBinaryFile(UsersFilePath(site.AdminPath));
+  const auto& bytes = files.CachedBinaryFile(UsersFilePath(site.AdminPath));
   if (!bytes) return "";
   const std::string record = RecordOf(UsersFilePath(site.AdminPath), *bytes, static_cast<size_t>(id), UserRecordSize);
   return DecodeShortString(record, NameOffset, MaxNameLength);
@@ -41,7 +42,7 @@ std::string GetUserName(const SiteConfig& site, FileCache& files, int32_t id) {
 
 std::string GetGroupName(const SiteConfig& site, FileCache& files, int32_t id) {
   if (id == 0) return "";
-  const auto bytes = files.ReadBinaryFile(GroupsFilePath(site.AdminPath));
+  const auto& bytes = files.CachedBinaryFile(GroupsFilePath(site.AdminPath));
   if (!bytes) return "";
   size_t n = static_cast<uint32_t>(id) & GroupNumberMask;
   if (n == 0) n = 1;

@@ -34,7 +34,7 @@ void LoadParticipantDayNotes(const SiteConfig& site, FileCache& files, int32_t p
   if (dayIndex < 0) return;
   const std::string yearText = YearText(shown);
   FindDayNotes(site, files, list, participantId, dayIndex, yearText);
-  const auto dayFile = files.ReadBinaryFile(DayFilePath(site.DiaryPath, participantId, yearText));
+  const auto& dayFile = files.CachedBinaryFile(DayFilePath(site.DiaryPath, participantId, yearText));
   if (!dayFile || static_cast<size_t>(dayIndex) >= dayFile->size()) return;
   const auto byte = static_cast<uint8_t>((*dayFile)[static_cast<size_t>(dayIndex)]);
   if (byte == 0) return;

@@ -130,7 +130,7 @@ std::optional<int32_t> EntryIdFromFileName(const std::string& name) {
 }
 
 std::vector<int32_t> ReadIdFile(FileCache& files, const std::string& path) {
-  const auto bytes = files.ReadBinaryFile(path);
+  const auto& bytes = files.CachedBinaryFile(path);
   if (!bytes) return {};
   return DecodeIdFile(*bytes);
 }
