@@ -186,7 +186,7 @@ Parsed<AppointmentFormRequest> ParseAppointmentView(const ParseInput& in, std::s
   // A new entry ("None") has no stored text to show; a proposed change shows the changed text.
   const auto owner = TextToInteger(FirstOwner(view.UserIdList, view.GroupIdList));
   if (owner && view.EntryId.Text != "None" && !view.Stored && IsDaySlot(view.TimeSlot.Value))
-    view.EntryText = ReadAppointmentText(in.Site, *owner, view.Date.Value, view.TimeSlot.Value, nullptr, view.EntryId.Text);
+    view.EntryText = ReadAppointmentText(in.Site, in.Files, *owner, view.Date.Value, view.TimeSlot.Value, nullptr, view.EntryId.Text);
   return view;
 }
 
@@ -211,9 +211,9 @@ Parsed<NoteFormRequest> ParseNoteView(const ParseInput& in, std::string& working
   if (owner && view.EntryId.Text != "None") {
     // Without a time the note is a day note.
     if (view.TimeSlot.Text == "None")
-      view.EntryText = ReadDayNoteText(in.Site, *owner, view.Date.Value, view.EntryId.Text);
+      view.EntryText = ReadDayNoteText(in.Site, in.Files, *owner, view.Date.Value, view.EntryId.Text);
     else if (IsDaySlot(view.TimeSlot.Value))
-      view.EntryText = ReadTimedNoteText(in.Site, *owner, view.Date.Value, view.TimeSlot.Value, view.EntryId.Text);
+      view.EntryText = ReadTimedNoteText(in.Site, in.Files, *owner, view.Date.Value, view.TimeSlot.Value, view.EntryId.Text);
   }
   return view;
 }

@@ -51,13 +51,17 @@ void LoadDayNotes(const SiteConfig& site, FileCache& files, DayItemList& list, c
                     [&](int32_t id) { LoadParticipantDayNotes(site, files, id, shown, list); });
 }
 
-std::string ReadDayNoteText(const SiteConfig& site, int32_t participantId, const Date& shown,
-                            const std::string& entryIdText) {
+std::optional<std::string> DayNoteTextPath(const SiteConfig& site, int32_t participantId, const Date& shown,
+                                           const std::string& entryIdText) {
   const int32_t dayIndex = DayIndexOf(shown);
-  if (dayIndex < 0) return "";
-  const std::string path = ParticipantFolder(site.DiaryPath, participantId) +
-                           DayNoteFileName(YearText(shown), dayIndex, entryIdText);
-  return ReadJoinedText(path).value_or("");
+  if (dayIndex < 0) return std::nullopt;
+  return ParticipantFolder(site.DiaryPath, participantId) + DayNoteFileName(YearText(shown), dayIndex, entryIdText);
+}
+
+std::string ReadDayNoteText(const SiteConfig& site, FileCache& files, int32_t participantId, const Date& shown,
+                            const std::string& entryIdText) {
+  const auto path = DayNoteTextPath(site, participantId, shown, entryIdText);
+  return path ? files.ReadJoinedText(*path).value_or("") : "";
 }
 
 EntryTable DayNoteEntries(const SiteConfig& site, FileCache& files, const DayItemList& list, const Date& shown) {
@@ -71,7 +75,7 @@ EntryTable DayNoteEntries(const SiteConfig& site, FileCache& files, const DayIte
     candidate.Day = shown;
     candidate.Slot = -1;
     candidate.Duration = 0;
-    candidate.Text = ReadDayNoteText(site, day.Owner, shown, day.EntryId.Text);
+    candidate.Text = ReadDayNoteText(site, files, day.Owner, shown, day.EntryId.Text);
     AddEntry(site, files, table, candidate);
   }
   SortEntries(table, 0, static_cast<int>(table.size()) - 1);

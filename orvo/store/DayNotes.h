@@ -17,7 +17,10 @@ void LoadParticipantDayNotes(const SiteConfig& site, FileCache& files, int32_t p
                              DayItemList& list);
 void LoadDayNotes(const SiteConfig& site, FileCache& files, DayItemList& list, const Date& shown,
                   const std::string& userIdList, const std::string& groupIdList);
-std::string ReadDayNoteText(const SiteConfig& site, int32_t participantId, const Date& shown,
+// The text file of a day note of shown; nullopt for a date outside the year layout.
+std::optional<std::string> DayNoteTextPath(const SiteConfig& site, int32_t participantId, const Date& shown,
+                                           const std::string& entryIdText);
+std::string ReadDayNoteText(const SiteConfig& site, FileCache& files, int32_t participantId, const Date& shown,
                             const std::string& entryIdText);
 // The distinct day notes of a shown day, with their participants and texts, in the
 // order of the reminders block.

@@ -13,6 +13,7 @@
 
 #include "base/Errors.h"
 #include "base/UniqueFd.h"
+#include "orvo/store/BatchRead.h"
 
 namespace {
 
@@ -47,6 +48,17 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
   return lines;
 }
 
+std::string JoinedLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line;
+  return text;
+}
+
+// Read ahead in one batch only from this many files on, and only files smaller than
+// this; entry texts and participants files are a few bytes.
+constexpr size_t ReadAheadLeast = 24;
+constexpr size_t ReadAheadLargest = 4096;
+
 // A temporary file of ours ("." name ... ".tmp") last changed long ago was left by a
 // process that was killed while writing: no writer takes that long.
 bool IsStaleTemporary(const std::string& folder, const std::string& name) {
@@ -79,9 +91,31 @@ std::optional<std::vector<std::string>> OpenForReading(const std::string& path) 
 std::optional<std::string> ReadJoinedText(const std::string& path) {
   const auto lines = OpenForReading(path);
   if (!lines) return std::nullopt;
-  std::string text;
-  for (const std::string& line : *lines) text += line;
-  return text;
+  return JoinedLines(*lines);
+}
+
+void FileCache::ReadAhead(const std::vector<std::string>& paths) {
+  std::vector<std::string> wanted;
+  for (const std::string& path : paths)
+    if (!binaries_.contains(path)) wanted.push_back(path);
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  // Fewer files than this cost less read one by one than setting up the queue.
+  if (wanted.size() < ReadAheadLeast) return;
+  std::vector<BatchReadResult> results = ReadSmallFiles(wanted, ReadAheadLargest);
+  for (size_t k = 0; k < wanted.size(); ++k) {
+    if (results[k].Outcome == BatchReadResult::State::Read)
+      binaries_.emplace(wanted[k], std::move(results[k].Bytes));
+    else if (results[k].Outcome == BatchReadResult::State::Missing)
+      binaries_.emplace(wanted[k], std::nullopt);
+  }
+}
+
+std::optional<std::string> FileCache::ReadJoinedText(const std::string& path) {
+  const auto cached = binaries_.find(path);
+  if (cached == binaries_.end()) return ::ReadJoinedText(path);
+  if (!cached->second) return std::nullopt;
+  return JoinedLines(SplitLines(*cached->second));
 }
 
 void FileCache::NoteCreated(const std::string& path) {

@@ -34,6 +34,15 @@ class FileCache {
   // writes, removes or renames that file.
   const std::optional<std::string>& CachedBinaryFile(const std::string& path);
 
+  // Reads the files at paths that the cache does not hold yet, all in one go (each as
+  // CachedBinaryFile would, a missing one as missing), so that the many small files of a
+  // view cost a few system calls instead of three each. Any the batch could not read are
+  // left to be read one by one, as before.
+  void ReadAhead(const std::vector<std::string>& paths);
+  // A store text (as ReadJoinedText) from the cache when it holds the file, otherwise
+  // from the file, uncached.
+  std::optional<std::string> ReadJoinedText(const std::string& path);
+
   // Whether a regular file is at path: asked of the system at most once per request
   // while it is there (a file the cache holds is there), kept current by the request's
   // own writes and removals.

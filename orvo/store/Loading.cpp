@@ -155,22 +155,33 @@ void LoadDayEntries(const SiteConfig& site, FileCache& files, SlotLists& lists, 
                     [&](int32_t id) { LoadParticipantDay(site, files, id, shown, lists); });
 }
 
-std::string ReadAppointmentText(const SiteConfig& site, int32_t participantId, const Date& shown, int32_t daySlot,
-                                const ExtendedAppointment* extension, const std::string& entryIdText) {
+std::optional<std::string> AppointmentTextPath(const SiteConfig& site, int32_t participantId, const Date& shown,
+                                               int32_t daySlot, const ExtendedAppointment* extension,
+                                               const std::string& entryIdText) {
   const Date& date = extension ? extension->StartDate : shown;
   const int32_t slot = extension ? extension->StartSlot : daySlot;
   const int32_t first = FirstSlotOfDay(date);
-  if (first < 0) return "";
-  const std::string path = ParticipantFolder(site.DiaryPath, participantId) +
-                           AppointmentFileName(YearText(date), first + slot, entryIdText);
-  return ReadJoinedText(path).value_or("");
+  if (first < 0) return std::nullopt;
+  return ParticipantFolder(site.DiaryPath, participantId) + AppointmentFileName(YearText(date), first + slot, entryIdText);
 }
 
-std::string ReadTimedNoteText(const SiteConfig& site, int32_t participantId, const Date& shown, int32_t daySlot,
-                              const std::string& entryIdText) {
+std::optional<std::string> TimedNoteTextPath(const SiteConfig& site, int32_t participantId, const Date& shown,
+                                             int32_t daySlot, const std::string& entryIdText) {
   const int32_t first = FirstSlotOfDay(shown);
-  if (first < 0) return "";
-  const std::string path = ParticipantFolder(site.DiaryPath, participantId) +
-                           TimedNoteFileName(YearText(shown), first + daySlot, entryIdText);
-  return ReadJoinedText(path).value_or("");
+  if (first < 0) return std::nullopt;
+  return ParticipantFolder(site.DiaryPath, participantId) +
+         TimedNoteFileName(YearText(shown), first + daySlot, entryIdText);
+}
+
+std::string ReadAppointmentText(const SiteConfig& site, FileCache& files, int32_t participantId, const Date& shown,
+                                int32_t daySlot, const ExtendedAppointment* extension,
+                                const std::string& entryIdText) {
+  const auto path = AppointmentTextPath(site, participantId, shown, daySlot, extension, entryIdText);
+  return path ? files.ReadJoinedText(*path).value_or("") : "";
+}
+
+std::string ReadTimedNoteText(const SiteConfig& site, FileCache& files, int32_t participantId, const Date& shown,
+                              int32_t daySlot, const std::string& entryIdText) {
+  const auto path = TimedNoteTextPath(site, participantId, shown, daySlot, entryIdText);
+  return path ? files.ReadJoinedText(*path).value_or("") : "";
 }

@@ -35,7 +35,16 @@ void ForEachShownDiary(const SiteConfig& site, FileCache& files, const std::stri
 // All participants of the lists (users with their membership files, then groups).
 void LoadDayEntries(const SiteConfig& site, FileCache& files, SlotLists& lists, const Date& shown,
                     const std::string& userIdList, const std::string& groupIdList);
-std::string ReadAppointmentText(const SiteConfig& site, int32_t participantId, const Date& shown, int32_t daySlot,
-                                const ExtendedAppointment* extension, const std::string& entryIdText);
-std::string ReadTimedNoteText(const SiteConfig& site, int32_t participantId, const Date& shown, int32_t daySlot,
-                              const std::string& entryIdText);
+// The text file of an appointment (at its start when it runs over from an earlier day)
+// or a timed note shown at daySlot of shown; nullopt for a date outside the year layout.
+std::optional<std::string> AppointmentTextPath(const SiteConfig& site, int32_t participantId, const Date& shown,
+                                               int32_t daySlot, const ExtendedAppointment* extension,
+                                               const std::string& entryIdText);
+std::optional<std::string> TimedNoteTextPath(const SiteConfig& site, int32_t participantId, const Date& shown,
+                                             int32_t daySlot, const std::string& entryIdText);
+// Their texts; "" when there is none.
+std::string ReadAppointmentText(const SiteConfig& site, FileCache& files, int32_t participantId, const Date& shown,
+                                int32_t daySlot, const ExtendedAppointment* extension,
+                                const std::string& entryIdText);
+std::string ReadTimedNoteText(const SiteConfig& site, FileCache& files, int32_t participantId, const Date& shown,
+                              int32_t daySlot, const std::string& entryIdText);

@@ -1,23 +1,66 @@
 #include "orvo/views/DayView.h"
 
+#include <algorithm>
+
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/Loading.h"
 #include "orvo/store/Sort.h"
+#include "orvo/store/StoreLayout.h"
 
 namespace {
 
-std::string EntryText(const SiteConfig& site, const SlotEntry& node, const Date& shown, int32_t daySlot) {
+std::optional<std::string> EntryTextPath(const SiteConfig& site, const SlotEntry& node, const Date& shown,
+                                         int32_t daySlot) {
   if (node.Kind == EntryKind::Appointment)
-    return ReadAppointmentText(site, node.Owner, shown, daySlot, node.Extension ? &*node.Extension : nullptr,
+    return AppointmentTextPath(site, node.Owner, shown, daySlot, node.Extension ? &*node.Extension : nullptr,
                                node.EntryId.Text);
-  if (node.Kind == EntryKind::TimedNote) return ReadTimedNoteText(site, node.Owner, shown, daySlot, node.EntryId.Text);
-  return "";
+  if (node.Kind == EntryKind::TimedNote) return TimedNoteTextPath(site, node.Owner, shown, daySlot, node.EntryId.Text);
+  return std::nullopt;
+}
+
+std::string EntryText(const SiteConfig& site, FileCache& files, const SlotEntry& node, const Date& shown,
+                      int32_t daySlot) {
+  const auto path = EntryTextPath(site, node, shown, daySlot);
+  return path ? files.ReadJoinedText(*path).value_or("") : "";
 }
 
 bool TableHolds(const EntryTable& table, int32_t entryId) {
   for (const EntryRow& entry : table)
     if (entry.EntryId.Value == entryId) return true;
   return false;
+}
+
+// The text and participants files that loading the day will read, in the same choice
+// of entries (the first copy of an entry in a time slot; every day note).
+void AddShownFiles(const SiteConfig& site, const Date& date, const SlotLists& slots, const DayItemList& dayNotes,
+                   std::vector<std::string>& paths) {
+  for (const DayItem& note : dayNotes) {
+    if (note.Kind != DayItemKind::DayNote) continue;
+    if (auto path = DayNoteTextPath(site, note.Owner, date, note.EntryId.Text)) paths.push_back(std::move(*path));
+    paths.push_back(ParticipantsFilePath(site.DiaryPath, note.EntryId.Text));
+  }
+  for (int32_t slot = 0; slot < static_cast<int32_t>(slots.size()); ++slot) {
+    const SlotList& list = slots[static_cast<size_t>(slot)];
+    for (size_t k = 0; k < list.size(); ++k) {
+      const SlotEntry& node = list[k];
+      const auto earlier = [&](const SlotEntry& other) { return other.EntryId.Value == node.EntryId.Value; };
+      if (std::any_of(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k), earlier)) continue;
+      if (auto path = EntryTextPath(site, node, date, slot)) paths.push_back(std::move(*path));
+      paths.push_back(ParticipantsFilePath(site.DiaryPath, node.EntryId.Text));
+    }
+  }
+}
+
+DayModel LoadReadDay(const SiteConfig& site, FileCache& files, const Date& date, const SlotLists& slots,
+                     const DayItemList& dayNotes) {
+  DayModel day;
+  day.Date = date;
+  day.DayNotes = DayNoteEntries(site, files, dayNotes, date);
+  for (int32_t slot = 0; slot < static_cast<int32_t>(slots.size()); ++slot) {
+    const SlotList& list = slots[static_cast<size_t>(slot)];
+    if (!list.empty()) day.Times.push_back({slot, SlotEntries(site, files, list, date, slot)});
+  }
+  return day;
 }
 
 }  // namespace
@@ -35,7 +78,7 @@ EntryTable SlotEntries(const SiteConfig& site, FileCache& files, const SlotList&
     candidate.Slot = slot;
     candidate.Duration = node.Duration;
     candidate.Extension = node.Extension;
-    candidate.Text = EntryText(site, node, shown, slot);
+    candidate.Text = EntryText(site, files, node, shown, slot);
     AddEntry(site, files, table, candidate);
   }
   if (!table.empty()) SortEntries(table, 0, static_cast<int>(table.size()) - 1);
@@ -44,14 +87,10 @@ EntryTable SlotEntries(const SiteConfig& site, FileCache& files, const SlotList&
 
 DayModel LoadDay(const SiteConfig& site, FileCache& files, const Date& date, const SlotLists& slots,
                  const DayItemList& dayNotes) {
-  DayModel day;
-  day.Date = date;
-  day.DayNotes = DayNoteEntries(site, files, dayNotes, date);
-  for (int32_t slot = 0; slot < static_cast<int32_t>(slots.size()); ++slot) {
-    const SlotList& list = slots[static_cast<size_t>(slot)];
-    if (!list.empty()) day.Times.push_back({slot, SlotEntries(site, files, list, date, slot)});
-  }
-  return day;
+  std::vector<std::string> paths;
+  AddShownFiles(site, date, slots, dayNotes, paths);
+  files.ReadAhead(paths);
+  return LoadReadDay(site, files, date, slots, dayNotes);
 }
 
 Date WeekDay(const Date& firstDay, int index) {
@@ -63,7 +102,12 @@ Date WeekDay(const Date& firstDay, int index) {
 WeekModel LoadWeek(const SiteConfig& site, FileCache& files, const Date& firstDay,
                    const std::array<SlotLists, 7>& slots, const std::array<DayItemList, 7>& dayNotes) {
   WeekModel week;
+  std::vector<std::string> paths;
   for (size_t index = 0; index < week.Days.size(); ++index)
-    week.Days[index] = LoadDay(site, files, WeekDay(firstDay, static_cast<int>(index)), slots[index], dayNotes[index]);
+    AddShownFiles(site, WeekDay(firstDay, static_cast<int>(index)), slots[index], dayNotes[index], paths);
+  files.ReadAhead(paths);
+  for (size_t index = 0; index < week.Days.size(); ++index)
+    week.Days[index] =
+        LoadReadDay(site, files, WeekDay(firstDay, static_cast<int>(index)), slots[index], dayNotes[index]);
   return week;
 }

@@ -41,8 +41,8 @@ TEST_F(DayNotesTest, FileNamesOfLeapDayAndFirstOfMarch) {
   EXPECT_TRUE(Site.Exists("diary/7/2001_day_60_13.note"));
   EXPECT_EQ(Describe(Load(Date{2000, 2, 29}, "7")), "[7 12 k1]");
   EXPECT_EQ(Describe(Load(Date{2001, 3, 1}, "7")), "[7 13 k1]");
-  EXPECT_EQ(ReadDayNoteText(site, 7, Date{2001, 3, 1}, "13"), "march");
-  EXPECT_EQ(ReadDayNoteText(site, 7, Date{2001, 3, 1}, "12"), "");
+  EXPECT_EQ(ReadDayNoteText(site, files, 7, Date{2001, 3, 1}, "13"), "march");
+  EXPECT_EQ(ReadDayNoteText(site, files, 7, Date{2001, 3, 1}, "12"), "");
 }
 
 TEST_F(DayNotesTest, NotesInNameOrderThenFlagsAndBadNamesIgnored) {

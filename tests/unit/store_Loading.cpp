@@ -58,9 +58,9 @@ TEST_F(LoadingTest, RunOverMidnightSeenFromBothDays) {
   EXPECT_EQ(Load(Date{1999, 3, 11}, "7"), (NodeList{{0, 7, 41, 1, 8, "10 March 1999/92/12"}}));
   EXPECT_EQ(Load(Date{1999, 3, 12}, "7"), NodeList{});
   ExtendedAppointment extension{Date{1999, 3, 10}, 92, 12};
-  EXPECT_EQ(ReadAppointmentText(site, 7, Date{1999, 3, 11}, 0, &extension, "41"), "Late");
-  EXPECT_EQ(ReadAppointmentText(site, 7, Date{1999, 3, 10}, 92, nullptr, "41"), "Late");
-  EXPECT_EQ(ReadAppointmentText(site, 7, Date{1999, 3, 11}, 0, nullptr, "41"), "");
+  EXPECT_EQ(ReadAppointmentText(site, files, 7, Date{1999, 3, 11}, 0, &extension, "41"), "Late");
+  EXPECT_EQ(ReadAppointmentText(site, files, 7, Date{1999, 3, 10}, 92, nullptr, "41"), "Late");
+  EXPECT_EQ(ReadAppointmentText(site, files, 7, Date{1999, 3, 11}, 0, nullptr, "41"), "");
 }
 
 // The skipped 29 February of 1999 is marked but neither counted nor shown.
@@ -125,8 +125,8 @@ TEST_F(LoadingTest, NotesAndAppointmentInOneSlot) {
   Appointment({7}, day, 40, 2, 41);
   EXPECT_EQ(static_cast<uint8_t>(YearBytes(7, 1999)[static_cast<size_t>(SlotIndex(day, 40) / 2)]), 0xD4);  // 1101b, then 0100b
   EXPECT_EQ(Load(day, "7"), (NodeList{{40, 7, 41, 1, 2, ""}, {40, 7, 40, 2, 0, ""}, {40, 7, 5, 2, 0, ""}}));
-  EXPECT_EQ(ReadTimedNoteText(site, 7, day, 40, "5"), "five");
-  EXPECT_EQ(ReadTimedNoteText(site, 7, day, 41, "5"), "");
+  EXPECT_EQ(ReadTimedNoteText(site, files, 7, day, 40, "5"), "five");
+  EXPECT_EQ(ReadTimedNoteText(site, files, 7, day, 41, "5"), "");
 }
 
 // The run's walk into the next year must not change what the rest of the shown day reads.
@@ -205,7 +205,7 @@ TEST_F(LoadingTest, FindAppointmentIdAndRunStart) {
 TEST_F(LoadingTest, TextsAreReadWithLinesJoined) {
   const Date day = Date{1999, 3, 10};
   Appointment({7}, day, 40, 4, 41, "a\r\nb\nc");
-  EXPECT_EQ(ReadAppointmentText(site, 7, day, 40, nullptr, "41"), "abc");
+  EXPECT_EQ(ReadAppointmentText(site, files, 7, day, 40, nullptr, "41"), "abc");
 }
 
 // Within a request every listing and year file comes from the one read of it: a week
