@@ -30,27 +30,6 @@ bool TableHolds(const EntryTable& table, int32_t entryId) {
   return false;
 }
 
-// The text and participants files that loading the day will read, in the same choice
-// of entries (the first copy of an entry in a time slot; every day note).
-void AddShownFiles(const SiteConfig& site, const Date& date, const SlotLists& slots, const DayItemList& dayNotes,
-                   std::vector<std::string>& paths) {
-  for (const DayItem& note : dayNotes) {
-    if (note.Kind != DayItemKind::DayNote) continue;
-    if (auto path = DayNoteTextPath(site, note.Owner, date, note.EntryId.Text)) paths.push_back(std::move(*path));
-    paths.push_back(ParticipantsFilePath(site.DiaryPath, note.EntryId.Text));
-  }
-  for (int32_t slot = 0; slot < static_cast<int32_t>(slots.size()); ++slot) {
-    const SlotList& list = slots[static_cast<size_t>(slot)];
-    for (size_t k = 0; k < list.size(); ++k) {
-      const SlotEntry& node = list[k];
-      const auto earlier = [&](const SlotEntry& other) { return other.EntryId.Value == node.EntryId.Value; };
-      if (std::any_of(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k), earlier)) continue;
-      if (auto path = EntryTextPath(site, node, date, slot)) paths.push_back(std::move(*path));
-      paths.push_back(ParticipantsFilePath(site.DiaryPath, node.EntryId.Text));
-    }
-  }
-}
-
 DayModel LoadReadDay(const SiteConfig& site, FileCache& files, const Date& date, const SlotLists& slots,
                      const DayItemList& dayNotes) {
   DayModel day;
@@ -64,6 +43,33 @@ DayModel LoadReadDay(const SiteConfig& site, FileCache& files, const Date& date,
 }
 
 }  // namespace
+
+void AddShownFiles(const SiteConfig& site, const Date& date, const SlotLists& slots, const DayItemList& dayNotes,
+                   std::vector<std::string>& paths, size_t groupsWhile) {
+  std::vector<int32_t> taken;
+  const auto take = [&](int32_t entryId) {
+    if (std::find(taken.begin(), taken.end(), entryId) == taken.end()) taken.push_back(entryId);
+  };
+  for (const DayItem& note : dayNotes) {
+    if (note.Kind != DayItemKind::DayNote) continue;
+    if (auto path = DayNoteTextPath(site, note.Owner, date, note.EntryId.Text)) paths.push_back(std::move(*path));
+    paths.push_back(ParticipantsFilePath(site.DiaryPath, note.EntryId.Text));
+    take(note.EntryId.Value);
+  }
+  size_t count = taken.size();
+  for (int32_t slot = 0; slot < static_cast<int32_t>(slots.size()) && count < groupsWhile; ++slot) {
+    const SlotList& list = slots[static_cast<size_t>(slot)];
+    taken.clear();
+    // The first copy of an entry in a quarter hour stands for it, as in SlotEntries.
+    for (const SlotEntry& node : list) {
+      if (std::find(taken.begin(), taken.end(), node.EntryId.Value) != taken.end()) continue;
+      take(node.EntryId.Value);
+      if (auto path = EntryTextPath(site, node, date, slot)) paths.push_back(std::move(*path));
+      paths.push_back(ParticipantsFilePath(site.DiaryPath, node.EntryId.Text));
+    }
+    count += taken.size();
+  }
+}
 
 EntryTable SlotEntries(const SiteConfig& site, FileCache& files, const SlotList& list, const Date& shown,
                        int32_t slot) {

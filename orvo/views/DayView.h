@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "orvo/store/FileOps.h"
@@ -31,6 +32,11 @@ struct WeekModel {
 // The distinct entries of one quarter hour of a shown day, with their participants and
 // texts, in the order of the time list.
 EntryTable SlotEntries(const SiteConfig& site, FileCache& files, const SlotList& list, const Date& shown, int32_t slot);
+// Appends to paths the text and participants files that loading the day reads: of every
+// day note, and of each quarter hour's distinct entries, the quarter hours taken in
+// order while fewer than groupsWhile entries are taken (the month's cells stop early).
+void AddShownFiles(const SiteConfig& site, const Date& date, const SlotLists& slots, const DayItemList& dayNotes,
+                   std::vector<std::string>& paths, size_t groupsWhile = SIZE_MAX);
 // A day from its loaded slot lists and day notes.
 DayModel LoadDay(const SiteConfig& site, FileCache& files, const Date& date, const SlotLists& slots,
                  const DayItemList& dayNotes);

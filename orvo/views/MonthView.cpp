@@ -28,14 +28,26 @@ size_t DistinctEntries(const SlotList& list) {
   return ids.size();
 }
 
-CellEntries LoadCellEntries(const SiteConfig& site, FileCache& files, const Date& day, const MonthModel& month) {
-  SlotLists slots;
-  ClearSlotLists(slots);
-  LoadDayEntries(site, files, slots, day, month.UserIdList, month.GroupIdList);
-  DayItemList notes;
-  ClearDayList(notes);
-  LoadDayNotes(site, files, notes, day, month.UserIdList, month.GroupIdList);
+// What the store holds for one day of the month, before any text is read.
+struct LoadedDay {
+  Date Day;
+  SlotLists Slots;
+  DayItemList Notes;
+};
 
+LoadedDay LoadMonthDay(const SiteConfig& site, FileCache& files, const Date& day, const MonthModel& month) {
+  LoadedDay loaded{day, {}, {}};
+  ClearSlotLists(loaded.Slots);
+  LoadDayEntries(site, files, loaded.Slots, day, month.UserIdList, month.GroupIdList);
+  ClearDayList(loaded.Notes);
+  LoadDayNotes(site, files, loaded.Notes, day, month.UserIdList, month.GroupIdList);
+  return loaded;
+}
+
+CellEntries LoadCellEntries(const SiteConfig& site, FileCache& files, const LoadedDay& loaded) {
+  const Date& day = loaded.Day;
+  const SlotLists& slots = loaded.Slots;
+  const DayItemList& notes = loaded.Notes;
   CellEntries cell;
   TakeEntries(cell, DayNoteEntries(site, files, notes, day));
   for (int32_t slot = 0; slot < static_cast<int32_t>(slots.size()); ++slot) {
@@ -74,8 +86,14 @@ MonthModel BuildMonth(const SentDate& date, int32_t firstWeekday, int32_t endCel
 std::vector<CellEntries> LoadMonthEntries(const SiteConfig& site, FileCache& files, const MonthModel& month) {
   const Date& first = month.Date.Value;
   const int32_t days = MonthLength(first.Year, first.Month);
+  std::vector<LoadedDay> loaded;
+  std::vector<std::string> paths;
+  for (int32_t day = 1; day <= days; ++day) {
+    loaded.push_back(LoadMonthDay(site, files, {first.Year, first.Month, day}, month));
+    AddShownFiles(site, loaded.back().Day, loaded.back().Slots, loaded.back().Notes, paths, EntriesPerCell);
+  }
+  files.ReadAhead(paths);
   std::vector<CellEntries> entries;
-  for (int32_t day = 1; day <= days; ++day)
-    entries.push_back(LoadCellEntries(site, files, {first.Year, first.Month, day}, month));
+  for (const LoadedDay& day : loaded) entries.push_back(LoadCellEntries(site, files, day));
   return entries;
 }
