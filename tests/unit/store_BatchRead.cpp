@@ -30,14 +30,14 @@ class BatchReadTest : public ::testing::Test {
 
   // The kernel of some machines offers no submission queue (or a sandbox forbids it);
   // there every path is left to the usual read, which the FileCache tests still cover.
-  void SkipWithoutQueue() {
+  bool QueueOffered() {
     const std::string probe = Put("probe", "x");
-    if (ReadSmallFiles({probe}, 16)[0].Outcome == State::NotRead) GTEST_SKIP() << "no io_uring on this machine";
+    return ReadSmallFiles({probe}, 16)[0].Outcome != State::NotRead;
   }
 };
 
 TEST_F(BatchReadTest, EachPathGetsItsContentMissingOrIsLeftToTheUsualRead) {
-  SkipWithoutQueue();
+  if (!QueueOffered()) GTEST_SKIP() << "no io_uring on this machine";
   mkdir((Site.Diary + "folder").c_str(), 0755);
   symlink((Site.Diary + "text").c_str(), (Site.Diary + "link").c_str());
   struct Case {
@@ -72,7 +72,7 @@ TEST_F(BatchReadTest, EachPathGetsItsContentMissingOrIsLeftToTheUsualRead) {
 }
 
 TEST_F(BatchReadTest, ManyFilesInSeveralBatchesKeepTheirOrder) {
-  SkipWithoutQueue();
+  if (!QueueOffered()) GTEST_SKIP() << "no io_uring on this machine";
   std::vector<std::string> paths;
   for (int k = 0; k < 200; ++k) {
     // Every seventh path is missing, so the batches mix outcomes.
