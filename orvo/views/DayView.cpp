@@ -46,24 +46,26 @@ DayModel LoadReadDay(const SiteConfig& site, FileCache& files, const Date& date,
 
 void AddShownFiles(const SiteConfig& site, const Date& date, const SlotLists& slots, const DayItemList& dayNotes,
                    std::vector<std::string>& paths, size_t groupsWhile) {
+  // Each group (the day notes, then each quarter hour) counts its distinct entries.
   std::vector<int32_t> taken;
-  const auto take = [&](int32_t entryId) {
-    if (std::find(taken.begin(), taken.end(), entryId) == taken.end()) taken.push_back(entryId);
+  const auto takeOnce = [&taken](int32_t entryId) {
+    if (std::find(taken.begin(), taken.end(), entryId) != taken.end()) return false;
+    taken.push_back(entryId);
+    return true;
   };
   for (const DayItem& note : dayNotes) {
     if (note.Kind != DayItemKind::DayNote) continue;
+    // Every day note's text is read, its copies in other diaries too.
     if (auto path = DayNoteTextPath(site, note.Owner, date, note.EntryId.Text)) paths.push_back(std::move(*path));
     paths.push_back(ParticipantsFilePath(site.DiaryPath, note.EntryId.Text));
-    take(note.EntryId.Value);
+    takeOnce(note.EntryId.Value);
   }
   size_t count = taken.size();
   for (int32_t slot = 0; slot < static_cast<int32_t>(slots.size()) && count < groupsWhile; ++slot) {
-    const SlotList& list = slots[static_cast<size_t>(slot)];
     taken.clear();
     // The first copy of an entry in a quarter hour stands for it, as in SlotEntries.
-    for (const SlotEntry& node : list) {
-      if (std::find(taken.begin(), taken.end(), node.EntryId.Value) != taken.end()) continue;
-      take(node.EntryId.Value);
+    for (const SlotEntry& node : slots[static_cast<size_t>(slot)]) {
+      if (!takeOnce(node.EntryId.Value)) continue;
       if (auto path = EntryTextPath(site, node, date, slot)) paths.push_back(std::move(*path));
       paths.push_back(ParticipantsFilePath(site.DiaryPath, node.EntryId.Text));
     }
