@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/UniqueFd.h"
 #include "orvo/store/SiteConfig.h"
 
 namespace {
@@ -38,6 +40,18 @@ void PauseBefore(MonitorClock::time_point deadline, std::chrono::milliseconds& p
   pause = std::min(pause * 2, kLongestPause);
 }
 
+// Pauses like PauseBefore, but wakes early when a name is created in or moved into the
+// watched folder (the monitor renames its socket into place once it listens).
+void PauseOrWake(const UniqueFd& watch, MonitorClock::time_point deadline, std::chrono::milliseconds& pause) {
+  if (!watch.Valid()) return PauseBefore(deadline, pause);
+  const auto until = std::min<MonitorClock::time_point>(deadline, MonitorClock::now() + pause);
+  pause = std::min(pause * 2, kLongestPause);
+  if (!WaitForFolderChange(watch, until)) return;
+  char events[4096];
+  while (read(watch.Get(), events, sizeof events) > 0) {
+  }
+}
+
 // Waits for events on fd until deadline; false on time-out or failure.
 bool WaitFor(int fd, short events, MonitorClock::time_point deadline) {
   for (;;) {
@@ -50,6 +64,27 @@ bool WaitFor(int fd, short events, MonitorClock::time_point deadline) {
 }
 
 }  // namespace
+
+UniqueFd WatchFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  UniqueFd watch(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (watch.Valid() && inotify_add_watch(watch.Get(), folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR) < 0)
+    watch.Reset();
+  return watch;
+}
+
+bool WaitForFolderChange(const UniqueFd& watch, MonitorClock::time_point until) {
+  for (;;) {
+    const auto left = std::max<MonitorClock::duration>(until - MonitorClock::now(), MonitorClock::duration::zero());
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+    const timespec timeout{static_cast<time_t>(seconds.count()),
+                           static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count())};
+    pollfd wait{watch.Get(), POLLIN, 0};
+    const int ready = ppoll(&wait, 1, &timeout, nullptr);
+    if (ready >= 0 || errno != EINTR) return ready > 0;
+  }
+}
 
 pid_t StartMonitor(const std::string& program, const std::string& socket, int lingerSeconds, int idleSeconds) {
   std::vector<std::string> words = {program, "-automation", "--socket", socket};
@@ -120,6 +155,7 @@ bool MonitorConnection::Connect(MonitorClock::time_point deadline) {
   std::memcpy(address.sun_path, settings_.Socket.c_str(), settings_.Socket.size() + 1);
 
   auto pause = kFirstPause;
+  UniqueFd socketFolder;  // watched from the first start on
   for (;;) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
@@ -143,6 +179,8 @@ bool MonitorConnection::Connect(MonitorClock::time_point deadline) {
         if (ended == started_ || (ended < 0 && errno == ECHILD)) started_ = -1;
       }
       if (started_ <= 0 && !startFailed_ && starts_ < kMostStarts) {
+        // Watched before the start, so that the socket cannot appear unnoticed in between.
+        if (!socketFolder.Valid()) socketFolder = WatchFolderOf(settings_.Socket);
         started_ = StartMonitor(settings_.Program, settings_.Socket, settings_.LingerSeconds, settings_.IdleSeconds);
         if (started_ < 0) startFailed_ = true;
         ++starts_;
@@ -152,7 +190,7 @@ bool MonitorConnection::Connect(MonitorClock::time_point deadline) {
       return false;  // EAGAIN: the monitor's queue of new connections is full for a moment
     }
     if (MonitorClock::now() >= deadline) return false;
-    PauseBefore(deadline, pause);
+    PauseOrWake(socketFolder, deadline, pause);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "base/UniqueFd.h"
 #include "orvo/store/SiteConfig.h"
 
 using MonitorClock = std::chrono::steady_clock;
@@ -52,3 +53,10 @@ class MonitorConnection {
 // "--idle-seconds N" for an idle time above 0. The pid, or -1 with errno set when the
 // program could not be started.
 pid_t StartMonitor(const std::string& program, const std::string& socket, int lingerSeconds = 0, int idleSeconds = 0);
+
+// A watch on the folder of path that reports names created in it or moved into it; not
+// valid where the system offers no such watch.
+UniqueFd WatchFolderOf(const std::string& path);
+// Whether the watched folder changed before until (false on time-out). Its events stay
+// unread.
+bool WaitForFolderChange(const UniqueFd& watch, MonitorClock::time_point until);

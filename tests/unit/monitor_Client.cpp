@@ -167,4 +167,28 @@ TEST_F(MonitorClient, HoldThatFailedToAcquireHoldsNothing) {
   EXPECT_NO_THROW(hold.Release());
 }
 
+// A client waiting for the monitor it started wakes when the socket is renamed into
+// place, not only when its pause runs out.
+TEST_F(MonitorClient, FolderWatchWakesWhenANameIsMovedIn) {
+  const UniqueFd watch = WatchFolderOf(settings.Socket);
+  ASSERT_TRUE(watch.Valid());
+  EXPECT_FALSE(WaitForFolderChange(watch, MonitorClock::now() + 20ms));
+  std::ofstream(dir_.Path + "mon.sock.new") << "x";
+  // The creation above is an event already; a rename is one too.
+  EXPECT_TRUE(WaitForFolderChange(watch, MonitorClock::now() + 30s));
+  char events[4096];
+  while (read(watch.Get(), events, sizeof events) > 0) {
+  }
+  std::thread mover([&] {
+    std::this_thread::sleep_for(50ms);
+    rename((dir_.Path + "mon.sock.new").c_str(), settings.Socket.c_str());
+  });
+  EXPECT_TRUE(WaitForFolderChange(watch, MonitorClock::now() + 30s));
+  mover.join();
+}
+
+TEST_F(MonitorClient, FolderWatchOfAMissingFolderIsNotValid) {
+  EXPECT_FALSE(WatchFolderOf(dir_.Path + "missing/mon.sock").Valid());
+}
+
 }  // namespace
