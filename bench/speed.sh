@@ -121,6 +121,12 @@ for ((round = 1; round <= rounds; round++)); do
     ORVO_INI="$work/adds/admin/orvo-nolinger.ini" "$orvo"
   added=$((added + runs))
 done
+# Last, as its pages change a folder that the week views read: the own diary, another day
+# each time, with 10 years of history.
+for ((round = 1; round <= rounds; round++)); do
+  run day_other10 "$runs" 0 "$work/day_other.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
+    ORVO_INI="$work/year10/admin/orvo.ini" "$orvo"
+done
 echo
 
 # median CASE FIELD: the median over the rounds of field 1 (CPU ms), 2 (wall ms) or 3 (peak kB).
@@ -134,7 +140,7 @@ ratio() {
 floor_ratio() { ratio "$1.times" "$1.floor"; }
 
 cat "$work"/*.floor >"$work/floor.times"
-for case in floor store_io day1 day_other week1 week5 week10 add_running add_started; do
+for case in floor store_io day1 day_other day_other10 week1 week5 week10 add_running add_started; do
   declare "$case=$(median $case 1)" "${case}_wall=$(median $case 2)"
 done
 peak1=$(median week1 3)
@@ -150,6 +156,10 @@ row "store IO: C reads of the 20-diary week (1 year)" "$store_io" "$store_io_wal
 row "day view, 1 diary" "$day1" "$day1_wall" "$(floor_ratio day1) x floor" "<= 1.3 x floor"
 row "  the same, another day each time (page changes)" "$day_other" "$day_other_wall" \
   "$(floor_ratio day_other) x floor" "(for reference)"
+# The page is written into the user's own folder, which the view also reads: the folder's
+# name index is out of date at every request, and the folder is listed again.
+row "  the same, 10 years of history" "$day_other10" "$day_other10_wall" \
+  "$(floor_ratio day_other10) x floor" "(for reference)"
 row "week view, 20 diaries, 1 year" "$week1" "$week1_wall" \
   "$(floor_ratio week1) x floor, $(ratio week1.times store_io.times) x store IO" "<= 3 x floor, <= 1.3 x store IO"
 row "week view, 20 diaries, 5 years" "$week5" "$week5_wall" "$(ratio week5.times week1.times) x 1 year" "<= 1.2 x 1 year"
