@@ -218,9 +218,9 @@ std::optional<YearNameBlock> ReadIndexedYear(const std::string& folder, const St
   return result;
 }
 
-// Replaces the folder's index with what the request listed; a failure only means
-// that the next request lists the folder again.
-void WriteIndex(const std::string& folder, const Stamp& stamp, FolderNames& known) {
+// Replaces the folder's index with what the request listed; a failure (false) only
+// means that the next request lists the folder again.
+bool WriteIndex(const std::string& folder, const Stamp& stamp, FolderNames& known) {
   std::string header = std::string(IndexMagic) + "\n" + StampLine(stamp) + "\n";
   std::string sections;
   for (auto& [year, names] : known.Years) {
@@ -233,17 +233,19 @@ void WriteIndex(const std::string& folder, const Stamp& stamp, FolderNames& know
     sections += section;
   }
   header += "\n";
-  if (header.size() > HeaderMost) return;
+  if (header.size() > HeaderMost) return false;
   const std::string path = NameIndexPath(folder);
   const std::string directory = path.substr(0, path.rfind('/'));
-  if (mkdir(directory.c_str(), 0755) != 0 && errno != EEXIST) return;
+  if (mkdir(directory.c_str(), 0755) != 0 && errno != EEXIST) return false;
   const std::string temporary =
       directory + "/." + path.substr(path.rfind('/') + 1) + "." + std::to_string(getpid()) + ".tmp";
   const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   const std::string bytes = header + sections;
   const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) unlink(temporary.c_str());
+  if (close(fd) == 0 && written && rename(temporary.c_str(), path.c_str()) == 0) return true;
+  unlink(temporary.c_str());
+  return false;
 }
 
 // Lists the folder: the text names of one year, or with an empty onlyYear of every
@@ -292,7 +294,12 @@ const TextNameCache::YearNameBlock& TextNameCache::YearNames(const std::string& 
     } else if (Settled(*stamp, before)) {
       ListFolder(key, "", known);
       // Saved only when nothing changed while listing either.
-      if (StampOf(key) == stamp) WriteIndex(key, *stamp, known);
+      if (StampOf(key) == stamp && WriteIndex(key, *stamp, known)) {
+        // The other years are in the index now: kept, they would make the request's
+        // memory grow with the folder's history.
+        std::erase_if(known.Years, [&](const auto& year) { return year.first != yearText; });
+        known.Listed = false;
+      }
       found = known.Years.find(yearText);
     } else {
       // Changed a moment ago (often by this user's own last page): an index could not

@@ -86,6 +86,19 @@ TEST_F(NameIndexTest, NamesDifferingEarlyLateOrOnlyInLengthKeepByteOrder) {
                    "2026_10000_1234567.appt", "2026_10000_123457.appt"}));
 }
 
+// A request that lists the whole folder keeps only the year in hand; every other year is
+// still found, from the index it wrote or, once the folder has changed, from the folder.
+TEST_F(NameIndexTest, OneRequestFindsEveryYearAfterListingTheFolder) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  TextNameCache request;
+  EXPECT_EQ(request.TextNamesOfYear(Folder, "2026"), Names2026);  // listed, index written
+  ASSERT_TRUE(FileExists(NameIndexPath(Folder)));
+  EXPECT_EQ(request.TextNamesOfYear(Folder, "2025"), Names{"2025_100_1.appt"});
+  EXPECT_EQ(request.TextNamesOfYear(Folder, "1999"), Names{});
+  Put("2024_300_6.appt");  // by another program, between two lookups of the same request
+  EXPECT_EQ(request.TextNamesOfYear(Folder, "2024"), Names{"2024_300_6.appt"});
+}
+
 TEST_F(NameIndexTest, ChangesByAnotherProgramAreFoundAtOnce) {
   struct Case {
     const char* what;
