@@ -106,6 +106,8 @@ for ((round = 1; round <= rounds; round++)); do
     run "week$years" "$runs" 0 "$work/week.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
       ORVO_INI="$work/year$years/admin/orvo.ini" "$orvo"
   done
+  # The floor again, syncing its page and folder as every store write must.
+  run floor_sync "$runs" 0 - "$build/bench/floor_cgi" "$work/adds/diary" 1 sync
   # Adds with a monitor started by hand and running throughout.
   "$monitor" --socket "$work/adds/diarymon.sock" &
   monitor_pid=$!
@@ -140,7 +142,7 @@ ratio() {
 floor_ratio() { ratio "$1.times" "$1.floor"; }
 
 cat "$work"/*.floor >"$work/floor.times"
-for case in floor store_io day1 day_other day_other10 week1 week5 week10 add_running add_started; do
+for case in floor floor_sync store_io day1 day_other day_other10 week1 week5 week10 add_running add_started; do
   declare "$case=$(median $case 1)" "${case}_wall=$(median $case 2)"
 done
 peak1=$(median week1 3)
@@ -169,5 +171,9 @@ row "add, 3 diaries + conflict check, monitor running" "$add_running" "$add_runn
   "$(floor_ratio add_running) x floor" "<= 2 x floor"
 row "add, 3 diaries + conflict check, monitor per add" "$add_started" "$add_started_wall" \
   "$(floor_ratio add_started) x floor" "<= 2 x floor"
+row "floor syncing its page, as store writes must" "$floor_sync" "$floor_sync_wall" \
+  "$(floor_ratio floor_sync) x floor" "(for reference)"
+row "  add, monitor running, against it" "$add_running" "$add_running_wall" \
+  "$(ratio add_running.times floor_sync.times) x syncing floor" "(for reference)"
 printf '%-50s %17s  %-31s %s\n' "peak memory, 20-diary week (1 / 5 / 10 years)" "" \
   "$peak1 / $peak5 / $peak10 kB" "no growth with history"
