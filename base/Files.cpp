@@ -120,7 +120,40 @@ std::optional<std::string> ReadWholeFile(const std::string& path, AtLink atLink)
   return bytes;
 }
 
+namespace {
+
+// Writes and syncs the file before it has any name, then names it beside path; nullopt
+// where the file system or the system cannot (no unnamed files, no /proc): the caller then
+// creates the temporary by name. A file that is synced while its name is new makes some
+// file systems write its folder as well, for a name that the rename drops a moment later.
+std::optional<std::string> WriteUnnamedThenName(const std::string& path, const std::string& bytes,
+                                                const ReplaceOptions& options) {
+  const std::string folder = FolderOf(path);
+  UniqueFd fd(open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                   options.ExactMode.value_or(0644)));
+  if (!fd.Valid() || !WriteAll(fd.Get(), bytes)) return std::nullopt;
+  // The umask may have narrowed the mode; an exact mode is the one meant.
+  if (options.ExactMode && fchmod(fd.Get(), *options.ExactMode) != 0) return std::nullopt;
+  if (fsync(fd.Get()) != 0) return std::nullopt;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
+  // A name taken by a file left behind is passed over for another, as below.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    std::string temporary = TemporaryNameBeside(path);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      if (!fd.Close()) RemoveAndThrow(temporary, "Cannot write", temporary);
+      return temporary;
+    }
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::string WriteTemporaryBeside(const std::string& path, const std::string& bytes, const ReplaceOptions& options) {
+  if (options.Sync == Durability::Synced) {
+    if (auto named = WriteUnnamedThenName(path, bytes, options)) return *named;
+  }
   std::string temporary;
   UniqueFd fd(-1);
   // A name taken by a file left behind (say by a killed process that had this pid) is

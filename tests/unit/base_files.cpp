@@ -34,28 +34,34 @@ size_t EntriesIn(const std::string& folder) {
 }
 
 TEST(BaseFiles, ReplaceFileLeavesOnlyTheTargetWithTheMeantMode) {
+  // A synced file is written before it has a name where the file system allows that,
+  // an unsynced one by name: both must end alike.
   struct Case {
     const char* name;
     ReplaceOptions options;
-    mode_t expectedMode;  // 0: whatever the umask leaves of 0644
+    mode_t umask;
+    mode_t expectedMode;
   };
   const Case cases[] = {
-      {"synced, exact 0640", {.Sync = Durability::Synced, .ExactMode = 0640}, 0640},
-      {"unsynced, exact 0600", {.Sync = Durability::Unsynced, .ExactMode = 0600}, 0600},
-      {"synced, umask", {}, 0},
+      {"synced, exact 0640", {.Sync = Durability::Synced, .ExactMode = 0640}, 022, 0640},
+      {"unsynced, exact 0600", {.Sync = Durability::Unsynced, .ExactMode = 0600}, 022, 0600},
+      {"synced, exact 0666 under umask 077", {.Sync = Durability::Synced, .ExactMode = 0666}, 077, 0666},
+      {"synced, umask 022", {}, 022, 0644},
+      {"synced, umask 027", {}, 027, 0640},
+      {"unsynced, umask 027", {.Sync = Durability::Unsynced, .ExactMode = std::nullopt}, 027, 0640},
   };
   for (const Case& c : cases) {
     TempFolder folder;
     const std::string target = folder.Path + "f";
+    const mode_t before = umask(c.umask);
     ReplaceFile(target, "one", c.options);
     ReplaceFile(target, "two", c.options);
+    umask(before);
     EXPECT_EQ(ReadWholeFile(target), std::optional<std::string>("two")) << c.name;
     EXPECT_EQ(EntriesIn(folder.Path), 1u) << c.name;
     struct stat info {};
     ASSERT_EQ(stat(target.c_str(), &info), 0) << c.name;
-    if (c.expectedMode != 0) {
-      EXPECT_EQ(info.st_mode & 0777, c.expectedMode) << c.name;
-    }
+    EXPECT_EQ(info.st_mode & 0777, c.expectedMode) << c.name;
   }
 }
 
