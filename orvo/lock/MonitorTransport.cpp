@@ -29,8 +29,9 @@ constexpr int kMostStarts = 20;
 // An answer is a short word; a peer sending more without LF is not the monitor.
 constexpr size_t kLongestAnswer = 256;
 
+// Rounded up: a wait of less than a millisecond still waits.
 int MillisecondsLeft(MonitorClock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - MonitorClock::now());
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - MonitorClock::now());
   return static_cast<int>(std::clamp<long long>(left.count(), 0, 60 * 60 * 1000));
 }
 
@@ -75,15 +76,7 @@ UniqueFd WatchFolderOf(const std::string& path) {
 }
 
 bool WaitForFolderChange(const UniqueFd& watch, MonitorClock::time_point until) {
-  for (;;) {
-    const auto left = std::max<MonitorClock::duration>(until - MonitorClock::now(), MonitorClock::duration::zero());
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-    const timespec timeout{static_cast<time_t>(seconds.count()),
-                           static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count())};
-    pollfd wait{watch.Get(), POLLIN, 0};
-    const int ready = ppoll(&wait, 1, &timeout, nullptr);
-    if (ready >= 0 || errno != EINTR) return ready > 0;
-  }
+  return WaitFor(watch.Get(), POLLIN, until);
 }
 
 pid_t StartMonitor(const std::string& program, const std::string& socket, int lingerSeconds, int idleSeconds) {
