@@ -160,7 +160,8 @@ describe('accessibility of every page', () => {
   // Opens the week and follows the first entry link that matches.
   async function openEntry(linkSelector) {
     await page.goto(cgi({ view: 'Week', ...march(3), ...shown() }));
-    await Promise.all([page.waitForNavigation(), page.locator(linkSelector).first().click()]);
+    // The next page's load, not the history entry the week page rewrites as it is left.
+    await Promise.all([page.waitForEvent('load'), page.locator(linkSelector).first().click()]);
   }
   const editForm = (linkSelector) => () => openEntry(linkSelector);
   // The links of the appointments at 9:00 (Shared) and 10:00 (Budget review).

@@ -65,9 +65,10 @@ describe('calendar views', () => {
     assert.ok(!(await page.content()).includes('***'), `a placeholder was left in ${page.url()}`);
   }
 
+  // Waits for the next page's load event: the pages rewrite their history entry as they
+  // are left, which a wait for "a navigation" can take for the page change itself.
   async function follow(page, locator) {
-    await Promise.all([page.waitForNavigation(), locator.click()]);
-    await page.waitForLoadState();
+    await Promise.all([page.waitForEvent('load'), locator.click()]);
     assert.ok(!(await page.content()).includes('***'), `a placeholder was left in ${page.url()}`);
   }
 
