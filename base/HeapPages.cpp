@@ -26,7 +26,10 @@ void PlaceHeapInHugePages() {
   const size_t freeTop = mallinfo2().keepcost;
   if (end == static_cast<uintptr_t>(-1) || freeTop == 0 || freeTop > end) return;
   const uintptr_t top = end - freeTop;
-  const uintptr_t boundary = RoundUp(top + 4096, HugePage);
+  // The boundary lies past the heap's end, so that the filler always grows the heap
+  // (and with it the reach): had the free top already crossed a boundary, the filler
+  // would fit in it and the heap would not grow.
+  const uintptr_t boundary = RoundUp(end + 4096, HugePage);
   // The heap below the boundary is taken by a block that is never touched nor freed,
   // so the allocations that follow begin at the boundary.
   if (mallopt(M_TOP_PAD, static_cast<int>(Reach)) == 0) return;
