@@ -172,7 +172,8 @@ describe('calendar views', () => {
       assert.equal(ring.outlineStyle, 'solid');
       assert.equal(ring.outlineWidth, '3px');
       await page.keyboard.press('Enter');
-      assert.match(page.url(), /#diary$/);
+      // The page's address reaches the test a moment after the jump.
+      await page.waitForURL(/#diary$/);
     }
   });
 
