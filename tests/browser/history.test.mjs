@@ -48,8 +48,8 @@ describe('history navigation', () => {
       // Marks the document: only a kept page still carries the mark after Back.
       await page.evaluate(() => (window.shownFirst = true));
 
-      await Promise.all([page.waitForURL(file), page.locator(next).click()]);
-      await page.waitForLoadState();
+      // The next view has the same address: a wait for it would end at once.
+      await Promise.all([page.waitForEvent('load'), page.locator(next).click()]);
       assert.equal(await heading(page), second);
       assert.match(page.url(), file);
 

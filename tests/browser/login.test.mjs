@@ -74,8 +74,7 @@ describe('login', () => {
 
     // Following a link reaches the day page in the user's folder.
     await main.link('day').click();
-    await page.waitForLoadState();
-    assert.match(page.url(), new RegExp(`/diary/${id}/day\\.htm$`));
+    await page.waitForURL(new RegExp(`/diary/${id}/day\\.htm$`));
   });
 
   test('a wrong password is refused', async () => {

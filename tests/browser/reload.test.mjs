@@ -72,8 +72,7 @@ describe('automatic reload', () => {
     assert.equal(await page.evaluate(() => window.scrollY), y);
 
     // Another week opens at its top.
-    await Promise.all([page.waitForURL(/\/week\.htm$/), page.locator('.period a[rel="next"]').click()]);
-    await page.waitForLoadState();
+    await Promise.all([page.waitForEvent('load'), page.locator('.period a[rel="next"]').click()]);
     assert.equal(await page.locator('h1').innerText(), '9 - 15 March 1998');
     assert.equal(await page.evaluate(() => window.scrollY), 0);
   });
