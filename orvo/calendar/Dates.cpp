@@ -22,6 +22,13 @@ int64_t DaysBeforeYear(int64_t year) {
   return 365 * y + floorDiv(y, 4) - floorDiv(y, 100) + floorDiv(y, 400);
 }
 
+// Days from 1 January of year 1 to date.
+int64_t DayNumber(const Date& date) {
+  int64_t count = DaysBeforeYear(date.Year);
+  for (int32_t m = 1; m < date.Month && m <= 12; ++m) count += MonthLength(date.Year, m);
+  return count + date.Day - 1;
+}
+
 }  // namespace
 
 bool LeapYear(int32_t year) { return year % 4 == 0 && (year % 400 == 0 || year % 100 != 0); }
@@ -43,13 +50,22 @@ int32_t MonthLength(int32_t year, int32_t month) {
 
 // True Gregorian weekday for every year; 1 January of year 1 was a Monday.
 int32_t WeekdayNumber(const Date& date) {
-  int64_t count = DaysBeforeYear(date.Year);
-  for (int32_t m = 1; m < date.Month && m <= 12; ++m) count += MonthLength(date.Year, m);
-  count += static_cast<int64_t>(date.Day) - 1;
-  int64_t remainder = count % 7;
+  int64_t remainder = DayNumber(date) % 7;
   if (remainder < 0) remainder += 7;
   return static_cast<int32_t>(remainder) + 1;
 }
+
+int32_t IsoWeekNumber(const Date& date) {
+  // The week belongs to the year of its Thursday.
+  Date thursday = date;
+  const int32_t weekday = WeekdayNumber(date);
+  if (weekday < 4) StepForward(thursday, 4 - weekday);
+  if (weekday > 4) StepBack(thursday, weekday - 4);
+  const int64_t dayOfYear = DayNumber(thursday) - DaysBeforeYear(thursday.Year);
+  return static_cast<int32_t>(dayOfYear / 7 + 1);
+}
+
+int64_t DaysBetween(const Date& first, const Date& second) { return DayNumber(second) - DayNumber(first); }
 
 std::string NumberText(int64_t value) { return std::to_string(value); }
 

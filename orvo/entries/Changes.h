@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "orvo/calendar/Dates.h"
@@ -82,4 +83,5 @@ struct PreferencesChange {
   std::string Users;
   std::string Groups;
   int32_t Refresh = -1;  // -1 when "refreshrate" is not an integer
+  std::optional<bool> Members;  // "groupshow": "members" or "group"; absent keeps the saved choice
 };

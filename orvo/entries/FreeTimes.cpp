@@ -99,16 +99,44 @@ std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, FileCache& files, co
     if (!hours.Days[weekday] || slot < hours.First || slot >= hours.End) blocked[k] = true;
   }
 
-  // A start is free when no blocked quarter lies in [k, k + duration).
+  // free[k]: no blocked quarter lies in [k, k + duration).
+  std::vector<bool> free(starts, false);
   size_t blockedInRun = 0;
   for (size_t k = 0; k < static_cast<size_t>(duration); ++k) blockedInRun += blocked[k] ? 1 : 0;
-  for (size_t k = 0; k < starts && found.size() < static_cast<size_t>(FreeTimesWanted); ++k) {
-    if (blockedInRun == 0) {
-      const int64_t quarter = startSlot + static_cast<int64_t>(k);
-      found.push_back({DateOf(firstDay + days(quarter / SlotsPerDay)), static_cast<int32_t>(quarter % SlotsPerDay)});
-    }
+  for (size_t k = 0; k < starts; ++k) {
+    free[k] = blockedInRun == 0;
     blockedInRun -= blocked[k] ? 1 : 0;
     blockedInRun += blocked[k + static_cast<size_t>(duration)] ? 1 : 0;
+  }
+  const auto offer = [&](size_t k) {
+    const int64_t quarter = startSlot + static_cast<int64_t>(k);
+    found.push_back({DateOf(firstDay + days(quarter / SlotsPerDay)), static_cast<int32_t>(quarter % SlotsPerDay)});
+  };
+
+  // The action's own day, from its start on.
+  const size_t spacing = static_cast<size_t>(std::max(duration, SlotsPerHour));
+  const size_t dayEnd = static_cast<size_t>(SlotsPerDay - startSlot);
+  for (size_t k = 0; k < dayEnd && found.size() < static_cast<size_t>(FreeTimesSameDay);) {
+    if (!free[k]) {
+      ++k;
+      continue;
+    }
+    offer(k);
+    k += spacing;
+  }
+  // The first free start of each following working day.
+  int32_t workingDays = 0;
+  for (int64_t day = 1; workingDays < FreeTimesNextWorkingDays; ++day) {
+    const int64_t dayStart = day * SlotsPerDay - startSlot;
+    if (dayStart >= static_cast<int64_t>(starts)) break;
+    if (!hours.Days[std::chrono::weekday(firstDay + days(day)).iso_encoding()]) continue;
+    ++workingDays;
+    const size_t end = std::min(starts, static_cast<size_t>(dayStart + SlotsPerDay));
+    for (size_t k = static_cast<size_t>(dayStart); k < end; ++k) {
+      if (!free[k]) continue;
+      offer(k);
+      break;
+    }
   }
   return found;
 }

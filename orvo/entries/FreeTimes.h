@@ -12,7 +12,10 @@
 #include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 
-inline constexpr int32_t FreeTimesWanted = 5;
+// Offered on the appointment's own day, an hour (or the appointment's length) apart.
+inline constexpr int32_t FreeTimesSameDay = 3;
+// Then the first free time on each of this many following working days.
+inline constexpr int32_t FreeTimesNextWorkingDays = 5;
 inline constexpr int32_t FreeTimesDays = 60;
 
 // Working days (index 1 = Monday .. 7 = Sunday) and the day slots [First, End).
@@ -31,9 +34,11 @@ struct FreeTime {
   int32_t Slot = 0;
 };
 
-// Up to FreeTimesWanted starts, from the action's start on and within FreeTimesDays, at
-// which every id's year files (as the conflict check of the action reads them) are free
-// for the action's duration, all of it in working hours. Each id's files are read once.
+// Starts at which every id's year files (as the conflict check of the action reads them)
+// are free for the action's duration, all of it in working hours, within FreeTimesDays:
+// up to FreeTimesSameDay on the action's day from its start on, each at least an hour
+// (or the action's length) after the one before, then the first on each of the next
+// FreeTimesNextWorkingDays working days that has one. Each id's files are read once.
 std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, FileCache& files, const AppointmentChange& action,
                                     const std::vector<int32_t>& ids, const WorkingHours& hours);
 

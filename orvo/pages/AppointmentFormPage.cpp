@@ -28,6 +28,7 @@ Answer WriteAppointmentForm(const SiteConfig& site, FileCache& files, const View
        Placeholder("***OLD_MONTH***", [&] { return PageText(MonthText(oldDate.Value)); }),
        Placeholder("***OLD_DAY***", [&] { return PageText(oldDate.DayText); }),
        Placeholder("***CLASH_NOTES***", [&] { return PageText(form.ClashNotes); })});
+  AddLengthAndEndPlaceholders(placeholders, form.Date.Value, form.TimeSlot.Value, form.Duration.Value);
   // A proposed appointment keeps the participants it was proposed for.
   const FormSelections selections =
       FormListSelections(viewer, editing || form.Filled, form.UserIdList, form.GroupIdList);

@@ -8,6 +8,8 @@
 #include "orvo/store/AdminNames.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/ListHelpers.h"
+#include "orvo/store/Loading.h"
+#include "orvo/calendar/TimeGrid.h"
 
 namespace {
 
@@ -26,11 +28,69 @@ std::string DayLink(const SiteConfig& site, const Viewer& viewer, int32_t id, co
          std::to_string(id) + "\">View</A>)" + "<P>";
 }
 
+// The appointment in the way as the id's diary holds it: its length and text.
+struct ClashingEntry {
+  bool Found = false;
+  int32_t Length = 0;
+  std::string Text;
+};
+
+ClashingEntry LoadClashingEntry(const SiteConfig& site, FileCache& files, int32_t id, const ExtendedAppointment& clash) {
+  ClashingEntry entry;
+  if (clash.StartSlot < 0 || clash.StartSlot >= SlotsPerDay) return entry;
+  SlotLists lists;
+  ClearSlotLists(lists);
+  LoadParticipantDay(site, files, id, clash.StartDate, lists);
+  for (const SlotEntry& node : lists[static_cast<size_t>(clash.StartSlot)]) {
+    if (node.Kind != EntryKind::Appointment) continue;
+    // Begun on this day: an extension means it runs on past midnight.
+    if (node.Extension && !(node.Extension->StartDate == clash.StartDate)) continue;
+    entry.Found = true;
+    entry.Length = node.Extension ? node.Extension->Length : node.Duration;
+    entry.Text = ReadAppointmentText(site, files, id, clash.StartDate, clash.StartSlot,
+                                     node.Extension ? &*node.Extension : nullptr, node.EntryId.Text);
+    break;
+  }
+  return entry;
+}
+
+// "5 March 2026"
+std::string ShortDate(const Date& date) { return DayText(date) + " " + MonthText(date) + " " + YearText(date); }
+
+// Where a span of length slots from slot on date ends: its day, when another than
+// date's, and its time; an end at midnight is 24:00 of the day before.
+struct SpanEnd {
+  std::optional<Date> OtherDay;
+  std::string Time;
+};
+
+SpanEnd EndOfSpan(const Date& date, int32_t slot, int32_t length) {
+  const int32_t end = slot + length;
+  const int32_t endDay = (end - 1) / SlotsPerDay;
+  SpanEnd spanEnd{std::nullopt, SlotTimeText(end - endDay * SlotsPerDay)};
+  if (endDay > 0) {
+    Date endDate = date;
+    StepForward(endDate, endDay);
+    spanEnd.OtherDay = endDate;
+  }
+  return spanEnd;
+}
+
+// Who, from when to when, and what: "Anna Berg has an appointment at 10:00 on 5 March
+// 2026 until 11:30: “Budget” (View)".
 std::string ClashItem(const SiteConfig& site, FileCache& files, const Viewer& viewer, const CheckEntry& entry) {
   const ExtendedAppointment& clash = *entry.Clash;
   const Date& date = clash.StartDate;
-  return ItemHead(site, files, entry.Id) + SlotTimeText(clash.StartSlot) + " on " + PageText(DayText(date)) + " " +
-         PageText(MonthText(date)) + " " + PageText(YearText(date)) + " " + DayLink(site, viewer, entry.Id, date);
+  std::string item = ItemHead(site, files, entry.Id) + SlotTimeText(clash.StartSlot) + " on " +
+                     PageText(ShortDate(date)) + " ";
+  const ClashingEntry found = LoadClashingEntry(site, files, entry.Id, clash);
+  if (found.Found && found.Length > 0) {
+    const SpanEnd end = EndOfSpan(date, clash.StartSlot, found.Length);
+    item += "until " + end.Time;
+    if (end.OtherDay) item += " on " + PageText(ShortDate(*end.OtherDay));
+    item += ": <Q>" + PageText(found.Text) + "</Q> ";
+  }
+  return item + DayLink(site, viewer, entry.Id, date);
 }
 
 // The block between a pair of markers shows only for its own verb.
@@ -88,16 +148,9 @@ std::string LongDate(const Date& date) {
 }
 
 std::string FreeTimeText(const FreeTime& free, int32_t duration) {
-  const int32_t end = free.Slot + duration;
-  // The last quarter's day; an end at midnight shows as 24:00 of the day before.
-  const int32_t endDay = (end - 1) / SlotsPerDay;
-  std::string text = LongDate(free.Date) + ", " + SlotTimeText(free.Slot) + " - ";
-  if (endDay > 0) {
-    Date endDate = free.Date;
-    StepForward(endDate, endDay);
-    text += LongDate(endDate) + ", ";
-  }
-  return text + SlotTimeText(end - endDay * SlotsPerDay);
+  const SpanEnd end = EndOfSpan(free.Date, free.Slot, duration);
+  return LongDate(free.Date) + ", " + SlotTimeText(free.Slot) + " - " +
+         (end.OtherDay ? LongDate(*end.OtherDay) + ", " : std::string()) + end.Time;
 }
 
 // One list item with a link to the filled appointment form per free time, or one saying

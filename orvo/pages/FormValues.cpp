@@ -1,5 +1,8 @@
 #include "orvo/pages/FormValues.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "orvo/calendar/TimeGrid.h"
 #include "orvo/entries/FormTokens.h"
 #include "orvo/pages/Lists.h"
@@ -31,9 +34,64 @@ std::string DurationMinutesText(int32_t slots) {
   return std::to_string((slots % SlotsPerDay) % SlotsPerHour * MinutesPerSlot);
 }
 
+namespace {
+
+const std::vector<std::string> StartMinuteValues = {"00", "15", "30", "45"};
+const std::vector<std::string> LengthMinuteValues = {"0", "15", "30", "45"};
+
+std::vector<std::string> HourValues() {
+  std::vector<std::string> hours;
+  for (int32_t hour = 0; hour < HoursPerDay; ++hour) hours.push_back(std::to_string(hour));
+  return hours;
+}
+
+std::string Padded(int32_t value, size_t width) {
+  std::string text = std::to_string(value);
+  return std::string(text.size() < width ? width - text.size() : 0, '0') + text;
+}
+
+// Where an appointment of duration slots from slot on date ends: its date and day slot.
+std::pair<Date, int32_t> EndOf(const Date& date, int32_t slot, int32_t duration) {
+  const int32_t end = std::max(slot, 0) + std::max(duration, 0);
+  Date endDate = date;
+  StepForward(endDate, end / SlotsPerDay);
+  return {endDate, end % SlotsPerDay};
+}
+
+}  // namespace
+
+std::string OptionElements(const std::vector<std::string>& values, const std::string& selected) {
+  std::string options;
+  for (const std::string& value : values)
+    options += (value == selected ? "<option selected>" : "<option>") + PageText(value) + "</option>";
+  return options;
+}
+
 void AddStartPlaceholders(std::vector<PlaceholderStep>& placeholders, const int32_t& slot) {
   placeholders.push_back(Placeholder("***TIME_HOURS***", [&slot] { return StartHoursText(slot); }));
   placeholders.push_back(Placeholder("***TIME_MINUTES***", [&slot] { return StartMinutesText(slot); }));
+  placeholders.push_back(Placeholder("***TIME_MINUTES_OPTIONS***",
+                                     [&slot] { return OptionElements(StartMinuteValues, StartMinutesText(slot)); }));
+}
+
+void AddLengthAndEndPlaceholders(std::vector<PlaceholderStep>& placeholders, const Date& date, const int32_t& slot,
+                                 const int32_t& duration) {
+  const auto end = [&] { return EndOf(date, slot, duration); };
+  placeholders.insert(
+      placeholders.end(),
+      {Placeholder("***DURATION_HOURS_OPTIONS***",
+                   [&duration] { return OptionElements(HourValues(), DurationHoursText(duration)); }),
+       Placeholder("***DURATION_MINUTES_OPTIONS***",
+                   [&duration] { return OptionElements(LengthMinuteValues, DurationMinutesText(duration)); }),
+       Placeholder("***END_DATE***",
+                   [end] {
+                     const Date day = end().first;
+                     return Padded(day.Year, 4) + "-" + Padded(day.Month, 2) + "-" + Padded(day.Day, 2);
+                   }),
+       Placeholder("***END_HOURS***", [end] { return Padded(end().second / SlotsPerHour, 2); }),
+       Placeholder("***END_MINUTES_OPTIONS***", [end] {
+         return OptionElements(StartMinuteValues, Padded(end().second % SlotsPerHour * MinutesPerSlot, 2));
+       })});
 }
 
 FormSelections FormListSelections(const Viewer& viewer, bool marksOwnLists, const std::string& userIdList,

@@ -22,8 +22,19 @@ std::string DurationDaysText(int32_t slots);     // "0" when slots <= 0
 std::string DurationHoursText(int32_t slots);    // "0" when slots <= 0
 std::string DurationMinutesText(int32_t slots);  // "0", "15", "30" or "45"
 
-// "***TIME_HOURS***", "***TIME_MINUTES***" of a start slot.
+// "***TIME_HOURS***", "***TIME_MINUTES***" of a start slot, and "***TIME_MINUTES_OPTIONS***":
+// the quarter hours "00" to "45", each once and in order, the start's selected.
 void AddStartPlaceholders(std::vector<PlaceholderStep>& placeholders, const int32_t& slot);
+
+// "<option>" elements of values in order, the one equal to selected marked.
+std::string OptionElements(const std::vector<std::string>& values, const std::string& selected);
+
+// The appointment form's length lists ("***DURATION_HOURS_OPTIONS***": 0 to 23,
+// "***DURATION_MINUTES_OPTIONS***": 0 to 45) and its end ("***END_DATE***" as
+// YYYY-MM-DD, "***END_HOURS***", "***END_MINUTES_OPTIONS***"): start plus length,
+// an end at midnight on the next day's 00:00.
+void AddLengthAndEndPlaceholders(std::vector<PlaceholderStep>& placeholders, const Date& date, const int32_t& slot,
+                                 const int32_t& duration);
 
 // What a form's user and group lists select. An edit form, or a new one proposed with
 // its participants, marks the form's own lists; any other new form marks the viewer

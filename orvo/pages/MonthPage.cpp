@@ -46,7 +46,29 @@ std::string FirstWords(const std::string& text) {
   return line.substr(0, cut) + Ellipsis;
 }
 
-std::string EntryItem(const EntryLinkFrame& links, const EntryRow& entry) {
+// Whose an entry is, short: users by their first name, groups by their name.
+std::string Whose(const SiteConfig& site, FileCache& files, const EntryRow& entry) {
+  std::string whose;
+  const auto add = [&](const std::string&, int32_t id) {
+    std::string name = ParticipantName(site, files, id);
+    if (id > 0) name = name.substr(0, name.find(' '));
+    if (!name.empty()) whose += (whose.empty() ? "" : ", ") + name;
+  };
+  ForEachListId(entry.UserIds, add);
+  ForEachListId(entry.GroupIds, add);
+  return whose;
+}
+
+// More than one diary shown: each entry says whose it is.
+bool SeveralDiaries(const MonthModel& month) {
+  int32_t shown = 0;
+  const auto count = [&shown](const std::string&, int32_t) { ++shown; };
+  ForEachListId(month.UserIdList, count);
+  ForEachListId(month.GroupIdList, count);
+  return shown > 1;
+}
+
+std::string EntryItem(const EntryLinkFrame& links, const EntryRow& entry, const std::string& whose) {
   const char* kindClass = entry.Kind == EntryKind::Appointment ? "appointment"
                           : entry.Kind == EntryKind::TimedNote ? "timed-note"
                           : entry.Kind == EntryKind::DayNote   ? "day-note"
@@ -54,6 +76,7 @@ std::string EntryItem(const EntryLinkFrame& links, const EntryRow& entry) {
   std::string item = std::string("<li class=\"") + kindClass + "\">" + BuildEntryLink(links, entry);
   // A day note belongs to the whole day: no time.
   if (entry.Kind != EntryKind::DayNote) item += "<span class=\"time\">" + SlotTimeText(entry.Slot) + "</span> ";
+  if (!whose.empty()) item += "<span class=\"whose\">" + PageText(whose) + ":</span> ";
   return item + PageText(FirstWords(entry.Text)) + "</A></li>";
 }
 
@@ -70,13 +93,15 @@ std::string MoreItem(const SiteConfig& site, const Viewer& viewer, size_t more, 
          PageText(DayText(day) + " " + MonthText(day)) + "</span></a></li>";
 }
 
-std::string DayEntriesValue(const SiteConfig& site, const Viewer& viewer, const MonthModel& month,
+std::string DayEntriesValue(const SiteConfig& site, FileCache& files, const Viewer& viewer, const MonthModel& month,
                             const CellEntries& entries, int32_t day) {
   if (entries.Shown.empty()) return "";
   std::string list = "<ul class=\"day-entries\">";
   // From the month a saved entry returns to its day, where a click on the day leads.
   const EntryLinkFrame links{site.ScriptUrl, viewer.IdText, "Day", month.UserIdList, month.GroupIdList};
-  for (const EntryRow& entry : entries.Shown) list += EntryItem(links, entry);
+  const bool several = SeveralDiaries(month);
+  for (const EntryRow& entry : entries.Shown)
+    list += EntryItem(links, entry, several ? Whose(site, files, entry) : std::string());
   if (entries.More > 0)
     list += MoreItem(site, viewer, entries.More, {month.Date.Value.Year, month.Date.Value.Month, day}, month);
   return list + "</ul>";
@@ -129,6 +154,17 @@ struct GridFill {
     return offset > 0 ? NumberText(offset + 1) : "1";
   }
 
+  // The ISO week of the row's Monday (which may lie in the month before).
+  std::string WeekNumber() const {
+    if (WeekHidden) return "";
+    Date monday = Month.Date.Value;
+    monday.Day = 1;
+    const int32_t offset = NextCell - Month.FirstWeekday;
+    if (offset >= 0) StepForward(monday, offset);
+    else StepBack(monday, -offset);
+    return NumberText(IsoWeekNumber(monday));
+  }
+
   // A row whose first cell lies after the month's last day is commented out whole.
   std::string StartWeekComment() {
     WeekHidden = NextCell >= Month.EndCell;
@@ -148,7 +184,7 @@ struct GridFill {
     const MonthCell& cell = Last();
     if (cell.Day == 0) return "";
     if (!Entries) Entries = LoadMonthEntries(Site, Files, Month);
-    return DayEntriesValue(Site, Reader, Month, (*Entries)[static_cast<size_t>(cell.Day - 1)], cell.Day);
+    return DayEntriesValue(Site, Files, Reader, Month, (*Entries)[static_cast<size_t>(cell.Day - 1)], cell.Day);
   }
 };
 
@@ -174,6 +210,7 @@ Answer WriteMonthPage(const SiteConfig& site, FileCache& files, const Viewer& vi
                 Placeholder("***MONTH***", [&] { return PageText(MonthText(shown.Value)); }),
                 Placeholder("***DAY_OF_MONTH***", [&] { return fill.DayOfMonth(); }),
                 Placeholder("***DAY_IN_WEEK***", [&] { return fill.DayInWeek(); }),
+                Placeholder("***WEEK_NUMBER***", [&] { return fill.WeekNumber(); }),
                 Placeholder("***START_WEEK_COMMENT***", [&] { return fill.StartWeekComment(); }),
                 Placeholder("***END_WEEK_COMMENT***", [&] { return fill.EndWeekComment(); }),
                 Placeholder("***START_DAY_COMMENT***", [&] { return fill.StartDayComment(); }),

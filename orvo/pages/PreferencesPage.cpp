@@ -19,6 +19,8 @@ Answer WritePreferencesPage(const SiteConfig& site, FileCache& files, const View
                        Placeholder("***USER_NAME***", [&] { return PageText(PersonName(viewer.Name)); }),
                        Placeholder("***USER_LIST***", [&] { return BuildUserOptions(site, files, users); }),
                        Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(site, files, groups); }),
+                       Placeholder("***GROUP_ONLY_CHECKED***", [&] { return std::string(request.Members ? "" : "checked"); }),
+                       Placeholder("***GROUP_MEMBERS_CHECKED***", [&] { return std::string(request.Members ? "checked" : ""); }),
                        Placeholder("***REFRESH_RATE***", [&] { return NumberText(request.Refresh); }),
                    });
 }

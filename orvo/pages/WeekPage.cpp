@@ -45,7 +45,9 @@ Answer WriteWeekPage(const SiteConfig& site, FileCache& files, const Viewer& vie
   const bool todayInWeek = TodayInWeek(page);
   const SentDate current = todayInWeek ? Sent(frame.Today) : AsSent(page.FirstDay, page.Shown);
   WholeMonth whole{page};
-  std::vector<PlaceholderStep> placeholders = {Placeholder("***DAY+MONTH+YEAR***", [&] { return WeekSpan(page); })};
+  std::vector<PlaceholderStep> placeholders = {
+      Placeholder("***DAY+MONTH+YEAR***", [&] { return WeekSpan(page); }),
+      Placeholder("***WEEK_NUMBER***", [&] { return NumberText(IsoWeekNumber(page.FirstDay)); })};
   AddDatePartPlaceholders(placeholders, "PREVIOUS_WEEK", Sent(page.PreviousWeek));
   AddDatePartPlaceholders(placeholders, "NEXT_WEEK", Sent(page.NextWeek));
   placeholders.insert(

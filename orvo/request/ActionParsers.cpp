@@ -50,6 +50,40 @@ bool ComputeDuration(const std::string& daysText, const std::string& hoursText, 
   return true;
 }
 
+// "YYYY-MM-DD", as a date field sends it; false when not a day of the calendar.
+bool ConvertIsoDate(const std::string& text, Date& date) {
+  if (text.size() < 10 || text[text.size() - 3] != '-' || text[text.size() - 6] != '-') return false;
+  const auto year = TextToInteger(text.substr(0, text.size() - 6));
+  const auto month = TextToInteger(text.substr(text.size() - 5, 2));
+  const auto day = TextToInteger(text.substr(text.size() - 2));
+  if (!year || !month || !day || *year < 1 || *year > 9999 || *month < 1 || *month > 12) return false;
+  if (*day < 1 || *day > MonthLength(*year, *month)) return false;
+  date = {*year, *month, *day};
+  return true;
+}
+
+// The length from an end the form sent ("enddate", "endhours", "endminutes"), which
+// its script keeps in step with the length fields; without "endhours" the length
+// fields stand. false for an end before the start or a length past a layout year.
+bool ApplyEnd(std::string& workingText, const Date& date, const TextNumber& start, TextNumber& duration) {
+  const Parameter hoursText = GetParameter("endhours", workingText);
+  if (!hoursText.Found) return true;
+  const Parameter minutesText = GetParameter("endminutes", workingText);
+  const Parameter dateText = GetParameter("enddate", workingText);
+  Date endDate = date;
+  if (dateText.Found && !ConvertIsoDate(dateText.Value, endDate)) return false;
+  const auto hours = TextToInteger(hoursText.Value);
+  const auto minutes = minutesText.Found ? TextToInteger(minutesText.Value) : std::optional<int32_t>(0);
+  if (!hours || !minutes || *hours < 0 || *hours >= HoursPerDay || *minutes < 0 || *minutes >= MinutesPerHour)
+    return false;
+  const int64_t slots = DaysBetween(date, endDate) * SlotsPerDay + int64_t{*hours} * SlotsPerHour +
+                        *minutes / MinutesPerSlot - start.Value;
+  if (slots < 0 || slots > MaxDuration) return false;
+  duration.Value = static_cast<int32_t>(slots);
+  duration.Text = NumberText(slots);
+  return true;
+}
+
 // The old start addresses the stored entry in a year file: "None" (or -1) or a slot of the day.
 bool ConvertStartOld(const std::string& text, TextNumber& value) {
   if (!ConvertNoneOrInteger(text, value)) return false;
@@ -164,6 +198,7 @@ Parsed<AppointmentChange> ParseAppointmentAction(const ParseInput& in, std::stri
   if (!ComputeDuration(v[8], v[9], v[10], duration)) return InvalidParameter();
   if (!ConvertStartOld(v[11], startOld)) return InvalidParameter();
   if (!ConvertNoneOrInteger(v[12], durationOld)) return InvalidParameter();
+  if (!ApplyEnd(workingText, common.Date.Value, start, duration)) return InvalidParameter();
   NoteIds replacedNotes;
   const Parameter notes = GetParameter("clashnotes", workingText);
   if (notes.Found && !notes.Value.empty() && !ConvertNoteIds(notes.Value, replacedNotes)) return InvalidParameter();
@@ -244,5 +279,10 @@ Parsed<PreferencesChange> ParsePreferencesAction(const ParseInput&, std::string&
   record.Users = v[0];
   record.Groups = v[1];
   record.Refresh = TextToInteger(v[2]).value_or(-1);
+  const Parameter groupShow = GetParameter("groupshow", workingText);
+  if (groupShow.Found) {
+    if (groupShow.Value != "members" && groupShow.Value != "group") return InvalidParameter();
+    record.Members = groupShow.Value == "members";
+  }
   return record;
 }

@@ -212,7 +212,7 @@ Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, Da
 
 Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, PreferencesChange& request,
               const Date& today) {
-  SaveViewPreferences(site, viewer, request.Users, request.Groups, request.Refresh);
+  SaveViewPreferences(site, viewer, request.Users, request.Groups, request.Refresh, request.Members);
   // The main page is not rewritten: the browser goes to the one last written. A user
   // who never opened it would land on a missing page, so only then is it written.
   const std::string mainPage = "diary2.htm";

@@ -13,19 +13,38 @@
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/Loading.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/store/StoreLayout.h"
 #include "orvo/calendar/Dates.h"
 #include "orvo/calendar/TimeGrid.h"
 
 namespace {
 
+// The members of the listed groups join the user list, each once, after its own items.
+std::string WithGroupMembers(const SiteConfig& site, FileCache& files, const std::string& userIdList,
+                             const std::string& groupIdList) {
+  std::string users;
+  ForEachListId(userIdList, [&users](const std::string& item, int32_t) { users += (users.empty() ? "" : ",") + item; });
+  ForEachListId(groupIdList, [&](const std::string& item, int32_t) {
+    for (int32_t member : ReadIdFile(files, MembershipFilePath(site.AdminPath, item)))
+      if (member > 0 && !ListContains(users, member)) users += (users.empty() ? "" : ",") + NumberText(member);
+  });
+  return users.empty() ? userIdList : users;
+}
+
 // The optional lists of the calendar views: a list given in the request is kept as
-// it is, even empty; an absent one comes from the preference file.
-void LookUpViewLists(const ViewPreferences& preferences, std::string& workingText, std::string& userIdList,
-                     std::string& groupIdList) {
+// it is, even empty; an absent one comes from the preference file. Groups bring their
+// members when "groupshow" is "members", or, without it, when the lists come from
+// the preference file and it chose so.
+void LookUpViewLists(const ParseInput& in, const ViewPreferences& preferences, std::string& workingText,
+                     std::string& userIdList, std::string& groupIdList) {
   const Parameter users = GetParameter("useridlist", workingText);
   const Parameter groups = GetParameter("groupidlist", workingText);
+  const Parameter groupShow = GetParameter("groupshow", workingText);
   userIdList = users.Found ? users.Value : preferences.Users;
   groupIdList = groups.Found ? groups.Value : preferences.Groups;
+  const bool members = groupShow.Found ? groupShow.Value == "members" : !users.Found && !groups.Found && preferences.Members;
+  if (members) userIdList = WithGroupMembers(in.Site, in.Files, userIdList, groupIdList);
 }
 
 // The fields every entry form shares, in lookup order after the date.
@@ -52,7 +71,7 @@ Parsed<CalendarRequest> LookUpCalendarRequest(const ParseInput& in, std::string&
   const ViewPreferences preferences = ReadViewPreferences(in.Site, in.Asker);
   CalendarRequest request;
   request.Refresh = preferences.Refresh;
-  LookUpViewLists(preferences, workingText, request.UserIdList, request.GroupIdList);
+  LookUpViewLists(in, preferences, workingText, request.UserIdList, request.GroupIdList);
   const std::string dayText = date.size() > 2 ? date[2] : "1";
   if (!ConvertDate(date[0], date[1], dayText, &in.Today, request.Date)) return InvalidParameter();
   return request;
@@ -137,6 +156,7 @@ Parsed<SelectViewRequest> ParseSelectView(const ParseInput& in, std::string& wor
   view.UserIdList = values[3];
   view.GroupIdList = values[4];
   view.ViewOld = values[5];
+  view.Members = ReadViewPreferences(in.Site, in.Asker).Members;
   return view;
 }
 
@@ -249,5 +269,6 @@ Parsed<PreferencesViewRequest> ParsePreferencesView(const ParseInput& in, std::s
   view.Users = file.String("View", "users", "0");
   view.Groups = file.String("View", "groups", "0");
   view.Refresh = file.Integer("View", "refresh", 60);
+  view.Members = file.Integer("View", "members", 0) == 1;
   return view;
 }

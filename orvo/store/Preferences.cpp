@@ -17,15 +17,16 @@ std::string PreferenceFilePath(const SiteConfig& site, const std::string& userId
 ViewPreferences ReadViewPreferences(const SiteConfig& site, const Viewer& viewer) {
   const IniFile file = IniFile::Read(PreferenceFilePath(site, viewer.IdText));
   return {file.String("View", "users", viewer.IdText), file.String("View", "groups", "0"),
-          file.Integer("View", "refresh", 60)};
+          file.Integer("View", "refresh", 60), file.Integer("View", "members", 0) == 1};
 }
 
 void SaveViewPreferences(const SiteConfig& site, const Viewer& viewer, const std::string& users,
-                         const std::string& groups, int32_t refresh) {
+                         const std::string& groups, int32_t refresh, std::optional<bool> members) {
   const std::string path = PreferenceFilePath(site, viewer.IdText);
   if (HoldsLineBreak(users) || HoldsLineBreak(groups))
     throw DiaryError("Preference value with a line break refused for " + path);
   IniWriteString(path, "View", "users", users);
   IniWriteString(path, "View", "groups", groups);
   if (refresh >= 0) IniWriteString(path, "View", "refresh", NumberText(refresh));
+  if (members) IniWriteString(path, "View", "members", *members ? "1" : "0");
 }

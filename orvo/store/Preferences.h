@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "orvo/store/SiteConfig.h"
@@ -15,11 +16,13 @@ struct ViewPreferences {
   std::string Users;   // key "users", else the viewer's own id
   std::string Groups;  // key "groups", else "0"
   int32_t Refresh;     // key "refresh", else 60
+  bool Members = false;  // key "members" = 1: a chosen group is shown with its members
 };
 ViewPreferences ReadViewPreferences(const SiteConfig& site, const Viewer& viewer);
 
 // Writes the viewer's choice of users and groups, and refresh unless it is negative (a
 // rate that was not a number keeps the one saved before). A value with a line break is
 // refused (DiaryError) before the first write, so the file stays as it was.
+// members, when given, is written as "members" (1 or 0).
 void SaveViewPreferences(const SiteConfig& site, const Viewer& viewer, const std::string& users,
-                         const std::string& groups, int32_t refresh);
+                         const std::string& groups, int32_t refresh, std::optional<bool> members = std::nullopt);

@@ -119,3 +119,25 @@ WeekModel LoadWeek(const SiteConfig& site, FileCache& files, const Date& firstDa
         LoadReadDay(site, files, WeekDay(firstDay, static_cast<int>(index)), slots[index], dayNotes[index]);
   return week;
 }
+
+std::vector<DayModel> LoadDays(const SiteConfig& site, FileCache& files, const Date& firstDay, int count,
+                               const std::string& userIdList, const std::string& groupIdList) {
+  std::vector<SlotLists> slots(static_cast<size_t>(count));
+  std::vector<DayItemList> dayNotes(static_cast<size_t>(count));
+  std::vector<std::string> paths;
+  for (int index = 0; index < count; ++index) {
+    const size_t at = static_cast<size_t>(index);
+    const Date date = WeekDay(firstDay, index);
+    ClearSlotLists(slots[at]);
+    LoadDayEntries(site, files, slots[at], date, userIdList, groupIdList);
+    ClearDayList(dayNotes[at]);
+    LoadDayNotes(site, files, dayNotes[at], date, userIdList, groupIdList);
+    AddShownFiles(site, date, slots[at], dayNotes[at], paths);
+  }
+  files.ReadAhead(paths);
+  std::vector<DayModel> days;
+  for (int index = 0; index < count; ++index)
+    days.push_back(LoadReadDay(site, files, WeekDay(firstDay, index), slots[static_cast<size_t>(index)],
+                               dayNotes[static_cast<size_t>(index)]));
+  return days;
+}

@@ -44,3 +44,6 @@ DayModel LoadDay(const SiteConfig& site, FileCache& files, const Date& date, con
 Date WeekDay(const Date& firstDay, int index);
 WeekModel LoadWeek(const SiteConfig& site, FileCache& files, const Date& firstDay,
                    const std::array<SlotLists, 7>& slots, const std::array<DayItemList, 7>& dayNotes);
+// count days from firstDay on of the two lists' diaries, loaded as the day page loads one.
+std::vector<DayModel> LoadDays(const SiteConfig& site, FileCache& files, const Date& firstDay, int count,
+                               const std::string& userIdList, const std::string& groupIdList);

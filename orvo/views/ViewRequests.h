@@ -67,6 +67,7 @@ struct SelectViewRequest {
   std::string UserIdList;
   std::string GroupIdList;
   std::string ViewOld;
+  bool Members = false;  // the saved choice: groups shown with their members
 };
 
 // Where the entry a change form shows stands, when the form proposes another place
@@ -126,4 +127,5 @@ struct PreferencesViewRequest {
   std::string Users;
   std::string Groups;
   int32_t Refresh = 60;
+  bool Members = false;  // groups shown with their members
 };

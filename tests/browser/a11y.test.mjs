@@ -109,6 +109,13 @@ async function weakFocusRings(page) {
   return weak;
 }
 
+// Today, as the forms send a date.
+function today() {
+  const now = new Date();
+  const [year, month, day] = [String(now.getFullYear()), now.toLocaleString('en-GB', { month: 'long' }), String(now.getDate())];
+  return { year, month, day, yearold: year, monthold: month, dayold: day };
+}
+
 // Monday 2 March 1998 to Sunday 8 March 1998.
 const march = (day) => ({ year: '1998', month: 'March', day: String(day), yearold: '1998', monthold: 'March', dayold: String(day) });
 
@@ -228,6 +235,8 @@ describe('accessibility of every page', () => {
       ['bob', appointment(3, 10, 'Budget review', String(bob))],
       ['alice', note(3, 16, 'Call back', String(alice))],
       ['alice', note(3, null, 'Office closed', String(alice))],
+      // Today's, for the main page's next seven days.
+      ['alice', { ...appointment(3, 9, 'Stand-up today', String(alice)), ...today() }],
     ]) {
       const answer = await site.request(as, { userid: String(site.userId(as)), ...params });
       assert.doesNotMatch(answer.location, /error|exception/, JSON.stringify(params));

@@ -90,9 +90,10 @@ describe('month page entries', () => {
       await openMonth(page, `${alice},${bob}`);
 
       // The day note first, then by time; the meeting both diaries hold counts once.
+      // With two diaries shown, each entry says whose it is.
       const tuesday = cellOf(page, 3);
       assert.deepEqual(await items(tuesday), [
-        'Office closed early', '08:15 Call the bank', '09:00 Team meeting', '+2 more on 3 March',
+        'Alice: Office closed early', '08:15 Bob: Call the bank', '09:00 Alice, Bob: Team meeting', '+2 more on 3 March',
       ]);
       for (const item of await tuesday.locator('.day-entries li').all()) assert.ok(await item.isVisible());
       assert.deepEqual(await items(cellOf(page, 4)), []);

@@ -289,7 +289,7 @@ TEST_F(Road, AClashingAppointmentIsStoredAsNotesAndExplained) {
       << Failure();
   const std::string conflict = Page("conflict.htm");
   EXPECT_NE(conflict.find("<LI><B>Anna Berg</B> has an appointment at 10:00 on 5 March 2024 "
-                          "(<A HREF = \"/diary/orvo.cgi?day=5&month=March&year=2024&userid=1&view=Day&useridlist=2\">"
+                          "until 11:00: <Q>Annas slot</Q> (<A HREF = \"/diary/orvo.cgi?day=5&month=March&year=2024&userid=1&view=Day&useridlist=2\">"
                           "View</A>)<P>"),
             std::string::npos)
       << conflict;

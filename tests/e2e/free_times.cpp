@@ -74,7 +74,7 @@ std::vector<std::string> ItemTexts(const std::string& page) {
   return texts;
 }
 
-TEST(FreeTimes, NextFiveStartsFreeForEveryone) {
+TEST(FreeTimes, LaterTheSameDayThenTheFirstOnEachOfTheNextWorkingDays) {
   const std::string allWeek = "1,2,3,4,5,6,7";
   const Case cases[] = {
       {"a gap exactly as long as the appointment, and the end of working hours",
@@ -82,44 +82,53 @@ TEST(FreeTimes, NextFiveStartsFreeForEveryone) {
        {{2, {2024, 3, 5, 40}, 4}, {1, {2024, 3, 5, 48}, 20}},
        {2024, 3, 5, 40}, 4, "1,2", "0",
        {"Tuesday 5 March 2024, 11:00 - 12:00", "Tuesday 5 March 2024, 17:00 - 18:00",
-        "Wednesday 6 March 2024, 08:00 - 09:00", "Wednesday 6 March 2024, 08:15 - 09:15",
-        "Wednesday 6 March 2024, 08:30 - 09:30"}},
+        "Wednesday 6 March 2024, 08:00 - 09:00", "Thursday 7 March 2024, 08:00 - 09:00",
+        "Friday 8 March 2024, 08:00 - 09:00", "Monday 11 March 2024, 08:00 - 09:00",
+        "Tuesday 12 March 2024, 08:00 - 09:00"}},
+      {"the same day an hour apart at most three times",
+       "", "",
+       {{2, {2024, 3, 5, 40}, 1}},
+       {2024, 3, 5, 40}, 2, "1,2", "0",
+       {"Tuesday 5 March 2024, 10:15 - 10:45", "Tuesday 5 March 2024, 11:15 - 11:45",
+        "Tuesday 5 March 2024, 12:15 - 12:45", "Wednesday 6 March 2024, 08:00 - 08:30",
+        "Thursday 7 March 2024, 08:00 - 08:30", "Friday 8 March 2024, 08:00 - 08:30",
+        "Monday 11 March 2024, 08:00 - 08:30", "Tuesday 12 March 2024, 08:00 - 08:30"}},
       {"busy through a group's membership file, and the group itself",
        "", "",
-       {{3, {2024, 3, 5, 40}, 24}, {Sales, {2024, 3, 5, 68}, 2}},
+       {{3, {2024, 3, 5, 40}, 24}, {Sales, {2024, 3, 5, 68}, 2}, {3, {2024, 3, 6, 32}, 8}},
        {2024, 3, 5, 40}, 4, "1", std::to_string(Sales),
-       {"Tuesday 5 March 2024, 16:00 - 17:00", "Wednesday 6 March 2024, 08:00 - 09:00",
-        "Wednesday 6 March 2024, 08:15 - 09:15", "Wednesday 6 March 2024, 08:30 - 09:30",
-        "Wednesday 6 March 2024, 08:45 - 09:45"}},
+       {"Tuesday 5 March 2024, 16:00 - 17:00", "Wednesday 6 March 2024, 10:00 - 11:00",
+        "Thursday 7 March 2024, 08:00 - 09:00", "Friday 8 March 2024, 08:00 - 09:00",
+        "Monday 11 March 2024, 08:00 - 09:00", "Tuesday 12 March 2024, 08:00 - 09:00"}},
       {"across midnight and 31 December into the next year's file",
        allWeek, "00:00-24:00",
        {{2, {2024, 12, 31, 72}, 16}, {1, {2025, 1, 1, 10}, 2}},
        {2024, 12, 31, 72}, 16, "1,2", "0",
        {"Tuesday 31 December 2024, 22:00 - Wednesday 1 January 2025, 02:00",
-        "Tuesday 31 December 2024, 22:15 - Wednesday 1 January 2025, 02:15",
-        "Tuesday 31 December 2024, 22:30 - Wednesday 1 January 2025, 02:30",
-        "Wednesday 1 January 2025, 03:00 - 07:00", "Wednesday 1 January 2025, 03:15 - 07:15"}},
+        "Wednesday 1 January 2025, 03:00 - 07:00", "Thursday 2 January 2025, 00:00 - 04:00",
+        "Friday 3 January 2025, 00:00 - 04:00", "Saturday 4 January 2025, 00:00 - 04:00",
+        "Sunday 5 January 2025, 00:00 - 04:00"}},
       {"over the absent 29 February of a common year",
        allWeek, "00:00-24:00",
        {{2, {2023, 2, 28, 88}, 16}},
        {2023, 2, 28, 88}, 4, "1,2", "0",
-       {"Wednesday 1 March 2023, 02:00 - 03:00", "Wednesday 1 March 2023, 02:15 - 03:15",
-        "Wednesday 1 March 2023, 02:30 - 03:30", "Wednesday 1 March 2023, 02:45 - 03:45",
-        "Wednesday 1 March 2023, 03:00 - 04:00"}},
-      {"a Friday evening goes on to Monday morning",
+       {"Wednesday 1 March 2023, 02:00 - 03:00", "Thursday 2 March 2023, 00:00 - 01:00",
+        "Friday 3 March 2023, 00:00 - 01:00", "Saturday 4 March 2023, 00:00 - 01:00",
+        "Sunday 5 March 2023, 00:00 - 01:00"}},
+      {"a Friday evening goes on to the next week",
        "", "",
        {{2, {2024, 3, 8, 68}, 1}},
        {2024, 3, 8, 68}, 8, "1,2", "0",
-       {"Monday 11 March 2024, 08:00 - 10:00", "Monday 11 March 2024, 08:15 - 10:15",
-        "Monday 11 March 2024, 08:30 - 10:30", "Monday 11 March 2024, 08:45 - 10:45",
-        "Monday 11 March 2024, 09:00 - 11:00"}},
+       {"Monday 11 March 2024, 08:00 - 10:00", "Tuesday 12 March 2024, 08:00 - 10:00",
+        "Wednesday 13 March 2024, 08:00 - 10:00", "Thursday 14 March 2024, 08:00 - 10:00",
+        "Friday 15 March 2024, 08:00 - 10:00"}},
       {"working days and hours from orvo.ini",
        "2,4", "09:30-12:00",
        {{2, {2024, 3, 5, 38}, 1}},
        {2024, 3, 5, 38}, 8, "1,2", "0",
-       {"Tuesday 5 March 2024, 09:45 - 11:45", "Tuesday 5 March 2024, 10:00 - 12:00",
-        "Thursday 7 March 2024, 09:30 - 11:30", "Thursday 7 March 2024, 09:45 - 11:45",
-        "Thursday 7 March 2024, 10:00 - 12:00"}},
+       {"Tuesday 5 March 2024, 09:45 - 11:45", "Thursday 7 March 2024, 09:30 - 11:30",
+        "Tuesday 12 March 2024, 09:30 - 11:30", "Thursday 14 March 2024, 09:30 - 11:30",
+        "Tuesday 19 March 2024, 09:30 - 11:30", "Thursday 21 March 2024, 09:30 - 11:30"}},
       {"longer than a working day: none",
        "", "",
        {{2, {2024, 3, 5, 40}, 1}},
@@ -131,6 +140,24 @@ TEST(FreeTimes, NextFiveStartsFreeForEveryone) {
     ClashSite clash;
     EXPECT_EQ(ItemTexts(clash.Clash(c)), c.Expected);
   }
+}
+
+// Each clash names who, from when to when, and the text of the appointment in the way.
+TEST(FreeTimes, ClashItemsSayWhatAndUntilWhen) {
+  ClashSite clash;
+  clash.site.WriteTemplate("conflicttemplate.htm", "***USER_CONFLICTS***\n");
+  clash.store.Appointment(2, 2024, 3, 5, 40, 6, 701, "<b>Budget</b> & co");
+  clash.store.Appointment(3, 2024, 3, 4, 88, 56, 702, "Night shift");
+  Case c{"", "", "", {}, {2024, 3, 5, 40}, 4, "1,2,3", "0", {}};
+  const std::string page = clash.Clash(c);
+  EXPECT_NE(page.find("<LI><B>Per Alm</B> has an appointment at 10:00 on 5 March 2024 until 11:30: "
+                      "<Q>&lt;b&gt;Budget&lt;/b&gt; &amp; co</Q> (<A HREF = "),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<LI><B>Eva Lund</B> has an appointment at 22:00 on 4 March 2024 until 12:00 on 5 March "
+                      "2024: <Q>Night shift</Q> (<A HREF = "),
+            std::string::npos)
+      << page;
 }
 
 TEST(FreeTimes, EachLinksToTheFilledAppointmentForm) {

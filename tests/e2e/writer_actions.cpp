@@ -338,3 +338,37 @@ TEST_F(WriterActions, UnknownParticipantWritesNothingAndUsesNoId) {
 }
 
 }  // namespace
+
+// The form's end (sent by its script beside the length) decides the length; an end
+// before the start is refused and nothing is stored.
+TEST_F(WriterActions, AnEndSetsTheLengthAndAnEndBeforeTheStartIsRefused) {
+  const auto withEnd = [](FormPairs pairs, const std::string& date, const std::string& hours,
+                          const std::string& minutes) {
+    pairs.insert(pairs.end(), {{"enddate", date}, {"endhours", hours}, {"endminutes", minutes}});
+    return pairs;
+  };
+  // 10:00 on 5 March to 01:30 on 6 March: 62 quarter hours, whatever the length fields say.
+  Expect(withEnd(AppointmentRequest("Add_Appointment", March5At10, 4, "1"), "2024-03-06", "01", "30"),
+         "/diary/1/week.htm");
+  const std::string year = YearFile(1, 2024);
+  const int n = SlotIndex(3, 5, 40);
+  EXPECT_EQ(Nibble(year, n), 0xC);
+  EXPECT_EQ(Nibble(year, n + 61), 0x4);
+  EXPECT_EQ(Nibble(year, n + 62), 0);
+
+  struct Refused {
+    const char* Date;
+    const char* Hours;
+    const char* Minutes;
+  };
+  for (const Refused& end : {Refused{"2024-03-05", "09", "45"}, Refused{"2024-03-04", "23", "00"},
+                             Refused{"2024-02-30", "12", "00"}, Refused{"5.3.2024", "12", "00"},
+                             Refused{"2024-03-05", "24", "00"}, Refused{"2025-03-08", "12", "00"}}) {
+    SCOPED_TRACE(std::string(end.Date) + " " + end.Hours + ":" + end.Minutes);
+    Expect(withEnd(AppointmentRequest("Add_Appointment", {2024, 3, 7, 40}, 4, "1"), end.Date, end.Hours,
+                   end.Minutes),
+           "/diary/error004.htm");
+  }
+  EXPECT_FALSE(site.Exists(Folder(1) + AppointmentName({2024, 3, 7, 40}, 2)));
+  EXPECT_EQ(LastEntry(site), 1);
+}

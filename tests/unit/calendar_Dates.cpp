@@ -208,3 +208,25 @@ TEST(Dates, LeapDaySlots) {
   for (const Case& c : cases)
     EXPECT_EQ(LeapDaySlot(c.Byte, c.Half), c.Expected) << "slot " << 2 * c.Byte + c.Half;
 }
+
+// ISO weeks across year ends: a week belongs to the year of its Thursday.
+TEST(Dates, IsoWeekNumbersAcrossYearEnds) {
+  struct Case {
+    int32_t Year, Month, Day, Week;
+  };
+  const Case cases[] = {
+      {2026, 12, 28, 53}, {2026, 12, 31, 53}, {2027, 1, 1, 53},  {2027, 1, 3, 53},  {2027, 1, 4, 1},
+      {2024, 12, 30, 1},  {2025, 1, 1, 1},    {2024, 12, 29, 52}, {2020, 12, 31, 53}, {2021, 1, 3, 53},
+      {2021, 1, 4, 1},    {2008, 12, 29, 1},  {2010, 1, 3, 53},  {1997, 3, 9, 10},  {2026, 6, 15, 25},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsoWeekNumber(Dated(c.Year, c.Month, c.Day)), c.Week) << c.Day << "." << c.Month << "." << c.Year;
+}
+
+TEST(Dates, DaysBetweenCountsAcrossMonthsAndYears) {
+  EXPECT_EQ(DaysBetween(Dated(2026, 12, 31), Dated(2027, 1, 1)), 1);
+  EXPECT_EQ(DaysBetween(Dated(2000, 2, 28), Dated(2000, 3, 1)), 2);
+  EXPECT_EQ(DaysBetween(Dated(1999, 2, 28), Dated(1999, 3, 1)), 1);
+  EXPECT_EQ(DaysBetween(Dated(2027, 1, 1), Dated(2026, 12, 31)), -1);
+  EXPECT_EQ(DaysBetween(Dated(2026, 5, 4), Dated(2026, 5, 4)), 0);
+}
