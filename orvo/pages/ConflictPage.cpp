@@ -88,7 +88,7 @@ std::string ClashItem(const SiteConfig& site, FileCache& files, const Viewer& vi
     const SpanEnd end = EndOfSpan(date, clash.StartSlot, found.Length);
     item += "until " + end.Time;
     if (end.OtherDay) item += " on " + PageText(ShortDate(*end.OtherDay));
-    item += ": <Q>" + PageText(found.Text) + "</Q> ";
+    item += ": &ldquo;" + PageText(found.Text) + "&rdquo; ";
   }
   return item + DayLink(site, viewer, entry.Id, date);
 }

@@ -49,11 +49,14 @@ struct Control {
   bool Checked = false;
 };
 
-// What a browser makes of the page's first form: comments are no markup, so controls
-// inside a comment do not exist.
+// What a browser without scripts makes of the page's first form: comments are no
+// markup, so controls inside a comment do not exist, and a disabled fieldset's controls
+// are not sent (the form's script enables the end time).
 std::vector<Control> FormControls(std::string page) {
   static const std::regex comment("<!--[\\s\\S]*?-->");
+  static const std::regex disabled(R"(<fieldset\b[^>]*\bdisabled\b[^>]*>[\s\S]*?</fieldset>)", std::regex::icase);
   page = std::regex_replace(page, comment, "");
+  page = std::regex_replace(page, disabled, "");
   const size_t start = Lower(page).find("<form");
   const size_t end = Lower(page).find("</form>", start);
   EXPECT_NE(start, std::string::npos) << "no form on the page";
@@ -289,7 +292,7 @@ TEST_F(Road, AClashingAppointmentIsStoredAsNotesAndExplained) {
       << Failure();
   const std::string conflict = Page("conflict.htm");
   EXPECT_NE(conflict.find("<LI><B>Anna Berg</B> has an appointment at 10:00 on 5 March 2024 "
-                          "until 11:00: <Q>Annas slot</Q> (<A HREF = \"/diary/orvo.cgi?day=5&month=March&year=2024&userid=1&view=Day&useridlist=2\">"
+                          "until 11:00: &ldquo;Annas slot&rdquo; (<A HREF = \"/diary/orvo.cgi?day=5&month=March&year=2024&userid=1&view=Day&useridlist=2\">"
                           "View</A>)<P>"),
             std::string::npos)
       << conflict;

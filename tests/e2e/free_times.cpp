@@ -151,11 +151,11 @@ TEST(FreeTimes, ClashItemsSayWhatAndUntilWhen) {
   Case c{"", "", "", {}, {2024, 3, 5, 40}, 4, "1,2,3", "0", {}};
   const std::string page = clash.Clash(c);
   EXPECT_NE(page.find("<LI><B>Per Alm</B> has an appointment at 10:00 on 5 March 2024 until 11:30: "
-                      "<Q>&lt;b&gt;Budget&lt;/b&gt; &amp; co</Q> (<A HREF = "),
+                      "&ldquo;&lt;b&gt;Budget&lt;/b&gt; &amp; co&rdquo; (<A HREF = "),
             std::string::npos)
       << page;
   EXPECT_NE(page.find("<LI><B>Eva Lund</B> has an appointment at 22:00 on 4 March 2024 until 12:00 on 5 March "
-                      "2024: <Q>Night shift</Q> (<A HREF = "),
+                      "2024: &ldquo;Night shift&rdquo; (<A HREF = "),
             std::string::npos)
       << page;
 }

@@ -143,6 +143,34 @@ TEST_F(PagesMonthTest, PreviousYearStopsAt1990) {
   for (const auto& c : cases) EXPECT_EQ(Month("June", c.Year), std::string(c.Line) + "\r\n") << c.Year;
 }
 
+// Each row's ISO week is that of its Monday, which may lie in the month or year before;
+// a hidden row has none. The month arrows name the months on either side.
+TEST_F(PagesMonthTest, WeekNumbersAcrossYearEndsAndMonthSteps) {
+  std::string text = "***PREVIOUS_MONTH(MONTH)*** ***PREVIOUS_MONTH(YEAR)*** | ***NEXT_MONTH(MONTH)*** "
+                     "***NEXT_MONTH(YEAR)***\r\n";
+  for (int row = 0; row < 6; ++row) {
+    // On a line before the row's cells, as the counter moves with each cell.
+    text += "***START_WEEK_COMMENT***\r\nw***WEEK_NUMBER***;\r\n";
+    for (int cell = 0; cell < 7; ++cell) text += ".***DAY_OF_MONTH***";
+    text += "\r\n***END_WEEK_COMMENT***\r\n";
+  }
+  site.WriteTemplate("monthtemplate.htm", text);
+  const auto weeks = [&](const std::string& month, const std::string& year) {
+    std::string page = Month(month, year);
+    std::string found;
+    for (size_t at = page.find("\r\nw"); at != std::string::npos; at = page.find("\r\nw", at + 1)) {
+      const std::string number = page.substr(at + 3, page.find(';', at) - at - 3);
+      if (!number.empty()) found += (found.empty() ? "" : ",") + number;  // a hidden row has none
+    }
+    return page.substr(0, page.find("\r\n")) + " " + found;
+  };
+  EXPECT_EQ(weeks("December", "2026"), "November 2026 | January 2027 49,50,51,52,53");
+  EXPECT_EQ(weeks("January", "2027"), "December 2026 | February 2027 53,1,2,3,4");
+  EXPECT_EQ(weeks("January", "2021"), "December 2020 | February 2021 53,1,2,3,4");
+  EXPECT_EQ(weeks("December", "2024"), "November 2024 | January 2025 48,49,50,51,52,1");
+  EXPECT_EQ(weeks("March", "1997"), "February 1997 | April 1997 9,10,11,12,13,14");
+}
+
 TEST_F(PagesMonthTest, PlaceholdersBesideTheDayNumberDescribeTheNextCell) {
   // On the number's line the colour and the start comment are evaluated after the
   // counter has moved; the end comment still describes the cell just numbered.
@@ -330,16 +358,17 @@ TEST_F(MonthEntries, DayCellsListTheFirstEntriesOfOneDiaryInDayPageOrder) {
                       "</ul>"}}));
 }
 
+// With several diaries shown, each entry says whose it is: users by first name.
 TEST_F(MonthEntries, SeveralDiariesShowASharedEntryOnceAndCountTheRest) {
   const std::string lists = "useridlistview=7,12&groupidlistview=0";
   const std::string day5 = "year=1997&month=March&day=5";
   EXPECT_EQ(Month("useridlist=7,12&groupidlist=0"),
             Grid({{5, "<ul class=\"day-entries\">"
-                      "<li class=\"day-note\">" + Note(day5, "7", "None", 91, lists) + "Payday</A></li>"
+                      "<li class=\"day-note\">" + Note(day5, "7", "None", 91, lists) + "<span class=\"whose\">Anna:</span> Payday</A></li>"
                       "<li class=\"timed-note\">" + Note(day5, "12", "33", 92, lists) +
-                      "<span class=\"time\">08:15</span> Call the bank</A></li>"
+                      "<span class=\"time\">08:15</span> <span class=\"whose\">Per:</span> Call the bank</A></li>"
                       "<li class=\"appointment\">" + Appointment(day5, "7,12", 36, 4, 90, lists) +
-                      "<span class=\"time\">09:00</span> Team meeting with the" + Ellipsis + "</A></li>"
+                      "<span class=\"time\">09:00</span> <span class=\"whose\">Anna, Per:</span> Team meeting with the" + Ellipsis + "</A></li>"
                       "<li class=\"more\"><a href=\"" + Script +
                       "?view=Day&amp;day=5&amp;month=March&amp;year=1997&amp;userid=7&amp;useridlist=7,12&amp;"
                       "groupidlist=0\">+2 more<span class=\"visually-hidden\"> on 5 March</span></a></li>"
@@ -347,10 +376,10 @@ TEST_F(MonthEntries, SeveralDiariesShowASharedEntryOnceAndCountTheRest) {
                   // The shift is shown on both days; its link opens the whole appointment.
                   {30, "<ul class=\"day-entries\"><li class=\"appointment\">" +
                            Appointment("year=1997&month=March&day=30", "12", 88, 16, 96, lists) +
-                           "<span class=\"time\">22:00</span> Night shift</A></li></ul>"},
+                           "<span class=\"time\">22:00</span> <span class=\"whose\">Per:</span> Night shift</A></li></ul>"},
                   {31, "<ul class=\"day-entries\"><li class=\"appointment\">" +
                            Appointment("year=1997&month=March&day=30", "12", 88, 16, 96, lists) +
-                           "<span class=\"time\">00:00</span> Night shift</A></li></ul>"}}));
+                           "<span class=\"time\">00:00</span> <span class=\"whose\">Per:</span> Night shift</A></li></ul>"}}));
 }
 
 TEST_F(MonthEntries, HostileTextsAndListsAreEscapedForTheirPlace) {
