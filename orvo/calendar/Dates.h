@@ -44,12 +44,12 @@ int32_t MonthNumber(const std::string& text);
 void StepBack(Date& date, int32_t count);
 void StepForward(Date& date, int32_t count);
 Date WeekStart(const Date& date);
+Date WeekEnd(const Date& date);
 // The ISO 8601 week (Monday first; week 1 holds the year's first Thursday): 28 December
 // 2026 is in week 53, 1 January 2027 too, 4 January 2027 in week 1.
 int32_t IsoWeekNumber(const Date& date);
 // Days from first to second (negative when second lies before first).
 int64_t DaysBetween(const Date& first, const Date& second);
-Date WeekEnd(const Date& date);
 bool LeapDaySlot(int32_t byteIndex, int32_t half);
 // Day index 0..LayoutDaysPerYear-1 of a month and day in the year layout; nullopt for
 // a month outside 1..12 or a day outside 1..31.
