@@ -95,7 +95,8 @@ describe('the diary in other calendars', () => {
     await page.goto(`${site.url}/diary/${alice}/conflict.htm`);
     const first = page.locator('ul.free-times a').first();
     assert.match(await first.innerText(), /^Tuesday \d+ \w+ \d+, 11:00 - 12:00$/);
-    assert.equal(await page.locator('ul.free-times a').count(), 5);
+    // Up to three later the same day, then the first on each of the next five working days.
+    assert.equal(await page.locator('ul.free-times a').count(), 8);
 
     await Promise.all([page.waitForURL(/\/appointment\.htm$/), first.click()]);
     assert.equal(await page.inputValue('input[name="timehours"]'), '11');

@@ -36,7 +36,7 @@ describe('history navigation', () => {
   const views = [
     { view: 'Day', next: '.period a[rel="next"]', first: 'Tuesday 3 March 1998', second: 'Wednesday 4 March 1998' },
     { view: 'Week', next: '.period a[rel="next"]', first: '2 - 8 March 1998', second: '9 - 15 March 1998' },
-    { view: 'Month', next: '.month-steps a[title="The month after"]', first: 'March 1998', second: 'April 1998' },
+    { view: 'Month', next: '.period a[rel="next"]', first: 'March 1998', second: 'April 1998' },
   ];
 
   for (const { view, next, first, second } of views) {

@@ -150,14 +150,16 @@ describe('calendar views', () => {
     assert.match(await page.content(), /March/);
     assert.match(await page.content(), /1998/);
 
-    // Beside the year arrows, the month before and after, across the year's end.
-    await follow(page, page.locator('.month-steps a', { hasText: 'February 1998' }));
+    // The arrows step a month, across the year's end; the same month a year away is below.
+    await follow(page, page.locator('.period a', { hasText: 'February 1998' }));
     assert.equal(await text(page, 'h1'), 'February 1998');
-    await follow(page, page.locator('.month-steps a', { hasText: 'January 1998' }));
-    await follow(page, page.locator('.month-steps a', { hasText: 'December 1997' }));
+    await follow(page, page.locator('.period a', { hasText: 'January 1998' }));
+    await follow(page, page.locator('.period a', { hasText: 'December 1997' }));
     assert.equal(await text(page, 'h1'), 'December 1997');
-    await follow(page, page.locator('.month-steps a', { hasText: 'January 1998' }));
+    await follow(page, page.locator('.period a', { hasText: 'January 1998' }));
     assert.equal(await text(page, 'h1'), 'January 1998');
+    await follow(page, page.locator('.year-steps a', { hasText: 'January 1999' }));
+    assert.equal(await text(page, 'h1'), 'January 1999');
   });
 
   test('the keyboard reaches the diary at once, with a ring that stands out', async () => {
