@@ -14,6 +14,7 @@
 #include "base/Numbers.h"
 #include "orvo/calendar/TimeGrid.h"
 #include "orvo/store/StoreLayout.h"
+#include "orvo/store/TimeZones.h"
 
 namespace fs = std::filesystem;
 
@@ -171,6 +172,12 @@ void CheckParticipantsFiles(const AdminSite& site, const std::map<int32_t, Folde
       findings.push_back({name + " is left over from an interrupted change", [=] { DeleteFile(path); }});
       continue;
     }
+    // Which entry an edited entry continues: kept while the entry has its participants file.
+    if (name.ends_with(".first")) {
+      if (!FileExists(ParticipantsFilePath(site.DiaryPath, std::to_string(*id))))
+        findings.push_back({name + " belongs to no entry (an interrupted edit left it)", [=] { DeleteFile(path); }});
+      continue;
+    }
     std::string bytes;
     ReadWholeFile(path, bytes);
     const std::vector<int32_t> ids = DecodeIdFile(bytes);
@@ -242,8 +249,16 @@ void PrintConfiguration(const AdminSite& site, std::ostream& out) {
       << "  monitor program " << value("monitor", "Program") << "\n"
       << "  monitor socket  " << value("monitor", "Socket") << "\n"
       << "  require login   " << value("security", "RequireLogin") << "\n"
+      << "  time zone       " << value("site", "TimeZone") << "\n"
+      << "  site name       " << value("site", "Name") << " (calendar entries' UID domain)\n"
       << "  entry counter   " << IniReadInteger(site.Ini, "ids", "LastEntry", 0) << "\n"
       << "  users           " << store.LoadUsers().size() << ", groups " << store.LoadGroups().size() << "\n";
+  const std::string zone = IniReadString(site.Ini, "site", "TimeZone", "");
+  if (zone.empty())
+    out << "Warning: [site] TimeZone is not set: calendar feeds use this machine's zone (" << ServerZoneName()
+        << "), which may not be the diary's; set it in " << site.Ini << "\n";
+  else if (!KnownZone(zone))
+    out << "Warning: [site] TimeZone " << zone << " is no zone of this machine's tz database: calendar feeds fail\n";
 }
 
 std::vector<Finding> FindInconsistencies(const AdminSite& site) {

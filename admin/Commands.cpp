@@ -27,10 +27,13 @@
 #include "admin/SiteFiles.h"
 #include "admin/WebFolders.h"
 #include "base/Ascii.h"
+#include "base/Digest.h"
 #include "base/Files.h"
 #include "base/IniFile.h"
 #include "base/UniqueFd.h"
 #include "orvo/lock/MonitorTransport.h"
+#include "orvo/store/FeedAddresses.h"
+#include "orvo/store/TimeZones.h"
 
 namespace fs = std::filesystem;
 
@@ -358,7 +361,10 @@ int UserChange(const std::string& verb, const Options& options, std::istream& in
       if (owner == user.Id) ids.clear();
       if (ids.size() != before) store.SaveMembership(owner, ids);
     }
-    out << "Removed " << label << ": hidden, no login, no memberships; the id stays used\n";
+    const int32_t revoked = RevokeFeedAddressesOf(site.AdminPath, user.Id);
+    out << "Removed " << label << ": hidden, no login, no memberships";
+    if (revoked > 0) out << ", " << revoked << " secret feed addresses revoked";
+    out << "; the id stays used\n";
     return AdminExitOk;
   }
   RefuseRemovedUser(user);
@@ -610,6 +616,20 @@ std::string SiteFilesFolder(const std::optional<std::string>& given, bool withWe
 
 const char* const ServerTypes[] = {"IIS", "SuiteSpot", "Domino", "WebSite"};
 
+std::string ThisHostName() {
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') return "localhost";
+  return host;
+}
+
+// The domain part of every calendar entry's UID: a host-like name.
+void CheckSiteName(const std::string& name) {
+  const bool plain = !name.empty() && name.size() <= 253 && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+  });
+  if (!plain) throw UsageError("--site-name takes a host-like name (letters, digits, \".\", \"-\"), not \"" + name + "\"");
+}
+
 int Init(const Options& options, std::ostream& out) {
   const auto siteFolder = options.Get("site");
   auto pick = [&](const char* option, const std::string& underSite) -> std::string {
@@ -631,6 +651,11 @@ int Init(const Options& options, std::ostream& out) {
   const std::string serverType = options.Get("server-type").value_or("WebSite");
   if (std::find(std::begin(ServerTypes), std::end(ServerTypes), serverType) == std::end(ServerTypes))
     throw UsageError("unknown server type \"" + serverType + "\" (IIS, SuiteSpot, Domino or WebSite)");
+  const std::string zone = options.Get("time-zone").value_or(ServerZoneName());
+  if (!KnownZone(zone))
+    throw UsageError("--time-zone " + zone + " is no zone of the tz database (for example Europe/Berlin)");
+  const std::string siteName = options.Get("site-name").value_or(ThisHostName());
+  CheckSiteName(siteName);
   const std::string monitor = Absolute(options.Get("monitor-program").value_or(BesideThisProgram("diarymon")));
   const std::string socket = Absolute(options.Get("socket").value_or(site.AdminPath + "diarymon.sock"));
   for (const std::string& path : {site.AdminPath, site.DiaryPath, site.Ini, site.PasswordFile, site.WebRoot, monitor,
@@ -664,6 +689,7 @@ int Init(const Options& options, std::ostream& out) {
   ini += "[server]\nType=" + serverType + "\n";
   ini += "[monitor]\nSocket=" + socket + "\nProgram=" + monitor + "\n";
   ini += "[security]\nRequireLogin=1\n";
+  ini += "[site]\nTimeZone=" + zone + "\nName=" + siteName + "\n";
   ini += "[admin]\nPasswordFile=" + site.PasswordFile + "\n";
   if (!site.WebRoot.empty()) ini += "WebRoot=" + site.WebRoot + "\n";
   const std::string iniFolder = fs::path(site.Ini).parent_path().string();
@@ -679,6 +705,9 @@ int Init(const Options& options, std::ostream& out) {
   WriteFolderRules(site.AdminPath, {});
   out << "Created the site: orvo.ini " << site.Ini << ", admin folder " << site.AdminPath << ", diary folder "
       << site.DiaryPath << ", password file " << site.PasswordFile << "\n";
+  out << "Time zone " << zone << (options.Has("time-zone") ? "" : " (this machine's; --time-zone sets another)")
+      << ", site name " << siteName << (options.Has("site-name") ? "" : " (the host name; --site-name sets another)")
+      << ": keep both once people subscribe to calendar feeds\n";
   for (const SiteFolderResult& folder : InstallSiteFiles(siteFiles, site, true))
     out << "Copied " << folder.Written + folder.Unchanged << " site files from " << siteFiles << " into "
         << folder.Folder << "\n";
@@ -698,6 +727,84 @@ int SiteUpdate(const Options& options, std::ostream& out) {
   }
   // A site made before the folder rules existed gets them here.
   WriteFolderRules(site.AdminPath, AdminStore(site.AdminPath).LoadUsers());
+  return AdminExitOk;
+}
+
+// ---- secret feed addresses ----
+
+// A list of ids as the views take it: numbers separated by commas.
+std::string IdListOption(const Options& options, const std::string& name) {
+  const auto list = options.Get(name);
+  if (!list) return "0";
+  size_t from = 0;
+  for (;;) {
+    const size_t comma = std::min(list->find(',', from), list->size());
+    if (!ParseId(list->substr(from, comma - from)))
+      throw UsageError("--" + name + " takes ids separated by commas, not \"" + *list + "\"");
+    if (comma == list->size()) return *list;
+    from = comma + 1;
+  }
+}
+
+void PrintFeedAddress(const FeedAddress& address, const std::vector<UserEntry>& users, std::ostream& out) {
+  const bool known = address.User >= 1 && static_cast<size_t>(address.User) <= users.size();
+  out << address.Id << "  user " << address.User;
+  if (known) out << " (" << users[static_cast<size_t>(address.User - 1)].Logon << ")";
+  out << "  " << MaskedFeedAddressPath(address) << "  users " << address.UserIdList << ", groups "
+      << address.GroupIdList << "  made " << address.Created << "\n";
+}
+
+int Feed(const std::string& verb, const Options& options, std::ostream& out) {
+  if (verb != "list") CheckUserNamed(options);
+  if (verb == "revoke" && options.Has("address") == options.Has("all"))
+    throw UsageError("name the address with --address ID (see \"diaryadmin feed list\"), or give --all");
+  if (verb == "add" && options.Has("group") && (options.Has("users") || options.Has("groups")))
+    throw UsageError("--group and --users/--groups both choose the diaries: give one");
+  const std::string users = IdListOption(options, "users"), groups = IdListOption(options, "groups");
+  const AdminSite site = OpenSite(options);
+  AdminLock lock(site.AdminPath);
+  AdminStore store(site.AdminPath);
+  std::vector<UserEntry> userEntries = store.LoadUsers();
+  if (verb == "list") {
+    const bool one = options.Has("id") || options.Has("logon");
+    const auto addresses =
+        one ? FeedAddressesOf(site.AdminPath, FindUser(userEntries, options).Id) : AllFeedAddresses(site.AdminPath);
+    for (const FeedAddress& address : addresses) PrintFeedAddress(address, userEntries, out);
+    if (addresses.empty()) out << "No secret feed addresses.\n";
+    return AdminExitOk;
+  }
+  const UserEntry& user = FindUser(userEntries, options);
+  const std::string label = "user " + std::to_string(user.Id) + " (" + user.Logon + ")";
+  if (verb == "revoke") {
+    if (options.Has("all")) {
+      out << "Revoked " << RevokeFeedAddressesOf(site.AdminPath, user.Id) << " secret feed addresses of " << label << "\n";
+      return AdminExitOk;
+    }
+    const std::string id = *options.Get("address");
+    if (!RevokeFeedAddress(site.AdminPath, user.Id, id)) throw AdminError(label + " has no feed address " + id);
+    out << "Revoked the feed address " << id << " of " << label << "\n";
+    return AdminExitOk;
+  }
+  RefuseRemovedUser(user);
+  if (user.Hidden) throw AdminError(label + " is hidden: a hidden user's feed addresses do not answer");
+  FeedAddress address;
+  address.User = user.Id;
+  address.UserIdList = std::to_string(user.Id);
+  address.GroupIdList = "0";
+  if (const auto group = options.Get("group")) {
+    std::vector<GroupEntry> groupEntries = store.LoadGroups();
+    address.UserIdList = "0";
+    address.GroupIdList = std::to_string(FindGroup(groupEntries, *group).Id());
+  } else if (options.Has("users") || options.Has("groups")) {
+    address.UserIdList = users, address.GroupIdList = groups;
+  }
+  const std::string token = CreateFeedAddress(site.AdminPath, address);
+  HandOver(FeedAddressFolder(site.AdminPath), site.DiaryPath, false);
+  HandOver(FeedAddressFolder(site.AdminPath) + Sha256Digest(token) + ".ini", site.DiaryPath, false);
+  out << "Secret feed address of " << label << " (users " << address.UserIdList << ", groups " << address.GroupIdList
+      << "):\n  " << FeedAddressPath(token) << "\n"
+      << "Shown this once, kept only as a hash. Anyone who has it can read those diaries without a password;\n"
+      << "put the server's address before it (https://HOST" << FeedAddressPath(token) << ").\n";
   return AdminExitOk;
 }
 
@@ -721,7 +828,7 @@ command line.
 Site:
   init --site DIR [--server-type TYPE] [--site-files DIR] [--owner USER]
        [--admin DIR] [--diary DIR] [--ini FILE] [--passwd FILE] [--root DIR]
-       [--monitor-program FILE] [--socket FILE]
+       [--monitor-program FILE] [--socket FILE] [--time-zone ZONE] [--site-name NAME]
       Creates DIR/admin/ (administration files), DIR/diary/ (served as /diary/),
       DIR/root/ (web root), DIR/admin/orvo.ini and the empty password file
       DIR/htpasswd. Without --site, --admin, --diary, --ini and --passwd are needed.
@@ -731,7 +838,10 @@ Site:
       lacks a file the diary needs. Default: the installed site files,
       )USAGE" ORVO_SITE_FILES R"USAGE(
       --owner hands the admin and diary folders to the web server's system user
-      (root only). Refuses a site whose orvo.ini exists.
+      (root only). --time-zone (default: this machine's zone) is the zone of the
+      diary's times in calendar feeds, a tz name such as Europe/Berlin; --site-name
+      (default: the host name) the domain of calendar entries' UIDs. Keep both once
+      people subscribe. Refuses a site whose orvo.ini exists.
       Every command that changes users rewrites ADMIN/lighttpd-folders.conf and
       ADMIN/apache-folders.conf, which serve each user's folder to that user alone.
   site update --from DIR [--force]
@@ -771,6 +881,18 @@ Memberships (files ADMIN/<id>.data):
   member add | remove --of ID --id ID
       Puts ID into (or takes it out of) the membership file of ID --of alone.
 
+Secret feed addresses (/diary/feed/TOKEN.ics: read-only, no login; anyone who has
+one can read the diaries it shows):
+  feed add (--id N | --logon L) [--group G | --users LIST --groups LIST]
+      Makes an address for the user showing their own diary, a group, or the
+      diaries listed (ids separated by commas). Prints it once; the site keeps
+      only its SHA-256.
+  feed list [--id N | --logon L]
+      Every address (or the user's), masked, with the id that revokes it.
+  feed revoke (--id N | --logon L) (--address ID | --all)
+      The address stops working at once. Removing a user revokes theirs; a hidden
+      user's addresses answer nothing until the user is shown again.
+
   list [--all] [--json]
       Users and groups with their state and related ids (--all: removed ones too;
       --json: one JSON object {"users":[...],"groups":[...]} for scripts).
@@ -809,7 +931,7 @@ int RunAdmin(const std::vector<std::string>& arguments, std::istream& in, std::o
     if (command == "init") {
       return Init(Options(arguments, 1,
                            {"site", "admin", "diary", "ini", "passwd", "root", "server-type", "site-files", "owner",
-                            "monitor-program", "socket"},
+                            "monitor-program", "socket", "time-zone", "site-name"},
                            NoFlags),
                   out);
     }
@@ -839,6 +961,13 @@ int RunAdmin(const std::vector<std::string>& arguments, std::istream& in, std::o
       if (verb == "add" || verb == "remove")
         return Member(verb, Options(arguments, 2, {"ini", "of", "id", "user", "group"}, NoFlags), out);
       throw UnknownVerb(command, verb, "add or remove");
+    }
+    if (command == "feed") {
+      if (verb == "add")
+        return Feed(verb, Options(arguments, 2, {"ini", "id", "logon", "group", "users", "groups"}, NoFlags), out);
+      if (verb == "list") return Feed(verb, Options(arguments, 2, who, NoFlags), out);
+      if (verb == "revoke") return Feed(verb, Options(arguments, 2, {"ini", "id", "logon", "address"}, {"all"}), out);
+      throw UnknownVerb(command, verb, "add, list or revoke");
     }
     if (command == "backup") {
       const Options options(arguments, 1, {"ini", "to"}, NoFlags);

@@ -15,7 +15,7 @@ inline constexpr size_t LogonOffset = 51;
 inline constexpr size_t IdOffset = 104;
 inline constexpr size_t MarkOffset = 108;
 inline constexpr size_t HiddenOffset = 109;
-inline constexpr size_t RemovedOffset = 110;  // written by the tool, never read by the diary
+inline constexpr size_t RemovedOffset = 110;  // written by the tool; the diary reads it for feed addresses
 inline constexpr size_t MaxNameLength = 50;   // user and group names (the alpha record's name field)
 inline constexpr size_t MaxLogonLength = 52;  // bytes 51..103 hold the length byte and the logon
 

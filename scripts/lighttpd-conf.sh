@@ -17,7 +17,8 @@
 # always names the person; only pages, stylesheets, images, calendar files (.ics) and
 # the CGI are served, never the store files, ini files, errorcode.txt or dot-files,
 # whatever path follows them; a user's folder only to that user; request bodies up to
-# 1 MB; pages under /diary/ are asked for anew on every visit (orvo rewrites them) but
+# 1 MB; secret feed addresses (/diary/feed/TOKEN.ics) reach orvo without a login;
+# pages under /diary/ are asked for anew on every visit (orvo rewrites them) but
 # kept for Back and Forward, calendar files are not cacheable; the server's own 401
 # answer is the short page root/status-401.html.
 set -euo pipefail
@@ -101,9 +102,11 @@ mimetype.assign = (
   ".ics"  => "text/calendar; charset=utf-8"
 )
 
-# The longer alias first: the CGI lives outside the diary folder.
+# The longer aliases first: the CGI lives outside the diary folder. A secret feed
+# address /diary/feed/TOKEN.ics runs the CGI too, which finds the token in PATH_INFO.
 alias.url = (
   "/diary/orvo.cgi" => "$cgi",
+  "/diary/feed/" => "$cgi/",
   "/diary/" => "$diary"
 )
 
@@ -135,12 +138,27 @@ setenv.add-environment = ( "ORVO_INI" => "$ini" )
 # the rules diaryadmin rewrites whenever users change.
 include "$folders"
 
+# Secret feed addresses: the address itself is the key, so no login; orvo answers only
+# an address it knows (404 otherwise). Nothing else under /diary/feed/ is served. No
+# access log is kept (mod_accesslog is not loaded): should one be added, its format must
+# leave the path out (%U, %r), or the addresses land in it in full.
+\$HTTP["url"] =~ "^/diary/feed/" {
+  \$HTTP["url"] =~ "^/diary/feed/[A-Za-z0-9_-]{43}\\.ics\$" {
+    auth.require = ( )
+    url.access-deny = ( )
+    cgi.assign = ( "" => "" )
+  }
+  else {
+    url.access-deny = ( "" )
+  }
+}
+
 # orvo rewrites a user's pages on every request: every new visit asks the server again
 # (no-cache), while Back and Forward may show the copy the browser was shown (no no-store).
 \$HTTP["url"] =~ "^/diary/.*\\.html?\$" {
   setenv.set-response-header = ( "Cache-Control" => "private, no-cache" )
 }
-\$HTTP["url"] =~ "^/diary/.*\\.ics\$" {
+\$HTTP["url"] =~ "^/diary/[0-9-]+/.*\\.ics\$" {
   setenv.set-response-header = ( "Cache-Control" => "no-store" )
 }
 EOF

@@ -43,6 +43,9 @@ enum class RequestKind : int32_t {
   DeleteDaily5 = 26,
   SavePreferences = 27,
   Feed = 28,
+  Subscribe = 29,          // the page of the user's secret feed addresses
+  CreateFeedAddress = 30,
+  RevokeFeedAddress = 31,
 };
 
 // Kind groups.
@@ -56,7 +59,8 @@ constexpr bool IsDeleteKind(RequestKind kind) {
   return kind == RequestKind::DeleteAppointment || kind == RequestKind::DeleteGeneralNote ||
          kind == RequestKind::DeleteTimedNote;
 }
-// Kinds from here on change the store.
+// Kinds that change what the site keeps: the store, preferences, feed addresses.
 constexpr bool ChangesStore(RequestKind kind) {
-  return kind >= RequestKind::AddAppointment && kind <= RequestKind::SavePreferences;
+  return (kind >= RequestKind::AddAppointment && kind <= RequestKind::SavePreferences) ||
+         kind == RequestKind::CreateFeedAddress || kind == RequestKind::RevokeFeedAddress;
 }

@@ -85,3 +85,13 @@ struct PreferencesChange {
   int32_t Refresh = -1;  // -1 when "refreshrate" is not an integer
   std::optional<bool> Members;  // "groupshow": "members" or "group"; absent keeps the saved choice
 };
+
+// A secret feed address made or revoked on the subscribe page.
+struct FeedAddressChange {
+  bool Revoke = false;
+  std::string UserIdList;   // made: the diaries it shows
+  std::string GroupIdList;
+  std::string AddressId;    // revoked: which one
+  std::string ViewingUsers;     // what the page offered as "the diaries you were viewing",
+  std::string ViewingGroups;    // offered again on the page that follows
+};

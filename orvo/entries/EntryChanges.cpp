@@ -10,6 +10,7 @@
 #include "orvo/entries/ChangePlaces.h"
 #include "orvo/entries/ConflictCheck.h"
 #include "orvo/store/DayNotes.h"
+#include "orvo/store/EntryHistory.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/StoreLayout.h"
@@ -120,6 +121,10 @@ void StoreForParticipants(const SiteConfig& site, FileCache& files, Record& acti
   // delete can find, never copies without it.
   if (!deleting) {
     WriteParticipantsFile(site, files, action.EntryId.Text, participants);
+    // An edit continues the entry it replaces: calendar clients keep it as one event.
+    if (action.Verb == EntryVerb::Edit)
+      WriteEntryHistory(files, site.DiaryPath, action.EntryId.Value,
+                        HistoryAfterEdit(ReadEntryHistory(files, site.DiaryPath, action.EntryIdOld.Value)));
     action.BaseId = action.EntryId.Value;
   }
   for (int32_t id : participants) store(id);

@@ -51,11 +51,6 @@ std::string OffsetValue(long seconds) {
   return text;
 }
 
-std::string ZoneFolder() {
-  const char* folder = std::getenv("TZDIR");
-  return folder != nullptr && *folder != '\0' ? std::string(folder) + "/" : std::string("/usr/share/zoneinfo/");
-}
-
 // Sets TZ for the life of the object and puts the old value back.
 class ZoneScope {
  public:
@@ -124,15 +119,6 @@ std::time_t AsUtc(const LocalTime& time) {
   fields.tm_hour = time.Hour;
   fields.tm_min = time.Minute;
   return timegm(&fields);
-}
-
-std::optional<std::string> FirstLine(const std::string& path) {
-  std::ifstream file(path);
-  std::string line;
-  if (!file || !std::getline(file, line)) return std::nullopt;
-  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-  if (line.empty()) return std::nullopt;
-  return line;
 }
 
 }  // namespace
@@ -206,34 +192,6 @@ std::string UtcDateTimeValue(std::time_t instant) {
   gmtime_r(&instant, &fields);
   return DateValue(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday) + "T" + Digits(fields.tm_hour, 2) +
          Digits(fields.tm_min, 2) + Digits(fields.tm_sec, 2) + "Z";
-}
-
-std::string ServerZoneName() {
-  if (const char* tz = std::getenv("TZ"); tz != nullptr && *tz != '\0') {
-    const std::string name = tz[0] == ':' ? tz + 1 : tz;
-    if (KnownZone(name)) return name;
-  }
-  if (const auto name = FirstLine("/etc/timezone"); name && KnownZone(*name)) return *name;
-  std::vector<char> target(4096);
-  const ssize_t length = readlink("/etc/localtime", target.data(), target.size() - 1);
-  if (length > 0) {
-    const std::string path(target.data(), static_cast<size_t>(length));
-    const size_t at = path.find("zoneinfo/");
-    if (at != std::string::npos && KnownZone(path.substr(at + 9))) return path.substr(at + 9);
-  }
-  return "UTC";
-}
-
-bool KnownZone(const std::string& zoneName) {
-  if (zoneName.empty() || zoneName[0] == '/' || zoneName.find("..") != std::string::npos) return false;
-  for (const char c : zoneName) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
-                       c == '_' || c == '-' || c == '+';
-    if (!plain) return false;
-  }
-  std::ifstream file(ZoneFolder() + zoneName, std::ios::binary);
-  char magic[4] = {};
-  return file.read(magic, 4) && std::string(magic, 4) == "TZif";
 }
 
 std::string ZoneComponent(const std::string& zoneName, const LocalTime& first, const LocalTime& last) {

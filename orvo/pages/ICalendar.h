@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "orvo/store/TimeZones.h"
 #include "orvo/views/FeedView.h"
 
 
@@ -22,11 +23,6 @@ std::string DateValue(int32_t year, int32_t month, int32_t day);  // 20261231
 std::string DateTimeValue(const LocalTime& time);                // 20261231T233000
 std::string UtcDateTimeValue(std::time_t instant);                // 20261231T233000Z
 
-// The zone orvo runs in: TZ, else /etc/timezone, else the target of /etc/localtime;
-// "UTC" when none names one.
-std::string ServerZoneName();
-// True when the tz database holds the zone (a plain relative name, no "..").
-bool KnownZone(const std::string& zoneName);
 // VTIMEZONE for the zone, with one observance for the offset in force a day before
 // first and one for every change of offset until a day after last. Throws DiaryError
 // for an unknown zone.

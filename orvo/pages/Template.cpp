@@ -127,9 +127,9 @@ std::string SubstituteLine(const std::string& line, const std::vector<Placeholde
   return substituted;
 }
 
-Answer WritePage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const std::string& templateName,
-                 const std::string& pageName, const std::vector<PlaceholderStep>& placeholders,
-                 const std::function<void()>& beforeFirstLine) {
+std::variant<std::string, Answer> RenderPage(const SiteConfig& site, const std::string& templateName,
+                                             const std::vector<PlaceholderStep>& placeholders,
+                                             const std::function<void()>& beforeFirstLine) {
   const std::string templatePath = site.DiaryPath + templateName;
   if (!FileExists(templatePath)) {
     return Answer(Error006, "the template " + templatePath + " is missing");
@@ -146,8 +146,16 @@ Answer WritePage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
     for (const Piece& piece : Substitute(line, placeholders, names)) page += piece.Text;
     if (page.size() > lineStart) page += "\r\n";
   }
+  return page;
+}
+
+Answer WritePage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const std::string& templateName,
+                 const std::string& pageName, const std::vector<PlaceholderStep>& placeholders,
+                 const std::function<void()>& beforeFirstLine) {
+  auto page = RenderPage(site, templateName, placeholders, beforeFirstLine);
+  if (auto* refusal = std::get_if<Answer>(&page)) return std::move(*refusal);
   // Written beside and renamed into place: a browser never fetches half a page.
-  files.WritePageFile(site.DiaryPath + viewer.IdText + "/" + pageName, page);
+  files.WritePageFile(site.DiaryPath + viewer.IdText + "/" + pageName, std::get<std::string>(page));
   return Answer("/diary/" + viewer.IdText + "/" + pageName);
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "orvo/pages/Html.h"
@@ -30,6 +31,10 @@ PlaceholderStep NumberedPlaceholders(const std::string& prefix, const std::strin
 // Substitutes one line (exposed for tests).
 std::string SubstituteLine(const std::string& line, const std::vector<PlaceholderStep>& placeholders);
 
+// The page's text from site.DiaryPath + templateName, or error006 when the template is missing.
+std::variant<std::string, Answer> RenderPage(const SiteConfig& site, const std::string& templateName,
+                                             const std::vector<PlaceholderStep>& placeholders,
+                                             const std::function<void()>& beforeFirstLine = {});
 // Writes site.DiaryPath + viewer.IdText + "/" + pageName from site.DiaryPath + templateName and
 // returns the page's address; error006 when the template is missing. beforeFirstLine runs
 // once the template was found (for pages that prepare values then).

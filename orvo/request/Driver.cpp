@@ -13,6 +13,8 @@
 #include "orvo/request/Identity.h"
 #include "orvo/request/Origin.h"
 #include "orvo/request/Params.h"
+#include "orvo/request/SecretFeed.h"
+#include "orvo/request/SubscribeParsers.h"
 #include "orvo/request/ViewParsers.h"
 #include "orvo/store/FileOps.h"
 
@@ -66,6 +68,9 @@ const std::map<std::string_view, Route> Routes = {
     {"Delete/4", {RequestKind::DeleteDaily4, ParseAs<DailyChange, ParseDailyAction>}},
     {"Delete/5", {RequestKind::DeleteDaily5, ParseAs<DailyChange, ParseDailyAction>}},
     {"Save_Preferences", {RequestKind::SavePreferences, ParseAs<PreferencesChange, ParsePreferencesAction>}},
+    {"Subscribe", {RequestKind::Subscribe, ParseAs<SubscribeRequest, ParseSubscribeView>}},
+    {"Create_Feed", {RequestKind::CreateFeedAddress, ParseAs<FeedAddressChange, ParseCreateFeedAddress>}},
+    {"Revoke_Feed", {RequestKind::RevokeFeedAddress, ParseAs<FeedAddressChange, ParseRevokeFeedAddress>}},
 };
 
 // Whatever the form calls its entry ("Add_Note", "Add_Daily"...), the entry type decides
@@ -78,6 +83,7 @@ const char* VerbOf(const std::string& action) {
 }
 
 std::optional<std::string> NameFromAction(const std::string& action, std::string& workingText) {
+  if (action == "Create_Feed" || action == "Revoke_Feed") return action;
   const Parameter entryType = GetParameter("entrytype", workingText);
   if (!entryType.Found) {
     if (action != "Edit_Preferences") return std::nullopt;
@@ -147,6 +153,9 @@ Answer HandleOncePerFormToken(const SiteConfig& site, FileCache& files, const Vi
 
 Answer ParseAndHandle(const SiteConfig& site, FileCache& files, const Date& today) {
   if (RequestBodyTooLarge()) return Answer(Error010);
+  // A secret feed address: no login, the address itself is the key.
+  if (const auto pathInfo = CgiVariable("PATH_INFO"); pathInfo && !pathInfo->empty())
+    return AnswerSecretFeed(site, files, *pathInfo, today);
   const std::string requestText = ReadRequestText();
   std::string workingText = requestText;
   const std::optional<Viewer> viewer = EstablishIdentity(site, files, workingText);
@@ -157,6 +166,10 @@ Answer ParseAndHandle(const SiteConfig& site, FileCache& files, const Date& toda
   // pages may ask for them.
   if ((ChangesStore(route->Kind) || route->Kind == RequestKind::Feed) && RequestFromAnotherSite())
     return Answer(Error009);
+  // Feed addresses are new, so no old link or bookmark makes or revokes one by GET.
+  const bool addressAction = route->Kind == RequestKind::CreateFeedAddress || route->Kind == RequestKind::RevokeFeedAddress;
+  if (addressAction && CgiVariable("REQUEST_METHOD").value_or("POST") != "POST")
+    return Answer(Error009, "a feed address is made or revoked only by the subscribe page's forms (POST)");
   Parsed<TypedRequest> parsed = route->Parse({site, files, *viewer, today, route->Kind, requestText}, workingText);
   if (auto* refusal = std::get_if<Refusal>(&parsed)) return Answer(refusal->Page, refusal->Cause);
   return HandleOncePerFormToken(site, files, *viewer, route->Kind, std::get<TypedRequest>(parsed), today, requestText);

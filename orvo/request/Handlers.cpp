@@ -24,6 +24,8 @@
 #include "orvo/store/Preferences.h"
 #include "orvo/views/FeedView.h"
 #include "orvo/pages/FeedPage.h"
+#include "orvo/pages/SubscribePage.h"
+#include "orvo/store/FeedAddresses.h"
 
 namespace {
 
@@ -226,3 +228,23 @@ Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, Fe
   return Answer(WriteFeedPage(site, files, viewer, request, feed));
 }
 
+
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, SubscribeRequest& request, const Date&) {
+  return WriteSubscribePage(site, files, viewer, request);
+}
+
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, FeedAddressChange& request,
+              const Date&) {
+  const SubscribeRequest page{request.ViewingUsers, request.ViewingGroups};
+  if (request.Revoke) {
+    if (!RevokeFeedAddress(site.AdminPath, viewer.Id, request.AddressId))
+      return Answer(Error004, "the user has no feed address " + request.AddressId);
+    return WriteSubscribePage(site, files, viewer, page);
+  }
+  FeedAddress address;
+  address.User = viewer.Id;
+  address.UserIdList = request.UserIdList;
+  address.GroupIdList = request.GroupIdList;
+  const std::string token = CreateFeedAddress(site.AdminPath, address);
+  return SubscribePageShowingNewAddress(site, files, viewer, page, FeedAddressPath(token));
+}

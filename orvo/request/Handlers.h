@@ -34,4 +34,9 @@ Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, Da
 Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, PreferencesChange& request,
               const Date& today);
 Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, FeedQuery& request, const Date& today);
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, SubscribeRequest& request,
+              const Date& today);
+// Makes a secret feed address (the page that shows it once) or revokes one.
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, FeedAddressChange& request,
+              const Date& today);
 

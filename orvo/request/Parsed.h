@@ -40,4 +40,5 @@ struct MainPageRequest {};
 using TypedRequest = std::variant<MainPageRequest, DayViewRequest, WeekViewRequest, MonthViewRequest,
                                   SelectViewRequest, AppointmentFormRequest, NoteFormRequest, DailyFormRequest,
                                   PreferencesViewRequest, AppointmentChange, GeneralNoteChange, TimedNoteChange,
-                                  DailyChange, PreferencesChange, FeedQuery>;
+                                  DailyChange, PreferencesChange, FeedQuery, SubscribeRequest,
+                                  FeedAddressChange>;

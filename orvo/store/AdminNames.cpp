@@ -49,3 +49,12 @@ std::string GetGroupName(const SiteConfig& site, FileCache& files, int32_t id) {
   return DecodeShortString(RecordOf(GroupsFilePath(site.AdminPath), *bytes, n, GroupRecordSize), 0,
                            GroupRecordSize - 1);
 }
+
+bool UserIsActive(const SiteConfig& site, FileCache& files, int32_t id) {
+  if (id <= 0) return false;
+  const auto& bytes = files.CachedBinaryFile(UsersFilePath(site.AdminPath));
+  const size_t offset = (static_cast<size_t>(id) - 1) * UserRecordSize;
+  if (!bytes || offset + UserRecordSize > bytes->size()) return false;
+  const std::string record = bytes->substr(offset, UserRecordSize);
+  return record[HiddenOffset] == 0 && record[RemovedOffset] == 0 && DecodeInt32(record, IdOffset) == id;
+}

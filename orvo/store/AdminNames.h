@@ -12,3 +12,6 @@ int32_t FindUserByLogon(const SiteConfig& site, FileCache& files, const std::str
 // Stored names ("Last, First" for a user); "" for id 0 or a missing file.
 std::string GetUserName(const SiteConfig& site, FileCache& files, int32_t id);
 std::string GetGroupName(const SiteConfig& site, FileCache& files, int32_t id);
+// True when the user exists and is neither hidden nor removed: only such a user's
+// secret feed addresses answer.
+bool UserIsActive(const SiteConfig& site, FileCache& files, int32_t id);

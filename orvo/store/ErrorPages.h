@@ -4,6 +4,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 // Where a request ends: the page the browser is sent to and, for an error page, why
 // (empty: the page's general cause). Every page and action returns one; the request
@@ -13,7 +14,23 @@ struct Answer {
   Answer(std::string path, std::string cause = "") : Path(std::move(path)), Cause(std::move(cause)) {}
   std::string Path;
   std::string Cause;
+  // Answered as the request's own body instead of a Location: what holds a secret never
+  // lies in a page file, and a feed fetched by address alone has no user folder.
+  bool Direct = false;
+  std::string Status;                // "404 Not Found"; empty: 200
+  std::vector<std::string> Headers;  // "Content-Type: ...", without line ends
+  std::string Body;
 };
+
+// A direct answer with its status, content type and body.
+inline Answer DirectAnswer(std::string status, const std::string& contentType, std::string body) {
+  Answer answer;
+  answer.Direct = true;
+  answer.Status = std::move(status);
+  if (!contentType.empty()) answer.Headers.push_back("Content-Type: " + contentType);
+  answer.Body = std::move(body);
+  return answer;
+}
 
 // Fixed redirections.
 inline constexpr const char* Error001 = "/diary/error001.htm";

@@ -1,5 +1,7 @@
 #include "orvo/store/Writing.h"
 
+#include "orvo/store/EntryHistory.h"
+
 #include <utility>
 #include <vector>
 
@@ -260,6 +262,7 @@ void DropParticipant(const SiteConfig& site, FileCache& files, const std::string
   if (remaining.empty() && !keepEmpty) {
     files.RemoveFile(path);
     files.RemoveFile(temporary);
+    files.RemoveFile(EntryHistoryPath(site.DiaryPath, entryIdText));
     return;
   }
   // The temporary file is moved over the participants file in one step.

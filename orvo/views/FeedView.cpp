@@ -1,9 +1,12 @@
 #include "orvo/views/FeedView.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "orvo/views/Names.h"
@@ -137,7 +140,7 @@ std::optional<FeedEntry> EntryOf(const SiteConfig& site, FileCache& files, int32
   entry.Start = QuarterOf(*day, stored.Index % SlotsPerDay);
   if (stored.Kind == FeedKind::TimedNote) {
     if (!NoteMarked(site, files, owner, stored.Year, stored.Index)) return std::nullopt;
-    entry.End = entry.Start;
+    entry.End = entry.Start + 1;  // a note takes its one quarter hour
     return entry;
   }
   const int32_t length = RunLength(site, files, owner, stored.Year, stored.Index);
@@ -154,7 +157,6 @@ struct FeedScope {
 
   bool Holds(const FeedEntry& entry) const {
     if (EntryId >= 0) return entry.EntryId == EntryId;
-    if (entry.Start == entry.End) return entry.Start >= First && entry.Start < End;
     return entry.Start < End && entry.End > First;
   }
   // Runs are at most a year long: an entry of this year may come from the one before.
@@ -200,30 +202,65 @@ std::vector<int32_t> ListedIds(const std::string& userIdList, const std::string&
   return ids;
 }
 
-// The stored text with its line breaks.
-std::string EntryText(const std::string& path) {
+// The stored text as typed, and when that version was stored.
+struct StoredText {
+  std::string Text;
+  int64_t Modified = 0;
+};
+
+StoredText ReadStoredText(const std::string& path) {
+  StoredText stored;
   const auto lines = OpenForReading(path);
-  if (!lines) return "";
-  std::string text;
-  for (size_t i = 0; i < lines->size(); ++i) text += (i == 0 ? "" : "\n") + (*lines)[i];
-  return text;
+  if (!lines) return stored;
+  stored.Text = TextAsTyped(*lines);
+  struct stat status {};
+  if (lstat(path.c_str(), &status) == 0) stored.Modified = status.st_mtim.tv_sec;
+  return stored;
+}
+
+std::vector<FeedPerson> People(const SiteConfig& site, FileCache& files, const std::vector<int32_t>& ids) {
+  std::vector<FeedPerson> people;
+  for (int32_t id : ids) {
+    std::string name = ParticipantName(site, files, id);
+    if (!name.empty()) people.push_back({id, std::move(name)});
+  }
+  return people;
 }
 
 FeedItem ItemOf(const SiteConfig& site, FileCache& files, const FeedEntry& entry) {
   FeedItem item;
   item.Kind = entry.Kind;
   item.EntryId = entry.EntryId;
+  item.History = ReadEntryHistory(files, site.DiaryPath, entry.EntryId);
   item.Start = entry.Start;
   item.End = entry.End;
-  item.Text = EntryText(entry.TextPath);
+  StoredText stored = ReadStoredText(entry.TextPath);
+  item.Text = std::move(stored.Text);
+  item.Modified = stored.Modified;
   std::vector<int32_t> participants =
       ReadIdFile(files, ParticipantsFilePath(site.DiaryPath, NumberText(entry.EntryId)));
   if (participants.empty()) participants.push_back(entry.Owner);
-  item.Participants = JoinedNames(site, files, participants);
+  item.Participants = People(site, files, participants);
   return item;
 }
 
 }  // namespace
+
+std::string TextAsTyped(const std::vector<std::string>& storedLines) {
+  static constexpr std::string_view Break = "<BR>";
+  std::string text;
+  for (size_t i = 0; i < storedLines.size(); ++i) {
+    std::string_view line = storedLines[i];
+    // The line end after a mark is the same typed break, not a second one.
+    const bool markedEnd = line.ends_with(Break) && i + 1 < storedLines.size();
+    if (markedEnd) line.remove_suffix(Break.size());
+    for (size_t at; (at = line.find(Break)) != std::string_view::npos; line.remove_prefix(at + Break.size()))
+      text.append(line.substr(0, at)) += '\n';
+    text += line;
+    if (i + 1 < storedLines.size()) text += '\n';
+  }
+  return text;
+}
 
 LocalTime LocalTimeOf(Quarter quarter) {
   const int64_t dayNumber = quarter >= 0 ? quarter / SlotsPerDay : (quarter - SlotsPerDay + 1) / SlotsPerDay;

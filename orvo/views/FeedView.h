@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "orvo/store/EntryHistory.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 
@@ -35,14 +36,27 @@ LocalTime LocalTimeOf(Quarter quarter);
 
 enum class FeedKind { Appointment, TimedNote, DayNote };
 
+struct FeedPerson {
+  int32_t Id = 0;     // a user (> 0) or a group
+  std::string Name;   // as shown
+};
+
 struct FeedItem {
   FeedKind Kind = FeedKind::Appointment;
   int32_t EntryId = 0;
+  EntryHistory History;      // the id it was first added as, and its edits
+  int64_t Modified = 0;      // when this version was stored (seconds since 1970, UTC)
   Quarter Start = 0;
-  Quarter End = 0;           // appointments: the quarter after the last; day notes: the next midnight
-  std::string Text;          // as stored, lines joined by LF
-  std::string Participants;  // shown names joined by ", "
+  Quarter End = 0;           // appointments: the quarter after the last; timed notes: the next quarter;
+                             // day notes: the next midnight
+  std::string Text;          // as typed, lines separated by LF
+  std::vector<FeedPerson> Participants;
 };
+
+// A stored text as it was typed, from its file's lines: the store marks each typed line
+// break with "<BR>" (followed by the line end the form sent); other tools may have left
+// bare line ends. Each becomes one LF.
+std::string TextAsTyped(const std::vector<std::string>& storedLines);
 
 struct FeedModel {
   std::vector<FeedItem> Items;  // by start

@@ -129,3 +129,10 @@ struct PreferencesViewRequest {
   int32_t Refresh = 60;
   bool Members = false;  // groups shown with their members
 };
+
+// The subscribe page: the diaries the user was viewing, offered as one choice for a new
+// secret address (empty lists: none named).
+struct SubscribeRequest {
+  std::string UserIdList;
+  std::string GroupIdList;
+};
