@@ -69,17 +69,33 @@ std::string Head(const std::string& calname) {
   return "VERSION 2.0\nPRODID yes\nCALNAME '" + calname + "'\nZONES Europe/Berlin\n";
 }
 
+// People as the dump shows ATTENDEE lines: name, type, and a name-based UUID URN.
+std::string People(std::initializer_list<std::string> names) {
+  std::string people;
+  for (const std::string& name : names)
+    people += (people.empty() ? "" : ";") + name + (name == "Sales" ? "/GROUP/urn" : "/INDIVIDUAL/urn");
+  return people;
+}
+
+std::string Event(const std::string& uid, const std::string& start, const std::string& end, const std::string& transp,
+                  const std::string& summary, const std::string& description, const std::string& people,
+                  int sequence = 0) {
+  return "EVENT " + uid + "@diary.example|start=" + start + "|end=" + end + "|transp=" + transp +
+         "|stamp=utc|offsets=ok|summary=" + summary + "|description=" + description +
+         "|sequence=" + std::to_string(sequence) + "|modified=utc|attendees=" + people + "\n";
+}
+
 std::string Event(int32_t id, const std::string& start, const std::string& end, const std::string& transp,
-                  const std::string& summary, const std::string& description) {
-  return "EVENT " + std::to_string(id) + "@diary.example|start=" + start + "|end=" + end + "|transp=" + transp +
-         "|stamp=utc|offsets=ok|summary=" + summary + "|description=" + description + "\n";
+                  const std::string& summary, const std::string& description, const std::string& people) {
+  return Event(std::to_string(id), start, end, transp, summary, description, people);
 }
 
 TEST_F(Feed, EveryEntryKindOnceWithItsTextsParticipantsAndZone) {
   const DayItem soon = DayFromToday(1), later = DayFromToday(2), third = DayFromToday(3);
   const DayItem yearEnd{DayFromToday(0).Year, 12, 31};
   // Shared by user 7 and Sales, both shown: one event.
-  for (int32_t owner : {7, Sales}) Appointment(owner, soon, 40, 6, 41, "Budget, plan; review\nCafé Zürich – 東京");
+  // Typed as two lines: the form's line break is stored as "<BR>" and the CR LF sent.
+  for (int32_t owner : {7, Sales}) Appointment(owner, soon, 40, 6, 41, "Budget, plan; review<BR>\r\nCafé Zürich – 東京");
   store.Participants(41, {7, Sales});
   store.TimedNote(7, later.Year, later.Month, later.Day, 37, 60, "Call Per\\back");
   store.Participants(60, {7});
@@ -101,16 +117,15 @@ TEST_F(Feed, EveryEntryKindOnceWithItsTextsParticipantsAndZone) {
   const std::string end = std::to_string(yearEnd.Year + 1) + "-01-01T02:00:00 Europe/Berlin";
   std::vector<std::string> events = {
       Event(90, soon.Iso() + "T08:00:00 Europe/Berlin", soon.Iso() + "T09:00:00 Europe/Berlin", "-",
-            "'" + accents + "'", "'" + accents + "\\n\\nParticipants: Per Alm'"),
+            "'" + accents + "'", "'" + accents + "'", People({"Per Alm"})),
       Event(41, soon.Iso() + "T10:00:00 Europe/Berlin", soon.Iso() + "T11:30:00 Europe/Berlin", "-",
-            "'Budget, plan; review'",
-            "'Budget, plan; review\\nCafé Zürich – 東京\\n\\nParticipants: Anna Berg, Sales'"),
-      Event(60, later.Iso() + "T09:15:00 Europe/Berlin", "-", "TRANSPARENT", "'Call Per\\\\back'",
-            "'Call Per\\\\back\\n\\nParticipants: Anna Berg'"),
-      Event(70, third.Iso(), DayFromToday(4).Iso(), "TRANSPARENT", "'Holiday'",
-            "'Holiday\\n\\nParticipants: Per Alm'"),
+            "'Budget, plan; review'", "'Budget, plan; review\\nCafé Zürich – 東京'", People({"Anna Berg", "Sales"})),
+      // A note takes its quarter hour.
+      Event(60, later.Iso() + "T09:15:00 Europe/Berlin", later.Iso() + "T09:30:00 Europe/Berlin", "TRANSPARENT",
+            "'Call Per\\\\back'", "'Call Per\\\\back'", People({"Anna Berg"})),
+      Event(70, third.Iso(), DayFromToday(4).Iso(), "TRANSPARENT", "'Holiday'", "'Holiday'", People({"Per Alm"})),
       Event(80, std::to_string(yearEnd.Year) + "-12-31T23:00:00 Europe/Berlin", end, "-", "'Year end watch'",
-            "'Year end watch\\n\\nParticipants: Per Alm'"),
+            "'Year end watch'", People({"Per Alm"})),
   };
   // The year-end run may fall before the others when today is late in December.
   std::string expected = Head("Diary: Anna Berg, Per Alm, Sales");
@@ -163,7 +178,7 @@ TEST_F(Feed, OneEntryWhereverItLiesAndThePreferredDiariesByDefault) {
   const std::string day = farAway.Iso();
   EXPECT_EQ(one, Head("Diary: Per Alm") + Event(300, day + "T23:00:00 Europe/Berlin",
                                                  std::to_string(farAway.Year) + "-03-01T01:00:00 Europe/Berlin", "-",
-                                                 "'Far away'", "'Far away\\n\\nParticipants: Per Alm'"));
+                                                 "'Far away'", "'Far away'", People({"Per Alm"})));
 
   const std::string preferred = Parsed("");
   EXPECT_NE(preferred.find("CALNAME 'Diary: Per Alm'"), std::string::npos) << preferred;

@@ -48,6 +48,17 @@ def when(component, name):
     return value.isoformat() + (" " + str(tzid) if tzid else "")
 
 
+def attendees(event):
+    value = event.get("ATTENDEE", [])
+    return value if isinstance(value, list) else [value]
+
+
+def attendee(value):
+    """CN and type, and whether the address is a name-based UUID URN."""
+    urn = str(value).startswith("urn:uuid:") and str(value)[23] == "5"
+    return "%s/%s/%s" % (value.params.get("CN"), value.params.get("CUTYPE"), "urn" if urn else str(value))
+
+
 def main():
     data = open(sys.argv[1], "rb").read()
     check_form(data)
@@ -77,6 +88,10 @@ def main():
             "offsets=" + offsets,
             "summary=" + text(event.get("SUMMARY")),
             "description=" + text(event.get("DESCRIPTION")),
+            "sequence=" + str(event.get("SEQUENCE", "-")),
+            "modified=" + ("utc" if "LAST-MODIFIED" in event
+                           and event.decoded("LAST-MODIFIED") == event.decoded("DTSTAMP") else "bad"),
+            "attendees=" + ";".join(attendee(value) for value in attendees(event)),
         ]))
 
 
