@@ -79,7 +79,8 @@ std::string ViewingChoice(const SiteConfig& site, FileCache& files, const Subscr
 std::vector<PlaceholderStep> Placeholders(const SiteConfig& site, FileCache& files, const Viewer& viewer,
                                           const SubscribeRequest& request, const std::string& newAddressPath) {
   const ViewPreferences preferences = ReadViewPreferences(site, viewer);
-  const std::string noGroup = "0";
+  // The values are computed while the page is written, after this returns.
+  static const std::string noGroup = "0";
   return {
       Placeholder("***ORVO_PATH***", [&] { return OrvoPathValue(site); }),
       Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),
@@ -87,7 +88,7 @@ std::vector<PlaceholderStep> Placeholders(const SiteConfig& site, FileCache& fil
       Placeholder("***NEW_ADDRESS***", [&, newAddressPath] { return NewAddressBlock(newAddressPath); }),
       Placeholder("***ADDRESS_ROWS***", [&] { return AddressRows(site, files, viewer, request); }),
       Placeholder("***COMMON_FIELDS***", [&] { return CommonFields(viewer, request); }),
-      Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(site, files, SelectionBy(noGroup)); }),
+      Placeholder("***GROUP_LIST***", [&site, &files] { return BuildGroupOptions(site, files, SelectionBy(noGroup)); }),
       Placeholder("***PREFERRED_DIARIES***",
                   [&, preferences] { return PageText(NamesOf(site, files, preferences.Users, preferences.Groups)); }),
       Placeholder("***VIEWING_CHOICE***", [&] { return ViewingChoice(site, files, request); }),
@@ -108,6 +109,5 @@ Answer SubscribePageShowingNewAddress(const SiteConfig& site, FileCache& files, 
   if (auto* refusal = std::get_if<Answer>(&page)) return std::move(*refusal);
   Answer answer = DirectAnswer("", "text/html; charset=utf-8", std::move(std::get<std::string>(page)));
   answer.Headers.push_back("Cache-Control: no-store");
-  answer.Headers.push_back("Referrer-Policy: no-referrer");
   return answer;
 }

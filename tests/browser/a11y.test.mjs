@@ -206,7 +206,7 @@ describe('accessibility of every page', () => {
     ['clash with free times', () => afterAction(appointment(3, 10, 'Clashing', `${alice},${bob}`))],
     ...errorPages.map((name) => [name, () => visit(`${site.url}/diary/${name}`)]),
     ['exception page', () => visit(`${site.url}/exception.html`)],
-    ['subscribe', () => visit(`${site.url}/diary/subscribe.htm?userid=${alice}&useridlist=${alice}&groupidlist=0`)],
+    ['subscribe', () => visit(`${site.url}/diary/orvo.cgi?view=Subscribe&userid=${alice}&useridlist=${alice}&groupidlist=0`)],
     ['401 page', () => async () => {
       // The server's own answer to a request without a login, shown as the browser shows it.
       const answer = await site.fetch('/');

@@ -74,10 +74,15 @@ std::vector<std::string> Lines(const std::string& calendar, const std::string& n
   return found;
 }
 
-TEST(FeedText, UidIsTheFirstIdAndSequenceTheEdits) {
+SiteConfig FeedSite() {
   SiteConfig site;
   site.TimeZone = "UTC";
   site.SiteName = "diary.example";
+  return site;
+}
+
+TEST(FeedText, UidIsTheFirstIdAndSequenceTheEdits) {
+  const SiteConfig site = FeedSite();
   FeedModel model;
   model.Items = {Item(5, {5, 0}, 100), Item(9, {3, 2}, 200)};
   const std::string calendar = FeedText(site, model);
@@ -98,9 +103,7 @@ TEST(FeedText, UidIsTheFirstIdAndSequenceTheEdits) {
 }
 
 TEST(FeedText, AnOlderVersionStillStandingIsNamedByBothIds) {
-  SiteConfig site;
-  site.TimeZone = "UTC";
-  site.SiteName = "diary.example";
+  const SiteConfig site = FeedSite();
   FeedModel model;
   // Entry 3 was edited into 9 for some participants; another kept the old copy.
   model.Items = {Item(3, {3, 0}, 100), Item(9, {3, 1}, 200)};
