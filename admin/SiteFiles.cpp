@@ -18,7 +18,7 @@ const std::string Separator = "  ";
 const char* const TemplateFiles[] = {"diary2.htm",          "daytemplate.htm",         "weektemplate.htm",
                                      "monthtemplate.htm",   "viewtemplate.htm",        "appointmenttemplate.htm",
                                      "notetemplate.htm",    "dailytemplate.htm",       "preferencestemplate.htm",
-                                     "conflicttemplate.htm", "deletequerytemplate.htm"};
+                                     "conflicttemplate.htm", "deletequerytemplate.htm", "subscribetemplate.htm"};
 const char* const ErrorPages[] = {Error001, Error002, Error004, Error005, Error006,
                                   Error007, Error008, Error009, Error010};
 
