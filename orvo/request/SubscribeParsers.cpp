@@ -64,7 +64,8 @@ Parsed<FeedAddressChange> ParseCreateFeedAddress(const ParseInput& in, std::stri
     const Parameter group = GetParameter("group", workingText);
     if (!group.Found) return MissingParameter();
     const auto id = TextToInteger(group.Value);
-    if (!id || *id >= 0 || GetGroupName(in.Site, in.Files, *id).empty()) return InvalidParameter();
+    if (!id || !GroupExists(in.Site, in.Files, *id) || GetGroupName(in.Site, in.Files, *id).empty())
+      return InvalidParameter();
     change.UserIdList = "0", change.GroupIdList = std::to_string(*id);
   } else if (selection.Value == "preferences") {
     const ViewPreferences preferences = ReadViewPreferences(in.Site, in.Asker);

@@ -58,3 +58,10 @@ bool UserIsActive(const SiteConfig& site, FileCache& files, int32_t id) {
   const std::string record = bytes->substr(offset, UserRecordSize);
   return record[HiddenOffset] == 0 && record[RemovedOffset] == 0 && DecodeInt32(record, IdOffset) == id;
 }
+
+bool GroupExists(const SiteConfig& site, FileCache& files, int32_t id) {
+  if (id >= 0 || (static_cast<uint32_t>(id) & GroupIdFlags) != GroupIdFlags) return false;
+  const size_t n = static_cast<uint32_t>(id) & GroupNumberMask;
+  const auto& bytes = files.CachedBinaryFile(GroupsFilePath(site.AdminPath));
+  return bytes && n >= 1 && n * GroupRecordSize <= bytes->size();
+}

@@ -15,3 +15,5 @@ std::string GetGroupName(const SiteConfig& site, FileCache& files, int32_t id);
 // True when the user exists and is neither hidden nor removed: only such a user's
 // secret feed addresses answer.
 bool UserIsActive(const SiteConfig& site, FileCache& files, int32_t id);
+// True when the groups file holds a record for the group id.
+bool GroupExists(const SiteConfig& site, FileCache& files, int32_t id);

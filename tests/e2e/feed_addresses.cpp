@@ -61,7 +61,7 @@ class FeedAddresses : public ::testing::Test {
     return site.Get("", extra);
   }
 
-  std::string Dumped(const std::string& calendar) const {
+  std::string Dumped(const std::string& calendar) {
     site.WriteFile("dump.ics", calendar);
     const RunResult dump = RunProgram("/usr/bin/python3", {Dumper, site.Root + "dump.ics"}, {}, "");
     EXPECT_EQ(dump.Status, 0) << dump.Out << dump.Err;
@@ -98,7 +98,6 @@ TEST_F(FeedAddresses, AnAddressReadsItsDiariesWithoutLoginUntilRevoked) {
     EXPECT_EQ(name.find(token), std::string::npos);
     EXPECT_EQ(site.ReadFile("admin/feeds/" + name).find(token), std::string::npos);
   }
-  EXPECT_EQ(site.ReadFile("diary/1/subscribe.htm").find(token), std::string::npos);
 
   const RunResult fetched = Fetch(token);
   EXPECT_EQ(fetched.Out.rfind("Content-Type: text/calendar; charset=utf-8\r\n", 0), 0u) << fetched.Out;
@@ -115,7 +114,9 @@ TEST_F(FeedAddresses, AnAddressReadsItsDiariesWithoutLoginUntilRevoked) {
   EXPECT_EQ(BodyOf(again.Out), "");
 
   // The subscribe page lists it masked; Revoke ends it at once.
+  ASSERT_EQ(site.Get("view=Subscribe", As("anna")).Out, Location("/diary/1/subscribe.htm"));
   const std::string page = site.ReadFile("diary/1/subscribe.htm");
+  EXPECT_EQ(page.find(token), std::string::npos);
   const std::smatch id = Match(page, "name=\"address\" value=\"([0-9a-f]{16})\"");
   ASSERT_FALSE(id.empty()) << page;
   EXPECT_NE(page.find("/diary/feed/" + token.substr(0, 4) + "\u2026.ics"), std::string::npos);
@@ -162,7 +163,7 @@ TEST_F(FeedAddresses, SelectionsGroupsAndRefusals) {
   EXPECT_NE(made.Out.find("Anyone who has a secret address can read the diaries it shows"), std::string::npos);
 
   // Not an address: refused whatever it holds, and no other path reaches a feed.
-  for (const std::string path : {"/x.ics", "/../admin/orvo.ini", "/" + group + ".ics/x", "/" + group})
+  for (const std::string& path : std::vector<std::string>{"/x.ics", "/../admin/orvo.ini", "/" + group + ".ics/x", "/" + group})
     EXPECT_EQ(site.Get("", {{"PATH_INFO", path}}).Out.rfind("Status: 404 Not Found\r\n", 0), 0u) << path;
 }
 
