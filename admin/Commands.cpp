@@ -627,7 +627,8 @@ void CheckSiteName(const std::string& name) {
   const bool plain = !name.empty() && name.size() <= 253 && std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
   });
-  if (!plain) throw UsageError("--site-name takes a host-like name (letters, digits, \".\", \"-\"), not \"" + name + "\"");
+  if (!plain)
+    throw UsageError("--site-name takes a host-like name (letters, digits, \".\", \"-\"), not \"" + name + "\"");
 }
 
 int Init(const Options& options, std::ostream& out) {
@@ -777,7 +778,8 @@ int Feed(const std::string& verb, const Options& options, std::ostream& out) {
   const std::string label = "user " + std::to_string(user.Id) + " (" + user.Logon + ")";
   if (verb == "revoke") {
     if (options.Has("all")) {
-      out << "Revoked " << RevokeFeedAddressesOf(site.AdminPath, user.Id) << " secret feed addresses of " << label << "\n";
+      const int32_t revoked = RevokeFeedAddressesOf(site.AdminPath, user.Id);
+      out << "Revoked " << revoked << " secret feed addresses of " << label << "\n";
       return AdminExitOk;
     }
     const std::string id = *options.Get("address");

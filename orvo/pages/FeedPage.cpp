@@ -64,7 +64,8 @@ std::string TimesOf(const FeedItem& entry, const std::string& zone) {
          ContentLine("DTEND" + zoneParameter, DateTimeValue(LocalTimeOf(entry.End)));
 }
 
-std::string EventBlock(const FeedItem& entry, const std::string& uidName, const std::string& zone, const std::string& siteName) {
+std::string EventBlock(const FeedItem& entry, const std::string& uidName, const std::string& zone,
+                       const std::string& siteName) {
   const std::string text = ValidUtf8(entry.Text);
   std::string summary = TitleLine(text);
   if (summary.empty()) summary = entry.Kind == FeedKind::Appointment ? "Appointment" : "Note";

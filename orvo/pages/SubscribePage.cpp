@@ -66,7 +66,8 @@ std::string NewAddressBlock(const std::string& path) {
          "diary shows it only this once. If you lose it, revoke it and make a new one.</p>"
          "<p><input type=\"text\" id=\"new-feed-address\" readonly size=\"80\" data-path=\"" +
          HtmlAttribute(path) + "\" value=\"" + HtmlAttribute(path) +
-         "\"> <button type=\"button\" id=\"copy-address\">Copy</button> <span id=\"copied\" role=\"status\"></span></p></div>";
+         "\"> <button type=\"button\" id=\"copy-address\">Copy</button> "
+         "<span id=\"copied\" role=\"status\"></span></p></div>";
 }
 
 // "The diaries you were viewing" as a choice, when the page was opened from a view.

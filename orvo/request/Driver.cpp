@@ -167,7 +167,8 @@ Answer ParseAndHandle(const SiteConfig& site, FileCache& files, const Date& toda
   if ((ChangesStore(route->Kind) || route->Kind == RequestKind::Feed) && RequestFromAnotherSite())
     return Answer(Error009);
   // Feed addresses are new, so no old link or bookmark makes or revokes one by GET.
-  const bool addressAction = route->Kind == RequestKind::CreateFeedAddress || route->Kind == RequestKind::RevokeFeedAddress;
+  const bool addressAction =
+      route->Kind == RequestKind::CreateFeedAddress || route->Kind == RequestKind::RevokeFeedAddress;
   if (addressAction && CgiVariable("REQUEST_METHOD").value_or("POST") != "POST")
     return Answer(Error009, "a feed address is made or revoked only by the subscribe page's forms (POST)");
   Parsed<TypedRequest> parsed = route->Parse({site, files, *viewer, today, route->Kind, requestText}, workingText);

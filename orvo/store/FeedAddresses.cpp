@@ -102,7 +102,8 @@ std::vector<std::pair<std::string, FeedAddress>> AddressesWhere(const std::strin
 
 void RemoveAddressFile(const std::string& adminPath, const std::string& hash) {
   const std::string path = FilePathOfHash(adminPath, hash);
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) throw DiaryError("Cannot remove " + path + ": " + OpenFailureReason(errno));
+  if (unlink(path.c_str()) != 0 && errno != ENOENT)
+    throw DiaryError("Cannot remove " + path + ": " + OpenFailureReason(errno));
   SyncFolderOf(path);
 }
 
@@ -131,7 +132,8 @@ std::string MaskedFeedAddressPath(const FeedAddress& address) {
 
 std::string CreateFeedAddress(const std::string& adminPath, FeedAddress address) {
   const std::string folder = FeedAddressFolder(adminPath);
-  if (mkdir(folder.c_str(), 0750) != 0 && errno != EEXIST) throw DiaryError("Cannot create " + folder + ": " + OpenFailureReason(errno));
+  if (mkdir(folder.c_str(), 0750) != 0 && errno != EEXIST)
+    throw DiaryError("Cannot create " + folder + ": " + OpenFailureReason(errno));
   const std::string token = Base64Url(RandomBytes(FeedTokenBytes));
   IniFile file = IniFile::OfText("");
   file.Set(Section, "User", std::to_string(address.User));
@@ -174,7 +176,8 @@ bool RevokeFeedAddress(const std::string& adminPath, int32_t user, const std::st
 
 int32_t RevokeFeedAddressesOf(const std::string& adminPath, int32_t user) {
   int32_t count = 0;
-  for (const auto& [hash, address] : AddressesWhere(adminPath, [user](const FeedAddress& a) { return a.User == user; })) {
+  const auto owned = AddressesWhere(adminPath, [user](const FeedAddress& a) { return a.User == user; });
+  for (const auto& [hash, address] : owned) {
     RemoveAddressFile(adminPath, hash);
     ++count;
   }
