@@ -15,44 +15,11 @@
 #include "admin/AdminFiles.h"
 #include "admin/Maintenance.h"
 #include "admin/Privileges.h"
+#include "admin/SiteArchive.h"
 #include "admin/SiteTree.h"
 #include "base/IniFile.h"
 
 namespace {
-
-const char* const SettingsMember = "orvo.ini";
-const char* const PasswordMember = "htpasswd";
-const std::string AdminPrefix = "admin/";
-const std::string DiaryPrefix = "diary/";
-// The settings a backup carries; the machine's own (paths, monitor, security) never.
-const char* const SiteKeys[] = {"Name", "TimeZone", "WorkingDays", "WorkingHours"};
-constexpr size_t Chunk = 64 * 1024;
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-// The relative name of path in folder (ending in "/"), or nullopt when it lies elsewhere.
-std::optional<std::string> Below(const std::string& path, const std::string& folder) {
-  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return std::nullopt;
-  return path.substr(folder.size());
-}
-
-// Files of the admin folder that belong to the running site or to this machine, not to
-// its data: locks, the settings and counter (carried by the orvo.ini member), and the
-// folder rules older versions wrote.
-bool IsMachineFile(const AdminSite& site, const std::string& relative) {
-  if (EndsWith(relative, ".lock") || relative == "lighttpd-folders.conf" || relative == "apache-folders.conf")
-    return true;
-  return Below(site.Ini, site.AdminPath) == relative || Below(site.CounterFile, site.AdminPath) == relative;
-}
-
-[[noreturn]] void ThrowArchiveError(archive* a, const std::string& what) {
-  const char* message = archive_error_string(a);
-  throw AdminError(what + ": " + (message != nullptr ? message : "unknown archive error"));
-}
-
-// ---- backup ----
 
 class ArchiveWriter {
  public:
@@ -70,9 +37,9 @@ class ArchiveWriter {
   // The file open on fd, streamed in pieces.
   void AddFile(const std::string& name, int fd, const struct stat& info) {
     Header(name, AE_IFREG, info.st_mode, info.st_size);
-    std::string buffer(Chunk, '\0');
+    std::string buffer(ArchiveChunk, '\0');
     for (int64_t left = info.st_size; left > 0;) {
-      const ssize_t got = read(fd, buffer.data(), static_cast<size_t>(std::min<int64_t>(left, Chunk)));
+      const ssize_t got = read(fd, buffer.data(), static_cast<size_t>(std::min<int64_t>(left, ArchiveChunk)));
       if (got <= 0) throw AdminError(name + " changed or failed during the backup: " + std::strerror(errno));
       if (archive_write_data(a_.get(), buffer.data(), static_cast<size_t>(got)) < 0)
         ThrowArchiveError(a_.get(), "Cannot write " + name);

@@ -17,26 +17,11 @@
 #include "admin/AdminFiles.h"
 #include "admin/Maintenance.h"
 #include "admin/Privileges.h"
+#include "admin/SiteArchive.h"
 #include "admin/SiteTree.h"
 #include "base/IniFile.h"
 
 namespace {
-
-const char* const SettingsMember = "orvo.ini";
-const char* const PasswordMember = "htpasswd";
-const std::string AdminPrefix = "admin/";
-const std::string DiaryPrefix = "diary/";
-const char* const SiteKeys[] = {"Name", "TimeZone", "WorkingDays", "WorkingHours"};
-constexpr size_t Chunk = 64 * 1024;
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-std::optional<std::string> Below(const std::string& path, const std::string& folder) {
-  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return std::nullopt;
-  return path.substr(folder.size());
-}
 
 std::string WithoutSlash(const std::string& path) {
   return path.size() > 1 && path.back() == '/' ? path.substr(0, path.size() - 1) : path;
@@ -47,21 +32,20 @@ struct Swap {
   std::string Parent;  // the folder holding both
   std::string Name;    // the site's
   std::string Staged;  // the new one's
-  bool Folder = false;
   bool Existed = false;  // the site had it when the swaps began
   bool Done = false;
 };
 
-Swap Beside(const std::string& path, bool folder) {
+Swap Beside(const std::string& path) {
   const auto [parent, name] = SplitLast(WithoutSlash(path));
-  return {parent.empty() ? "/" : parent, name, "." + name + ".restore-" + std::to_string(getpid()), folder};
+  return {parent.empty() ? "/" : parent, name, "." + name + ".restore-" + std::to_string(getpid())};
 }
 
 // The staged copies, removed again unless they were swapped in; after the swaps they
 // hold the site as it was, which goes too.
 class Staging {
  public:
-  Staging(const AdminSite& site) : admin_(Beside(site.AdminPath, true)), diary_(Beside(site.DiaryPath, true)) {
+  Staging(const AdminSite& site) : admin_(Beside(site.AdminPath)), diary_(Beside(site.DiaryPath)) {
     struct stat owner{};
     if (lstat(site.AdminPath.c_str(), &owner) != 0) throw AdminError("Cannot examine " + site.AdminPath);
     // Root: the new folders lie beside the site's, in folders that belong to root.
@@ -94,7 +78,7 @@ class Staging {
 
   // A new version of a file of root's (the settings, the password file) beside it.
   std::string StageRootFile(const std::string& path, const std::string& bytes, mode_t mode, gid_t group) {
-    Swap swap = Beside(path, false);
+    Swap swap = Beside(path);
     RootStep rootsFile;
     const SiteTree parent(swap.Parent);
     files_.push_back(swap);
@@ -138,26 +122,11 @@ class Staging {
   std::vector<Swap*> made_;
 };
 
-// ---- unpacking ----
-
 struct Unpacked {
   std::optional<std::string> Settings;   // orvo.ini of the archive
   std::optional<std::string> Passwords;  // htpasswd
   int64_t Files = 0;
 };
-
-[[noreturn]] void ThrowArchiveError(archive* a, const std::string& what) {
-  const char* message = archive_error_string(a);
-  throw AdminError(what + ": " + (message != nullptr ? message : "unknown archive error"));
-}
-
-// Files of the admin folder the archive may not set: this machine's locks, settings and
-// counter, and the folder rules older versions wrote.
-bool IsMachineFile(const AdminSite& site, const std::string& relative) {
-  if (EndsWith(relative, ".lock") || relative == "lighttpd-folders.conf" || relative == "apache-folders.conf")
-    return true;
-  return Below(site.Ini, site.AdminPath) == relative || Below(site.CounterFile, site.AdminPath) == relative;
-}
 
 class Unpacker {
  public:
@@ -165,7 +134,7 @@ class Unpacker {
       : a_(archive_read_new(), archive_read_free), from_(from), limits_(limits) {
     archive_read_support_filter_gzip(a_.get());
     archive_read_support_format_tar(a_.get());
-    if (archive_read_open_fd(a_.get(), fd, Chunk) != ARCHIVE_OK) ThrowArchiveError(a_.get(), from + " is no backup");
+    if (archive_read_open_fd(a_.get(), fd, ArchiveChunk) != ARCHIVE_OK) ThrowArchiveError(a_.get(), from + " is no backup");
   }
 
   Unpacked Into(const AdminSite& site, const SiteTree& admin, const SiteTree& diary) {
@@ -222,7 +191,7 @@ class Unpacker {
 
   std::string ReadInMemory(const std::string& name, int64_t limit) {
     std::string bytes;
-    std::string buffer(Chunk, '\0');
+    std::string buffer(ArchiveChunk, '\0');
     int64_t member = 0;
     for (la_ssize_t got; (got = archive_read_data(a_.get(), buffer.data(), buffer.size())) != 0;) {
       if (got < 0) ThrowArchiveError(a_.get(), "Cannot read " + name + " of " + from_);
@@ -243,7 +212,7 @@ class Unpacker {
     if (!file.Valid())
       throw AdminError("Cannot unpack " + relative + " into " + tree.Folder() + ": " + std::strerror(errno) +
                        (errno == EEXIST ? " (the archive holds it twice)" : ""));
-    std::string buffer(Chunk, '\0');
+    std::string buffer(ArchiveChunk, '\0');
     int64_t member = 0;
     for (la_ssize_t got; (got = archive_read_data(a_.get(), buffer.data(), buffer.size())) != 0;) {
       if (got < 0) ThrowArchiveError(a_.get(), "Cannot read " + relative + " of " + from_);
