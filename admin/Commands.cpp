@@ -178,8 +178,7 @@ AdminSite OpenSite(const Options& options) {
   // Root reads its settings only from a file nobody else may change: they name the
   // programs it starts and the files it writes.
   RequireTrustedByRoot(site.Ini, "The settings file");
-  // The site's configuration is rewritten (the entry counter): a link would be replaced
-  // by a copy, or lead the tool to another file.
+  // A link would lead the tool to another file than the one named.
   if (const UniqueFd ini(OpenForReadingAt(site.Ini, AtLink::Fail)); !ini.Valid()) {
     if (errno == ELOOP)
       throw AdminError("Cannot read " + site.Ini + ": " + OpenFailureReason(ELOOP) + " (name the file itself with --ini)");

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "admin/AdminFiles.h"
@@ -46,17 +48,22 @@ std::string ParentOf(const std::string& path) {
 bool RunningAsRoot() { return geteuid() == 0; }
 
 void RequireTrustedByRoot(const std::string& path, const std::string& what) {
-  if (!RunningAsRoot() && !Dropped) return;
+  if (!RunningAsRoot() || Dropped) return;
   if (path.empty() || path[0] != '/') throw AdminError(what + " " + path + " is no absolute path");
+  struct stat own{};
+  // A missing file, or a link in its place, is refused by the open that follows, which
+  // never follows a link.
+  if (lstat(path.c_str(), &own) != 0 || S_ISLNK(own.st_mode)) return;
+  // The folders above as they really are: a link among them is the administrator's choice.
+  char real[PATH_MAX];
+  if (realpath(ParentOf(path).c_str(), real) == nullptr) Fail("examine the folder of " + path + " (" + what + ")");
   bool above = false;
-  for (std::string step = path;; step = ParentOf(step)) {
+  for (std::string step = path;; step = step == path ? std::string(real) : ParentOf(step)) {
     struct stat info{};
     if (lstat(step.c_str(), &info) != 0) Fail("examine " + step + " (" + what + ")");
     const bool othersWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     // A sticky folder (/tmp) lets nobody else move or replace root's entry in it.
     const bool stickyAbove = above && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX);
-    if (S_ISLNK(info.st_mode) && !above)
-      throw AdminError(what + " " + path + " is a link: name the file itself");
     if (info.st_uid != 0 || (othersWrite && !stickyAbove))
       throw AdminError(what + " " + path + " is not safe for root: " + step +
                        " may be written by a user other than root (see \"The trust line\" in the README)");

@@ -73,7 +73,11 @@ class Maintenance : public ::testing::Test {
 };
 
 TEST_F(Maintenance, BackupAndRestoreOnASiteInUse) {
+  const std::string settings = Read(Ini);
   AddAppointment(FirstWhen);
+  // orvo counts in the counter file; the settings stay as init wrote them.
+  EXPECT_EQ(Read(Counter), "[ids]\nLastEntry=1\n");
+  EXPECT_EQ(Read(Ini), settings);
   const auto atBackup = Snapshot();
   const RunResult backup = Run({"backup", "--to", Backup});
   ASSERT_EQ(backup.Status, 0) << backup.Err;

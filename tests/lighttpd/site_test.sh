@@ -9,7 +9,7 @@ set -euo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
 if [[ $(id -u) -ne 0 ]] || ! command -v lighttpd >/dev/null || ! getent passwd www-data >/dev/null ||
-   [[ ! -e /usr/lib/x86_64-linux-gnu/lighttpd/mod_magnet.so && -z $(find /usr/lib -name mod_magnet.so 2>/dev/null) ]]; then
+   [[ -z $(find /usr/lib -name mod_magnet.so -path '*lighttpd*' 2>/dev/null) ]]; then
   echo "needs root, lighttpd with mod_magnet and the user www-data: skipped"
   exit 77
 fi
