@@ -1,4 +1,12 @@
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +17,8 @@
 
 #include "admin/AdminFiles.h"
 #include "admin/Maintenance.h"
+#include "admin/Privileges.h"
+#include "admin/SiteTree.h"
 #include "base/IniFile.h"
 #include "base/Ascii.h"
 #include "base/Numbers.h"
@@ -97,35 +107,46 @@ FolderContents ReadFolder(const std::string& folder) {
 
 std::string YearFile(const std::string& folder, int32_t year) { return folder + "year" + std::to_string(year) + ".bin"; }
 
+// Repairs change the diary folder only through its descriptor, never through a link.
+using Tree = std::shared_ptr<const SiteTree>;
+
+// A participant's folder: its name within the diary folder ("ID/") and its path.
+struct Participant {
+  Tree Diary;
+  std::string Relative;
+  std::string Path() const { return Diary->Folder() + Relative; }
+};
+
 // Takes away a start mark and the continuation marks of its run, into the next year.
-void ClearRun(const std::string& folder, int32_t year, int32_t slot) {
+void ClearRun(const Participant& at, int32_t year, int32_t slot) {
   std::string bytes;
-  ReadWholeFile(YearFile(folder, year), bytes);
+  ReadWholeFile(YearFile(at.Path(), year), bytes);
   Position position = PositionOfSlot(slot);
   ClearSlotMark(bytes, position, SlotMark::Start);
   for (int32_t next = slot + 1;; ++next) {
     if (next == SlotsPerYear) {
-      ReplaceFile(YearFile(folder, year), bytes, 0644);
+      at.Diary->Replace(YearFile(at.Relative, year), bytes, 0644);
       ++year;
       next = 0;
-      if (!ReadWholeFile(YearFile(folder, year), bytes)) return;
+      if (!ReadWholeFile(YearFile(at.Path(), year), bytes)) return;
     }
     position = PositionOfSlot(next);
     if (!DecodeSlot(bytes, position).Continues) break;
     ClearSlotMark(bytes, position, SlotMark::Continuation);
   }
-  ReplaceFile(YearFile(folder, year), bytes, 0644);
+  at.Diary->Replace(YearFile(at.Relative, year), bytes, 0644);
 }
 
-void ClearNoteMark(const std::string& folder, int32_t year, int32_t slot) {
+void ClearNoteMark(const Participant& at, int32_t year, int32_t slot) {
   std::string bytes;
-  ReadWholeFile(YearFile(folder, year), bytes);
+  ReadWholeFile(YearFile(at.Path(), year), bytes);
   ClearSlotMark(bytes, PositionOfSlot(slot), SlotMark::Note);
-  ReplaceFile(YearFile(folder, year), bytes, 0644);
+  at.Diary->Replace(YearFile(at.Relative, year), bytes, 0644);
 }
 
-void CheckMarksAndTexts(const std::string& folder, const std::string& label, const FolderContents& contents,
+void CheckMarksAndTexts(const Participant& at, const std::string& label, const FolderContents& contents,
                         std::vector<Finding>& findings) {
+  const std::string folder = at.Path();
   std::set<SlotKey> starts, notes;
   for (const int32_t year : contents.Years) {
     std::string bytes;
@@ -141,13 +162,13 @@ void CheckMarksAndTexts(const std::string& folder, const std::string& label, con
         starts.insert({year, slot});
         if (!contents.Appointments.count({year, slot}))
           findings.push_back({label + "an appointment mark without its text at " + where,
-                              [=] { ClearRun(folder, year, slot); }});
+                              [=] { ClearRun(at, year, slot); }});
       }
       if (flags.Note) {
         notes.insert({year, slot});
         if (!contents.TimedNotes.count({year, slot}))
           findings.push_back({label + "a note mark without its text at " + where,
-                              [=] { ClearNoteMark(folder, year, slot); }});
+                              [=] { ClearNoteMark(at, year, slot); }});
       }
     }
   }
@@ -156,10 +177,11 @@ void CheckMarksAndTexts(const std::string& folder, const std::string& label, con
     for (const auto& [key, names] : *texts)
       if (!marks->count(key))
         for (const std::string& name : names)
-          findings.push_back({label + name + " has no mark in its year file", [=] { DeleteFile(folder + name); }});
+          findings.push_back({label + name + " has no mark in its year file",
+                              [=] { at.Diary->Remove(at.Relative + name); }});
 }
 
-void CheckParticipantsFiles(const AdminSite& site, const std::map<int32_t, FolderContents>& folders,
+void CheckParticipantsFiles(const AdminSite& site, const Tree& diary, const std::map<int32_t, FolderContents>& folders,
                             int32_t& highestId, std::vector<Finding>& findings) {
   for (const auto& entry : fs::directory_iterator(site.DiaryPath)) {
     const std::string name = entry.path().filename().string();
@@ -169,7 +191,7 @@ void CheckParticipantsFiles(const AdminSite& site, const std::map<int32_t, Folde
     if (!id) continue;
     highestId = std::max(highestId, *id);
     if (name.size() > 5 && name.compare(name.size() - 5, 5, ".temp") == 0) {
-      findings.push_back({name + " is left over from an interrupted change", [=] { DeleteFile(path); }});
+      findings.push_back({name + " is left over from an interrupted change", [=] { diary->Remove(name); }});
       continue;
     }
     // Which entry an edited entry continues: kept while the entry has its participants file.
@@ -194,8 +216,98 @@ void CheckParticipantsFiles(const AdminSite& site, const std::map<int32_t, Folde
     }
     if (holders.size() != ids.size()) {
       // One repair per file: rewrite it with the participants who hold a copy.
-      findings.back().Repair = [=] { ReplaceFile(path, EncodeIdFile(holders), 0644); };
+      findings.back().Repair = [=] { diary->Replace(name, EncodeIdFile(holders), 0644); };
     }
+  }
+}
+
+// Root: the password file is root's; set through a descriptor of the file itself.
+void SetModeOfRootsFile(const std::string& path, mode_t mode) {
+  RootStep rootsFile;
+  const UniqueFd file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.Valid() || fchmod(file.Get(), mode) != 0)
+    throw AdminError("Cannot set the mode of " + path + ": " + std::strerror(errno));
+}
+
+void SetOwnerOfRootsFile(const std::string& path, gid_t group) {
+  RootStep rootsFile;
+  const UniqueFd file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.Valid() || fchown(file.Get(), 0, group) != 0)
+    throw AdminError("Cannot hand " + path + " to root: " + std::strerror(errno));
+}
+
+void WriteCounter(const AdminSite& site, int32_t value) {
+  const std::string folder = site.AdminPath;
+  if (site.CounterFile.rfind(folder, 0) != 0) {
+    IniWriteString(site.CounterFile, "ids", "LastEntry", std::to_string(value));
+    return;
+  }
+  IniFile counter = IniFile::ReadStrict(site.CounterFile);
+  counter.Set("ids", "LastEntry", std::to_string(value));
+  SiteTree(folder).Replace(site.CounterFile.substr(folder.size()), counter.Text(), 0644);
+}
+
+std::string ModeText(mode_t mode) {
+  char text[8];
+  snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+std::string UserName(uid_t uid) {
+  const passwd* entry = getpwuid(uid);
+  return entry != nullptr ? entry->pw_name : "uid " + std::to_string(uid);
+}
+
+// Everything below relative belongs to the site's owner, and only the owner may write it.
+void CheckOwnersBelow(const Tree& tree, const std::string& relative, const struct stat& owner,
+                      std::vector<Finding>& findings) {
+  for (const std::string& name : tree->List(relative)) {
+    const std::string path = relative.empty() ? name : relative + "/" + name;
+    const auto info = tree->Stat(path);
+    if (!info || !(S_ISDIR(info->st_mode) || S_ISREG(info->st_mode))) continue;
+    const std::string shown = tree->Folder() + path;
+    if (info->st_uid != owner.st_uid)
+      findings.push_back({shown + " belongs to " + UserName(info->st_uid) + ", not to the site's owner " +
+                              UserName(owner.st_uid),
+                          [=] {
+                            // Root: only root hands a file to another user.
+                            RootStep handOver;
+                            if (!tree->SetOwner(path, owner.st_uid, owner.st_gid))
+                              throw AdminError("Cannot hand " + shown + " to the site's owner");
+                          }});
+    if (info->st_mode & (S_IWGRP | S_IWOTH))
+      findings.push_back({shown + " may be written by others than its owner (mode " + ModeText(info->st_mode) + ")",
+                          [=] { tree->SetMode(path, info->st_mode & 07755); }});
+    if (S_ISDIR(info->st_mode)) CheckOwnersBelow(tree, path, owner, findings);
+  }
+}
+
+// Run by root for a site of another user: the owners and modes the site is made with.
+void CheckOwners(const AdminSite& site, std::vector<Finding>& findings) {
+  if (!ActingForRoot()) return;
+  struct stat owner{};
+  if (lstat(site.AdminPath.c_str(), &owner) != 0) return;
+  for (const auto& [folder, mode] : {std::pair{site.AdminPath, mode_t{0750}}, std::pair{site.DiaryPath, mode_t{0755}}}) {
+    const Tree tree = std::make_shared<const SiteTree>(folder);
+    struct stat info{};
+    if (fstat(tree->Fd(), &info) != 0) continue;
+    if (info.st_uid != owner.st_uid)
+      findings.push_back({folder + " belongs to " + UserName(info.st_uid) + ", not to " + UserName(owner.st_uid), nullptr});
+    if ((info.st_mode & 07777) != mode)
+      findings.push_back({folder + " has mode " + ModeText(info.st_mode) + ", not " + ModeText(mode),
+                          [=] { fchmod(tree->Fd(), mode); }});
+    CheckOwnersBelow(tree, "", owner, findings);
+  }
+  struct stat passwords{};
+  if (!site.PasswordFile.empty() && lstat(site.PasswordFile.c_str(), &passwords) == 0 && S_ISREG(passwords.st_mode)) {
+    const std::string path = site.PasswordFile;
+    if (passwords.st_uid != 0 || passwords.st_gid != owner.st_gid)
+      findings.push_back({"the password file " + path + " belongs to " + UserName(passwords.st_uid) +
+                              ", not to root with the site owner's group",
+                          [=] { SetOwnerOfRootsFile(path, owner.st_gid); }});
+    if ((passwords.st_mode & 0777) != 0640 && !(passwords.st_mode & 0007))
+      findings.push_back({"the password file " + path + " has mode " + ModeText(passwords.st_mode) + ", not 0640",
+                          [=] { SetModeOfRootsFile(path, 0640); }});
   }
 }
 
@@ -230,7 +342,7 @@ void CheckServedFolders(const AdminSite& site, std::vector<Finding>& findings) {
       (info.st_mode & 0007)) {
     const std::string path = site.PasswordFile;
     findings.push_back({"the password file " + path + " may be read by every local user",
-                        [=] { chmod(path.c_str(), info.st_mode & 0770); }});
+                        [=] { SetModeOfRootsFile(path, info.st_mode & 0770); }});
   }
 }
 
@@ -251,7 +363,8 @@ void PrintConfiguration(const AdminSite& site, std::ostream& out) {
       << "  require login   " << value("security", "RequireLogin") << "\n"
       << "  time zone       " << value("site", "TimeZone") << "\n"
       << "  site name       " << value("site", "Name") << " (calendar entries' UID domain)\n"
-      << "  entry counter   " << IniReadInteger(site.Ini, "ids", "LastEntry", 0) << "\n"
+      << "  counter file    " << site.CounterFile << "\n"
+      << "  entry counter   " << ReadCounter(site) << "\n"
       << "  users           " << store.LoadUsers().size() << ", groups " << store.LoadGroups().size() << "\n";
   const std::string zone = IniReadString(site.Ini, "site", "TimeZone", "");
   if (zone.empty())
@@ -265,30 +378,47 @@ std::vector<Finding> FindInconsistencies(const AdminSite& site) {
   std::vector<Finding> findings;
   std::map<int32_t, FolderContents> folders;
   int32_t highestId = 0;
+  const Tree diary = std::make_shared<const SiteTree>(site.DiaryPath);
   for (const auto& entry : fs::directory_iterator(site.DiaryPath)) {
     if (!entry.is_directory() || entry.is_symlink()) continue;
     const std::string name = entry.path().filename().string();
     const auto id = Number(name);
     if (!id || std::to_string(*id) != name || *id == 0) continue;
-    const std::string folder = site.DiaryPath + name + "/";
-    FolderContents contents = ReadFolder(folder);
-    CheckMarksAndTexts(folder, "participant " + name + ": ", contents, findings);
+    const Participant at{diary, name + "/"};
+    FolderContents contents = ReadFolder(at.Path());
+    CheckMarksAndTexts(at, "participant " + name + ": ", contents, findings);
     if (!contents.EntryIds.empty()) highestId = std::max(highestId, *contents.EntryIds.rbegin());
     folders.emplace(*id, std::move(contents));
   }
-  CheckParticipantsFiles(site, folders, highestId, findings);
-  const int32_t counter = IniReadInteger(site.Ini, "ids", "LastEntry", 0);
+  CheckParticipantsFiles(site, diary, folders, highestId, findings);
+  const int32_t counter = ReadCounter(site);
   if (counter < highestId) {
-    const std::string ini = site.Ini;
     findings.push_back({"the entry counter " + std::to_string(counter) + " is below entry id " +
                             std::to_string(highestId) + ", which is in use",
-                        [=] { IniWriteString(ini, "ids", "LastEntry", std::to_string(highestId)); }});
+                        [=] { WriteCounter(site, highestId); }});
   }
   CheckServedFolders(site, findings);
+  CheckOwners(site, findings);
   return findings;
 }
 
 }  // namespace
+
+std::vector<std::string> MendUnusedSite(const AdminSite& site, std::ostream& out) {
+  for (int round = 0; round < 4; ++round) {
+    bool any = false;
+    for (const Finding& finding : FindInconsistencies(site)) {
+      if (!finding.Repair) continue;
+      finding.Repair();
+      out << "Mended in the restored copy: " << finding.Text << "\n";
+      any = true;
+    }
+    if (!any) break;
+  }
+  std::vector<std::string> left;
+  for (const Finding& finding : FindInconsistencies(site)) left.push_back(finding.Text);
+  return left;
+}
 
 int CheckSite(const AdminSite& site, bool repair, std::ostream& out) {
   PrintConfiguration(site, out);

@@ -23,6 +23,7 @@
 #include "admin/Maintenance.h"
 #include "admin/Names.h"
 #include "admin/Passwords.h"
+#include "admin/Privileges.h"
 #include "admin/Site.h"
 #include "admin/SiteFiles.h"
 #include "admin/WebFolders.h"
@@ -158,11 +159,29 @@ std::string IniPathFrom(const Options& options) {
   return "/etc/orvo.ini";
 }
 
+std::string ParentFolder(const std::string& path) {
+  return fs::path(path.back() == '/' ? path.substr(0, path.size() - 1) : path).parent_path().string();
+}
+
+// Root acts only on settings, folders and files that the site's user cannot change.
+void RequireSiteTrusted(const AdminSite& site) {
+  if (!RunningAsRoot()) return;
+  RequireTrustedByRoot(ParentFolder(site.AdminPath), "The folder holding the admin folder");
+  RequireTrustedByRoot(ParentFolder(site.DiaryPath), "The folder holding the diary folder");
+  if (!site.PasswordFile.empty()) {
+    RequireTrustedByRoot(ParentFolder(site.PasswordFile), "The folder of the password file");
+    if (FileExists(site.PasswordFile)) RequireTrustedByRoot(site.PasswordFile, "The password file");
+  }
+  if (!site.WebRoot.empty() && IsFolder(site.WebRoot)) RequireTrustedByRoot(site.WebRoot, "The web root");
+}
+
 AdminSite OpenSite(const Options& options) {
   AdminSite site;
   site.Ini = IniPathFrom(options);
-  // The site's configuration is rewritten (the entry counter): a link would be replaced
-  // by a copy, or lead the tool to another file.
+  // Root reads its settings only from a file nobody else may change: they name the
+  // programs it starts and the files it writes.
+  RequireTrustedByRoot(site.Ini, "The settings file");
+  // A link would lead the tool to another file than the one named.
   if (const UniqueFd ini(OpenForReadingAt(site.Ini, AtLink::Fail)); !ini.Valid()) {
     if (errno == ELOOP)
       throw AdminError("Cannot read " + site.Ini + ": " + OpenFailureReason(ELOOP) + " (name the file itself with --ini)");
@@ -172,10 +191,19 @@ AdminSite OpenSite(const Options& options) {
   site.DiaryPath = WithSlash(IniReadString(site.Ini, "paths", "Orvo", ""));
   site.PasswordFile = IniReadString(site.Ini, "admin", "PasswordFile", "");
   site.WebRoot = IniReadString(site.Ini, "admin", "WebRoot", "");
+  site.CounterFile = IniReadString(site.Ini, "ids", "CounterFile", site.Ini);
   if (site.AdminPath.empty() || !IsFolder(site.AdminPath))
     throw AdminError(site.Ini + ": [paths] Admin does not name a folder");
   if (site.DiaryPath.empty() || !IsFolder(site.DiaryPath))
     throw AdminError(site.Ini + ": [paths] Orvo does not name a folder");
+  RequireSiteTrusted(site);
+  return site;
+}
+
+// The site as above, and from here on this process acts as the site's owner.
+AdminSite OpenSiteAsOwner(const Options& options) {
+  AdminSite site = OpenSite(options);
+  WorkAsSiteOwner(site);
   return site;
 }
 
@@ -233,6 +261,8 @@ PasswordFile LoadPasswords(const AdminSite& site) {
 }
 
 void SavePasswords(const AdminSite& site, const PasswordFile& passwords) {
+  // Root: the password file is root's, readable by the web server's group.
+  RootStep passwordFile;
   passwords.Save();
   HandOver(passwords.Path(), site.DiaryPath, true);
 }
@@ -252,6 +282,8 @@ std::string ObtainPassword(const Options& options, const std::string& logon, std
     password = GeneratePassword();
     out << "Password for " << logon << ": " << password << "\n";
   } else {
+    // Root: the terminal belongs to whoever logged in, not to the site's owner.
+    RootStep terminal;
     password = ReadPasswordFromTerminal(logon);
   }
   ValidatePassword(password);
@@ -264,7 +296,7 @@ int UserAdd(const Options& options, std::istream& in, std::ostream& out) {
   CheckPasswordWay(options);
   CheckLogon(logon);
   CheckDisplayName(name, "name");
-  const AdminSite site = OpenSite(options);
+  const AdminSite site = OpenSiteAsOwner(options);
   AdminLock lock(site.AdminPath);
   AdminStore store(site.AdminPath);
   std::vector<UserEntry> users = store.LoadUsers();
@@ -299,7 +331,7 @@ int UserChange(const std::string& verb, const Options& options, std::istream& in
   CheckPasswordWay(options);
   if (verb == "rename" && !options.Has("name") && !options.Has("new-logon"))
     throw UsageError("give --name NEW or --new-logon NEW");
-  const AdminSite site = OpenSite(options);
+  const AdminSite site = OpenSiteAsOwner(options);
   AdminLock lock(site.AdminPath);
   AdminStore store(site.AdminPath);
   std::vector<UserEntry> users = store.LoadUsers();
@@ -400,7 +432,7 @@ GroupEntry& FindGroup(std::vector<GroupEntry>& groups, const std::string& idText
 int GroupAdd(const Options& options, std::ostream& out) {
   const std::string name = options.Require("name");
   CheckDisplayName(name, "group name");
-  const AdminSite site = OpenSite(options);
+  const AdminSite site = OpenSiteAsOwner(options);
   AdminLock lock(site.AdminPath);
   AdminStore store(site.AdminPath);
   std::vector<GroupEntry> groups = store.LoadGroups();
@@ -419,7 +451,7 @@ int GroupAdd(const Options& options, std::ostream& out) {
 int GroupChange(const std::string& verb, const Options& options, std::ostream& out) {
   const std::string idText = options.Require("id");
   const std::string name = verb == "rename" ? options.Require("name") : "";
-  const AdminSite site = OpenSite(options);
+  const AdminSite site = OpenSiteAsOwner(options);
   AdminLock lock(site.AdminPath);
   AdminStore store(site.AdminPath);
   std::vector<GroupEntry> groups = store.LoadGroups();
@@ -497,7 +529,7 @@ int Member(const std::string& verb, const Options& options, std::ostream& out) {
       if (!ParseId(*options.Get(option)))
         throw UsageError("--" + std::string(option) + " takes a participant id (a whole number), not \"" +
                           *options.Get(option) + "\"");
-  const AdminSite site = OpenSite(options);
+  const AdminSite site = OpenSiteAsOwner(options);
   AdminLock lock(site.AdminPath);
   AdminStore store(site.AdminPath);
   const std::vector<UserEntry> users = store.LoadUsers();
@@ -544,7 +576,7 @@ int Member(const std::string& verb, const Options& options, std::ostream& out) {
 // ---- listing ----
 
 int List(const Options& options, std::ostream& out) {
-  const AdminSite site = OpenSite(options);
+  const AdminSite site = OpenSiteAsOwner(options);
   const bool all = options.Has("all");
   AdminStore store(site.AdminPath);
   const auto users = store.LoadUsers();
@@ -641,9 +673,10 @@ int Init(const Options& options, std::ostream& out) {
   AdminSite site;
   site.AdminPath = WithSlash(pick("admin", "admin/"));
   site.DiaryPath = WithSlash(pick("diary", "diary/"));
-  // orvo rewrites orvo.ini (the entry counter) by renaming a new file into place, so
-  // the ini lives in a folder the web server's user may write: the admin folder.
-  site.Ini = pick("ini", "admin/orvo.ini");
+  // The machine's settings are root's (they name programs and files root acts on); the
+  // entry counter, which orvo rewrites, is a file of its own in the admin folder.
+  site.Ini = pick("ini", "orvo.ini");
+  site.CounterFile = site.AdminPath + "counter.ini";
   site.PasswordFile = pick("passwd", "htpasswd");
   site.WebRoot = pick("root", "root/");
   if (!site.WebRoot.empty()) site.WebRoot = WithSlash(site.WebRoot);
@@ -673,16 +706,23 @@ int Init(const Options& options, std::ostream& out) {
     const passwd* entry = getpwnam(ownerName->c_str());
     if (entry == nullptr) throw AdminError("There is no system user \"" + *ownerName + "\"");
     owner = *entry;
+    for (const std::string& folder : {site.AdminPath, site.DiaryPath})
+      if (site.Ini.rfind(folder, 0) == 0)
+        throw UsageError("--ini " + site.Ini + " lies in " + folder + ", which " + *ownerName +
+                         " may write: root's settings belong outside it");
   }
 
   if (siteFolder) MakeFolders(Absolute(*siteFolder), 0755);
   MakeFolders(site.AdminPath, 0750);
   MakeFolders(site.DiaryPath, 0755);
   if (!site.WebRoot.empty()) MakeFolders(site.WebRoot, 0755);
+  const std::string iniFolder = fs::path(site.Ini).parent_path().string();
+  if (!IsFolder(iniFolder)) MakeFolders(iniFolder, 0755);
   if (owner) {
     for (const std::string& folder : {site.AdminPath, site.DiaryPath})
       if (chown(folder.c_str(), owner->pw_uid, owner->pw_gid) != 0)
         throw AdminError("Cannot hand " + folder + " to " + owner->pw_name + ": " + std::strerror(errno));
+    RequireTrustedByRoot(iniFolder, "The folder of the settings file");
   }
 
   std::string ini;
@@ -690,19 +730,19 @@ int Init(const Options& options, std::ostream& out) {
   ini += "[server]\nType=" + serverType + "\n";
   ini += "[monitor]\nSocket=" + socket + "\nProgram=" + monitor + "\n";
   ini += "[security]\nRequireLogin=1\n";
+  ini += "[ids]\nCounterFile=" + site.CounterFile + "\n";
   ini += "[site]\nTimeZone=" + zone + "\nName=" + siteName + "\n";
   ini += "[admin]\nPasswordFile=" + site.PasswordFile + "\n";
   if (!site.WebRoot.empty()) ini += "WebRoot=" + site.WebRoot + "\n";
-  const std::string iniFolder = fs::path(site.Ini).parent_path().string();
-  if (!IsFolder(iniFolder)) MakeFolders(iniFolder, 0755);
+  // Root's own file: the web server's user reads it and cannot change it.
   ReplaceFile(site.Ini, ini, 0644);
-  if (owner && chown(site.Ini.c_str(), owner->pw_uid, owner->pw_gid) != 0)
-    throw AdminError("Cannot hand " + site.Ini + " to " + owner->pw_name + ": " + std::strerror(errno));
-
   if (!FileExists(site.PasswordFile)) {
     ReplaceFile(site.PasswordFile, "", 0640);
     HandOver(site.PasswordFile, site.DiaryPath, true);
   }
+  // What lies in the admin and diary folders is the owner's: made as the owner.
+  if (owner) ActAsSiteOwner(owner->pw_uid, owner->pw_gid);
+  ReplaceFile(site.CounterFile, "[ids]\nLastEntry=0\n", 0644);
   WriteFolderRules(site.AdminPath, {});
   out << "Created the site: orvo.ini " << site.Ini << ", admin folder " << site.AdminPath << ", diary folder "
       << site.DiaryPath << ", password file " << site.PasswordFile << "\n";
@@ -719,6 +759,7 @@ int SiteUpdate(const Options& options, std::ostream& out) {
   const std::string from = options.Require("from");
   const AdminSite site = OpenSite(options);
   const std::string siteFiles = SiteFilesFolder(from, !site.WebRoot.empty());
+  WorkAsSiteOwner(site);
   AdminLock lock(site.AdminPath);
   for (const SiteFolderResult& folder : InstallSiteFiles(siteFiles, site, options.Has("force"))) {
     out << "Site files in " << folder.Folder << ": " << folder.Written << " written, " << folder.Unchanged
@@ -844,11 +885,13 @@ Site:
       diary's times in calendar feeds, a tz name such as Europe/Berlin; --site-name
       (default: the host name) the domain of calendar entries' UIDs. Keep both once
       people subscribe. Refuses a site whose orvo.ini exists.
-      Every command that changes users rewrites ADMIN/lighttpd-folders.conf and
-      ADMIN/apache-folders.conf, which serve each user's folder to that user alone.
+      The settings go to DIR/orvo.ini (root's when run by root), the entry counter
+      to DIR/admin/counter.ini. Every command that changes users rewrites
+      ADMIN/folder-groups, by which Apache serves each user's folder to that user
+      alone (lighttpd reads users.data itself).
   site update --from DIR [--force]
       Copies the site files again (after an update of the templates) and rewrites
-      the folder rules. A file the site changed since it was installed is kept and
+      ADMIN/folder-groups. A file the site changed since it was installed is kept and
       named; --force replaces it too. ADMIN/site-files.sha256 records what was
       installed; on a site made without that record every file that differs from
       DIR counts as changed.
@@ -904,8 +947,11 @@ Looking after a site in use (each under the diary's write lock):
       orvo.ini with the entry counter, the password file, the admin folder and the
       diary folder, in one archive (mode 0600: it holds the password hashes).
   restore --from FILE.tar.gz [--force]
-      Puts a backup back and removes store files made after it. Refused when the
-      site has handed out entry ids the backup does not know, unless --force.
+      Unpacks the backup beside the site, checks it, and only then puts it in the
+      site's place; on any failure the site stays exactly as it was. This machine's
+      settings stay; the entry counter and the [site] settings come from the
+      backup. Refused when the site has handed out entry ids the backup does not
+      know, unless --force.
   check [--repair]
       Prints the configuration, then every inconsistency of the store (marks
       without texts and texts without marks, participants files naming someone
@@ -974,16 +1020,16 @@ int RunAdmin(const std::vector<std::string>& arguments, std::istream& in, std::o
     if (command == "backup") {
       const Options options(arguments, 1, {"ini", "to"}, NoFlags);
       const std::string to = Absolute(options.Require("to"));
-      return BackupSite(OpenSite(options), to, out);
+      return BackupSite(OpenSiteAsOwner(options), to, out);
     }
     if (command == "restore") {
       const Options options(arguments, 1, {"ini", "from"}, {"force"});
       const std::string from = Absolute(options.Require("from"));
-      return RestoreSite(OpenSite(options), from, options.Has("force"), out);
+      return RestoreSite(OpenSiteAsOwner(options), from, options.Has("force"), out);
     }
     if (command == "check") {
       const Options options(arguments, 1, {"ini"}, {"repair"});
-      return CheckSite(OpenSite(options), options.Has("repair"), out);
+      return CheckSite(OpenSiteAsOwner(options), options.Has("repair"), out);
     }
     if (command.rfind("-", 0) == 0) throw UsageError("unknown option " + command);
     throw UsageError("unknown command \"" + command + "\"");

@@ -1,31 +1,28 @@
 #include "admin/Site.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <signal.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <chrono>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include "admin/AdminFiles.h"
+#include "admin/Privileges.h"
 #include "base/IniFile.h"
 #include "orvo/store/SiteConfig.h"
-#include "orvo/lock/MonitorTransport.h"
 #include "orvo/lock/WriteLock.h"
 
 AdminLock::AdminLock(const std::string& adminPath) {
   const std::string path = adminPath + "diaryadmin.lock";
   fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0 && errno == EACCES) {
+    // Root: older versions made the lock file as root ("check --repair" hands it over).
+    RootStep rootsLockFile;
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  }
   if (fd_ < 0) throw AdminError("Cannot open " + path + ": " + std::strerror(errno));
   while (flock(fd_, LOCK_EX) != 0) {
     if (errno != EINTR) throw AdminError("Cannot lock " + path + ": " + std::strerror(errno));
@@ -44,39 +41,14 @@ void HandOver(const std::string& path, const std::string& diaryPath, bool groupO
     throw AdminError("Cannot hand " + path + " to the web server's user: " + std::strerror(errno));
 }
 
-namespace {
-
-bool MonitorAnswers(const std::string& socketPath) {
-  sockaddr_un address{};
-  if (socketPath.size() >= sizeof address.sun_path) return false;
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return connected;
-}
-
-// root would start a monitor whose socket the web server's user may not use: start it
-// as the admin folder's owner instead, the way orvo would have.
-void StartMonitorAsSiteOwner(const AdminSite& site, const MonitorSettings& monitor) {
-  if (geteuid() != 0 || MonitorAnswers(monitor.Socket)) return;
+void WorkAsSiteOwner(const AdminSite& site) {
   struct stat owner{};
-  if (stat(site.AdminPath.c_str(), &owner) != 0 || owner.st_uid == 0) return;
-  const pid_t child = fork();
-  if (child < 0) throw AdminError(std::string("Cannot start the monitor: ") + std::strerror(errno));
-  if (child == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(owner.st_gid) != 0 || setuid(owner.st_uid) != 0) _exit(127);
-    // StartMonitor detaches the monitor into its own session; this child only waits for it.
-    _exit(StartMonitor(monitor.Program, monitor.Socket, monitor.LingerSeconds, monitor.IdleSeconds) < 0 ? 127 : 0);
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  for (int tries = 0; tries < 200 && !MonitorAnswers(monitor.Socket); ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (lstat(site.AdminPath.c_str(), &owner) != 0 || !S_ISDIR(owner.st_mode))
+    throw AdminError("Cannot examine the admin folder " + site.AdminPath + ": " + std::strerror(errno));
+  ActAsSiteOwner(owner.st_uid, owner.st_gid);
 }
+
+namespace {
 
 std::unique_ptr<WriteLockHold> Hold;
 
@@ -85,8 +57,7 @@ std::unique_ptr<WriteLockHold> Hold;
 StoreWriteLock::StoreWriteLock(const AdminSite& site) {
   // The lock settings exactly as orvo reads them from the same orvo.ini.
   const MonitorSettings monitor = ReadSiteConfig(site.Ini).Monitor;
-  StartMonitorAsSiteOwner(site, monitor);
-  // The kernel lock file is orvo's as much as ours: root must not leave it unusable to the web server.
+  // The kernel lock file is orvo's as much as ours: a root-owned one would be unusable to the web server.
   const int lockFile = open(monitor.StoreLock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lockFile < 0) throw AdminError("Cannot open " + monitor.StoreLock + ": " + std::strerror(errno));
   close(lockFile);

@@ -5,7 +5,10 @@
 #include <string>
 
 struct AdminSite {
-  std::string Ini;
+  std::string Ini;  // the machine's settings; root's own where the site is another user's
+  // Where the entry counter is kept ([ids] CounterFile, else the ini itself): a file the
+  // site's owner writes.
+  std::string CounterFile;
   std::string AdminPath;  // ends with "/"
   std::string DiaryPath;  // ends with "/"
   std::string PasswordFile;
@@ -24,9 +27,14 @@ class AdminLock {
   int fd_ = -1;
 };
 
+// Run by root: from here on the command acts as the site's owner (the owner of the
+// admin folder), root's rights kept only for RootStep. Nothing for anybody else.
+void WorkAsSiteOwner(const AdminSite& site);
+
 // The store's write lock, the one every diary request that writes takes: held from
 // construction to destruction, or AdminError. A monitor this tool has to start runs
-// as the owner of the admin folder, so the web server's requests can reach it.
+// as the site's owner (WorkAsSiteOwner comes first), so the web server's requests can
+// reach it, and is the program root's own settings name.
 class StoreWriteLock {
  public:
   explicit StoreWriteLock(const AdminSite& site);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "admin/AdminFiles.h"
+#include "admin/Privileges.h"
 #include "admin/Sha256.h"
 #include "orvo/store/ErrorPages.h"
 
@@ -44,13 +45,30 @@ std::vector<std::string> FilesOf(const std::string& folder) {
   return names;
 }
 
+// Root: the site files come from the administrator's folder, which the site's owner
+// need not be able to read.
+std::vector<std::string> SourceFilesOf(const std::string& from) {
+  RootStep administratorsFolder;
+  return FilesOf(from);
+}
+
+std::string SourceFile(const std::string& path) {
+  RootStep administratorsFolder;
+  return ReadWholeFile(path, AtLink::Follow).value_or("");
+}
+
+bool SourceHasWebRoot(const std::string& from) {
+  RootStep administratorsFolder;
+  return IsFolder(from + "root");
+}
+
 SiteFolderResult InstallFolder(const std::string& from, const std::string& to, const std::string& recordPrefix,
                                 SiteFilesRecord& record, bool force) {
   SiteFolderResult result;
   result.Folder = to;
-  for (const std::string& name : FilesOf(from)) {
+  for (const std::string& name : SourceFilesOf(from)) {
     // The installed files may be links (a packaging choice); the site's own never are.
-    const std::string fresh = ReadWholeFile(from + name, AtLink::Follow).value_or("");
+    const std::string fresh = SourceFile(from + name);
     const std::string target = to + name;
     const std::string key = recordPrefix + name;
     const auto recorded = record.count(key) ? std::optional<std::string>(record[key]) : std::nullopt;
@@ -120,8 +138,11 @@ std::vector<SiteFolderResult> InstallSiteFiles(const std::string& from, const Ad
   // Each file is written before the record says so: an update cut short is finished by
   // the next one, which finds those files already new.
   results.push_back(InstallFolder(from, site.DiaryPath, "diary/", record, force));
-  if (!site.WebRoot.empty() && IsFolder(from + "root"))
+  if (!site.WebRoot.empty() && SourceHasWebRoot(from)) {
+    // Root: the web root is root's (the web server's user only reads it).
+    RootStep webRoot;
     results.push_back(InstallFolder(from + "root/", site.WebRoot, "root/", record, force));
+  }
   ReplaceFile(recordPath, FormatSiteFilesRecord(record), 0644);
   return results;
 }

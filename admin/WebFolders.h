@@ -1,6 +1,8 @@
-// The web server rules that serve each user's folder under /diary/ to that user
-// alone, rewritten by every command that changes users. Folders no rule names
-// (groups, removed users) are served to nobody.
+// The web server's rule that serves each user's folder under /diary/ to that user
+// alone reads who owns which folder at each request: lighttpd from users.data itself
+// (packaging/folders.lua), Apache httpd from a group file that every command that
+// changes users rewrites. Folders no user owns (groups, removed users) are served to
+// nobody. Nothing here is configuration that root's web server parses.
 #pragma once
 
 #include <string>
@@ -8,12 +10,9 @@
 
 #include "admin/AdminFiles.h"
 
-// The files the web server configuration includes, in the admin folder.
-std::string LighttpdFolderRulesPath(const std::string& adminPath);
-std::string ApacheFolderRulesPath(const std::string& adminPath);
+// ADMIN/folder-groups: "folder-ID: LOGON" for every user not removed (AuthGroupFile).
+std::string FolderGroupsPath(const std::string& adminPath);
+std::string FolderGroups(const std::vector<UserEntry>& users);
 
-std::string LighttpdFolderRules(const std::vector<UserEntry>& users);
-std::string ApacheFolderRules(const std::vector<UserEntry>& users);
-
-// Replaces both rule files (atomically) with the rules for users.
+// Replaces the group file (atomically) with the one for users.
 void WriteFolderRules(const std::string& adminPath, const std::vector<UserEntry>& users);

@@ -41,11 +41,11 @@ make_site() {
   "$build/diaryadmin" init --site "$site" --site-files "$source_dir/site" --socket "$site/diarymon.sock" \
     --monitor-program "$monitor" >/dev/null
   for ((u = 1; u <= users; u++)); do
-    ORVO_INI=$site/admin/orvo.ini "$build/diaryadmin" user add --logon "user$u" --name "User, Number $u" \
+    ORVO_INI=$site/orvo.ini "$build/diaryadmin" user add --logon "user$u" --name "User, Number $u" \
       --no-password >/dev/null
   done
   last=$("$build/bench/make_store" "$site/diary" "$users" "$year" "$years" "$entries")
-  printf '[ids]\nLastEntry=%s\n' "$last" >>"$site/admin/orvo.ini"
+  printf '[ids]\nLastEntry=%s\n' "$last" >"$site/admin/counter.ini"
 }
 
 echo "Building the sites (20 diaries, $entries entries a year; 1, 5 and 10 years)..."
@@ -72,7 +72,7 @@ for ((k = 0; k < 1460; k++)); do
   echo "action=Add_Appointment&entrytype=1&year=$year&month=${months[m]}&day=$((d + 1))&yearold=$year&monthold=${months[m]}&dayold=$((d + 1))&timehours=$((19 + k / 365 % 4))&timeminutes=0&durationdays=0&durationhours=1&durationminutes=0&startold=None&durationold=None&useridlist=$a,$b,$c&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Meeting+$k&viewold=Day&useridlistview=$a&groupidlistview=0"
 done >"$work/add.q"
 # The same site without a lingering monitor: every add starts one.
-sed 's/^\[monitor\]$/[monitor]\nLingerSeconds=0/' "$work/adds/admin/orvo.ini" >"$work/adds/admin/orvo-nolinger.ini"
+sed 's/^\[monitor\]$/[monitor]\nLingerSeconds=0/' "$work/adds/orvo.ini" >"$work/adds/orvo-nolinger.ini"
 
 # Day index 61 is 2 March: the shown week is 2 to 8 March.
 week_slots="$((61 * 96)) $((68 * 96 - 1))"
@@ -99,12 +99,12 @@ for ((round = 1; round <= rounds; round++)); do
   # shellcheck disable=SC2086
   run store_io "$runs" 0 - "$build/bench/floor_store_io" "$work/year1/diary" "$year" $week_slots $(seq 1 "$users")
   run day1 "$runs" 0 "$work/day.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
-    ORVO_INI="$work/year1/admin/orvo.ini" "$orvo"
+    ORVO_INI="$work/year1/orvo.ini" "$orvo"
   run day_other "$runs" 0 "$work/day_other.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
-    ORVO_INI="$work/year1/admin/orvo.ini" "$orvo"
+    ORVO_INI="$work/year1/orvo.ini" "$orvo"
   for years in 1 5 10; do
     run "week$years" "$runs" 0 "$work/week.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
-      ORVO_INI="$work/year$years/admin/orvo.ini" "$orvo"
+      ORVO_INI="$work/year$years/orvo.ini" "$orvo"
   done
   # The floor again, syncing its page and folder as every store write must.
   run floor_sync "$runs" 0 - "$build/bench/floor_cgi" "$work/adds/diary" 1 sync
@@ -113,21 +113,21 @@ for ((round = 1; round <= rounds; round++)); do
   monitor_pid=$!
   wait_for_socket "$work/adds/diarymon.sock"
   run add_running "$runs" "$added" "$work/add.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
-    ORVO_INI="$work/adds/admin/orvo.ini" "$orvo"
+    ORVO_INI="$work/adds/orvo.ini" "$orvo"
   added=$((added + runs))
   kill "$monitor_pid"
   wait "$monitor_pid" 2>/dev/null || true
   monitor_pid=""
   # Adds that each start the monitor on demand (it ends as soon as it falls idle).
   run add_started "$runs" "$added" "$work/add.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
-    ORVO_INI="$work/adds/admin/orvo-nolinger.ini" "$orvo"
+    ORVO_INI="$work/adds/orvo-nolinger.ini" "$orvo"
   added=$((added + runs))
 done
 # Last, as its pages change a folder that the week views read: the own diary, another day
 # each time, with 10 years of history.
 for ((round = 1; round <= rounds; round++)); do
   run day_other10 "$runs" 0 "$work/day_other.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
-    ORVO_INI="$work/year10/admin/orvo.ini" "$orvo"
+    ORVO_INI="$work/year10/orvo.ini" "$orvo"
 done
 echo
 

@@ -114,7 +114,7 @@ template <typename Record, typename Store>
 void StoreForParticipants(const SiteConfig& site, FileCache& files, Record& action,
                           const std::vector<int32_t>& participants, bool deleting, Store store) {
   // Read under the lock: another writer may have advanced it since the request began.
-  EntryCounter counter(site.IniPath);
+  EntryCounter counter(site.CounterPath);
   action.BaseId = counter.Last();
   action.EntryId = deleting ? TextNumber{NumberText(action.BaseId + 1), action.BaseId + 1} : TakeEntryId(counter);
   // The participants file before any copy: an interrupted action leaves copies that a
@@ -166,7 +166,7 @@ void StoreAsTimedNotes(const SiteConfig& site, FileCache& files, AppointmentChan
   int32_t start = action.Start.Value;
   std::string text = action.Entry;
   int32_t covered = 0;
-  EntryCounter counter(site.IniPath);
+  EntryCounter counter(site.CounterPath);
   int32_t lastId = counter.Last();
   action.StoredNotes = {lastId + 1, lastId};
   while (action.Duration.Value > covered) {

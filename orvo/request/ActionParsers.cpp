@@ -260,7 +260,7 @@ Parsed<DailyChange> ParseDailyAction(const ParseInput& in, std::string& workingT
 
   DailyChange record;
   // Daily entries are never stored, so the counter is only read, not advanced.
-  record.BaseId = ReadLastEntry(in.Site.IniPath);
+  record.BaseId = ReadLastEntry(in.Site.CounterPath);
   FillCommon(in, record, common, lists);
   record.Duration = duration;
   record.DurationOld = durationOld;

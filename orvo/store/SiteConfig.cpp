@@ -69,6 +69,7 @@ SiteConfig ReadSiteConfig(const std::string& iniPath) {
   const IniFile ini = IniFile::OfText(bytes);
   SiteConfig site;
   site.IniPath = iniPath;
+  site.CounterPath = ini.String("ids", "CounterFile", iniPath);
   site.AdminPath = WithTrailingSlash(ini.String("paths", "Admin", ""));
   site.DiaryPath = WithTrailingSlash(ini.String("paths", "Orvo", ""));
   site.ScriptUrl = ScriptUrlFor(ini.String("server", "Type", ""));

@@ -22,7 +22,11 @@ struct MonitorSettings {
 };
 
 struct SiteConfig {
-  std::string IniPath;        // where it was read from; it also holds the entry counter
+  std::string IniPath;        // where it was read from
+  // The file orvo rewrites for the entry counter ([ids] LastEntry): [ids] CounterFile, a
+  // file in a folder the web server's user may write, where the machine's settings are
+  // root's; orvo.ini itself when that key is missing (a site in one file).
+  std::string CounterPath;
   std::string AdminPath;      // [paths] Admin, ends with "/"
   std::string DiaryPath;      // [paths] Orvo, ends with "/"
   std::string ScriptUrl;      // the program's address in pages, from [server] Type

@@ -112,10 +112,9 @@ describe('the edge of the web server', () => {
       }
     }
 
-    // A new user's folder opens to them once the server has read the rules again.
+    // A new user's folder opens to them at once: the server reads the users at each request.
     site.runAdmin(['user', 'add', '--logon', 'carol', '--name', 'Jones, Carol', '--password-stdin'], 'carol-pass-3\n');
     site.passwords.set('carol', 'carol-pass-3');
-    await site.restartServer();
     const answer = await site.request('carol', { view: 'Main' }, { method: 'GET' });
     assert.equal(answer.location, '/diary/3/diary2.htm');
     assert.equal((await site.fetch(answer.location, { as: 'carol' })).status, 200);

@@ -15,6 +15,9 @@ export ORVO_BUILD=$(realpath "${1:-$repo/build}")
 missing=()
 [[ -x /usr/bin/chromium ]] || missing+=(chromium)
 command -v lighttpd >/dev/null || [[ -x /usr/sbin/lighttpd ]] || missing+=(lighttpd)
+# Its Lua module runs the rule that serves each user's folder to that user alone.
+[[ -e /usr/lib/lighttpd/mod_magnet.so ]] || compgen -G '/usr/lib/*/lighttpd/mod_magnet.so' >/dev/null ||
+  missing+=(lighttpd-modules-lua)
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
 # The calendar client that subscribes to the feed.

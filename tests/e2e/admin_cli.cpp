@@ -18,7 +18,7 @@ class AdminCli : public ::testing::Test {
  protected:
   AdminSite scratch;  // only its temporary folder is used
   std::string Site = scratch.Root + "s/";
-  std::string Ini = Site + "admin/orvo.ini";
+  std::string Ini = Site + "orvo.ini";
   std::string Admin = Site + "admin/";
   std::string Diary = Site + "diary/";
   std::string Passwd = Site + "htpasswd";
@@ -101,7 +101,7 @@ TEST_F(AdminCli, InitRefusesAnExistingSiteAndUnknownServerTypes) {
 
   const RunResult type = Run({"init", "--site", scratch.Root + "t/", "--server-type", "iis"});
   EXPECT_EQ(type.Status, 2);
-  EXPECT_FALSE(fs::exists(scratch.Root + "t/admin/orvo.ini"));
+  EXPECT_FALSE(fs::exists(scratch.Root + "t/orvo.ini"));
   EXPECT_EQ(Run({"init"}).Status, 2);
 }
 
@@ -278,34 +278,23 @@ TEST_F(AdminCli, HidingLocksTheLogonOutOfThePasswordFile) {
   EXPECT_TRUE(CheckPassword("alice-secret2", shown.substr(6, shown.size() - 7)));
 }
 
-TEST_F(AdminCli, FolderRulesFollowTheUsers) {
+// Apache's per-user rule reads this group file at each request; lighttpd reads
+// users.data itself.
+TEST_F(AdminCli, FolderGroupsFollowTheUsers) {
   Init();
-  const std::string lighttpd = Admin + "lighttpd-folders.conf";
-  const std::string apache = Admin + "apache-folders.conf";
-  const std::string denyOthers = "$HTTP[\"url\"] =~ \"^/diary/[^/]+/\" {\n  url.access-deny = ( \"\" )\n}\n";
-  auto rule = [](const std::string& id, const std::string& logon) {
-    return "$HTTP[\"url\"] =~ \"^/diary/" + id +
-           "/\" {\n  auth.require = ( \"\" => ( \"method\" => \"basic\", \"realm\" => \"Diary\", \"require\" => \"user=" +
-           logon + "\" ) )\n}\nelse ";
-  };
-  auto body = [&](const std::string& text) { return text.substr(text.find("$HTTP")); };
-  EXPECT_EQ(body(Read(lighttpd)), denyOthers);
+  const std::string groups = Admin + "folder-groups";
+  EXPECT_EQ(Read(groups), "");
   AddUser("alice", "Smith, Alice", "alice-secret");
   AddUser("bob", "Brown, Bob", "bob-secret1");
-  EXPECT_EQ(body(Read(lighttpd)), rule("1", "alice") + rule("2", "bob") + denyOthers);
+  EXPECT_EQ(Read(groups), "folder-1: alice\nfolder-2: bob\n");
   MustRun({"user", "rename", "--logon", "alice", "--new-logon", "asmith"});
   MustRun({"user", "remove", "--logon", "bob"});
-  EXPECT_EQ(body(Read(lighttpd)), rule("1", "asmith") + denyOthers);
-  const std::string apacheRules = Read(apache);
-  EXPECT_NE(apacheRules.find("<Location \"/diary/1/\">\n    <RequireAll>\n        Require user asmith\n"),
-            std::string::npos)
-      << apacheRules;
-  EXPECT_EQ(apacheRules.find("/diary/2/"), std::string::npos) << apacheRules;
+  EXPECT_EQ(Read(groups), "folder-1: asmith\n");
 
-  // A site from before the rules gets them with the next update.
-  fs::remove(lighttpd);
+  // A site from before the file gets it with the next update.
+  fs::remove(groups);
   MustRun({"site", "update", "--from", SITE_SOURCE_DIR});
-  EXPECT_EQ(body(Read(lighttpd)), rule("1", "asmith") + denyOthers);
+  EXPECT_EQ(Read(groups), "folder-1: asmith\n");
 }
 
 // Links planted where the tool keeps its files never lead it (often run as root) to

@@ -57,21 +57,27 @@ class Maintenance : public ::testing::Test {
   std::map<std::string, std::string> Snapshot() {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(Site))
-      if (entry.is_regular_file() && entry.path().extension() != ".lock" && entry.path() != Ini)
+      if (entry.is_regular_file() && entry.path().extension() != ".lock" && entry.path() != Ini &&
+          entry.path() != Counter)
         files[entry.path().string()] = Read(entry.path().string());
     return files;
   }
 
   AdminSite scratch;  // only its temporary folder is used
   std::string Site = scratch.Root + "s/";
-  std::string Ini = Site + "admin/orvo.ini";
+  std::string Ini = Site + "orvo.ini";
   std::string Admin = Site + "admin/";
+  std::string Counter = Site + "admin/counter.ini";
   std::string Diary = Site + "diary/";
   std::string Backup = scratch.Root + "site.tar.gz";
 };
 
 TEST_F(Maintenance, BackupAndRestoreOnASiteInUse) {
+  const std::string settings = Read(Ini);
   AddAppointment(FirstWhen);
+  // orvo counts in the counter file; the settings stay as init wrote them.
+  EXPECT_EQ(Read(Counter), "[ids]\nLastEntry=1\n");
+  EXPECT_EQ(Read(Ini), settings);
   const auto atBackup = Snapshot();
   const RunResult backup = Run({"backup", "--to", Backup});
   ASSERT_EQ(backup.Status, 0) << backup.Err;
@@ -99,7 +105,7 @@ TEST_F(Maintenance, BackupAndRestoreOnASiteInUse) {
   EXPECT_EQ(Snapshot(), atBackup);
   // Entry 2 is gone, but its id is never handed out again.
   EXPECT_FALSE(fs::exists(Diary + "entry_2.data"));
-  EXPECT_NE(Read(Ini).find("LastEntry=2\n"), std::string::npos) << Read(Ini);
+  EXPECT_NE(Read(Counter).find("LastEntry=2\n"), std::string::npos) << Read(Counter);
 
   const RunResult check = Run({"check"});
   EXPECT_EQ(check.Status, 0) << check.Out;
@@ -161,11 +167,11 @@ TEST_F(Maintenance, CheckFindsAndRepairMendsEachInconsistency) {
        [](const std::string& s) { EXPECT_EQ(ReadSiteFile(s + "diary/entry_1.data"), EncodeIds({1, 2})); }},
       {"counter below id in use",
        [](const std::string& s) {
-         std::string ini = ReadSiteFile(s + "admin/orvo.ini");
-         ReplaceFile(s + "admin/orvo.ini", ini.replace(ini.find("LastEntry=1"), 11, "LastEntry=0"), 0644);
+         std::string ini = ReadSiteFile(s + "admin/counter.ini");
+         ReplaceFile(s + "admin/counter.ini", ini.replace(ini.find("LastEntry=1"), 11, "LastEntry=0"), 0644);
        },
        "the entry counter 0 is below entry id 1, which is in use",
-       [](const std::string& s) { EXPECT_NE(ReadSiteFile(s + "admin/orvo.ini").find("LastEntry=1\n"), std::string::npos); }},
+       [](const std::string& s) { EXPECT_NE(ReadSiteFile(s + "admin/counter.ini").find("LastEntry=1\n"), std::string::npos); }},
       {"password file open to all", [](const std::string& s) { chmod((s + "htpasswd").c_str(), 0644); },
        "the password file " + Site + "htpasswd may be read by every local user",
        [](const std::string& s) {

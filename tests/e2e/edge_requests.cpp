@@ -349,7 +349,7 @@ TEST_F(EdgeRequests, ASocketPathTooLongForTheSystemIsNamedAsTheCause) {
                                      {{"PATH", "/usr/bin:/bin"}}, "");
   EXPECT_EQ(init.Status, 1);
   EXPECT_NE(init.Err.find("the system allows at most 107"), std::string::npos) << init.Err;
-  EXPECT_FALSE(fs::exists(root + "admin/orvo.ini"));
+  EXPECT_FALSE(fs::exists(root + "orvo.ini"));
   const std::string fits = site.Root + "m.sock";
   EXPECT_EQ(RunProgram(DIARYADMIN_BINARY, {"init", "--site", root, "--site-files", SITE_SOURCE_DIR, "--socket", fits}, {{"PATH", "/usr/bin:/bin"}}, "")
                 .Status,

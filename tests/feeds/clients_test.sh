@@ -29,12 +29,12 @@ site="$work/site"
 admin="$build/diaryadmin"
 "$admin" init --site "$site" --site-files "$repo/site" --monitor-program "$build/diarymon" \
   --socket "$work/mon.sock" --time-zone Europe/Berlin --site-name diary.test >/dev/null
-export ORVO_INI="$site/admin/orvo.ini"
+export ORVO_INI="$site/orvo.ini"
 "$admin" user add --logon anna --name "Berg, Anna" --password-stdin <<<"anna-secret-1" >/dev/null
 "$admin" user add --logon per --name "Alm, Per" --password-stdin <<<"per-secret-12" >/dev/null
 
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-bash "$repo/scripts/lighttpd-conf.sh" --port "$port" --ini "$ORVO_INI" --diary "$site/diary" --root "$site/root" \
+bash "$repo/scripts/lighttpd-conf.sh" --port "$port" --ini "$ORVO_INI" --diary "$site/diary" --root "$site/root" --admin "$site/admin" \
   --passwd "$site/htpasswd" --cgi "$build/orvo" >"$work/lighttpd.conf"
 lighttpd -D -f "$work/lighttpd.conf" 2>"$work/lighttpd.log" &
 server=$!

@@ -42,12 +42,16 @@ echo "== creating a site in $site"
 # Without --site-files: the package's own site files.
 diaryadmin init --site "$site" --owner www-data \
   --socket /run/orvo/diarymon.sock --monitor-program /usr/sbin/diarymon >/dev/null
-printf 'correct horse battery\n' | diaryadmin user add --ini "$site/admin/orvo.ini" --logon maja \
+printf 'correct horse battery\n' | diaryadmin user add --ini "$site/orvo.ini" --logon maja \
   --name "Andersson, Maja" --password-stdin >/dev/null
 
 echo "== serving it with /etc/orvo/lighttpd.conf"
 # The installed configuration as it is, on a port of the test's own.
 sed "s/^server.port = .*/server.port = $port/" /etc/orvo/lighttpd.conf >"$work/lighttpd.conf"
+# Root's server includes nothing; its folder rule is the package's own script.
+! grep -Eq '^\s*include' "$work/lighttpd.conf" || fail "the installed configuration includes a file"
+[[ $(stat -c %U /usr/share/orvo/folders.lua) == root ]] || fail "the folder rule does not belong to root"
+[[ $(stat -c %U "$site/orvo.ini") == root ]] || fail "the site's settings do not belong to root"
 lighttpd -tt -f "$work/lighttpd.conf" >/dev/null
 lighttpd -D -f "$work/lighttpd.conf" &
 server_pid=$!
@@ -71,10 +75,17 @@ location=$(location_of -u 'maja:correct horse battery' -H "Origin: $base" --data
 # Fetched whole before matching: under pipefail, grep -q ending early would fail curl.
 week=$(curl -sf -u 'maja:correct horse battery' "$base/diary/1/week.htm") || fail "the week page is not served"
 [[ $week == *"Package test"* ]] || fail "the week page does not show the appointment"
-diaryadmin check --ini "$site/admin/orvo.ini" >/dev/null || fail "diaryadmin check finds the site inconsistent"
+diaryadmin check --ini "$site/orvo.ini" >/dev/null || fail "diaryadmin check finds the site inconsistent"
+
+echo "== a user added while the server runs logs in at once"
+printf 'another horse battery\n' | diaryadmin user add --ini "$site/orvo.ini" --logon tom \
+  --name "Dahl, Tom" --password-stdin >/dev/null
+location=$(location_of -u 'tom:another horse battery' "$base/diary/orvo.cgi?view=Main")
+[[ $location == /diary/2/diary2.htm ]] || fail "tom's main page led to '$location'"
+curl -sf -u 'tom:another horse battery' "$base/diary/2/diary2.htm" >/dev/null || fail "tom's page is not served"
 
 echo "== backup and restore by root, then the web server writes on"
-ini="$site/admin/orvo.ini"
+ini="$site/orvo.ini"
 diaryadmin backup --ini "$ini" --to "$work/site.tar.gz" >/dev/null
 location=$(location_of -u 'maja:correct horse battery' -H "Origin: $base" --data "${body//day=4/day=5}" \
   "$base/diary/orvo.cgi")

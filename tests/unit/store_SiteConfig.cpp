@@ -18,6 +18,7 @@ TEST(SiteConfig, EveryValueComesFromTheOneFile) {
   site.SetIni("site", "WorkingHours", "09:00-17:00");
   const SiteConfig config = ReadSiteConfig(site.Ini);
   EXPECT_EQ(config.IniPath, site.Ini);
+  EXPECT_EQ(config.CounterPath, site.Ini);  // a site in one file
   EXPECT_EQ(config.AdminPath, site.Admin);
   EXPECT_EQ(config.DiaryPath, site.Root + "d/");
   EXPECT_EQ(config.ScriptUrl, "/diary/orvo.exe");
@@ -34,6 +35,13 @@ TEST(SiteConfig, EveryValueComesFromTheOneFile) {
   EXPECT_EQ(config.WorkingDays, "1,2,3,4,5");
   EXPECT_EQ(config.WorkingHours, "09:00-17:00");
   EXPECT_EQ(config.Problem, "");
+}
+
+// Where root owns the settings, the counter orvo rewrites is a file of its own.
+TEST(SiteConfig, TheCounterFileIsNamedByTheSettings) {
+  AdminSite site;
+  site.SetIni("ids", "CounterFile", site.Admin + "counter.ini");
+  EXPECT_EQ(ReadSiteConfig(site.Ini).CounterPath, site.Admin + "counter.ini");
 }
 
 TEST(SiteConfig, MissingValuesGiveDefaultsAndAProblem) {

@@ -26,8 +26,7 @@
 //                              login with every request (Playwright answers the server's
 //                              login itself, and then history navigation skips the cache)
 //   site.adminCommand('user', 'hide', '--logon', 'alice')   runs diaryadmin on this site
-//   await site.restartServer() stops lighttpd and starts it anew (it reads the folder
-//                              rules diaryadmin rewrote); site.url may change
+//   await site.restartServer() stops lighttpd and starts it anew; site.url may change
 //   await site.stop()          closes every browser, stops lighttpd, deletes the folder
 //
 // MainPage (below) is the page object of a user's main page.
@@ -100,7 +99,7 @@ class Site {
     this.root = root;
     this.admin = root + 'admin/';
     this.diary = root + 'diary/';
-    this.ini = this.admin + 'orvo.ini';
+    this.ini = root + 'orvo.ini';
     this.passwords = new Map();
     this.userIds = new Map();
     this.groupIds = new Map();
@@ -191,6 +190,7 @@ class Site {
           '--ini', this.ini,
           '--diary', this.diary,
           '--root', this.root + 'root/',
+          '--admin', this.admin,
           '--passwd', this.root + 'htpasswd',
           '--cgi', this.root + 'bin/orvo',
           ...(asRoot ? ['--user', 'www-data', '--group', 'www-data'] : []),
