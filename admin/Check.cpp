@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "base/Ascii.h"
 #include "base/Numbers.h"
 #include "orvo/calendar/TimeGrid.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/StoreLayout.h"
 
 namespace fs = std::filesystem;
@@ -227,6 +229,38 @@ void CheckServedFolders(const AdminSite& site, std::vector<Finding>& findings) {
   }
 }
 
+// A temporary file ("." name ... ".tmp") that has not changed for minutes was left by a
+// writer that was killed: no write takes that long. Looked for in the diary folder, its
+// participant folders and the admin folder, without following links.
+void CheckLeftoverTemporaries(const AdminSite& site, std::vector<Finding>& findings) {
+  const auto stale = [](const fs::directory_entry& entry) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 6 || name[0] != '.' || !name.ends_with(".tmp") || !entry.is_regular_file() ||
+        entry.is_symlink())
+      return false;
+    std::error_code error;
+    const auto changed = fs::last_write_time(entry.path(), error);
+    return !error && fs::file_time_type::clock::now() - changed > StaleTemporaryAge;
+  };
+  std::vector<std::string> folders = {site.DiaryPath, site.AdminPath};
+  std::error_code error;
+  for (auto it = fs::directory_iterator(site.DiaryPath, error); !error && it != fs::directory_iterator();
+       it.increment(error)) {
+    if (it->is_directory() && !it->is_symlink()) folders.push_back(it->path().string() + "/");
+  }
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    std::error_code listError;
+    for (auto it = fs::directory_iterator(folder, listError); !listError && it != fs::directory_iterator();
+         it.increment(listError)) {
+      if (!stale(*it)) continue;
+      const std::string path = it->path().string();
+      findings.push_back({"the temporary file " + path + " was left by a writer that did not finish",
+                          [=] { unlink(path.c_str()); }});
+    }
+  }
+}
+
 void PrintConfiguration(const AdminSite& site, std::ostream& out) {
   auto value = [&](const char* section, const char* key) {
     const std::string text = IniReadString(site.Ini, section, key, "");
@@ -270,6 +304,7 @@ std::vector<Finding> FindInconsistencies(const AdminSite& site) {
                         [=] { IniWriteString(ini, "ids", "LastEntry", std::to_string(highestId)); }});
   }
   CheckServedFolders(site, findings);
+  CheckLeftoverTemporaries(site, findings);
   return findings;
 }
 
