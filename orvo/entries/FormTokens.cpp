@@ -61,8 +61,9 @@ class FolderLock {
     int Fd = -1;
     int Depth = 0;
   };
+  // Per thread: another thread (in a test) takes the lock through its own descriptor.
   static std::map<std::string, Held>& HeldLocks() {
-    static std::map<std::string, Held> locks;
+    thread_local std::map<std::string, Held> locks;
     return locks;
   }
   std::string path_;

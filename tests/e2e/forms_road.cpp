@@ -344,11 +344,12 @@ TEST_F(Road, AFormTokenIsUsedOnlyBySavedEntries) {
             Location("/diary/error008.htm"));
   ASSERT_EQ(Post(Submit(form, "action", "Add_Appointment")).Out, Location("/diary/1/week.htm")) << Failure();
   EXPECT_EQ(writer_e2e::LastEntry(site), 1);
-  // A token the program did not make is refused.
-  for (const char* token : {"abc", "0123456789ABCDEF0123456789abcdef", "0123456789abcdef0123456789abcdef0"}) {
+  // A token the program did not issue to this user is refused.
+  for (const char* token : {"abc", "0123456789ABCDEF0123456789abcdef", "0123456789abcdef0123456789abcdef0",
+                            "0123456789abcdef0123456789abcdef"}) {
     SCOPED_TRACE(token);
     EXPECT_EQ(Post(Submit(form, "action", "Add_Appointment", {{{"formtoken", token}}, {}})).Out,
-              Location("/diary/error004.htm"));
+              Location("/diary/error012.htm"));
   }
   EXPECT_EQ(writer_e2e::LastEntry(site), 1);
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -407,6 +408,42 @@ TEST_F(FullDisk, AFailedAddLeavesNothingAndViewsEndOnTheDiskFullPage) {
   EXPECT_EQ(site->Post(Query(With(AppointmentRequest("Add_Appointment", {2031, 6, 2, 40}, 4, "1,2,3"), "formtoken",
                                   token))).Out,
             Location("/diary/1/week.htm"));
+}
+
+}  // namespace
+
+namespace {
+
+// A temporary file as a writer killed midway leaves it, last changed minutesAgo.
+void LeaveTemporary(const std::string& path, int minutesAgo) {
+  std::ofstream(path) << "half";
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
+}
+
+TEST_F(RequestAbuse, CheckReportsOldTemporariesAndRepairRemovesThem) {
+  const std::string oldPage = site.Diary + "1/.week.htm.4242.0.abcdefgh.tmp";
+  const std::string oldData = site.Diary + ".entry_7.data.4243.1.abcdefgh.tmp";
+  const std::string fresh = site.Diary + "2/.year2024.bin.4244.0.abcdefgh.tmp";
+  LeaveTemporary(oldPage, 10);
+  LeaveTemporary(oldData, 60);
+  LeaveTemporary(fresh, 0);  // a writer at work now
+  const auto check = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "check");
+    arguments.insert(arguments.end(), {"--ini", site.Ini});
+    return RunProgram(DIARYADMIN_BINARY, arguments, {{"PATH", "/usr/bin:/bin"}}, "");
+  };
+  const RunResult found = check({});
+  for (const std::string& path : {oldPage, oldData})
+    EXPECT_NE(found.Out.find("Found: the temporary file " + path + " was left by a writer that did not finish\n"),
+              std::string::npos)
+        << found.Out << found.Err;
+  EXPECT_EQ(found.Out.find(fresh), std::string::npos) << found.Out;
+  EXPECT_TRUE(fs::exists(oldPage));
+  const RunResult mended = check({"--repair"});
+  EXPECT_NE(mended.Out.find("Mended: the temporary file " + oldPage), std::string::npos) << mended.Out << mended.Err;
+  EXPECT_FALSE(fs::exists(oldPage));
+  EXPECT_FALSE(fs::exists(oldData));
+  EXPECT_TRUE(fs::exists(fresh));
 }
 
 }  // namespace

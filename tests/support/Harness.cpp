@@ -307,10 +307,12 @@ std::string ParameterOf(const std::string& text, const std::string& name) {
 
 }  // namespace
 
-std::string AdminSite::IssueToken(const std::string& userIdText) const {
+std::string IssueFormTokenIn(const std::string& diaryPath, const std::string& userIdText) {
   FileCache files;
-  return IssueFormToken(files, Diary + userIdText + "/", std::time(nullptr));
+  return IssueFormToken(files, diaryPath + userIdText + "/", std::time(nullptr));
 }
+
+std::string AdminSite::IssueToken(const std::string& userIdText) const { return IssueFormTokenIn(Diary, userIdText); }
 
 std::string AdminSite::WithFormToken(const std::string& text, const std::map<std::string, std::string>& env) const {
   if (!autoTokens_ || ParameterOf(text, "action").empty() || text.find("formtoken=") != std::string::npos) return text;

@@ -90,6 +90,10 @@ class AdminSite {
   void WriteIni();
 };
 
+// A new form token issued to a user of the site whose diary folder is given (ending
+// with "/"), as the user's form would carry one.
+std::string IssueFormTokenIn(const std::string& diaryPath, const std::string& userIdText);
+
 // Little-endian encoding of 32-bit ids, as in participants and membership files.
 std::string EncodeIds(const std::vector<int32_t>& ids);
 // A 112-byte user (or alpha) record.
