@@ -200,12 +200,12 @@ Parsed<AppointmentChange> ParseAppointmentAction(const ParseInput& in, std::stri
   if (!ConvertCommon(in, v, lists, common)) return InvalidParameter();
   if (!ComputeStart(v[6], v[7], start)) return InvalidParameter();
   if (!ComputeDuration(v[8], v[9], v[10], duration)) return InvalidParameter();
-  // An appointment shorter than a quarter hour would be stored nowhere. A delete's
-  // length is not used.
-  if (duration.Value == 0 && VerbOfKind(in.Kind) != EntryVerb::Delete) return InvalidParameter();
   if (!ConvertStartOld(v[11], startOld)) return InvalidParameter();
   if (!ConvertNoneOrInteger(v[12], durationOld)) return InvalidParameter();
   if (!ApplyEnd(workingText, common.Date.Value, start, duration)) return InvalidParameter();
+  // An appointment shorter than a quarter hour would be stored nowhere. A delete's
+  // length is not used.
+  if (duration.Value == 0 && VerbOfKind(in.Kind) != EntryVerb::Delete) return InvalidParameter();
   NoteIds replacedNotes;
   const Parameter notes = GetParameter("clashnotes", workingText);
   if (notes.Found && !notes.Value.empty() && !ConvertNoteIds(notes.Value, replacedNotes)) return InvalidParameter();
