@@ -214,7 +214,13 @@ void FileCache::NoteBeforeChange(const std::string& path) {
   for (const auto& noted : *journal_) {
     if (noted.first == path) return;  // the first state is the one to go back to
   }
-  std::optional<std::string> before = ::FileExists(path) ? ReadBinaryFile(path) : std::nullopt;
+  std::optional<std::string> before;
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0) {
+    // Only a regular file's bytes can be put back; a link in its place is never read.
+    if (!S_ISREG(info.st_mode)) return;
+    before = ReadBinaryFile(path);
+  }
   journal_->emplace_back(path, std::move(before));
 }
 
