@@ -352,7 +352,7 @@ TEST_F(Road, AFormTokenIsUsedOnlyBySavedEntries) {
   for (const char* token : {"abc", "0123456789ABCDEF0123456789abcdef", "0123456789abcdef0123456789abcdef0",
                             "0123456789abcdef0123456789abcdef"}) {
     SCOPED_TRACE(token);
-    EXPECT_EQ(Post(Submit(form, "action", "Add_Appointment", {{{"formtoken", token}}, {}})).Out,
+    EXPECT_EQ(Post(Submit(form, "action", "Add_Appointment", {{{"formtoken", token}}, {{"durationhours", {"1"}}}})).Out,
               Location("/diary/error012.htm"));
   }
   EXPECT_EQ(writer_e2e::LastEntry(site), 1);
