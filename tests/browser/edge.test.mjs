@@ -45,10 +45,10 @@ describe('the edge of the web server', () => {
       ],
     });
     alice = site.userId('alice');
-    // session.ini and errorcode.txt come from requests too.
+    // session.ini comes from a request; errorcode.txt as a failure leaves it (a malformed
+    // request no longer writes one).
     await site.request('alice', { view: 'Main', methodtouse: 'Post' }, { method: 'GET' });
-    const failing = await site.fetch('/diary/orvo.cgi', { as: 'alice', method: 'POST', body: 'view=Main&userid=%ZZ' });
-    assert.equal(failing.headers.get('location'), '/exception.html');
+    fs.writeFileSync(site.diary + 'errorcode.txt', 'In ORVO.EXE\r\nError: a failure\r\n');
   });
 
   after(async () => {
