@@ -23,6 +23,7 @@
 #include "base/Ascii.h"
 #include "base/Numbers.h"
 #include "orvo/calendar/TimeGrid.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/store/StoreLayout.h"
 #include "orvo/store/TimeZones.h"
 
@@ -346,6 +347,32 @@ void CheckServedFolders(const AdminSite& site, std::vector<Finding>& findings) {
   }
 }
 
+// A temporary file ("." name ... ".tmp") that has not changed for minutes was left by a
+// writer that was killed: no write takes that long. Looked for in the diary folder, its
+// participant folders and the admin folder, without following links.
+void CheckLeftoverTemporaries(const AdminSite& site, std::vector<Finding>& findings) {
+  const auto now = std::time(nullptr);
+  const auto staleIn = [&](const Tree& tree, const std::string& relative) {
+    const std::string prefix = relative.empty() ? "" : relative + "/";
+    for (const std::string& name : tree->List(relative)) {
+      if (name.size() < 6 || name[0] != '.' || !name.ends_with(".tmp")) continue;
+      const auto info = tree->Stat(prefix + name);
+      if (!info || !S_ISREG(info->st_mode)) continue;
+      if (now - info->st_mtime <= std::chrono::duration_cast<std::chrono::seconds>(StaleTemporaryAge).count()) continue;
+      findings.push_back({"the temporary file " + tree->Folder() + prefix + name +
+                              " was left by a writer that did not finish",
+                          [tree, path = prefix + name] { tree->Remove(path); }});
+    }
+  };
+  const Tree diary = std::make_shared<const SiteTree>(site.DiaryPath);
+  staleIn(diary, "");
+  for (const std::string& name : diary->List("")) {
+    const auto info = diary->Stat(name);
+    if (info && S_ISDIR(info->st_mode)) staleIn(diary, name);
+  }
+  staleIn(std::make_shared<const SiteTree>(site.AdminPath), "");
+}
+
 void PrintConfiguration(const AdminSite& site, std::ostream& out) {
   auto value = [&](const char* section, const char* key) {
     const std::string text = IniReadString(site.Ini, section, key, "");
@@ -399,6 +426,7 @@ std::vector<Finding> FindInconsistencies(const AdminSite& site) {
   }
   CheckServedFolders(site, findings);
   CheckOwners(site, findings);
+  CheckLeftoverTemporaries(site, findings);
   return findings;
 }
 

@@ -19,9 +19,10 @@ const std::string Separator = "  ";
 const char* const TemplateFiles[] = {"diary2.htm",          "daytemplate.htm",         "weektemplate.htm",
                                      "monthtemplate.htm",   "viewtemplate.htm",        "appointmenttemplate.htm",
                                      "notetemplate.htm",    "dailytemplate.htm",       "preferencestemplate.htm",
-                                     "conflicttemplate.htm", "deletequerytemplate.htm", "subscribetemplate.htm"};
-const char* const ErrorPages[] = {Error001, Error002, Error004, Error005, Error006,
-                                  Error007, Error008, Error009, Error010};
+                                     "conflicttemplate.htm", "deletequerytemplate.htm", "subscribetemplate.htm",
+                                     "alreadysavedtemplate.htm"};
+const char* const ErrorPages[] = {Error001, Error002, Error004, Error005, Error006, Error007, Error008,
+                                  Error009, Error010, Error011, Error012, Error013, Error014};
 
 std::string LastPart(const std::string& url) { return url.substr(url.rfind('/') + 1); }
 
@@ -122,7 +123,10 @@ SiteFileStep DecideSiteFile(const std::optional<std::string>& recorded, const st
 std::vector<std::string> MissingSiteFiles(const std::string& from, bool withWebRoot) {
   std::vector<std::string> needed(std::begin(TemplateFiles), std::end(TemplateFiles));
   for (const char* page : ErrorPages) needed.push_back(LastPart(page));
-  if (withWebRoot) needed.push_back("root/" + LastPart(ExceptionPage));
+  if (withWebRoot) {
+    needed.push_back("root/" + LastPart(ExceptionPage));
+    needed.push_back("root/" + LastPart(DiskFullPage));
+  }
   std::vector<std::string> missing;
   for (const std::string& name : needed) {
     std::error_code ignored;

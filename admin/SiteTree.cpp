@@ -96,7 +96,10 @@ std::optional<struct stat> SiteTree::Stat(const std::string& relative) const {
 }
 
 std::vector<std::string> SiteTree::List(const std::string& relative) const {
-  const int fd = relative.empty() ? dup(fd_.Get()) : Open(relative, O_RDONLY | O_DIRECTORY);
+  // A new open of the folder, not a dup: a dup shares the read position, so a second
+  // listing of the same tree would start at the end and see nothing.
+  const int fd = relative.empty() ? openat(fd_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                  : Open(relative, O_RDONLY | O_DIRECTORY);
   if (fd < 0) Fail("list", folder_ + relative);
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {

@@ -5,5 +5,7 @@
 
 void ThrowFileError(const std::string& operation, const std::string& path) {
   const int code = errno;
-  throw DiaryError(operation + " " + path + ": " + std::strerror(code));
+  const std::string message = operation + " " + path + ": " + std::strerror(code);
+  if (code == ENOSPC || code == EDQUOT) throw DiskFullError(message);
+  throw DiaryError(message);
 }

@@ -38,7 +38,9 @@ std::vector<int32_t> Participants(const std::string& users, const std::string& g
 }
 
 // Runs work while holding the write lock; without it nothing may be written. The lock
-// goes back on every path.
+// goes back on every path. work answers whether it stored what it was asked to; when it
+// did not (a refusal, a clashing edit) or failed, what it wrote on the way (year files
+// the conflict check created, a write cut short) is taken back.
 template <typename Work>
 void UnderWriteLock(const SiteConfig& site, FileCache& files, Work work) {
   WriteLockHold hold(site.Monitor);
@@ -48,14 +50,27 @@ void UnderWriteLock(const SiteConfig& site, FileCache& files, Work work) {
                      site.Monitor.Socket);
   // Anything read before the lock may have been changed by another writer since.
   files.Forget();
-  work();
+  // An action that fails (a full disk, an unreadable file) takes back what it wrote: no
+  // orphan texts, participants files or year files are left to eat the space.
+  files.OpenJournal();
+  bool stored = false;
+  try {
+    stored = work();
+  } catch (...) {
+    files.UndoJournal();
+    throw;
+  }
+  if (stored)
+    files.CloseJournal();
+  else
+    files.UndoJournal();
   hold.Release();
 }
 
 // The next entry id, taken from the counter at once: should the action fail or be
 // interrupted after this, the id is never handed out again.
 TextNumber TakeEntryId(EntryCounter& counter) {
-  const int32_t next = counter.Last() + 1;
+  const int32_t next = counter.NextId();
   counter.Write(next);
   return TextNumber{NumberText(next), next};
 }
@@ -152,11 +167,30 @@ ActionEnd RunNoteAction(const SiteConfig& site, FileCache& files, Record& action
   std::optional<Answer> refusal;
   UnderWriteLock(site, files, [&] {
     refusal = RefusalToWrite(site, files, action, participants, oldPath);
-    if (refusal) return;
+    if (refusal) return false;
     StoreForParticipants(site, files, action, participants, mode.Deleting, [&](int32_t id) { storeFor(id, mode); });
+    return true;
   });
   if (refusal) return *refusal;
   return NextPage(action);
+}
+
+// The days a clashing new appointment touches: one timed note (and entry) for each.
+int64_t NoteDaysOf(const AppointmentChange& action) {
+  const int64_t end = int64_t{action.Start.Value} + action.Duration.Value;
+  return (end + SlotsPerDay - 1) / SlotsPerDay;
+}
+
+// A clashing add is kept as notes only while that stays a handful per participant; a
+// longer one would fill the diaries with copies nobody asked for.
+std::optional<Answer> TooLargeForNotes(const AppointmentChange& action, const std::vector<int32_t>& participants) {
+  const int64_t days = NoteDaysOf(action);
+  const int64_t notes = days * static_cast<int64_t>(participants.size());
+  if (days > MaxClashNoteDays)
+    return Answer(Error014, "a clashing appointment of " + NumberText(days) + " days is not kept as notes");
+  if (notes > MaxClashNoteCopies)
+    return Answer(Error014, "a clashing appointment would be kept as " + NumberText(notes) + " notes");
+  return std::nullopt;
 }
 
 // A clashing new appointment becomes one timed note per day it touches, each its own entry.
@@ -167,6 +201,7 @@ void StoreAsTimedNotes(const SiteConfig& site, FileCache& files, AppointmentChan
   std::string text = action.Entry;
   int32_t covered = 0;
   EntryCounter counter(site.CounterPath);
+  counter.NextId(NoteDaysOf(action));  // every id there before the first note is written
   int32_t lastId = counter.Last();
   action.StoredNotes = {lastId + 1, lastId};
   while (action.Duration.Value > covered) {
@@ -198,10 +233,14 @@ ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, Appointmen
   std::optional<Answer> refusal;
   UnderWriteLock(site, files, [&] {
     refusal = RefusalToWrite(site, files, action, participants, OldPathOf(action, AppointmentPath));
-    if (refusal) return;
+    if (refusal) return false;
     if (!mode.Deleting) {
       checkList = BuildCheckList(site, files, action);
       free = AllFree(checkList);
+    }
+    if (!free && mode.Adding) {
+      refusal = TooLargeForNotes(action, participants);
+      if (refusal) return false;
     }
     if (free) {
       StoreForParticipants(site, files, action, participants, mode.Deleting, [&](int32_t id) {
@@ -217,6 +256,7 @@ ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, Appointmen
     if (mode.Adding && !action.ReplacedNotes.Empty())
       RemoveNotesOfEntries(site, files, action.ReplacedNotes.First, action.ReplacedNotes.Last);
     // A clashing edit writes nothing.
+    return free || mode.Adding;
   });
 
   if (refusal) return *refusal;

@@ -27,6 +27,11 @@ struct ShowClash {
 // Where an entry action ends; an Answer is an error page (nothing was written).
 using ActionEnd = std::variant<ReturnToView, AskAboutRemoved, ShowClash, Answer>;
 
+// A clashing new appointment is stored as one timed note a day for each participant, at
+// most this many days and this many notes in all; a larger one is refused (error014).
+inline constexpr int64_t MaxClashNoteDays = 31;
+inline constexpr int64_t MaxClashNoteCopies = 2000;
+
 // The record gets the ids the action gave it (BaseId, EntryId, StoredNotes).
 ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, AppointmentChange& action);
 ActionEnd ChangeTimedNote(const SiteConfig& site, FileCache& files, TimedNoteChange& action);

@@ -38,7 +38,6 @@ Answer WriteAppointmentForm(const SiteConfig& site, FileCache& files, const View
   placeholders.push_back(Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }));
   placeholders.push_back(Placeholder("***METHOD***", [&viewer] { return MethodValueOf(viewer); }));
   AddDeleteCommentPlaceholders(placeholders, editing);
-  AddFormTokenPlaceholder(placeholders, editing);
   AddFormTitlePlaceholder(placeholders, editing, "appointment", form.Date);
   placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::to_string(SlotsPerDay); }));
   placeholders.push_back(

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "orvo/calendar/TimeGrid.h"
-#include "orvo/entries/FormTokens.h"
 #include "orvo/pages/Lists.h"
 
 std::string StartHoursText(int32_t slot) {
@@ -141,11 +140,6 @@ void AddDeleteCommentPlaceholders(std::vector<PlaceholderStep>& placeholders, bo
       Placeholder("***START_DELETE_COMMENT***", [editing] { return editing ? std::string() : std::string("<!--"); }));
   placeholders.push_back(
       Placeholder("***END_DELETE_COMMENT***", [editing] { return editing ? std::string() : std::string("-->"); }));
-}
-
-void AddFormTokenPlaceholder(std::vector<PlaceholderStep>& placeholders, bool editing) {
-  placeholders.push_back(
-      Placeholder("***FORM_TOKEN***", [editing] { return editing ? std::string() : NewFormToken(); }));
 }
 
 void AddFormTitlePlaceholder(std::vector<PlaceholderStep>& placeholders, bool editing, const std::string& entry,

@@ -65,8 +65,6 @@ void AddEntryPlaceholders(std::vector<PlaceholderStep>& placeholders, const std:
 // block into a comment unless an existing entry is shown.
 void AddDeleteCommentPlaceholders(std::vector<PlaceholderStep>& placeholders, bool editing);
 
-// "***FORM_TOKEN***": a new one-time token on a new-entry form, empty on an edit form.
-void AddFormTokenPlaceholder(std::vector<PlaceholderStep>& placeholders, bool editing);
 
 // "***FORM_TITLE***": "New appointment on 5 March 2024", "Change reminder on ...".
 void AddFormTitlePlaceholder(std::vector<PlaceholderStep>& placeholders, bool editing, const std::string& entry,

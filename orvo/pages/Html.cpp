@@ -1,9 +1,11 @@
 #include "orvo/pages/Html.h"
 
+#include "base/Utf8.h"
+
 namespace {
 
 // Appends value with entities for the five markup characters; each "<BR>" becomes lineBreak.
-void AppendEscaped(std::string& text, std::string_view value, std::string_view lineBreak) {
+void AppendMarkupEscaped(std::string& text, std::string_view value, std::string_view lineBreak) {
   constexpr std::string_view Marked = "&<>\"'", Break = "<BR>";
   size_t done = 0;
   for (size_t at = value.find_first_of(Marked); at != std::string_view::npos;
@@ -24,6 +26,14 @@ void AppendEscaped(std::string& text, std::string_view value, std::string_view l
     }
   }
   text.append(value, done);
+}
+
+// The same, for any bytes: the pages are UTF-8, so a NUL byte or a byte that is no part
+// of a well-formed UTF-8 character is shown as U+FFFD, never passed on raw.
+void AppendEscaped(std::string& text, std::string_view value, std::string_view lineBreak) {
+  const size_t bad = FirstMalformedUtf8(value);
+  if (bad == value.size()) return AppendMarkupEscaped(text, value, lineBreak);
+  AppendMarkupEscaped(text, WellFormedUtf8(value), lineBreak);
 }
 
 }  // namespace

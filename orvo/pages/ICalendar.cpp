@@ -1,5 +1,7 @@
 #include "orvo/pages/ICalendar.h"
 
+#include "base/Utf8.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -139,7 +141,9 @@ std::string ValidUtf8(const std::string& bytes) {
   return text;
 }
 
-std::string ICalText(const std::string& text) {
+std::string ICalText(const std::string& rawText) {
+  // Calendar files are UTF-8: NUL and malformed bytes become U+FFFD.
+  const std::string text = FirstMalformedUtf8(rawText) == rawText.size() ? rawText : WellFormedUtf8(rawText);
   std::string escaped;
   escaped.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {

@@ -25,7 +25,6 @@ Answer WriteNoteForm(const SiteConfig& site, FileCache& files, const Viewer& vie
   AddEntryPlaceholders(placeholders, form.EntryId.Text, form.EntryText);
   placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::to_string(SlotsPerDay); }));
   AddDeleteCommentPlaceholders(placeholders, editing);
-  AddFormTokenPlaceholder(placeholders, editing);
   AddFormTitlePlaceholder(placeholders, editing,
                           !editing ? "note" : form.TimeSlot.Text != "None" ? "timed note" : "reminder", form.Date);
   placeholders.push_back(Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }));

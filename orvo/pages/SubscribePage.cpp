@@ -106,7 +106,7 @@ Answer WriteSubscribePage(const SiteConfig& site, FileCache& files, const Viewer
 
 Answer SubscribePageShowingNewAddress(const SiteConfig& site, FileCache& files, const Viewer& viewer,
                                       const SubscribeRequest& request, const std::string& newAddressPath) {
-  auto page = RenderPage(site, SubscribeTemplateName, Placeholders(site, files, viewer, request, newAddressPath));
+  auto page = RenderPage(site, files, viewer, SubscribeTemplateName, Placeholders(site, files, viewer, request, newAddressPath));
   if (auto* refusal = std::get_if<Answer>(&page)) return std::move(*refusal);
   Answer answer = DirectAnswer("", "text/html; charset=utf-8", std::move(std::get<std::string>(page)));
   answer.Headers.push_back("Cache-Control: no-store");

@@ -1,10 +1,13 @@
 #include "orvo/pages/Template.h"
 
+#include <ctime>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 
 #include "base/Errors.h"
+#include "orvo/entries/FormTokens.h"
 
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
@@ -127,7 +130,22 @@ std::string SubstituteLine(const std::string& line, const std::vector<Placeholde
   return substituted;
 }
 
-std::variant<std::string, Answer> RenderPage(const SiteConfig& site, const std::string& templateName,
+namespace {
+
+// "***FORM_TOKEN***", on any page that holds a form that changes something: one token,
+// issued to the user when the page first needs it.
+PlaceholderStep FormTokenStep(const SiteConfig& site, FileCache& files, const Viewer& viewer) {
+  auto token = std::make_shared<std::string>();
+  return Placeholder("***FORM_TOKEN***", [&site, &files, &viewer, token] {
+    if (token->empty()) *token = IssueFormToken(files, site.DiaryPath + viewer.IdText + "/", std::time(nullptr));
+    return *token;
+  });
+}
+
+}  // namespace
+
+std::variant<std::string, Answer> RenderPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                                             const std::string& templateName,
                                              const std::vector<PlaceholderStep>& placeholders,
                                              const std::function<void()>& beforeFirstLine) {
   const std::string templatePath = site.DiaryPath + templateName;
@@ -139,11 +157,13 @@ std::variant<std::string, Answer> RenderPage(const SiteConfig& site, const std::
     return Answer(Error006, "the template " + templatePath + " cannot be read");
   }
   if (beforeFirstLine) beforeFirstLine();
-  const NameTable names(placeholders);
+  std::vector<PlaceholderStep> steps = placeholders;
+  steps.push_back(FormTokenStep(site, files, viewer));
+  const NameTable names(steps);
   std::string page;
   for (const std::string& line : *lines) {
     const size_t lineStart = page.size();
-    for (const Piece& piece : Substitute(line, placeholders, names)) page += piece.Text;
+    for (const Piece& piece : Substitute(line, steps, names)) page += piece.Text;
     if (page.size() > lineStart) page += "\r\n";
   }
   return page;
@@ -152,7 +172,7 @@ std::variant<std::string, Answer> RenderPage(const SiteConfig& site, const std::
 Answer WritePage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const std::string& templateName,
                  const std::string& pageName, const std::vector<PlaceholderStep>& placeholders,
                  const std::function<void()>& beforeFirstLine) {
-  auto page = RenderPage(site, templateName, placeholders, beforeFirstLine);
+  auto page = RenderPage(site, files, viewer, templateName, placeholders, beforeFirstLine);
   if (auto* refusal = std::get_if<Answer>(&page)) return std::move(*refusal);
   // Written beside and renamed into place: a browser never fetches half a page.
   files.WritePageFile(site.DiaryPath + viewer.IdText + "/" + pageName, std::get<std::string>(page));

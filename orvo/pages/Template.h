@@ -32,7 +32,9 @@ PlaceholderStep NumberedPlaceholders(const std::string& prefix, const std::strin
 std::string SubstituteLine(const std::string& line, const std::vector<PlaceholderStep>& placeholders);
 
 // The page's text from site.DiaryPath + templateName, or error006 when the template is missing.
-std::variant<std::string, Answer> RenderPage(const SiteConfig& site, const std::string& templateName,
+// A "***FORM_TOKEN***" in it gets a form token issued to the viewer.
+std::variant<std::string, Answer> RenderPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                                             const std::string& templateName,
                                              const std::vector<PlaceholderStep>& placeholders,
                                              const std::function<void()>& beforeFirstLine = {});
 // Writes site.DiaryPath + viewer.IdText + "/" + pageName from site.DiaryPath + templateName and

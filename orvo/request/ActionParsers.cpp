@@ -20,14 +20,19 @@ namespace {
 constexpr int64_t MaxStart = SlotsPerDay - 1;
 constexpr int64_t MaxDuration = int64_t{LayoutDaysPerYear} * SlotsPerDay;
 
-// Minutes count only in whole quarter hours, and only when positive.
-int64_t QuarterHours(int64_t minutes) { return minutes > 0 ? minutes / MinutesPerSlot : 0; }
+// Minutes count only in whole quarter hours.
+int64_t QuarterHours(int64_t minutes) { return minutes / MinutesPerSlot; }
+
+// What the forms offer: hours of a day and minutes of an hour. "-3" hours or "75"
+// minutes would be stored as some other time than the one typed.
+bool IsHourOfDay(int32_t hours) { return hours >= 0 && hours < HoursPerDay; }
+bool IsMinuteOfHour(int32_t minutes) { return minutes >= 0 && minutes < MinutesPerHour; }
 
 // hours x 4 plus the minutes' quarter hours; false when not a slot of the day.
 bool ComputeStart(const std::string& hoursText, const std::string& minutesText, TextNumber& start) {
   const auto hours = TextToInteger(hoursText);
   const auto minutes = TextToInteger(minutesText);
-  if (!hours || !minutes) return false;
+  if (!hours || !minutes || !IsHourOfDay(*hours) || !IsMinuteOfHour(*minutes)) return false;
   const int64_t slots = int64_t{*hours} * SlotsPerHour + QuarterHours(*minutes);
   if (slots < 0 || slots > MaxStart) return false;
   start.Value = static_cast<int32_t>(slots);
@@ -41,10 +46,9 @@ bool ComputeDuration(const std::string& daysText, const std::string& hoursText, 
   const auto days = TextToInteger(daysText);
   const auto hours = TextToInteger(hoursText);
   const auto minutes = TextToInteger(minutesText);
-  if (!days || !hours || !minutes) return false;
-  int64_t slots = int64_t{*days} * SlotsPerDay + QuarterHours(*minutes);
-  if (*hours > 0) slots += int64_t{*hours} * SlotsPerHour;
-  if (slots < 0 || slots > MaxDuration) return false;
+  if (!days || !hours || !minutes || *days < 0 || !IsHourOfDay(*hours) || !IsMinuteOfHour(*minutes)) return false;
+  const int64_t slots = int64_t{*days} * SlotsPerDay + int64_t{*hours} * SlotsPerHour + QuarterHours(*minutes);
+  if (slots > MaxDuration) return false;
   duration.Value = static_cast<int32_t>(slots);
   duration.Text = NumberText(slots);
   return true;
@@ -199,6 +203,9 @@ Parsed<AppointmentChange> ParseAppointmentAction(const ParseInput& in, std::stri
   if (!ConvertStartOld(v[11], startOld)) return InvalidParameter();
   if (!ConvertNoneOrInteger(v[12], durationOld)) return InvalidParameter();
   if (!ApplyEnd(workingText, common.Date.Value, start, duration)) return InvalidParameter();
+  // An appointment shorter than a quarter hour would be stored nowhere. A delete's
+  // length is not used.
+  if (duration.Value == 0 && VerbOfKind(in.Kind) != EntryVerb::Delete) return InvalidParameter();
   NoteIds replacedNotes;
   const Parameter notes = GetParameter("clashnotes", workingText);
   if (notes.Found && !notes.Value.empty() && !ConvertNoteIds(notes.Value, replacedNotes)) return InvalidParameter();

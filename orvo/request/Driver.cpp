@@ -1,11 +1,15 @@
 #include "orvo/request/Driver.h"
 
+#include <ctime>
 #include <map>
+#include <type_traits>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "base/Errors.h"
 #include "orvo/entries/FormTokens.h"
+#include "orvo/pages/AlreadySavedPage.h"
 #include "orvo/request/ActionParsers.h"
 #include "orvo/calendar/Kinds.h"
 #include "orvo/request/FeedParser.h"
@@ -16,7 +20,9 @@
 #include "orvo/request/SecretFeed.h"
 #include "orvo/request/SubscribeParsers.h"
 #include "orvo/request/ViewParsers.h"
+#include "orvo/store/AdminNames.h"
 #include "orvo/store/FileOps.h"
+#include "orvo/store/ListHelpers.h"
 
 namespace {
 
@@ -139,16 +145,76 @@ Answer HandleRequest(const SiteConfig& site, FileCache& files, const Viewer& vie
   return std::visit([&](auto& typed) { return Handle(site, files, viewer, typed, today); }, request);
 }
 
-// An add sent with the one-time token of its form runs once per token.
-Answer HandleOncePerFormToken(const SiteConfig& site, FileCache& files, const Viewer& viewer, RequestKind kind,
-                              TypedRequest& request, const Date& today, const std::string& requestText) {
-  if (!IsAddKind(kind)) return HandleRequest(site, files, viewer, request, today);
+// The view that shows an entry an action saved: its day, for its participants.
+template <typename Change>
+std::string EntryViewOf(const Viewer& viewer, const Change& change) {
+  const bool deleted = change.Verb == EntryVerb::Delete;
+  return "view=Day&userid=" + viewer.IdText + "&day=" + change.Date.DayText + "&month=" +
+         MonthText(change.Date.Value) + "&year=" + change.Date.YearText +
+         "&useridlist=" + (deleted ? change.UserIdListView : change.UserIdList) +
+         "&groupidlist=" + (deleted ? change.GroupIdListView : change.GroupIdList);
+}
+
+// What a use of a form token records about the action it ran.
+TokenUse UseOf(const Viewer& viewer, const TypedRequest& request) {
+  TokenUse use;
+  std::visit(
+      [&](const auto& typed) {
+        using Type = std::decay_t<decltype(typed)>;
+        if constexpr (std::is_base_of_v<AppointmentChange, Type> || std::is_same_v<Type, TimedNoteChange> ||
+                      std::is_same_v<Type, GeneralNoteChange>)
+          use.EntryView = EntryViewOf(viewer, typed);
+        if constexpr (std::is_same_v<Type, AppointmentChange>) {
+          if (!typed.StoredNotes.Empty())
+            use.ClashNotes = NumberText(typed.StoredNotes.First) + "-" + NumberText(typed.StoredNotes.Last);
+        }
+      },
+      request);
+  return use;
+}
+
+// Notes a clashing add left may be replaced only by the user whose add stored them: the
+// ids come from the request, so they must be ones that user's own add recorded.
+bool ReplacesForeignNotes(const std::string& folder, const TypedRequest& request) {
+  const auto* add = std::get_if<AppointmentChange>(&request);
+  if (add == nullptr || add->ReplacedNotes.Empty()) return false;
+  return !ClashNotesRecorded(folder,
+                             NumberText(add->ReplacedNotes.First) + "-" + NumberText(add->ReplacedNotes.Last));
+}
+
+Answer TokenRefusalPage(TokenRefusal refusal) {
+  switch (refusal) {
+    case TokenRefusal::Missing: return Answer(Error011, "the form carried no form token");
+    case TokenRefusal::NotIssued: return Answer(Error012, "the form token was not issued to this user");
+    case TokenRefusal::Expired: return Answer(Error013, "the form token has expired");
+  }
+  return Answer(Error011);
+}
+
+// An action runs only with a form token issued to the user. Sent again with the same
+// content it leads where it first led; with other content it says that nothing new was saved.
+Answer RunFormAction(const SiteConfig& site, FileCache& files, const Viewer& viewer, RequestKind kind,
+                     TypedRequest& request, const Date& today, const std::string& requestText) {
   std::string text = requestText;
   const Parameter token = GetParameter("formtoken", text);
-  if (!token.Found || token.Value.empty()) return HandleRequest(site, files, viewer, request, today);
-  if (!IsFormToken(token.Value)) return Answer(Error004);
-  return RunOncePerFormToken(files, site.DiaryPath + viewer.IdText + "/", "/diary/" + viewer.IdText + "/", token.Value,
-                             [&] { return HandleRequest(site, files, viewer, request, today); });
+  const std::string folder = site.DiaryPath + viewer.IdText + "/";
+  if (const auto refusal = CheckFormToken(folder, token.Value, std::time(nullptr))) return TokenRefusalPage(*refusal);
+  if (ReplacesForeignNotes(folder, request))
+    return Answer(Error004, "the clash notes to replace were not stored by this user's add");
+  const FormSubmission submission{token.Value, FormTokenDigest(requestText), kind == RequestKind::SavePreferences};
+  const TokenRun run = RunWithFormToken(files, folder, "/diary/" + viewer.IdText + "/", submission,
+                                        std::time(nullptr), [&](TokenUse& use) {
+                                          Answer answer = HandleRequest(site, files, viewer, request, today);
+                                          use = UseOf(viewer, request);
+                                          return answer;
+                                        });
+  switch (run.Result) {
+    case TokenRun::Outcome::Ran: return run.Ran;
+    case TokenRun::Outcome::Repeated: return Answer(run.First.Location);
+    case TokenRun::Outcome::UsedByOther: return WriteAlreadySavedPage(site, files, viewer, run.First.EntryView);
+    case TokenRun::Outcome::Refused: return TokenRefusalPage(run.Refusal);
+  }
+  return run.Ran;
 }
 
 Answer ParseAndHandle(const SiteConfig& site, FileCache& files, const Date& today) {
@@ -162,18 +228,29 @@ Answer ParseAndHandle(const SiteConfig& site, FileCache& files, const Date& toda
   if (!viewer) return Answer(Error002, IdentityFailureCause(site.RequireLogin));
   const Route* route = FindRoute(workingText);
   if (route == nullptr) return Answer(Error001);
-  // Actions change the diary and the feed gives its texts away: only the diary's own
-  // pages may ask for them.
-  if ((ChangesStore(route->Kind) || route->Kind == RequestKind::Feed) && RequestFromAnotherSite())
-    return Answer(Error009);
-  // Feed addresses are new, so no old link or bookmark makes or revokes one by GET.
+  if (!BoundIdLists(workingText))
+    return Answer(Error004, "an id list names more than " + NumberText(MaxListItems) + " diaries");
+  // Actions change the diary: only the diary's own pages may ask for them. The feed gives
+  // its texts away: no page of another site may fetch it.
+  const bool changes = ChangesStore(route->Kind);
+  if (changes && !RequestFromOwnPages()) return Answer(Error009, "an action sent from another site or host");
+  if (route->Kind == RequestKind::Feed && RequestFromAnotherSite()) return Answer(Error009);
+  // Feed addresses are new, so no old link or bookmark makes or revokes one by GET; and
+  // only the diary's own pages may make or revoke one.
   const bool addressAction =
       route->Kind == RequestKind::CreateFeedAddress || route->Kind == RequestKind::RevokeFeedAddress;
+  if (addressAction && !RequestFromOwnPages()) return Answer(Error009, "a feed address action sent from another site or host");
   if (addressAction && CgiVariable("REQUEST_METHOD").value_or("POST") != "POST")
     return Answer(Error009, "a feed address is made or revoked only by the subscribe page's forms (POST)");
+  // A calendar program keeps fetching the feed with what it was given once: a user
+  // hidden or removed since gets it no more.
+  if (route->Kind == RequestKind::Feed && StandingOfUser(site, files, viewer->Id) != UserStanding::Shown)
+    return Answer(Error002, "the user " + viewer->IdText + " is hidden or removed");
   Parsed<TypedRequest> parsed = route->Parse({site, files, *viewer, today, route->Kind, requestText}, workingText);
   if (auto* refusal = std::get_if<Refusal>(&parsed)) return Answer(refusal->Page, refusal->Cause);
-  return HandleOncePerFormToken(site, files, *viewer, route->Kind, std::get<TypedRequest>(parsed), today, requestText);
+  TypedRequest& request = std::get<TypedRequest>(parsed);
+  if (!changes) return HandleRequest(site, files, *viewer, request, today);
+  return RunFormAction(site, files, *viewer, route->Kind, request, today, requestText);
 }
 
 }  // namespace
@@ -197,6 +274,13 @@ Answer AnswerRequest(const SiteConfig& site, FileCache& files, const Date& today
   Answer answer;
   try {
     answer = ParseAndHandle(site, files, today);
+  } catch (const MalformedRequest& error) {
+    // What the user sent, not a failure of the diary: no report replaces the last one.
+    answer = Answer(Error004, error.what());
+  } catch (const DiskFullError& error) {
+    // Whatever the request did is taken back; the answer is a page that needs no writing.
+    WriteErrorCode(files, site.DiaryPath, error.what());
+    answer = Answer(DiskFullPage, error.what());
   } catch (const std::exception& error) {
     answer = AppException(site, files, error.what());
   } catch (...) {

@@ -4,9 +4,12 @@
 
 #include "base/Errors.h"
 #include "base/IniFile.h"
+#include "orvo/calendar/Dates.h"
+#include "orvo/request/Origin.h"
 #include "orvo/request/Params.h"
 #include "orvo/store/SiteConfig.h"
 #include "base/AdminRecords.h"
+#include "orvo/store/AdminNames.h"
 #include "orvo/store/FileOps.h"
 
 namespace {
@@ -30,8 +33,11 @@ std::optional<Viewer> IdentityFromRequest(const SiteConfig& site, FileCache& fil
   const Parameter userId = GetParameter("userid", workingText);
   if (userId.Found) {
     named = true;
+    // The id names the user's folder: only a user's own decimal id ("01" or "+1" would
+    // name a folder that does not exist).
     const auto number = TextToInteger(userId.Value);
-    if (!number) return std::nullopt;
+    if (!number || NumberText(*number) != userId.Value) return std::nullopt;
+    if (StandingOfUser(site, files, *number) == UserStanding::Unknown) return std::nullopt;
     return Asking(userId.Value, *number);
   }
   const Parameter logon = GetParameter("logon", workingText);
@@ -66,7 +72,8 @@ std::optional<Viewer> EstablishIdentity(const SiteConfig& site, FileCache& files
   if (!viewer) return std::nullopt;
   viewer->Name = GetUserName(site, files, viewer->Id).substr(0, MaxNameLength);
   const Parameter method = GetParameter("methodtouse", workingText);
-  if (method.Found) IniWriteString(SessionFilePath(site, *viewer), "Config", "Form method", method.Value);
+  // A page of another site may show the diary, but not change how its forms are sent.
+  if (method.Found && RequestFromOwnPages()) IniWriteString(SessionFilePath(site, *viewer), "Config", "Form method", method.Value);
   viewer->FormMethod = IniFile::Read(SessionFilePath(site, *viewer)).String("Config", "Form method", "Post");
   return viewer;
 }

@@ -11,5 +11,5 @@
 #include "orvo/store/Viewer.h"
 
 // Who is asking, with their name and the form method of their session.ini; nullopt:
-// error002. "methodtouse" is stored in session.ini first.
+// error002. "methodtouse" is stored in session.ini first, unless another site sent it.
 std::optional<Viewer> EstablishIdentity(const SiteConfig& site, FileCache& files, std::string& workingText);

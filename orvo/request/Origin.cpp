@@ -43,3 +43,10 @@ bool RequestFromAnotherSite() {
   const auto origin = CgiVariable("HTTP_ORIGIN");
   return origin && !origin->empty() && OriginIsForeign(*origin);
 }
+
+bool RequestFromOwnPages() {
+  const auto fetchSite = CgiVariable("HTTP_SEC_FETCH_SITE");
+  if (fetchSite && *fetchSite != "same-origin" && *fetchSite != "none") return false;
+  const auto origin = CgiVariable("HTTP_ORIGIN");
+  return !origin || origin->empty() || !OriginIsForeign(*origin);
+}

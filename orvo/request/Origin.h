@@ -7,3 +7,8 @@
 // and port than the one the request was sent to (Host, else SERVER_NAME and
 // SERVER_PORT); "null" and unreadable origins count as another site.
 bool RequestFromAnotherSite();
+
+// True unless the request says it was sent by another site or a sibling host: a
+// Sec-Fetch-Site other than "same-origin" (or "none", an address typed by the user), or
+// an Origin header naming another host and port. Only such requests may change anything.
+bool RequestFromOwnPages();

@@ -1,9 +1,11 @@
 #include "orvo/request/Params.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
 #include "base/Errors.h"
+#include "orvo/store/ListHelpers.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ void DecodeCharacter(std::string& escapeState, char c, std::string& value) {
     if (escapeState.size() == 3) {
       if (escapeState == "$0D") value += "<BR>";
       const auto code = TextToInteger(escapeState);
-      if (!code) throw DiaryError("'" + escapeState.substr(1) + "' is not a valid hexadecimal escape");
+      if (!code) throw MalformedRequest("'" + escapeState.substr(1) + "' is not a valid hexadecimal escape");
       value.push_back(static_cast<char>(*code));
       escapeState.clear();
     }
@@ -113,4 +115,37 @@ Parameter GetParameter(const std::string& name, std::string& workingText) {
   kept.append(workingText, end, std::string::npos);
   workingText.swap(kept);
   return result;
+}
+
+namespace {
+
+// Escapes all but letters, digits, "," and "-", so that GetParameter gives value back.
+std::string ParameterValueText(const std::string& value) {
+  static const char* const hex = "0123456789ABCDEF";
+  std::string text;
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) || c == ',' || c == '-') {
+      text += c;
+    } else {
+      text += '%';
+      text += hex[byte >> 4];
+      text += hex[byte & 15u];
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+bool BoundIdLists(std::string& workingText) {
+  for (const char* name :
+       {"useridlist", "groupidlist", "useridlistold", "groupidlistold", "useridlistview", "groupidlistview"}) {
+    const Parameter list = GetParameter(name, workingText);
+    if (!list.Found) continue;
+    const std::optional<std::string> distinct = DistinctListItems(list.Value);
+    if (!distinct) return false;
+    workingText += "&" + std::string(name) + "=" + ParameterValueText(*distinct);
+  }
+  return true;
 }

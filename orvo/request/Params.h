@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "base/Ascii.h"
@@ -27,7 +28,17 @@ struct Parameter {
 // repeated values with ",". One pass over the text, however often the name repeats.
 Parameter GetParameter(const std::string& name, std::string& workingText);
 
-// One step of URL decoding. Throws DiaryError for a "%" escape that is not hexadecimal.
+// A request text that cannot be read (a "%" escape that is not hexadecimal): the
+// request ends on error004, and no failure report is written.
+struct MalformedRequest : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Every id list of the request (useridlist, groupidlist and their "old" and "view"
+// forms) with repeated items dropped; false when one holds more than MaxListItems.
+bool BoundIdLists(std::string& workingText);
+
+// One step of URL decoding. Throws MalformedRequest for a "%" escape that is not hexadecimal.
 void DecodeCharacter(std::string& escapeState, char c, std::string& value);
 
 

@@ -32,6 +32,16 @@ int32_t FindUserByLogon(const SiteConfig& site, FileCache& files, const std::str
   return 0;
 }
 
+UserStanding StandingOfUser(const SiteConfig& site, FileCache& files, int32_t id) {
+  if (id <= 0) return UserStanding::Unknown;
+  const auto& bytes = files.CachedBinaryFile(UsersFilePath(site.AdminPath));
+  const size_t offset = static_cast<size_t>(id - 1) * UserRecordSize;
+  if (!bytes || offset + UserRecordSize > bytes->size()) return UserStanding::Unknown;
+  if (DecodeInt32(*bytes, offset + IdOffset) != id) return UserStanding::Unknown;
+  const bool hidden = (*bytes)[offset + HiddenOffset] != 0 || (*bytes)[offset + RemovedOffset] != 0;
+  return hidden ? UserStanding::Hidden : UserStanding::Shown;
+}
+
 std::string GetUserName(const SiteConfig& site, FileCache& files, int32_t id) {
   if (id <= 0) return "";
   const auto& bytes = files.CachedBinaryFile(UsersFilePath(site.AdminPath));

@@ -9,6 +9,10 @@
 
 // The id of the visible user with this logon (ASCII case ignored); 0 when none.
 int32_t FindUserByLogon(const SiteConfig& site, FileCache& files, const std::string& logon);
+// Whether id names a user of users.data, and whether that user is shown (neither hidden
+// nor removed).
+enum class UserStanding { Unknown, Shown, Hidden };
+UserStanding StandingOfUser(const SiteConfig& site, FileCache& files, int32_t id);
 // Stored names ("Last, First" for a user); "" for id 0 or a missing file.
 std::string GetUserName(const SiteConfig& site, FileCache& files, int32_t id);
 std::string GetGroupName(const SiteConfig& site, FileCache& files, int32_t id);

@@ -44,4 +44,12 @@ inline constexpr const char* Error007 = "/diary/error007.htm";
 inline constexpr const char* Error008 = "/diary/error008.htm";
 inline constexpr const char* Error009 = "/diary/error009.htm";  // an action sent from another site
 inline constexpr const char* Error010 = "/diary/error010.htm";  // a request body over the limit
+// Forms that change something carry a token issued to the user (orvo/entries/FormTokens.h).
+inline constexpr const char* Error011 = "/diary/error011.htm";  // the form carried no token
+inline constexpr const char* Error012 = "/diary/error012.htm";  // its token was not issued to this user
+inline constexpr const char* Error013 = "/diary/error013.htm";  // its token has expired
+// A clashing new appointment too long (or for too many) to be kept as notes.
+inline constexpr const char* Error014 = "/diary/error014.htm";
 inline constexpr const char* ExceptionPage = "/exception.html";
+// A page could not be written because the disk is full: a static page that needs no writing.
+inline constexpr const char* DiskFullPage = "/diskfull.html";

@@ -155,6 +155,7 @@ bool FileCache::FileExists(const std::string& path) {
 }
 
 void FileCache::WriteFileAtomic(const std::string& path, const std::string& bytes, Durability durability) {
+  NoteBeforeChange(path);
   ReplaceFile(path, bytes, {.Sync = durability, .ExactMode = std::nullopt});
   binaries_[path] = bytes;
   NoteCreated(path);
@@ -167,6 +168,7 @@ void FileCache::WritePageFile(const std::string& path, const std::string& bytes)
 }
 
 bool FileCache::CreateFileExclusive(const std::string& path, const std::string& bytes) {
+  NoteBeforeChange(path);
   const std::string temporary = WriteTemporaryBeside(path, bytes, {});
   // link() never replaces an existing name, so only one writer can create the file.
   const int result = link(temporary.c_str(), path.c_str());
@@ -184,11 +186,14 @@ bool FileCache::CreateFileExclusive(const std::string& path, const std::string& 
 }
 
 void FileCache::RemoveFile(const std::string& path) {
+  NoteBeforeChange(path);
   if (unlink(path.c_str()) != 0 && errno != ENOENT) ThrowFileError("Cannot delete", path);
   NoteRemoved(path);
 }
 
 void FileCache::RenameFile(const std::string& from, const std::string& to) {
+  NoteBeforeChange(from);
+  NoteBeforeChange(to);
   if (rename(from.c_str(), to.c_str()) != 0) ThrowFileError("Cannot rename " + from + " to", to);
   auto moved = binaries_.find(from);
   if (moved != binaries_.end() && moved->second) {
@@ -198,6 +203,43 @@ void FileCache::RenameFile(const std::string& from, const std::string& to) {
   }
   NoteRemoved(from);
   NoteCreated(to);
+}
+
+void FileCache::OpenJournal() { journal_.emplace(); }
+
+void FileCache::CloseJournal() { journal_.reset(); }
+
+void FileCache::NoteBeforeChange(const std::string& path) {
+  if (!journal_) return;
+  for (const auto& noted : *journal_) {
+    if (noted.first == path) return;  // the first state is the one to go back to
+  }
+  std::optional<std::string> before;
+  struct stat info;
+  if (lstat(path.c_str(), &info) == 0) {
+    // Only a regular file's bytes can be put back; a link in its place is never read.
+    if (!S_ISREG(info.st_mode)) return;
+    before = ReadBinaryFile(path);
+  }
+  journal_->emplace_back(path, std::move(before));
+}
+
+void FileCache::UndoJournal() {
+  if (!journal_) return;
+  const auto journal = std::move(*journal_);
+  journal_.reset();
+  for (auto noted = journal.rbegin(); noted != journal.rend(); ++noted) {
+    if (!noted->second) unlink(noted->first.c_str());
+  }
+  for (auto noted = journal.rbegin(); noted != journal.rend(); ++noted) {
+    if (!noted->second) continue;
+    try {
+      ReplaceFile(noted->first, *noted->second, {.Sync = Durability::Synced, .ExactMode = std::nullopt});
+    } catch (const std::exception&) {
+      // Nothing more can be done here; the failure that led here is reported.
+    }
+  }
+  Forget();
 }
 
 const std::vector<std::string>& FileCache::FolderNames(const std::string& folder) {

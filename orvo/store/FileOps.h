@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Files.h"
@@ -73,7 +74,19 @@ class FileCache {
   // have written before).
   void Forget();
 
+  // While a journal is open, every file changed through this object (written, created,
+  // removed, renamed onto) is noted with what it held before, so that a failed action
+  // can put the store back. Pages are not noted.
+  void OpenJournal();
+  void CloseJournal();
+  // Puts back what the journal noted and closes it: files that did not exist are
+  // removed first (on a full disk that frees the space the rest needs), then the others
+  // get their old bytes back. Best effort: a failure here is not reported.
+  void UndoJournal();
+
  private:
+  void NoteBeforeChange(const std::string& path);
+  std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> journal_;
   void NoteCreated(const std::string& path);
   void NoteRemoved(const std::string& path);
 

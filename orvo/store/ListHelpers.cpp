@@ -1,7 +1,12 @@
 #include "orvo/store/ListHelpers.h"
 
+#include <limits>
+#include <string_view>
+#include <unordered_set>
+
 #include <algorithm>
 
+#include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Numbers.h"
 #include "orvo/calendar/Dates.h"
@@ -26,10 +31,39 @@ int32_t ReadLastEntry(const std::string& iniPath) { return IniReadIntegerStrict(
 EntryCounter::EntryCounter(const std::string& iniPath)
     : iniPath_(iniPath), file_(IniFile::ReadStrict(iniPath)), last_(file_.Integer("ids", "LastEntry", 0)) {}
 
+int32_t EntryCounter::NextId(int64_t count) const {
+  if (int64_t{last_} + count > std::numeric_limits<int32_t>::max())
+    throw DiaryError("The entry id counter LastEntry=" + NumberText(last_) + " has no room for " + NumberText(count) +
+                     " more entries: it would pass the largest entry id " +
+                     NumberText(std::numeric_limits<int32_t>::max()));
+  return last_ + 1;
+}
+
 void EntryCounter::Write(int32_t value) {
   file_.Set("ids", "LastEntry", NumberText(value));
   ReplaceFile(iniPath_, file_.Text());
   last_ = value;
+}
+
+std::optional<std::string> DistinctListItems(const std::string& list) {
+  std::unordered_set<std::string_view> seen;
+  std::string distinct;
+  size_t start = 0;
+  size_t items = 0;
+  bool first = true;
+  while (true) {
+    const size_t comma = std::min(list.find(',', start), list.size());
+    const std::string_view item(list.data() + start, comma - start);
+    if (seen.insert(item).second) {
+      if (!item.empty() && ++items > MaxListItems) return std::nullopt;
+      if (!first) distinct += ',';
+      distinct += item;
+      first = false;
+    }
+    if (comma == list.size()) break;
+    start = comma + 1;
+  }
+  return distinct;
 }
 
 std::string FirstListItem(const std::string& list) { return list.substr(0, list.find(',')); }

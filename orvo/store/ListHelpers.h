@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/IniFile.h"
@@ -18,6 +19,9 @@ class EntryCounter {
   // Throws DiaryError when orvo.ini exists and cannot be read.
   explicit EntryCounter(const std::string& iniPath);
   int32_t Last() const { return last_; }
+  // The id after the last. Throws DiaryError when taking count more ids would go past the
+  // largest id: the counter never wraps to negative ids.
+  int32_t NextId(int64_t count = 1) const;
   // Throws DiaryError when the counter cannot be written (a lost write would hand the
   // same id out twice).
   void Write(int32_t value);
@@ -27,6 +31,14 @@ class EntryCounter {
   IniFile file_;
   int32_t last_;
 };
+
+// The most items an id list may hold (participants of an entry, diaries of a view): far
+// above any real use, and low enough that no request can make a view or action work
+// through a list of thousands.
+inline constexpr size_t MaxListItems = 500;
+// The list with every repeated item dropped after its first place; nullopt when more
+// than MaxListItems distinct items remain.
+std::optional<std::string> DistinctListItems(const std::string& list);
 
 // The text of a comma-separated list before its first comma (all of it without one).
 std::string FirstListItem(const std::string& list);

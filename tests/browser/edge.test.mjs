@@ -45,10 +45,10 @@ describe('the edge of the web server', () => {
       ],
     });
     alice = site.userId('alice');
-    // session.ini and errorcode.txt come from requests too.
+    // session.ini comes from a request; errorcode.txt as a failure leaves it (a malformed
+    // request no longer writes one).
     await site.request('alice', { view: 'Main', methodtouse: 'Post' }, { method: 'GET' });
-    const failing = await site.fetch('/diary/orvo.cgi', { as: 'alice', method: 'POST', body: 'view=Main&userid=%ZZ' });
-    assert.equal(failing.headers.get('location'), '/exception.html');
+    fs.writeFileSync(site.diary + 'errorcode.txt', 'In ORVO.EXE\r\nError: a failure\r\n');
   });
 
   after(async () => {
@@ -127,6 +127,7 @@ describe('the edge of the web server', () => {
     const folder = site.diary + alice;
     // Posts an appointment form from a page of origin to the diary at site.url.
     async function postFrom(origin, text) {
+      const formtoken = await site.formToken('alice');
       await page.goto(`${origin}/diary/error002.htm`);
       await Promise.all([
         page.waitForNavigation(),
@@ -142,7 +143,10 @@ describe('the edge of the web server', () => {
           }
           document.body.appendChild(form);
           form.submit();
-        }, { action: `${site.url}/diary/orvo.cgi`, fields: { ...appointment(String(alice), text), year: '1999' } }),
+        }, {
+          action: `${site.url}/diary/orvo.cgi`,
+          fields: { ...appointment(String(alice), text), year: '1999', formtoken },
+        }),
       ]);
       return page.url();
     }
@@ -161,6 +165,28 @@ describe('the edge of the web server', () => {
       headers: { 'Content-Type': 'application/x-www-form-urlencoded', Origin: 'http://evil.example' },
     });
     assert.equal(answer.headers.get('location'), '/diary/error009.htm');
+  });
+
+  test('an action from a sibling host or without a form token changes nothing', async () => {
+    const folder = site.diary + alice;
+    const before = fs.readdirSync(folder).filter((name) => name.startsWith('2001')).length;
+    const note = { ...dayNote(String(alice), 'Sibling'), year: '2001', yearold: '2001' };
+    // An <img> or link on another host of the intranet: the browser says same-site.
+    for (const method of ['GET', 'POST']) {
+      const answer = await site.request('alice', note, { method, headers: { 'Sec-Fetch-Site': 'same-site' } });
+      assert.equal(answer.location, '/diary/error009.htm');
+    }
+    // A client that sends no such header still needs the token of the user's own form.
+    for (const [formtoken, page] of [['', 'error011'], ['0123456789abcdef0123456789abcdef', 'error012']]) {
+      const answer = await site.request('alice', { ...note, formtoken });
+      assert.equal(answer.location, `/diary/${page}.htm`);
+      assert.equal((await site.fetch(answer.location, { as: 'alice' })).status, 200);
+    }
+    assert.equal(fs.readdirSync(folder).filter((name) => name.startsWith('2001')).length, before);
+    // The same note with a token of alice's own form and a same-origin request is saved.
+    const saved = await site.request('alice', note, { headers: { 'Sec-Fetch-Site': 'same-origin' } });
+    assert.equal(saved.location, `/diary/${alice}/day.htm`);
+    assert.ok(fs.readdirSync(folder).some((name) => name.startsWith('2001')));
   });
 
   test('a body over 1 MB is refused by the server', async () => {

@@ -25,10 +25,12 @@ class EdgeRequests : public ::testing::Test {
   }
 
   // Every file of the site with its bytes.
+  // Every file of the site but the form tokens, which the test's requests are issued.
   std::map<std::string, std::string> Snapshot() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(site.Root))
-      if (entry.is_regular_file() && !entry.is_symlink())
+      if (entry.is_regular_file() && !entry.is_symlink() &&
+          entry.path().filename().string().rfind("formtokens.", 0) != 0)
         files[entry.path().string()] = site.ReadFile(entry.path().string().substr(site.Root.size()));
     return files;
   }
@@ -101,7 +103,7 @@ TEST_F(EdgeRequests, ActionsFromTheDiarysOwnPagesAndOtherClientsGoThrough) {
 
 TEST_F(EdgeRequests, ABodyOverTheLimitIsNotRead) {
   // A valid action padded to exactly the limit is taken.
-  std::string atLimit = AddBody() + "&padding=";
+  std::string atLimit = AddBody() + "&formtoken=" + site.IssueToken("1") + "&padding=";
   atLimit.append(static_cast<size_t>(1024 * 1024) - atLimit.size(), 'x');
   ASSERT_EQ(atLimit.size(), 1048576u);
   EXPECT_EQ(site.Post(atLimit).Out, Location("/diary/1/week.htm"));
@@ -328,7 +330,8 @@ TEST_F(EdgeRequests, AConfigurationThatIsALinkIsNotRead) {
             std::string::npos)
       << result.Err;
   const std::string before = site.ReadFile("outside/orvo.ini");
-  EXPECT_EQ(site.Post(AddBody()).Out, Location("/exception.html"));
+  // Without its configuration the diary knows no user 1.
+  EXPECT_EQ(site.Post(AddBody()).Out, Location("/diary/error002.htm"));
   EXPECT_EQ(site.ReadFile("outside/orvo.ini"), before);
   EXPECT_TRUE(fs::is_symlink(site.Ini));
   EXPECT_FALSE(site.Exists("diary/1/year2026.bin"));

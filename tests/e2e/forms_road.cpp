@@ -340,15 +340,20 @@ TEST_F(Road, ANewEntryFormSentTwiceAddsOnce) {
 TEST_F(Road, AFormTokenIsUsedOnlyBySavedEntries) {
   const auto form = OpenForm(NewAppointment, "appointment.htm");
   // A refused sending leaves the token unused, so the corrected form saves.
-  ASSERT_EQ(Post(Submit(form, "action", "Add_Appointment", {{}, {{"useridlist", {}}}})).Out,
+  ASSERT_EQ(Post(Submit(form, "action", "Add_Appointment", {{}, {{"useridlist", {}}, {"durationhours", {"1"}}}})).Out,
             Location("/diary/error008.htm"));
-  ASSERT_EQ(Post(Submit(form, "action", "Add_Appointment")).Out, Location("/diary/1/week.htm")) << Failure();
+  // A form left at no length is refused (nothing would be stored) and the token stays unused too.
+  ASSERT_EQ(Post(Submit(form, "action", "Add_Appointment")).Out, Location("/diary/error004.htm"));
+  ASSERT_EQ(Post(Submit(form, "action", "Add_Appointment", {{}, {{"durationhours", {"1"}}}})).Out,
+            Location("/diary/1/week.htm"))
+      << Failure();
   EXPECT_EQ(writer_e2e::LastEntry(site), 1);
-  // A token the program did not make is refused.
-  for (const char* token : {"abc", "0123456789ABCDEF0123456789abcdef", "0123456789abcdef0123456789abcdef0"}) {
+  // A token the program did not issue to this user is refused.
+  for (const char* token : {"abc", "0123456789ABCDEF0123456789abcdef", "0123456789abcdef0123456789abcdef0",
+                            "0123456789abcdef0123456789abcdef"}) {
     SCOPED_TRACE(token);
-    EXPECT_EQ(Post(Submit(form, "action", "Add_Appointment", {{{"formtoken", token}}, {}})).Out,
-              Location("/diary/error004.htm"));
+    EXPECT_EQ(Post(Submit(form, "action", "Add_Appointment", {{{"formtoken", token}}, {{"durationhours", {"1"}}}})).Out,
+              Location("/diary/error012.htm"));
   }
   EXPECT_EQ(writer_e2e::LastEntry(site), 1);
 }

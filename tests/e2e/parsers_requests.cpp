@@ -86,7 +86,8 @@ TEST_F(ParserRequests, OutOfRangeActionsStoreNothing) {
   oldCurrent.replace(oldCurrent.find("monthold=March"), 14, "monthold=Current");
   ExpectAnswer(oldCurrent, "/diary/error004.htm");
 
-  EXPECT_TRUE(site.List("diary/1").empty());
+  // Nothing but the tokens the forms were issued.
+  for (const std::string& name : site.List("diary/1")) EXPECT_EQ(name.rfind("formtokens.", 0), 0u) << name;
   EXPECT_EQ(site.ReadFile("orvo.ini").find("LastEntry"), std::string::npos);
 }
 

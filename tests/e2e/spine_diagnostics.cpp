@@ -2,6 +2,8 @@
 // its cause; nothing for a request that succeeds. And --version of the three programs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 
 #include "support/FormPairs.h"
@@ -58,7 +60,8 @@ TEST_F(DiagnosticsTest, MissingTemplateIsNamed) {
 }
 
 TEST_F(DiagnosticsTest, ExceptionLogsTheMessageOfErrorcodeTxt) {
-  const RunResult r = site.Get("userid=%ZZ&view=Main");
+  std::filesystem::remove_all(site.Diary + "1");  // the page cannot be written
+  const RunResult r = site.Get("userid=1&view=Main");
   EXPECT_EQ(r.Out, Location("/exception.html"));
   const std::string report = site.ReadFile("diary/errorcode.txt");
   const std::string message = report.substr(report.find("Error: ") + 7, report.size() - report.find("Error: ") - 9);

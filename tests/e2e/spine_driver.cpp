@@ -1,6 +1,8 @@
 // The request spine through the built orvo: input, identity, kinds, answers, failures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Harness.h"
 
 namespace {
@@ -59,15 +61,15 @@ TEST_F(SpineTest, MissingTemplateGivesError006) {
   EXPECT_FALSE(site.Exists("diary/1/diary2.htm"));
 }
 
-TEST_F(SpineTest, BadEscapeEndsOnExceptionPageWithReport) {
+TEST_F(SpineTest, BadEscapeIsAnInvalidValueAndNoFailureReport) {
   // A parameter that is never looked up is never decoded.
   const RunResult unread = site.Get("userid=1&view=Main&entry=%ZZ");
+  site.WriteFile("diary/errorcode.txt", "In ORVO.EXE\r\nError: earlier\r\n");
   const RunResult bad = site.Get("userid=%ZZ&view=Main");
-  EXPECT_EQ(bad.Out, Location("/exception.html"));
-  const std::string report = site.ReadFile("diary/errorcode.txt");
-  EXPECT_EQ(report.rfind("In ORVO.EXE\r\nError: ", 0), 0u) << report;
-  EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
-  EXPECT_NE(report.find("ZZ"), std::string::npos);
+  EXPECT_EQ(bad.Out, Location("/diary/error004.htm"));
+  EXPECT_NE(bad.Err.find("ZZ"), std::string::npos) << bad.Err;
+  // What the user sent is no failure of the diary: the last report stays.
+  EXPECT_EQ(site.ReadFile("diary/errorcode.txt"), "In ORVO.EXE\r\nError: earlier\r\n");
   EXPECT_EQ(unread.Out, Location("/diary/1/diary2.htm"));
 }
 
@@ -162,16 +164,19 @@ TEST_F(SpineTest, MethodWithLineBreakCannotInjectKeys) {
 }
 
 TEST_F(SpineTest, MissingPageFolderEndsOnExceptionPage) {
-  // User 0 has no record and no folder: the page cannot be written.
-  EXPECT_EQ(site.Get("view=Main&userid=0").Out, Location("/exception.html"));
+  // User 0 has no record: nobody is identified.
+  EXPECT_EQ(site.Get("view=Main&userid=0").Out, Location("/diary/error002.htm"));
+  // User 1's folder gone: the page cannot be written.
+  std::filesystem::remove_all(site.Diary + "1");
+  EXPECT_EQ(site.Get("view=Main&userid=1").Out, Location("/exception.html"));
 }
 
 TEST_F(SpineTest, MissingConfigurationFailsAtFirstFile) {
   auto env = site.Environment();
   env["ORVO_INI"] = site.Root + "absent.ini";
   env["QUERY_STRING"] = "view=Main&userid=1";
-  // No paths: users.data cannot be found, the template neither.
-  EXPECT_EQ(RunProgram(ORVO_BINARY, {}, env, "").Out, Location("/diary/error006.htm"));
+  // No paths: users.data cannot be found, so no user is known.
+  EXPECT_EQ(RunProgram(ORVO_BINARY, {}, env, "").Out, Location("/diary/error002.htm"));
 }
 
 }  // namespace

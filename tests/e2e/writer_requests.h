@@ -116,12 +116,12 @@ inline std::string NoteName(const When& when, int32_t entryId) {
          std::to_string(entryId) + ".note";
 }
 
-// The store files of a participant folder (pages and session files left out).
+// The store files of a participant folder (pages, session and form token files left out).
 inline std::vector<std::string> StoreFiles(const AdminSite& site, int32_t id) {
   std::vector<std::string> names;
   for (const std::string& name : site.List("diary/" + std::to_string(id))) {
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".htm") == 0) continue;
-    if (name == "session.ini") continue;
+    if (name == "session.ini" || name.rfind("formtokens.", 0) == 0) continue;
     names.push_back(name);
   }
   return names;

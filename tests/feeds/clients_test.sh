@@ -43,8 +43,13 @@ for _ in $(seq 50); do curl -s -o /dev/null "$base/" && break; sleep 0.1; done
 
 # An appointment form as the diary's page posts it, for entry "old" (None: a new one).
 month_name() { date -d "$1" +%B; }
-post() {  # post LOGON BODY: prints the answer's headers and body
-  curl -s -i -u "$1" --data "$2" "$base/diary/orvo.cgi"
+form_token() {  # form_token LOGON: a token issued to the user, as the preferences form carries
+  local page
+  page=$(curl -s -i -u "$1" "$base/diary/orvo.cgi?view=Edit_Preferences" | tr -d '\r' | sed -n 's/^Location: //p')
+  curl -s -u "$1" "$base$page" | grep -o 'name="formtoken" value="[0-9a-f]\{32\}"' | head -1 | cut -d'"' -f4
+}
+post() {  # post LOGON BODY: prints the answer's headers and body (with a fresh form token)
+  curl -s -i -u "$1" --data "$2&formtoken=$(form_token "$1")" "$base/diary/orvo.cgi"
 }
 appointment() {  # appointment ACTION DAY HOURS OLD_DAY OLD_SLOT OLD_ID
   local day=$2 old=$4

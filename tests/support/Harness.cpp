@@ -16,6 +16,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <algorithm>
+#include <ctime>
+
+#include "orvo/entries/FormTokens.h"
+#include "orvo/store/FileOps.h"
 
 namespace fs = std::filesystem;
 
@@ -225,6 +229,7 @@ void AdminSite::AddUser(int32_t id, const std::string& name, const std::string& 
   PutRecord(Admin + "users.data", static_cast<size_t>(id - 1), record);
   AppendBytes(Admin + "users_alpha.data", record);
   fs::create_directories(Diary + std::to_string(id));
+  logons_[logon] = id;
 }
 
 int32_t AdminSite::AddGroup(int32_t number, const std::string& name, bool mark, bool hidden) {
@@ -285,21 +290,62 @@ RunResult Checked(RunResult result) {
 
 }  // namespace
 
-RunResult AdminSite::Get(const std::string& query, const std::map<std::string, std::string>& extraEnv) const {
+namespace {
+
+// The value of a parameter of a request text, or "".
+std::string ParameterOf(const std::string& text, const std::string& name) {
+  std::string value;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t end = std::min(text.find('&', at), text.size());
+    const std::string pair = text.substr(at, end - at);
+    if (pair.rfind(name + "=", 0) == 0) return pair.substr(name.size() + 1);
+    at = end + 1;
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string IssueFormTokenIn(const std::string& diaryPath, const std::string& userIdText) {
+  FileCache files;
+  return IssueFormToken(files, diaryPath + userIdText + "/", std::time(nullptr));
+}
+
+std::string AdminSite::IssueToken(const std::string& userIdText) const { return IssueFormTokenIn(Diary, userIdText); }
+
+std::string AdminSite::WithFormToken(const std::string& text, const std::map<std::string, std::string>& env) const {
+  if (!autoTokens_ || ParameterOf(text, "action").empty() || text.find("formtoken=") != std::string::npos) return text;
+  std::string user = ParameterOf(text, "userid");
+  if (user.empty()) {
+    const auto login = env.find("REMOTE_USER");
+    const auto found = login == env.end() ? logons_.end() : logons_.find(login->second);
+    if (found == logons_.end()) return text;
+    user = std::to_string(found->second);
+  }
+  if (!fs::is_directory(Diary + user) || user.find('/') != std::string::npos || user.find('.') != std::string::npos)
+    return text;
+  return text + "&formtoken=" + IssueToken(user);
+}
+
+RunResult AdminSite::Get(const std::string& plainQuery, const std::map<std::string, std::string>& extraEnv) const {
   auto env = Environment();
+  const std::string query = WithFormToken(plainQuery, extraEnv);
   env["REQUEST_METHOD"] = "GET";
   env["QUERY_STRING"] = query;
   for (const auto& [k, v] : extraEnv) env[k] = v;
   return Checked(RunProgram(ORVO_BINARY, {}, env, ""));
 }
 
-RunResult AdminSite::Post(const std::string& body, const std::map<std::string, std::string>& extraEnv) const {
+RunResult AdminSite::Post(const std::string& plainBody, const std::map<std::string, std::string>& extraEnv) const {
+  const std::string body = WithFormToken(plainBody, extraEnv);
   auto env = PostEnvironment(body);
   for (const auto& [k, v] : extraEnv) env[k] = v;
   return Checked(RunProgram(ORVO_BINARY, {}, env, body));
 }
 
-RunResult AdminSite::PostKilledAfter(const std::string& body, std::chrono::microseconds killAfter) const {
+RunResult AdminSite::PostKilledAfter(const std::string& plainBody, std::chrono::microseconds killAfter) const {
+  const std::string body = WithFormToken(plainBody, {});
   return Checked(RunProgram(ORVO_BINARY, {}, PostEnvironment(body), body, killAfter));
 }
 

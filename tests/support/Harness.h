@@ -67,19 +67,32 @@ class AdminSite {
   void MakeFolder(const std::string& relative);
   std::vector<std::string> List(const std::string& relativeFolder) const;
 
-  // Runs orvo for a GET request (query) or, with a body, a POST request.
+  // Runs orvo for a GET request (query) or, with a body, a POST request. An action
+  // (a text with "action=") that carries no "formtoken" gets a token issued to its user
+  // ("userid", else the REMOTE_USER of extraEnv), as the user's form would carry one;
+  // SendFormTokens(false) turns that off.
   RunResult Get(const std::string& query, const std::map<std::string, std::string>& extraEnv = {}) const;
   RunResult Post(const std::string& body, const std::map<std::string, std::string>& extraEnv = {}) const;
   // A POST whose orvo is killed after the given time, if it has not ended by then.
   RunResult PostKilledAfter(const std::string& body, std::chrono::microseconds killAfter) const;
+  void SendFormTokens(bool on) { autoTokens_ = on; }
+  // A new form token issued to the user whose folder is named.
+  std::string IssueToken(const std::string& userIdText) const;
   // The base environment orvo gets from the web server for this site.
   std::map<std::string, std::string> Environment() const;
 
  private:
   std::map<std::string, std::string> PostEnvironment(const std::string& body) const;
+  std::string WithFormToken(const std::string& text, const std::map<std::string, std::string>& env) const;
+  std::map<std::string, int32_t> logons_;
+  bool autoTokens_ = true;
   std::vector<std::pair<std::string, std::string>> iniEntries_;  // "section/key" -> value, in order
   void WriteIni();
 };
+
+// A new form token issued to a user of the site whose diary folder is given (ending
+// with "/"), as the user's form would carry one.
+std::string IssueFormTokenIn(const std::string& diaryPath, const std::string& userIdText);
 
 // Little-endian encoding of 32-bit ids, as in participants and membership files.
 std::string EncodeIds(const std::vector<int32_t>& ids);

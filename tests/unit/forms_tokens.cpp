@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "orvo/entries/FormTokens.h"
@@ -17,17 +18,18 @@ TEST(FormToken, NewTokensAreWellFormedAndDiffer) {
 }
 
 TEST(FormToken, OnlyThirtyTwoLowercaseHexDigitsAreTokens) {
-  for (const char* text : {"", "abc", "0123456789ABCDEF0123456789abcdef", "0123456789abcdef0123456789abcdeg",
-                           "0123456789abcdef0123456789abcdef0", " 0123456789abcdef0123456789abcde"})
+  for (const std::string text : {"", "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdefa",
+                                 "0123456789ABCDEF0123456789abcdef", "0123456789abcdef0123456789abcdeg"})
     EXPECT_FALSE(IsFormToken(text)) << text;
   EXPECT_TRUE(IsFormToken("0123456789abcdef0123456789abcdef"));
 }
 
-class RunOnce : public ::testing::Test {
+class Tokens : public ::testing::Test {
  protected:
   std::string folder;
-  int adds = 0;
+  int runs = 0;
   FileCache files;
+  const int64_t now = 1'800'000'000;
 
   void SetUp() override {
     char name[] = "/tmp/formtokens.XXXXXX";
@@ -36,49 +38,90 @@ class RunOnce : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 
-  // One sending of a form whose add ends on page.
-  std::string Send(const std::string& token, const std::string& page = "/diary/1/week.htm") {
-    return RunOncePerFormToken(files, folder, "/diary/1/", token, [&] {
-             ++adds;
-             return Answer(page);
-           }).Path;
+  // One sending of a form whose action ends on page.
+  TokenRun Send(const std::string& token, const std::string& content, int64_t at,
+                const std::string& page = "/diary/1/week.htm", bool repeatable = false) {
+    return RunWithFormToken(files, folder, "/diary/1/", {token, FormTokenDigest(content), repeatable}, at,
+                            [&](TokenUse& use) {
+                              ++runs;
+                              use.EntryView = "view=Day&day=" + content;
+                              use.ClashNotes = "7-9";
+                              return Answer(page);
+                            });
   }
 
-  static std::string Token(int n) {
-    std::string digits = std::to_string(n);
-    return std::string(32 - digits.size(), 'a') + digits;
-  }
-
-  size_t RememberedLines() const {
+  std::string TokenFileText() const {
     std::ifstream file(folder + "formtokens.txt");
-    size_t lines = 0;
-    for (std::string line; std::getline(file, line);) ++lines;
-    return lines;
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
   }
 };
 
-TEST_F(RunOnce, ASecondSendingLeadsWhereTheFirstLed) {
-  EXPECT_EQ(Send(Token(1), "/diary/1/conflict.htm"), "/diary/1/conflict.htm");
-  EXPECT_EQ(Send(Token(1), "/diary/1/week.htm"), "/diary/1/conflict.htm");
-  EXPECT_EQ(adds, 1);
-  EXPECT_EQ(Send(Token(2)), "/diary/1/week.htm");
-  EXPECT_EQ(adds, 2);
+TEST_F(Tokens, OnlyTheTokensDigestIsStored) {
+  const std::string token = IssueFormToken(files, folder, now);
+  const std::string text = TokenFileText();
+  EXPECT_EQ(text.find(token), std::string::npos) << text;
+  EXPECT_EQ(text.rfind(FormTokenDigest(token) + " ", 0), 0u) << text;
 }
 
-TEST_F(RunOnce, ErrorPagesLeaveTheTokenUnused) {
-  for (const char* page : {"/diary/error008.htm", "/exception.html", "/diary/2/week.htm"}) Send(Token(1), page);
-  EXPECT_EQ(adds, 3);
-  EXPECT_EQ(RememberedLines(), 0u);
+TEST_F(Tokens, MissingUnknownAndExpiredTokensAreRefusedWithoutRunning) {
+  const std::string token = IssueFormToken(files, folder, now);
+  struct Case {
+    std::string Token;
+    int64_t At;
+    TokenRefusal Refusal;
+  } cases[] = {{"", now, TokenRefusal::Missing},
+               {NewFormToken(), now, TokenRefusal::NotIssued},
+               {"not a token", now, TokenRefusal::NotIssued},
+               {token, now + FormTokenLifetimeSeconds + 1, TokenRefusal::Expired}};
+  for (const Case& c : cases) {
+    const TokenRun run = Send(c.Token, "a", c.At);
+    EXPECT_EQ(run.Result, TokenRun::Outcome::Refused) << c.Token;
+    EXPECT_EQ(run.Refusal, c.Refusal) << c.Token;
+    EXPECT_EQ(CheckFormToken(folder, c.Token, c.At), c.Refusal) << c.Token;
+  }
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(CheckFormToken(folder, token, now + FormTokenLifetimeSeconds), std::nullopt);
 }
 
-TEST_F(RunOnce, TheOldestTokensAreForgottenBeyondTheBound) {
-  for (size_t n = 0; n <= RememberedFormTokens; ++n) Send(Token(static_cast<int>(n)));
-  EXPECT_EQ(RememberedLines(), RememberedFormTokens);
-  const int before = adds;
-  Send(Token(static_cast<int>(RememberedFormTokens)));  // still remembered
-  EXPECT_EQ(adds, before);
-  Send(Token(0));  // forgotten
-  EXPECT_EQ(adds, before + 1);
+TEST_F(Tokens, ATokenCarriesOneSubmission) {
+  const std::string token = IssueFormToken(files, folder, now);
+  EXPECT_EQ(Send(token, "first", now).Result, TokenRun::Outcome::Ran);
+  const TokenRun again = Send(token, "first", now + 5);
+  EXPECT_EQ(again.Result, TokenRun::Outcome::Repeated);
+  EXPECT_EQ(again.First.Location, "/diary/1/week.htm");
+  const TokenRun other = Send(token, "second", now + 9);
+  EXPECT_EQ(other.Result, TokenRun::Outcome::UsedByOther);
+  EXPECT_EQ(other.First.EntryView, "view=Day&day=first");
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(ClashNotesRecorded(folder, "7-9"));
+  EXPECT_FALSE(ClashNotesRecorded(folder, "7-8"));
+}
+
+TEST_F(Tokens, ErrorPagesLeaveTheTokenUnused) {
+  const std::string token = IssueFormToken(files, folder, now);
+  for (const char* page : {"/diary/error008.htm", "/exception.html", "/diary/2/week.htm"})
+    EXPECT_EQ(Send(token, page, now, page).Result, TokenRun::Outcome::Ran);
+  EXPECT_EQ(Send(token, "saved", now).Result, TokenRun::Outcome::Ran);
+  EXPECT_EQ(runs, 4);
+  EXPECT_FALSE(ClashNotesRecorded(folder, "7-8"));
+}
+
+TEST_F(Tokens, RepeatableTokensRunEachTime) {
+  const std::string token = IssueFormToken(files, folder, now);
+  EXPECT_EQ(Send(token, "a", now, "/diary/1/diary2.htm", true).Result, TokenRun::Outcome::Ran);
+  EXPECT_EQ(Send(token, "b", now, "/diary/1/diary2.htm", true).Result, TokenRun::Outcome::Ran);
+  EXPECT_EQ(runs, 2);
+}
+
+TEST_F(Tokens, OldLinesAreForgottenAndTheFileIsBounded) {
+  const std::string old = IssueFormToken(files, folder, now);
+  const int64_t later = now + FormTokenKeptSeconds + 1;
+  for (size_t n = 0; n < RememberedFormTokens + 5; ++n) IssueFormToken(files, folder, later);
+  const std::string text = TokenFileText();
+  EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), RememberedFormTokens);
+  EXPECT_EQ(CheckFormToken(folder, old, later), TokenRefusal::NotIssued);
 }
 
 }  // namespace

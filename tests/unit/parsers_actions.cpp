@@ -134,9 +134,10 @@ TEST_F(ActionParserTest, StartFromHoursAndMinutes) {
     int32_t Start;  // -1: error004
   };
   const Case cases[] = {
-      {"9", "40", 38}, {"9", "0", 36},   {"9", "-20", 36}, {"9", "14", 36},  {"9", "15", 37},
-      {"0", "0", 0},   {"23", "59", 95}, {"23", "60", -1}, {"24", "0", -1},  {"-1", "60", 0},
-      {"-1", "0", -1}, {"0", "375", 25}, {"2147483647", "0", -1},           {"0", "2147483647", -1},
+      // Hours of a day and minutes of an hour only: "-20" or "375" minutes are no time typed.
+      {"9", "40", 38}, {"9", "0", 36},    {"9", "-20", -1}, {"9", "14", 36},  {"9", "15", 37},
+      {"0", "0", 0},   {"23", "59", 95},  {"23", "60", -1}, {"24", "0", -1},  {"-1", "60", -1},
+      {"-1", "0", -1}, {"0", "375", -1},  {"2147483647", "0", -1},           {"0", "2147483647", -1},
   };
   for (const Case& c : cases) {
     for (const bool appointment : {false, true}) {
@@ -164,9 +165,12 @@ TEST_F(ActionParserTest, DurationFromDaysHoursAndMinutes) {
     int32_t Duration;  // -1: error004
   };
   const Case cases[] = {
-      {"1", "2", "30", 106},   {"0", "0", "0", 0},      {"0", "-3", "30", 2},     {"0", "1", "14", 4},
-      {"0", "0", "-45", 0},    {"366", "0", "0", 35136}, {"366", "0", "15", -1},  {"365", "24", "0", 35136},
-      {"365", "24", "15", -1}, {"-1", "0", "0", -1},    {"-1", "24", "60", 4},    {"2147483647", "0", "0", -1},
+      // An added appointment lasts at least a quarter hour; negative parts and 24 hours or
+      // 60 minutes are refused.
+      {"1", "2", "30", 106},   {"0", "0", "0", -1},      {"0", "0", "10", -1},     {"0", "-3", "30", -1},
+      {"0", "1", "14", 4},     {"0", "0", "-45", -1},    {"366", "0", "0", 35136}, {"366", "0", "15", -1},
+      {"365", "23", "45", 35135}, {"365", "24", "0", -1}, {"-1", "0", "0", -1},    {"-1", "24", "60", -1},
+      {"0", "0", "75", -1},    {"2147483647", "0", "0", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Days) + "d " + c.Hours + "h " + c.Minutes + "m");
@@ -280,6 +284,17 @@ TEST_F(ActionParserTest, AnEntryOfNobodyIsRefusedUnlessDeleted) {
   }
   kind = RequestKind::DeleteTimedNote;
   EXPECT_EQ(Run(ParseTimedNoteAction, Query(nobody), true), "");
+}
+
+TEST_F(ActionParserTest, OnlyADeleteMayCarryNoLength) {
+  // The delete query page sends zero lengths: a delete finds its entry by the old values.
+  const FormPairs zero = With(With(With(AppointmentPairs, "durationdays", "0"), "durationhours", "0"), "durationminutes", "0");
+  kind = RequestKind::DeleteAppointment;
+  EXPECT_EQ(Accepted(ParseAppointmentAction, Query(zero)).Duration.Value, 0);
+  for (RequestKind k : {RequestKind::AddAppointment, RequestKind::EditAppointment}) {
+    kind = k;
+    EXPECT_EQ(Run(ParseAppointmentAction, Query(zero), false), "/diary/error004.htm") << static_cast<int32_t>(k);
+  }
 }
 
 // --- Return views ---

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GetParameter, BadEscapeThrows) {
   std::string working = "entry=%ZZ";
-  EXPECT_THROW(GetParameter("entry", working), DiaryError);
+  EXPECT_THROW(GetParameter("entry", working), MalformedRequest);
 }
 
 TEST(GetParameter, RepeatedOnlyCountsAfterSeparator) {

@@ -14,7 +14,10 @@
 //   site.root, .admin, .diary, .ini   the site's folders and orvo.ini (paths end with "/")
 //   await site.request('alice', { view: 'Main' }, { method: 'GET' })
 //                              one request to /diary/orvo.cgi with alice's credentials;
-//                              gives { status, location, headers } (redirects not followed)
+//                              gives { status, location, headers } (redirects not followed);
+//                              an action gets a form token issued to alice unless
+//                              params names one ({ headers } adds request headers)
+//   await site.formToken('alice')   a token issued to alice, as her forms carry
 //   await site.fetch('/diary/style.css', { as: 'alice' })   any URL of the site (a Response)
 //   const { page, context } = await site.login('alice')      a fresh chromium (own profile
 //                              folder) that answers the server's login with alice's
@@ -146,17 +149,29 @@ class Site {
     return fetch(this.url + urlPath, { method, body, headers: allHeaders, redirect: 'manual' });
   }
 
-  async request(as, params, { method = 'POST', password } = {}) {
+  // A form token issued to the user, read from the preferences page that orvo writes for
+  // them, as a form of the diary carries one.
+  async formToken(as) {
+    const answer = await this.request(as, { view: 'Edit_Preferences' }, { method: 'GET' });
+    const page = await (await this.fetch(answer.location, { as })).text();
+    const found = /name="formtoken" value="([0-9a-f]{32})"/.exec(page);
+    if (!found) throw new Error(`no form token on ${answer.location}`);
+    return found[1];
+  }
+
+  // An action (params.action) without a formtoken gets one, as the user's form would.
+  async request(as, params, { method = 'POST', password, headers = {} } = {}) {
+    if (params.action && !('formtoken' in params) && as) params = { ...params, formtoken: await this.formToken(as) };
     const query = new URLSearchParams(params).toString();
     const response =
       method === 'GET'
-        ? await this.fetch(`/diary/orvo.cgi?${query}`, { as, password })
+        ? await this.fetch(`/diary/orvo.cgi?${query}`, { as, password, headers })
         : await this.fetch('/diary/orvo.cgi', {
             as,
             password,
             method: 'POST',
             body: query,
-            headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+            headers: { 'Content-Type': 'application/x-www-form-urlencoded', ...headers },
           });
     await response.arrayBuffer();
     const location = response.headers.get('location') || '';
