@@ -5,7 +5,8 @@ namespace {
 // Logons hold only letters, digits and . _ - @, so they go into the rules as they are.
 std::string FolderUrl(const UserEntry& user) { return "/diary/" + std::to_string(user.Id) + "/"; }
 
-const char* const PageNames = "[^/.][^/]*\\.(htm|html|css|png|gif|jpe?g|svg|ico|webp)$";
+// Directly in the folder, or in its page folder p/ under a key.
+const char* const PageNames = "(p/[0-9a-f]+-)?[^/.][^/]*\\.(htm|html|css|png|gif|jpe?g|svg|ico|webp)$";
 
 }  // namespace
 

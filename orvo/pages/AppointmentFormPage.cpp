@@ -43,5 +43,5 @@ Answer WriteAppointmentForm(const SiteConfig& site, FileCache& files, const View
   placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::to_string(SlotsPerDay); }));
   placeholders.push_back(
       Placeholder("***ACTION***", [editing] { return std::string(editing ? "Edit_Appointment" : "Add_Appointment"); }));
-  return WritePage(site, files, viewer, "appointmenttemplate.htm", "appointment.htm", placeholders);
+  return WritePage(site, viewer, "appointmenttemplate.htm", "appointment.htm", placeholders);
 }

@@ -180,7 +180,7 @@ Answer WriteConflictPage(const SiteConfig& site, FileCache& files, const Viewer&
                          const AppointmentChange& action, const CheckList& list) {
   const bool adding = action.Verb == EntryVerb::Add;
   const bool editing = action.Verb == EntryVerb::Edit;
-  return WritePage(site, files, viewer, "conflicttemplate.htm", "conflict.htm",
+  return WritePage(site, viewer, "conflicttemplate.htm", "conflict.htm",
             {Placeholder("***YEAR***", [&] { return PageText(action.Date.YearText); }),
              Placeholder("***MONTH***", [&] { return PageText(MonthText(action.Date.Value)); }),
              Placeholder("***DAY***", [&] { return PageText(action.Date.DayText); }),

@@ -18,5 +18,5 @@ Answer WriteDailyForm(const SiteConfig& site, FileCache& files, const Viewer& vi
   placeholders.push_back(Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }));
   placeholders.push_back(
       Placeholder("***ACTION***", [editing] { return std::string(editing ? "Edit_Daily" : "Add_Daily"); }));
-  return WritePage(site, files, viewer, "dailytemplate.htm", "daily.htm", placeholders);
+  return WritePage(site, viewer, "dailytemplate.htm", "daily.htm", placeholders);
 }

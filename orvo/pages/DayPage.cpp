@@ -168,5 +168,5 @@ Answer WriteDayPage(const SiteConfig& site, FileCache& files, const Viewer& view
                       {Placeholder("***DAY_DATA***", [&] { return RemindersHtml(links, day.DayNotes); }),
                        Placeholder("***TIME_DATA***", [&] { return TimeListHtml(links, day); }),
                        Placeholder("***COLOUR***", [&] { return DayColour(WrittenAs(shown, frame.Today)); })});
-  return WritePage(site, files, viewer, "daytemplate.htm", "day.htm", placeholders);
+  return WritePage(site, viewer, "daytemplate.htm", "day.htm", placeholders);
 }

@@ -89,7 +89,7 @@ Answer WriteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& vi
     removedUsers = RemovedItems(entry.UserIdListOld, entry.UserIdList);
     removedGroups = RemovedItems(entry.GroupIdListOld, entry.GroupIdList);
   };
-  return WritePage(site, files, viewer, "deletequerytemplate.htm", "deletequery.htm",
+  return WritePage(site, viewer, "deletequerytemplate.htm", "deletequery.htm",
             {Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
              Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),
              Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),

@@ -1,4 +1,4 @@
-// The calendar file for calendar clients, written from what views/FeedView.h loaded.
+// The calendar text for calendar clients, from what views/FeedView.h loaded.
 #include "orvo/pages/FeedPage.h"
 
 #include <unistd.h>
@@ -69,11 +69,4 @@ std::string FeedText(const SiteConfig& site, const FeedModel& feed) {
   calendar += ZoneComponent(zone, LocalTimeOf(feed.First), LocalTimeOf(feed.Last));
   for (const FeedItem& entry : feed.Items) calendar += EventBlock(entry, zone, siteName, stamp);
   return calendar + ContentLine("END", "VCALENDAR");
-}
-
-std::string WriteFeedPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const FeedQuery& query,
-                          const FeedModel& feed) {
-  const std::string fileName = query.EntryId >= 0 ? SingleEntryFileName : FeedFileName;
-  files.WriteFileAtomic(site.DiaryPath + viewer.IdText + "/" + fileName, FeedText(site, feed));
-  return "/diary/" + viewer.IdText + "/" + fileName;
 }

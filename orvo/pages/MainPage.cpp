@@ -62,7 +62,7 @@ std::string AgendaValue(const SiteConfig& site, FileCache& files, const Viewer& 
 }  // namespace
 
 Answer WriteMainPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Date& today) {
-  return WritePage(site, files, viewer, "diary2.htm", "diary2.htm",
+  return WritePage(site, viewer, "diary2.htm", "diary2.htm",
             {Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
              Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),
              Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),

@@ -196,7 +196,7 @@ Answer WriteMonthPage(const SiteConfig& site, FileCache& files, const Viewer& vi
   const Date previousMonth = MonthStep(shown.Value, -1);
   const Date nextMonth = MonthStep(shown.Value, 1);
   const int32_t year = shown.Value.Year;
-  return WritePage(site, files, viewer, "monthtemplate.htm", "month.htm",
+  return WritePage(site, viewer, "monthtemplate.htm", "month.htm",
             {
                 Placeholder("***PREVIOUS_MONTH(MONTH)***", [&] { return MonthText(previousMonth); }),
                 Placeholder("***PREVIOUS_MONTH(YEAR)***", [&] { return YearText(previousMonth); }),

@@ -32,5 +32,5 @@ Answer WriteNoteForm(const SiteConfig& site, FileCache& files, const Viewer& vie
   placeholders.push_back(Placeholder("***METHOD***", [&viewer] { return MethodValueOf(viewer); }));
   placeholders.push_back(
       Placeholder("***ACTION***", [editing] { return std::string(editing ? "Edit_Note" : "Add_Note"); }));
-  return WritePage(site, files, viewer, "notetemplate.htm", "note.htm", placeholders);
+  return WritePage(site, viewer, "notetemplate.htm", "note.htm", placeholders);
 }

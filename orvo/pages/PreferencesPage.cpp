@@ -11,7 +11,7 @@ Answer WritePreferencesPage(const SiteConfig& site, FileCache& files, const View
                             const PreferencesViewRequest& request) {
   const ListSelection users = SelectionBy(request.Users);
   const ListSelection groups = SelectionBy(request.Groups);
-  return WritePage(site, files, viewer, "preferencestemplate.htm", "preferences.htm",
+  return WritePage(site, viewer, "preferencestemplate.htm", "preferences.htm",
                    {
                        Placeholder("***ORVO_PATH***", [&] { return OrvoPathValue(site); }),
                        Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),

@@ -8,7 +8,7 @@ Answer WriteSelectPage(const SiteConfig& site, FileCache& files, const Viewer& v
                        const SelectViewRequest& request) {
   const ListSelection users = SelectionBy(request.UserIdList);
   const ListSelection groups = SelectionBy(request.GroupIdList);
-  return WritePage(site, files, viewer, "viewtemplate.htm", "view.htm",
+  return WritePage(site, viewer, "viewtemplate.htm", "view.htm",
                    {
                        Placeholder("***YEAR***", [&] { return PageText(request.Date.YearText); }),
                        Placeholder("***MONTH***", [&] { return PageText(MonthText(request.Date.Value)); }),

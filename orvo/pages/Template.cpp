@@ -6,6 +6,8 @@
 
 #include "base/Errors.h"
 
+#include "orvo/pages/PageFiles.h"
+
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 
@@ -127,7 +129,7 @@ std::string SubstituteLine(const std::string& line, const std::vector<Placeholde
   return substituted;
 }
 
-Answer WritePage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const std::string& templateName,
+Answer WritePage(const SiteConfig& site, const Viewer& viewer, const std::string& templateName,
                  const std::string& pageName, const std::vector<PlaceholderStep>& placeholders,
                  const std::function<void()>& beforeFirstLine) {
   const std::string templatePath = site.DiaryPath + templateName;
@@ -146,9 +148,8 @@ Answer WritePage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
     for (const Piece& piece : Substitute(line, placeholders, names)) page += piece.Text;
     if (page.size() > lineStart) page += "\r\n";
   }
-  // Written beside and renamed into place: a browser never fetches half a page.
-  files.WritePageFile(site.DiaryPath + viewer.IdText + "/" + pageName, page);
-  return Answer("/diary/" + viewer.IdText + "/" + pageName);
+  return Answer(WriteOwnPage(site.DiaryPath + viewer.IdText + "/", "/diary/" + viewer.IdText + "/", pageName, page)
+                    .Address);
 }
 
 std::string OrvoPathValue(const SiteConfig& site) { return PageText(site.ScriptUrl); }

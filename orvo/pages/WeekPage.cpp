@@ -70,5 +70,5 @@ Answer WriteWeekPage(const SiteConfig& site, FileCache& files, const Viewer& vie
       {NumberedPlaceholders("***DAY_DATA", "***", [&](int n) { return RemindersHtml(links, whole.Cell(n).DayNotes); }),
        NumberedPlaceholders("***TIME_DATA", "***", [&](int n) { return TimeListHtml(links, whole.Cell(n)); }),
        NumberedPlaceholders("***COLOUR", "***", [&](int n) { return DayColour(whole.Cell(n).Date == frame.Today); })});
-  return WritePage(site, files, viewer, "weektemplate.htm", "week.htm", placeholders);
+  return WritePage(site, viewer, "weektemplate.htm", "week.htm", placeholders);
 }

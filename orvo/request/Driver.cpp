@@ -11,6 +11,7 @@
 #include "orvo/request/FeedParser.h"
 #include "orvo/request/Handlers.h"
 #include "orvo/request/Identity.h"
+#include "orvo/request/MissingPage.h"
 #include "orvo/request/Origin.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewParsers.h"
@@ -145,9 +146,28 @@ Answer HandleOncePerFormToken(const SiteConfig& site, FileCache& files, const Vi
                              [&] { return HandleRequest(site, files, viewer, request, today); });
 }
 
+// Asked as the web server's 404 handler: the address that led nowhere.
+std::optional<std::string> MissingAddress() {
+  if (CgiVariable("REDIRECT_STATUS").value_or("") != "404") return std::nullopt;
+  const std::string uri = CgiVariable("REQUEST_URI").value_or("");
+  return uri.empty() ? CgiVariable("REDIRECT_URL").value_or("") : uri;
+}
+
+Answer NotFound() {
+  return DirectAnswer({"Status: 404 Not Found", "Content-Type: text/plain; charset=utf-8"}, "Not found\n");
+}
+
 Answer ParseAndHandle(const SiteConfig& site, FileCache& files, const Date& today) {
   if (RequestBodyTooLarge()) return Answer(Error010);
-  const std::string requestText = ReadRequestText();
+  std::string requestText;
+  if (const auto missing = MissingAddress()) {
+    // A page cleaned away or bookmarked long ago: the current view of its kind.
+    const auto request = MissingPageRequest(*missing);
+    if (!request) return NotFound();
+    requestText = *request;
+  } else {
+    requestText = ReadRequestText();
+  }
   std::string workingText = requestText;
   const std::optional<Viewer> viewer = EstablishIdentity(site, files, workingText);
   if (!viewer) return Answer(Error002, IdentityFailureCause(site.RequireLogin));

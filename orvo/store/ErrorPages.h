@@ -4,6 +4,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 // Where a request ends: the page the browser is sent to and, for an error page, why
 // (empty: the page's general cause). Every page and action returns one; the request
@@ -13,7 +14,22 @@ struct Answer {
   Answer(std::string path, std::string cause = "") : Path(std::move(path)), Cause(std::move(cause)) {}
   std::string Path;
   std::string Cause;
+  // A document sent as the program's own output instead of a Location (the calendar
+  // feed): its header lines (each without its line end, "Status: ..." first when not
+  // 200) and its bytes.
+  std::vector<std::string> Headers;
+  std::string Body;
+  bool Direct = false;
 };
+
+// A document sent as the answer itself.
+inline Answer DirectAnswer(std::vector<std::string> headers, std::string body) {
+  Answer answer;
+  answer.Headers = std::move(headers);
+  answer.Body = std::move(body);
+  answer.Direct = true;
+  return answer;
+}
 
 // Fixed redirections.
 inline constexpr const char* Error001 = "/diary/error001.htm";
