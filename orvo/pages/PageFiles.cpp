@@ -21,10 +21,8 @@ namespace {
 constexpr size_t TimeDigits = 16;
 constexpr size_t KeyDigits = TimeDigits + 8;
 
-// What an earlier version wrote into the user's folder itself, removed once.
-constexpr const char* FormerPageNames[] = {"diary2.htm",  "day.htm",   "week.htm",        "month.htm",   "view.htm",
-                                           "preferences.htm", "appointment.htm", "note.htm", "daily.htm",
-                                           "conflict.htm", "deletequery.htm", "feed.ics", "appointment.ics"};
+// What an earlier version wrote into the user's folder itself besides its pages.
+constexpr std::string_view FormerCalendarNames[] = {"feed.ics", "appointment.ics"};
 
 bool IsHex(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
@@ -105,7 +103,9 @@ PagePlace WriteOwnPage(const std::string& userFolder, const std::string& address
   const std::string pageFolder = userFolder + std::string(PageFolderName) + "/";
   if (MakePageFolder(pageFolder)) {
     // The one change of the user's folder: from now on its pages live in the page folder.
-    for (const char* former : FormerPageNames) unlink((userFolder + former).c_str());
+    const auto remove = [&](std::string_view name) { unlink((userFolder + std::string(name)).c_str()); };
+    for (const std::string_view former : PageNames) remove(former);
+    for (const std::string_view former : FormerCalendarNames) remove(former);
   }
   const std::string fileName = NewKey() + "-" + pageName;
   PagePlace place{pageFolder + fileName, addressPrefix + std::string(PageFolderName) + "/" + fileName};

@@ -20,6 +20,11 @@ struct PagePlace {
 // The name of the page folder inside a user's folder.
 inline constexpr std::string_view PageFolderName = "p";
 
+// The names of the pages orvo writes.
+inline constexpr std::string_view PageNames[] = {"diary2.htm", "day.htm",      "week.htm",      "month.htm",
+                                                 "view.htm",   "preferences.htm", "appointment.htm", "note.htm",
+                                                 "daily.htm",  "conflict.htm", "deletequery.htm"};
+
 // Clean-up: a page is removed once it is older than PageLifetime and PagesKept newer
 // pages of the user exist; beyond PagesMost pages the oldest go whatever their age.
 inline constexpr std::chrono::minutes PageLifetime{5};

@@ -146,24 +146,31 @@ Answer HandleOncePerFormToken(const SiteConfig& site, FileCache& files, const Vi
                              [&] { return HandleRequest(site, files, viewer, request, today); });
 }
 
-// Asked as the web server's 404 handler: the address that led nowhere.
-std::optional<std::string> MissingAddress() {
-  if (CgiVariable("REDIRECT_STATUS").value_or("") != "404") return std::nullopt;
+// The status of the error the web server hands to orvo as its error handler ("" when
+// orvo was asked directly).
+std::string HandledErrorStatus() {
+  const std::string status = CgiVariable("REDIRECT_STATUS").value_or("");
+  return status == "200" ? "" : status;
+}
+
+std::string MissingAddress() {
   const std::string uri = CgiVariable("REQUEST_URI").value_or("");
   return uri.empty() ? CgiVariable("REDIRECT_URL").value_or("") : uri;
 }
 
-Answer NotFound() {
-  return DirectAnswer({"Status: 404 Not Found", "Content-Type: text/plain; charset=utf-8"}, "Not found\n");
+// The web server's own refusal, kept as it was (its 404 handler also hears of a 403).
+Answer ErrorStatus(const std::string& status) {
+  const std::string line = status == "404" ? "404 Not Found" : status == "403" ? "403 Forbidden" : status;
+  return DirectAnswer({"Status: " + line, "Content-Type: text/plain; charset=utf-8"}, line + "\n");
 }
 
 Answer ParseAndHandle(const SiteConfig& site, FileCache& files, const Date& today) {
   if (RequestBodyTooLarge()) return Answer(Error010);
   std::string requestText;
-  if (const auto missing = MissingAddress()) {
+  if (const std::string status = HandledErrorStatus(); !status.empty()) {
     // A page cleaned away or bookmarked long ago: the current view of its kind.
-    const auto request = MissingPageRequest(*missing);
-    if (!request) return NotFound();
+    const auto request = status == "404" ? MissingPageRequest(MissingAddress()) : std::nullopt;
+    if (!request) return ErrorStatus(status);
     requestText = *request;
   } else {
     requestText = ReadRequestText();

@@ -1,6 +1,7 @@
 #include "orvo/request/MissingPage.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 #include "orvo/pages/PageFiles.h"
@@ -18,9 +19,7 @@ bool IsUserId(std::string_view text) {
 std::optional<std::string> PageNameIn(std::string_view rest) {
   const std::string folder = std::string(PageFolderName) + "/";
   if (rest.starts_with(folder)) return PageNameOfFile(rest.substr(folder.size()));
-  if (rest.find('/') != std::string_view::npos || rest.empty() || rest.front() == '.' ||
-      !(rest.ends_with(".htm") || rest.ends_with(".html")))
-    return std::nullopt;
+  if (std::find(std::begin(PageNames), std::end(PageNames), rest) == std::end(PageNames)) return std::nullopt;
   return std::string(rest);
 }
 

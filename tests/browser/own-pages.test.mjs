@@ -13,7 +13,9 @@ const months = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 
 // The Mondays of 2030 (1 January 2030 is a Tuesday): a week asked for on its Monday has
 // that day in its own address.
 const mondays = Array.from({ length: 50 }, (_, i) => new Date(Date.UTC(2030, 0, 7 + 7 * i)));
-const dateParams = (day) => ({ year: '2030', month: months[day.getUTCMonth()], day: String(day.getUTCDate()) });
+const dateParams = (day) => ({
+  year: String(day.getUTCFullYear()), month: months[day.getUTCMonth()], day: String(day.getUTCDate()),
+});
 
 describe('pages of their own', () => {
   let site;
@@ -93,15 +95,16 @@ describe('pages of their own', () => {
   test('two feeds of one user fetched at once each hold only their own diaries', async () => {
     const note = (list, text, day) => site.request('alice', {
       action: 'Add_Note', entrytype: '3', userid: String(alice), ...dateParams(day),
-      yearold: '2030', monthold: months[day.getUTCMonth()], dayold: String(day.getUTCDate()), startold: 'None',
+      yearold: String(day.getUTCFullYear()), monthold: months[day.getUTCMonth()], dayold: String(day.getUTCDate()),
+      startold: 'None',
       entryidold: 'None', ...list, useridlistold: '0', groupidlistold: '0', entry: text,
       viewold: 'Week', useridlistview: String(alice), groupidlistview: '0',
     });
     const soon = new Date();
     for (let i = 0; i < 3; i++) {
       const day = new Date(Date.UTC(soon.getUTCFullYear(), soon.getUTCMonth(), soon.getUTCDate() + 2 + i));
-      assert.equal((await note({ useridlist: String(alice), groupidlist: '0' }, `Own ${i}`, day)).status, 302);
-      assert.equal((await note({ useridlist: '0', groupidlist: String(team) }, `Team ${i}`, day)).status, 302);
+      assert.match((await note({ useridlist: String(alice), groupidlist: '0' }, `Own ${i}`, day)).location, /-week\.htm$/);
+      assert.match((await note({ useridlist: '0', groupidlist: String(team) }, `Team ${i}`, day)).location, /-week\.htm$/);
     }
     const feed = (list) => `/diary/orvo.cgi?view=Feed&userid=${alice}&${new URLSearchParams(list)}`;
     const ownFeed = feed({ useridlist: String(alice), groupidlist: '0' });

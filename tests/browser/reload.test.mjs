@@ -109,6 +109,8 @@ describe('automatic reload', () => {
     for (const tab of tabs) {
       tab.page = await context.newPage();
       tab.reloads = 0;
+      tab.loaded = [];
+      tab.page.on('load', () => tab.loaded.push(tab.page.url()));
       tab.page.on('request', (request) => {
         if (request.isNavigationRequest() && request.url().includes('/diary/orvo.cgi?')) tab.reloads++;
       });
@@ -129,7 +131,10 @@ describe('automatic reload', () => {
     for (const [t, tab] of tabs.entries()) {
       assert.ok(tab.reloads >= 6, `tab ${t} reloaded ${tab.reloads} times`);
       assert.deepEqual([...seen[t]], [tab.heading], `tab ${t} showed another week`);
-      assert.match(tab.page.url(), /\/p\/[0-9a-f]{24}-week\.htm$/);
+      // Each reload came to a page of its own.
+      assert.ok(tab.loaded.length >= 5, `tab ${t} loaded ${tab.loaded.length} pages`);
+      for (const url of tab.loaded) assert.match(url, /\/p\/[0-9a-f]{24}-week\.htm$/);
+      assert.equal(new Set(tab.loaded).size, tab.loaded.length);
     }
   });
 });

@@ -128,6 +128,8 @@ TEST(MissingPages, LeadToTheCurrentViewOfTheirKind) {
       {"/diary/-268435453/week.htm", std::nullopt},
       {"/diary/5/p/nokey-week.htm", std::nullopt},
       {"/diary/5/other/week.htm", std::nullopt},
+      {"/diary/5/p%2Fx.htm", std::nullopt},
+      {"/diary/5/x.htm", std::nullopt},
       {"/favicon.ico", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(MissingPageRequest(c.path), c.request) << c.path;
