@@ -34,7 +34,7 @@ describe('the road of an entry', () => {
   }
 
   async function save(button, pageName) {
-    await Promise.all([page.waitForURL(new RegExp(`-${pageName}\\.htm$`)), page.click(button)]);
+    await Promise.all([page.waitForURL(new RegExp(`[/-]${pageName}\\.htm$`)), page.click(button)]);
   }
 
   // Alice's own week (from the main page's week link).
