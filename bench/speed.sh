@@ -102,6 +102,12 @@ for ((round = 1; round <= rounds; round++)); do
     ORVO_INI="$work/year1/orvo.ini" "$orvo"
   run day_other "$runs" 0 "$work/day_other.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
     ORVO_INI="$work/year1/orvo.ini" "$orvo"
+  # The same with 10 years of history: every page is a new file, but in the user's page
+  # folder, so the diary folder's name index stays valid either way.
+  run day10 "$runs" 0 "$work/day.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
+    ORVO_INI="$work/year10/orvo.ini" "$orvo"
+  run day_other10 "$runs" 0 "$work/day_other.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
+    ORVO_INI="$work/year10/orvo.ini" "$orvo"
   for years in 1 5 10; do
     run "week$years" "$runs" 0 "$work/week.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
       ORVO_INI="$work/year$years/orvo.ini" "$orvo"
@@ -123,12 +129,6 @@ for ((round = 1; round <= rounds; round++)); do
     ORVO_INI="$work/adds/orvo-nolinger.ini" "$orvo"
   added=$((added + runs))
 done
-# Last, as its pages change a folder that the week views read: the own diary, another day
-# each time, with 10 years of history.
-for ((round = 1; round <= rounds; round++)); do
-  run day_other10 "$runs" 0 "$work/day_other.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
-    ORVO_INI="$work/year10/orvo.ini" "$orvo"
-done
 echo
 
 # median CASE FIELD: the median over the rounds of field 1 (CPU ms), 2 (wall ms) or 3 (peak kB).
@@ -140,9 +140,14 @@ ratio() {
     awk '{ print $1 / $2 }' | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] }'
 }
 floor_ratio() { ratio "$1.times" "$1.floor"; }
+# spread FILE REFERENCE: the smallest and largest of those ratios within a round, "min-max".
+spread() {
+  paste -d' ' <(cut -d' ' -f1 "$work/$1") <(cut -d' ' -f1 "$work/$2") |
+    awk '{ r = $1 / $2; if (NR == 1 || r < lo) lo = r; if (NR == 1 || r > hi) hi = r } END { printf "%.2f-%.2f", lo, hi }'
+}
 
 cat "$work"/*.floor >"$work/floor.times"
-for case in floor floor_sync store_io day1 day_other day_other10 week1 week5 week10 add_running add_started; do
+for case in floor floor_sync store_io day1 day_other day10 day_other10 week1 week5 week10 add_running add_started; do
   declare "$case=$(median $case 1)" "${case}_wall=$(median $case 2)"
 done
 peak1=$(median week1 3)
@@ -155,13 +160,16 @@ printf '%-50s %7s %8s  %-31s %s\n' request "CPU ms" "wall ms" "measured" "goal"
 row() { printf '%-50s %7.2f %8.2f  %-31s %s\n' "$@"; }
 row "floor: C CGI writing one page" "$floor" "$floor_wall" "" ""
 row "store IO: C reads of the 20-diary week (1 year)" "$store_io" "$store_io_wall" "" ""
-row "day view, 1 diary" "$day1" "$day1_wall" "$(floor_ratio day1) x floor" "<= 1.3 x floor"
+row "day view, 1 diary" "$day1" "$day1_wall" "$(floor_ratio day1) x floor ($(spread day1.times day1.floor))" \
+  "<= 1.3 x floor"
+# Each round, the same day each time, then another day each time: the pages differ, and
+# neither changes the diary folder the view reads.
 row "  the same, another day each time (page changes)" "$day_other" "$day_other_wall" \
-  "$(floor_ratio day_other) x floor" "(for reference)"
-# The page is written into the user's own folder, which the view also reads: the folder's
-# name index is out of date at every request, and the folder is listed again.
-row "  the same, 10 years of history" "$day_other10" "$day_other10_wall" \
-  "$(floor_ratio day_other10) x floor" "(for reference)"
+  "$(ratio day_other.times day1.times) x same day ($(spread day_other.times day1.times))" "<= 1.1 x same day"
+row "day view, 1 diary, 10 years of history" "$day10" "$day10_wall" \
+  "$(floor_ratio day10) x floor ($(spread day10.times day10.floor))" "(for reference)"
+row "  the same, another day each time (page changes)" "$day_other10" "$day_other10_wall" \
+  "$(ratio day_other10.times day10.times) x same day ($(spread day_other10.times day10.times))" "<= 1.1 x same day"
 row "week view, 20 diaries, 1 year" "$week1" "$week1_wall" \
   "$(floor_ratio week1) x floor, $(ratio week1.times store_io.times) x store IO" "<= 3 x floor, <= 1.3 x store IO"
 row "week view, 20 diaries, 5 years" "$week5" "$week5_wall" "$(ratio week5.times week1.times) x 1 year" "<= 1.2 x 1 year"

@@ -16,13 +16,14 @@
 #   --user/--group  the system user lighttpd switches to (when started as root)
 #
 # What the server does: every URL needs HTTP basic authentication, so REMOTE_USER
-# always names the person; only pages, stylesheets, images, calendar files (.ics) and
-# the CGI are served, never the store files, ini files, errorcode.txt or dot-files,
+# always names the person; only pages, stylesheets, images and the CGI (which also
+# answers the calendar feed) are served, never the store files, ini files, errorcode.txt or dot-files,
 # whatever path follows them; a user's folder only to that user; request bodies up to
 # 1 MB; secret feed addresses (/diary/feed/TOKEN.ics) reach orvo without a login;
-# pages under /diary/ are asked for anew on every visit (orvo rewrites them) but
-# kept for Back and Forward, calendar files are not cacheable; the server's own 401
-# answer is the short page root/status-401.html.
+# pages under /diary/ are asked for anew on every visit but kept for Back and
+# Forward; a page address that leads to no file goes to orvo, which answers with the
+# current view of that kind; the server's own 401 answer is the short page
+# root/status-401.html.
 set -euo pipefail
 
 port="" ini="" diary="" root="" admin="" passwd="" cgi="" folders="" bind="127.0.0.1" user="" group=""
@@ -102,8 +103,7 @@ mimetype.assign = (
   ".jpeg" => "image/jpeg",
   ".svg"  => "image/svg+xml",
   ".ico"  => "image/x-icon",
-  ".webp" => "image/webp",
-  ".ics"  => "text/calendar; charset=utf-8"
+  ".webp" => "image/webp"
 )
 
 # The longer aliases first: the CGI lives outside the diary folder. A secret feed
@@ -127,7 +127,7 @@ setenv.add-environment = ( "ORVO_INI" => "$ini", "ORVO_USERS" => "${admin}users.
 
 # Serve only what a browser needs; everything else (year and day files, entry
 # texts, participants files, session.ini, errorcode.txt, folders) is refused.
-\$HTTP["url"] !~ "^/(diary/orvo\\.cgi|([^?]*/)?[^/]+\\.(htm|html|css|png|gif|jpg|jpeg|svg|ico|webp|ics))?\$" {
+\$HTTP["url"] !~ "^/(diary/orvo\\.cgi|([^?]*/)?[^/]+\\.(htm|html|css|png|gif|jpg|jpeg|svg|ico|webp))?\$" {
   url.access-deny = ( "" )
 }
 \$HTTP["url"] =~ "/\\." {
@@ -159,12 +159,15 @@ magnet.attract-physical-path-to = ( "$folders" )
   }
 }
 
-# orvo rewrites a user's pages on every request: every new visit asks the server again
-# (no-cache), while Back and Forward may show the copy the browser was shown (no no-store).
+# Every new visit asks the server again (no-cache), while Back and Forward may show the
+# copy the browser was shown (no no-store).
 \$HTTP["url"] =~ "^/diary/.*\\.html?\$" {
   setenv.set-response-header = ( "Cache-Control" => "private, no-cache" )
 }
-\$HTTP["url"] =~ "^/diary/[0-9-]+/.*\\.ics\$" {
-  setenv.set-response-header = ( "Cache-Control" => "no-store" )
-}
+
+# Each answer of orvo has a page of its own, removed after a while: a page address that
+# leads to no file (a bookmark, a reload much later) asks orvo for the current view of
+# that kind. Only addresses the rules above let through get here.
+server.error-handler-404 = "/diary/orvo.cgi"
+
 EOF

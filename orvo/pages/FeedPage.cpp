@@ -1,4 +1,4 @@
-// The calendar file for calendar clients, written from what views/FeedView.h loaded.
+// The calendar text for calendar clients, from what views/FeedView.h loaded.
 #include "orvo/pages/FeedPage.h"
 
 #include <unistd.h>
@@ -121,11 +121,4 @@ std::string FeedText(const SiteConfig& site, const FeedModel& feed) {
   const std::vector<std::string> uidNames = UidNames(feed.Items);
   for (size_t i = 0; i < feed.Items.size(); ++i) calendar += EventBlock(feed.Items[i], uidNames[i], zone, siteName);
   return calendar + ContentLine("END", "VCALENDAR");
-}
-
-std::string WriteFeedPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const FeedQuery& query,
-                          const FeedModel& feed) {
-  const std::string fileName = query.EntryId >= 0 ? SingleEntryFileName : FeedFileName;
-  files.WriteFileAtomic(site.DiaryPath + viewer.IdText + "/" + fileName, FeedText(site, feed));
-  return "/diary/" + viewer.IdText + "/" + fileName;
 }

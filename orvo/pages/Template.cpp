@@ -9,6 +9,8 @@
 #include "base/Errors.h"
 #include "orvo/entries/FormTokens.h"
 
+#include "orvo/pages/PageFiles.h"
+
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/FileOps.h"
 
@@ -174,9 +176,9 @@ Answer WritePage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
                  const std::function<void()>& beforeFirstLine) {
   auto page = RenderPage(site, files, viewer, templateName, placeholders, beforeFirstLine);
   if (auto* refusal = std::get_if<Answer>(&page)) return std::move(*refusal);
-  // Written beside and renamed into place: a browser never fetches half a page.
-  files.WritePageFile(site.DiaryPath + viewer.IdText + "/" + pageName, std::get<std::string>(page));
-  return Answer("/diary/" + viewer.IdText + "/" + pageName);
+  return Answer(WriteOwnPage(site.DiaryPath + viewer.IdText + "/", "/diary/" + viewer.IdText + "/", pageName,
+                             std::get<std::string>(page))
+                    .Address);
 }
 
 std::string OrvoPathValue(const SiteConfig& site) { return PageText(site.ScriptUrl); }

@@ -1,6 +1,6 @@
 // The template mechanism every page uses: a template in the diary folder is copied line by
-// line into a page file in the user's folder, placeholders replaced in priority
-// order, and the browser is sent to the page.
+// line into a page file of the request's own in the user's page folder, placeholders
+// replaced in priority order, and the browser is sent to the page.
 #pragma once
 
 #include <functional>
@@ -37,8 +37,8 @@ std::variant<std::string, Answer> RenderPage(const SiteConfig& site, FileCache& 
                                              const std::string& templateName,
                                              const std::vector<PlaceholderStep>& placeholders,
                                              const std::function<void()>& beforeFirstLine = {});
-// Writes site.DiaryPath + viewer.IdText + "/" + pageName from site.DiaryPath + templateName and
-// returns the page's address; error006 when the template is missing. beforeFirstLine runs
+// Writes a page of its own named pageName (PageFiles.h) from site.DiaryPath + templateName
+// and returns its address; error006 when the template is missing. beforeFirstLine runs
 // once the template was found (for pages that prepare values then).
 Answer WritePage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const std::string& templateName,
                  const std::string& pageName, const std::vector<PlaceholderStep>& placeholders,

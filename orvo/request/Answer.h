@@ -1,5 +1,6 @@
-// The one answer of a request: "Location: " + path, CR LF, CR LF, on standard output.
-// Nothing else is ever written there.
+// The one answer of a request on standard output: "Location: " + path, CR LF, CR LF; or,
+// for a document the program answers itself (the calendar feed), its header lines, an
+// empty line and its bytes.
 #pragma once
 
 #include <string>
@@ -7,7 +8,7 @@
 #include "orvo/store/ErrorPages.h"
 #include "orvo/store/SiteConfig.h"
 
-// Writes the answer to standard output (nothing when it has no path), and for a failure
+// Writes the answer to standard output (nothing when it has no path and is no document), and for a failure
 // one line naming its cause to standard error; called once when the request ends. With
 // [server] SeeOther=1 a "Status: 303 See Other" line goes before it, so that a web
 // server that takes a local Location as an internal redirect sends the browser there.

@@ -5,3 +5,8 @@
 #include "orvo/calendar/Dates.h"
 
 Date LocalToday();
+
+#include <ctime>
+
+// Midnight at the start of day, local time.
+std::time_t StartOfDay(const Date& day);

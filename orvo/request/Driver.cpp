@@ -15,6 +15,7 @@
 #include "orvo/request/FeedParser.h"
 #include "orvo/request/Handlers.h"
 #include "orvo/request/Identity.h"
+#include "orvo/request/MissingPage.h"
 #include "orvo/request/Origin.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/SecretFeed.h"
@@ -217,12 +218,38 @@ Answer RunFormAction(const SiteConfig& site, FileCache& files, const Viewer& vie
   return run.Ran;
 }
 
+// The status of the error the web server hands to orvo as its error handler ("" when
+// orvo was asked directly).
+std::string HandledErrorStatus() {
+  const std::string status = CgiVariable("REDIRECT_STATUS").value_or("");
+  return status == "200" ? "" : status;
+}
+
+std::string MissingAddress() {
+  const std::string uri = CgiVariable("REQUEST_URI").value_or("");
+  return uri.empty() ? CgiVariable("REDIRECT_URL").value_or("") : uri;
+}
+
+// The web server's own refusal, kept as it was (its 404 handler also hears of a 403).
+Answer ErrorStatus(const std::string& status) {
+  const std::string line = status == "404" ? "404 Not Found" : status == "403" ? "403 Forbidden" : status;
+  return DirectAnswer({"Status: " + line, "Content-Type: text/plain; charset=utf-8"}, line + "\n");
+}
+
 Answer ParseAndHandle(const SiteConfig& site, FileCache& files, const Date& today) {
   if (RequestBodyTooLarge()) return Answer(Error010);
-  // A secret feed address: no login, the address itself is the key.
-  if (const auto pathInfo = CgiVariable("PATH_INFO"); pathInfo && !pathInfo->empty())
+  std::string requestText;
+  if (const std::string status = HandledErrorStatus(); !status.empty()) {
+    // A page cleaned away or bookmarked long ago: the current view of its kind.
+    const auto request = status == "404" ? MissingPageRequest(MissingAddress()) : std::nullopt;
+    if (!request) return ErrorStatus(status);
+    requestText = *request;
+  } else if (const auto pathInfo = CgiVariable("PATH_INFO"); pathInfo && !pathInfo->empty()) {
+    // A secret feed address: no login, the address itself is the key.
     return AnswerSecretFeed(site, files, *pathInfo, today);
-  const std::string requestText = ReadRequestText();
+  } else {
+    requestText = ReadRequestText();
+  }
   std::string workingText = requestText;
   const std::optional<Viewer> viewer = EstablishIdentity(site, files, workingText);
   if (!viewer) return Answer(Error002, IdentityFailureCause(site.RequireLogin));

@@ -18,6 +18,9 @@
 #include "orvo/pages/SelectPage.h"
 #include "orvo/pages/WeekPage.h"
 #include "orvo/request/Answer.h"
+#include "orvo/request/FeedAnswer.h"
+#include "orvo/request/Clock.h"
+#include "orvo/request/Params.h"
 #include "orvo/calendar/Kinds.h"
 #include "orvo/request/ViewBuild.h"
 #include "orvo/store/FileOps.h"
@@ -215,17 +218,20 @@ Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, Da
 Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, PreferencesChange& request,
               const Date& today) {
   SaveViewPreferences(site, viewer, request.Users, request.Groups, request.Refresh, request.Members);
-  // The main page is not rewritten: the browser goes to the one last written. A user
-  // who never opened it would land on a missing page, so only then is it written.
-  const std::string mainPage = "diary2.htm";
-  if (!FileExists(site.DiaryPath + viewer.IdText + "/" + mainPage) && FileExists(site.DiaryPath + mainPage))
-    WriteMainPage(site, files, viewer, today);
-  return Answer("/diary/" + viewer.IdText + "/" + mainPage);
+  // Every answer has a page of its own, so the main page the browser goes to is written
+  // anew.
+  return WriteMainPage(site, files, viewer, today);
 }
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, FeedQuery& request, const Date& today) {
+Answer Handle(const SiteConfig& site, FileCache& files, const Viewer&, FeedQuery& request, const Date& today) {
   const FeedModel feed = LoadFeed(site, files, request, today.Year, today.Month, today.Day);
-  return Answer(WriteFeedPage(site, files, viewer, request, feed));
+  std::vector<std::string> inputs = feed.Folders;
+  // Participants files, names and memberships, and the site's settings.
+  inputs.insert(inputs.end(), {site.DiaryPath, site.AdminPath, site.IniPath});
+  const std::time_t now = std::time(nullptr);
+  const FeedConditions conditions{CgiVariable("HTTP_IF_NONE_MATCH").value_or(""),
+                                  CgiVariable("HTTP_IF_MODIFIED_SINCE").value_or("")};
+  return FeedAnswer(FeedText(site, feed), conditions, FeedLastModified(inputs, StartOfDay(today), now));
 }
 
 

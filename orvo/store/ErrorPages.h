@@ -15,9 +15,11 @@ struct Answer {
   std::string Path;
   std::string Cause;
   // Answered as the request's own body instead of a Location: what holds a secret never
-  // lies in a page file, and a feed fetched by address alone has no user folder.
+  // lies in a page file, a feed fetched by address alone has no user folder, and the
+  // calendar feed is nobody's page. Status, when set, goes first ("404 Not Found"; empty:
+  // 200, or a "Status: ..." line among the headers).
   bool Direct = false;
-  std::string Status;                // "404 Not Found"; empty: 200
+  std::string Status;
   std::vector<std::string> Headers;  // "Content-Type: ...", without line ends
   std::string Body;
 };
@@ -29,6 +31,15 @@ inline Answer DirectAnswer(std::string status, const std::string& contentType, s
   answer.Status = std::move(status);
   if (!contentType.empty()) answer.Headers.push_back("Content-Type: " + contentType);
   answer.Body = std::move(body);
+  return answer;
+}
+
+// A document sent as the answer itself, with its header lines.
+inline Answer DirectAnswer(std::vector<std::string> headers, std::string body) {
+  Answer answer;
+  answer.Headers = std::move(headers);
+  answer.Body = std::move(body);
+  answer.Direct = true;
   return answer;
 }
 

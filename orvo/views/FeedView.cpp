@@ -168,10 +168,11 @@ struct FeedScope {
 
 // Every entry the shown diaries hold in the scope, once each, keyed by entry id.
 std::map<int32_t, FeedEntry> CollectEntries(const SiteConfig& site, FileCache& files, const FeedQuery& feed,
-                                            const FeedScope& scope) {
+                                            const FeedScope& scope, std::vector<std::string>& folders) {
   std::map<int32_t, FeedEntry> entries;
   ForEachShownDiary(site, files, feed.UserIdList, feed.GroupIdList, [&](int32_t owner) {
-    if (!FolderExists(ParticipantFolder(site.DiaryPath, owner))) return;
+    folders.push_back(ParticipantFolder(site.DiaryPath, owner));
+    if (!FolderExists(folders.back())) return;
     for (const std::string& name : files.FolderNames(ParticipantFolder(site.DiaryPath, owner))) {
       const auto stored = ParseStoredName(name);
       if (!stored || !scope.MayHold(*stored) || entries.count(stored->EntryId) != 0) continue;
@@ -277,14 +278,14 @@ FeedModel LoadFeed(const SiteConfig& site, FileCache& files, const FeedQuery& fe
   scope.First = today - static_cast<Quarter>(feed.DaysBack) * SlotsPerDay;
   scope.End = today + (static_cast<Quarter>(feed.DaysAhead) + 1) * SlotsPerDay;
   scope.EntryId = feed.EntryId;
-  const std::map<int32_t, FeedEntry> entries = CollectEntries(site, files, feed, scope);
+  FeedModel model;
+  const std::map<int32_t, FeedEntry> entries = CollectEntries(site, files, feed, scope, model.Folders);
 
   std::vector<const FeedEntry*> ordered;
   for (const auto& [id, entry] : entries) ordered.push_back(&entry);
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const FeedEntry* a, const FeedEntry* b) { return a->Start < b->Start; });
 
-  FeedModel model;
   // The zone must describe every time written, also of runs that reach out of the range.
   model.First = feed.EntryId >= 0 ? today : scope.First;
   model.Last = feed.EntryId >= 0 ? today : scope.End;

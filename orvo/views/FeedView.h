@@ -63,6 +63,7 @@ struct FeedModel {
   Quarter First = 0;            // the times the file's zone must describe
   Quarter Last = 0;
   std::string ShownNames;       // the shown diaries' names joined by ", "
+  std::vector<std::string> Folders;  // the shown diaries' folders, whose changes change the feed
 };
 
 // Today is the first day of the range before days back.

@@ -201,7 +201,7 @@ describe('accessibility of every page', () => {
       // Taking Bob off the shared appointment asks whether to delete it from his diary.
       await openEntry(appointmentAt(36));
       await page.uncheck(`input[name="useridlist"][value="${bob}"]`);
-      await Promise.all([page.waitForURL(/\/deletequery\.htm$/), page.click('button[value="Edit_Appointment"]')]);
+      await Promise.all([page.waitForURL(/-deletequery\.htm$/), page.click('button[value="Edit_Appointment"]')]);
     }],
     ['clash with free times', () => afterAction(appointment(3, 10, 'Clashing', `${alice},${bob}`))],
     ...errorPages.map((name) => [name, () => visit(`${site.url}/diary/${name}`)]),

@@ -31,6 +31,7 @@ const refused = (status) => status === 403 || status === 404;
 describe('the edge of the web server', () => {
   let site;
   let alice;
+  let dayPage;  // alice's page of 3 March 1998, as her last request wrote it
 
   before(async () => {
     site = await startSite({
@@ -49,6 +50,9 @@ describe('the edge of the web server', () => {
     // request no longer writes one).
     await site.request('alice', { view: 'Main', methodtouse: 'Post' }, { method: 'GET' });
     fs.writeFileSync(site.diary + 'errorcode.txt', 'In ORVO.EXE\r\nError: a failure\r\n');
+    dayPage = (await site.request('alice', { view: 'Day', year: '1998', month: 'March', day: '3' }, { method: 'GET' }))
+      .location;
+    assert.match(dayPage, new RegExp(`^/diary/${alice}/p/[0-9a-f]{24}-day\\.htm$`));
   });
 
   after(async () => {
@@ -58,6 +62,7 @@ describe('the edge of the web server', () => {
   test('store, settings and admin files are refused whatever follows in the path', async () => {
     const files = [
       ...fs.readdirSync(site.diary + alice).map((name) => `${alice}/${name}`),
+      ...fs.readdirSync(`${site.diary}${alice}/p`).map((name) => `${alice}/p/${name}`),
       ...fs.readdirSync(site.diary).filter((name) => /\.(data|txt)$/.test(name)),
     ].filter((name) => !/\.(htm|html|css)$/.test(name));
     // Every kind of store file is there to be tried.
@@ -67,7 +72,7 @@ describe('the edge of the web server', () => {
     const urls = [
       ...files.map((name) => `/diary/${name}`),
       '/diary/orvo.cgi',
-      `/diary/${alice}/week.htm`,
+      dayPage,
       '/diary/style.css',
       '/index.html',
       '/diary/../admin/orvo.ini',
@@ -87,13 +92,13 @@ describe('the edge of the web server', () => {
       assert.ok(refused((await site.fetch(url, { as: 'alice' })).status), url);
     }
     // The pages themselves are still served.
-    for (const url of [`/diary/${alice}/day.htm`, '/diary/style.css', '/diary/error002.htm', '/index.html']) {
+    for (const url of [dayPage, '/diary/style.css', '/diary/error002.htm', '/index.html']) {
       assert.equal((await site.fetch(url, { as: 'alice' })).status, 200, url);
     }
   });
 
   test("a user's folder is served to that user alone", async () => {
-    const page = `/diary/${alice}/day.htm`;
+    const page = dayPage;
     const own = await site.fetch(page, { as: 'alice' });
     assert.equal(own.status, 200);
     assert.match(await own.text(), /Private review/);
@@ -116,7 +121,7 @@ describe('the edge of the web server', () => {
     site.runAdmin(['user', 'add', '--logon', 'carol', '--name', 'Jones, Carol', '--password-stdin'], 'carol-pass-3\n');
     site.passwords.set('carol', 'carol-pass-3');
     const answer = await site.request('carol', { view: 'Main' }, { method: 'GET' });
-    assert.equal(answer.location, '/diary/3/diary2.htm');
+    assert.match(answer.location, /^\/diary\/3\/p\/[0-9a-f]{24}-diary2\.htm$/);
     assert.equal((await site.fetch(answer.location, { as: 'carol' })).status, 200);
     assert.equal((await site.fetch(answer.location, { as: 'alice' })).status, 401);
     assert.equal((await site.fetch(page, { as: 'carol' })).status, 401);
@@ -156,7 +161,7 @@ describe('the edge of the web server', () => {
     assert.match(await page.locator('h1').innerText(), /another site/);
     assert.ok(!fs.readdirSync(folder).some((name) => name.startsWith('1999') || name.includes('1999.bin')));
 
-    assert.equal(await postFrom(site.url, 'Own'), `${site.url}/diary/${alice}/day.htm`);
+    assert.match(await postFrom(site.url, 'Own'), new RegExp(`^${site.url}/diary/${alice}/p/[0-9a-f]{24}-day\\.htm$`));
     assert.ok(fs.readdirSync(folder).includes('year1999.bin'));
 
     // The same for a plain request that names a foreign origin.
@@ -199,7 +204,8 @@ describe('the edge of the web server', () => {
 
   test('hidden and removed users cannot log in at the web server; shown ones can again', async () => {
     const main = async () => (await site.request('bob', { view: 'Main' }, { method: 'GET' })).status;
-    const ownPage = async () => (await site.fetch(`/diary/${site.userId('bob')}/diary2.htm`, { as: 'bob' })).status;
+    const bobsPage = (await site.request('bob', { view: 'Main' }, { method: 'GET' })).location;
+    const ownPage = async () => (await site.fetch(bobsPage, { as: 'bob' })).status;
     assert.equal(await main(), 302);
     assert.equal(await ownPage(), 200);
     site.adminCommand('user', 'hide', '--logon', 'bob');

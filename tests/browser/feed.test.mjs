@@ -60,7 +60,7 @@ describe('the diary in other calendars', () => {
       ['bob', appointment(tuesday, 9, 0, 2, `${bob}`, 'Dentist')],
     ]) {
       const answer = await site.request(as, params);
-      assert.match(answer.location, /\/week\.htm$/);
+      assert.match(answer.location, /-week\.htm$/);
     }
     work = fs.mkdtempSync(path.join(os.tmpdir(), 'diary-client-'));
   });
@@ -71,38 +71,38 @@ describe('the diary in other calendars', () => {
   });
 
   test('the feed is text/calendar behind the login, to its owner only', async () => {
-    const answer = await site.request('alice', { view: 'Feed', userid: String(alice) }, { method: 'GET' });
-    assert.equal(answer.location, `/diary/${alice}/feed.ics`);
-    const feed = await site.fetch(`/diary/${alice}/feed.ics`, { as: 'alice' });
+    // Answered by orvo itself: no page file, no redirection.
+    const address = `/diary/orvo.cgi?view=Feed&userid=${alice}`;
+    const feed = await site.fetch(address, { as: 'alice' });
     assert.equal(feed.status, 200);
     assert.equal(feed.headers.get('content-type'), 'text/calendar; charset=utf-8');
     assert.match(await feed.text(), /^BEGIN:VCALENDAR\r\n/);
     // Bodies are read whole, so that no half-read connection is left to a later request.
-    const anonymous = await site.fetch(`/diary/${alice}/feed.ics`);
+    const anonymous = await site.fetch(address);
     await anonymous.arrayBuffer();
     assert.equal(anonymous.status, 401);
-    const other = await site.fetch(`/diary/${alice}/feed.ics`, { as: 'bob' });
+    const other = await site.fetch(address, { as: 'bob' });
     const otherText = await other.text();
-    assert.ok([401, 403].includes(other.status), `another user gets ${other.status}`);
+    assert.equal(other.headers.get('location'), '/diary/error002.htm', `another user gets ${other.status}`);
     assert.doesNotMatch(otherText, /VCALENDAR/);
   });
 
   test('a free time on the clash page books the appointment in two clicks', async () => {
     // Alice asks for Tuesday 09:00 with Bob, who has the dentist until 11:00.
     const answer = await site.request('alice', appointment(tuesday, 9, 0, 1, `${alice},${bob}`, 'Review'));
-    assert.equal(answer.location, `/diary/${alice}/conflict.htm`);
+    assert.match(answer.location, new RegExp(`^/diary/${alice}/p/[0-9a-f]{24}-conflict\\.htm$`));
     const { page } = await site.login('alice');
-    await page.goto(`${site.url}/diary/${alice}/conflict.htm`);
+    await page.goto(`${site.url}${answer.location}`);
     const first = page.locator('ul.free-times a').first();
     assert.match(await first.innerText(), /^Tuesday \d+ \w+ \d+, 11:00 - 12:00$/);
     // Up to three later the same day, then the first on each of the next five working days.
     assert.equal(await page.locator('ul.free-times a').count(), 8);
 
-    await Promise.all([page.waitForURL(/\/appointment\.htm$/), first.click()]);
+    await Promise.all([page.waitForURL(/-appointment\.htm$/), first.click()]);
     assert.equal(await page.inputValue('input[name="timehours"]'), '11');
     assert.equal(await page.inputValue('textarea[name="entry"]'), 'Review');
     assert.ok(await page.isChecked(`input[name="useridlist"][value="${bob}"]`));
-    await Promise.all([page.waitForURL(/\/week\.htm$/), page.click('button[value="Add_Appointment"]')]);
+    await Promise.all([page.waitForURL(/-week\.htm$/), page.click('button[value="Add_Appointment"]')]);
 
     // Booked for both, at 11:00, with no clash.
     const bobsWeek = await site.request('alice', {
@@ -110,8 +110,8 @@ describe('the diary in other calendars', () => {
       month: MonthNames[tuesday.getUTCMonth()], day: String(tuesday.getUTCDate()),
       useridlist: String(bob), groupidlist: '0',
     }, { method: 'GET' });
-    assert.equal(bobsWeek.location, `/diary/${alice}/week.htm`);
-    const week = await (await site.fetch(`/diary/${alice}/week.htm`, { as: 'alice' })).text();
+    assert.match(bobsWeek.location, /-week\.htm$/);
+    const week = await (await site.fetch(bobsWeek.location, { as: 'alice' })).text();
     assert.match(week, /11:00 - 12:00/);
     // The timed note the clash was stored as is replaced: one Review, the booked one.
     assert.equal(week.match(/Review/g).length, 1, week);
@@ -121,15 +121,15 @@ describe('the diary in other calendars', () => {
     // Alice's stand-up on Wednesday 15:00, moved to Tuesday 09:00 with Bob, who is at the dentist.
     const wednesday = new Date(tuesday.getTime() + 86400000);
     const booked = await site.request('alice', appointment(wednesday, 15, 0, 1, `${alice}`, 'Standup'));
-    assert.equal(booked.location, `/diary/${alice}/week.htm`);
+    assert.match(booked.location, /-week\.htm$/);
     // The week page of Tuesday showing the given diaries, as orvo writes it.
     const weekOf = async (users) => {
       const answer = await site.request('alice', {
         view: 'Week', userid: String(alice), year: String(tuesday.getUTCFullYear()),
         month: MonthNames[tuesday.getUTCMonth()], day: String(tuesday.getUTCDate()), useridlist: users, groupidlist: '0',
       }, { method: 'GET' });
-      assert.equal(answer.location, `/diary/${alice}/week.htm`);
-      return (await site.fetch(`/diary/${alice}/week.htm`, { as: 'alice' })).text();
+      assert.match(answer.location, /-week\.htm$/);
+      return (await site.fetch(answer.location, { as: 'alice' })).text();
     };
     const edit = (await weekOf(String(alice))).match(/HREF="([^"]*view=Edit_Appointment[^"]*)">[^<]*<\/A>: <B>Standup/);
     assert.ok(edit, 'the week links the stand-up to its form');
@@ -141,14 +141,14 @@ describe('the diary in other calendars', () => {
     await page.fill('input[name="year"]', String(tuesday.getUTCFullYear()));
     await page.fill('input[name="timehours"]', '9');
     await page.check(`input[name="useridlist"][value="${bob}"]`);
-    await Promise.all([page.waitForURL(/\/conflict\.htm$/), page.click('button[value="Edit_Appointment"]')]);
+    await Promise.all([page.waitForURL(/-conflict\.htm$/), page.click('button[value="Edit_Appointment"]')]);
 
     const first = page.locator('ul.free-times a').first();
     const [, hour] = (await first.innerText()).match(/^Tuesday \d+ \w+ \d+, (\d\d):00 - \d\d:00$/);
-    await Promise.all([page.waitForURL(/\/appointment\.htm$/), first.click()]);
+    await Promise.all([page.waitForURL(/-appointment\.htm$/), first.click()]);
     assert.equal(await page.inputValue('input[name="timehours"]'), String(Number(hour)));
     assert.equal(await page.inputValue('textarea[name="entry"]'), 'Standup');
-    await Promise.all([page.waitForURL(/\/week\.htm$/), page.click('button[value="Edit_Appointment"]')]);
+    await Promise.all([page.waitForURL(/-week\.htm$/), page.click('button[value="Edit_Appointment"]')]);
 
     // One stand-up, at the free time, in both diaries; Wednesday's is gone.
     for (const users of [String(alice), String(bob)]) {

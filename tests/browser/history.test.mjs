@@ -42,7 +42,7 @@ describe('history navigation', () => {
   for (const { view, next, first, second } of views) {
     test(`${view}: Back shows the ${view.toLowerCase()} that was shown, Forward the next`, async () => {
       const { page } = await site.login('alice', { backForwardCache: true, loginHeader: true });
-      const file = new RegExp(`/diary/${alice}/${view.toLowerCase()}\\.htm$`);
+      const file = new RegExp(`/diary/${alice}/p/[0-9a-f]{24}-${view.toLowerCase()}\\.htm$`);
       await page.goto(`${site.url}/diary/orvo.cgi?view=${view}&userid=${alice}&year=1998&month=March&day=3`);
       assert.equal(await heading(page), first);
       // Marks the document: only a kept page still carries the mark after Back.
@@ -69,15 +69,16 @@ describe('history navigation', () => {
     const { page } = await site.login('alice', { loginHeader: true });
     await page.goto(`${site.url}/diary/orvo.cgi?view=Main&userid=${alice}`);
     assert.equal(await heading(page), 'Your diary');
-    await Promise.all([page.waitForURL(/\/week\.htm$/), page.locator('#nav-week').click()]);
+    const mainPage = page.url();
+    await Promise.all([page.waitForURL(/-week\.htm$/), page.locator('#nav-week').click()]);
 
-    const file = `${site.diary}${alice}/diary2.htm`;
+    const file = `${site.diary}${alice}/p/${mainPage.split('/p/')[1]}`;
     fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replace('<h1>Your diary</h1>', '<h1>Rewritten</h1>'));
     await page.goBack({ waitUntil: 'commit' });
     assert.equal(await headingAfterStep(page, 'Your diary'), 'Your diary');
-    assert.match(page.url(), /\/diary2\.htm$/);
+    assert.match(page.url(), /-diary2\.htm$/);
     // A new visit asks the server again.
-    await page.goto(`${site.url}/diary/${alice}/diary2.htm`);
+    await page.goto(mainPage);
     assert.equal(await heading(page), 'Rewritten');
   });
 
@@ -94,9 +95,9 @@ describe('history navigation', () => {
       useridlistold: '0', groupidlistold: '0', entry: 'Added meanwhile',
       viewold: 'Week', useridlistview: String(alice), groupidlistview: '0',
     });
-    assert.equal(answer.location, `/diary/${alice}/week.htm`);
-    // The browser holds the earlier copy of week.htm, but asks the server again.
-    await page.goto(`${site.url}/diary/${alice}/week.htm`);
+    assert.match(answer.location, new RegExp(`^/diary/${alice}/p/[0-9a-f]{24}-week\\.htm$`));
+    // The answer's own page, with what was added.
+    await page.goto(`${site.url}${answer.location}`);
     assert.match(await page.locator('.week-grid').innerText(), /Added meanwhile/);
   });
 });

@@ -68,13 +68,13 @@ describe('login', () => {
     assert.equal(await page.inputValue('input[name="year"]'), String(today.getFullYear()));
 
     // The pages are the user's own, asked for anew on each visit and kept for Back.
-    const again = await site.fetch(`/diary/${id}/diary2.htm`, { as: 'alice' });
+    const again = await site.fetch(new URL(page.url()).pathname, { as: 'alice' });
     assert.equal(again.status, 200);
     assert.equal(again.headers.get('cache-control'), 'private, no-cache');
 
     // Following a link reaches the day page in the user's folder.
     await main.link('day').click();
-    await page.waitForURL(new RegExp(`/diary/${id}/day\\.htm$`));
+    await page.waitForURL(new RegExp(`/diary/${id}/p/[0-9a-f]{24}-day\\.htm$`));
   });
 
   test('a wrong password is refused', async () => {
@@ -99,7 +99,7 @@ describe('login', () => {
     assert.equal(byLogon.location, '/diary/error002.htm');
     // Bob's own id is fine.
     const own = await site.request('bob', { view: 'Main', userid: String(site.userId('bob')) }, { method: 'GET' });
-    assert.equal(own.location, `/diary/${site.userId('bob')}/diary2.htm`);
+    assert.match(own.location, new RegExp(`^/diary/${site.userId('bob')}/p/[0-9a-f]{24}-diary2\\.htm$`));
   });
 
   test('a hidden user can no longer use the diary', async () => {

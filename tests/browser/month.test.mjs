@@ -119,12 +119,12 @@ describe('month page entries', () => {
     assert.equal(await page.locator('.signed-in').innerText(), 'Alice Smith');
     const tuesday = cellOf(page, 3);
 
-    await Promise.all([page.waitForURL(/\/appointment\.htm$/), tuesday.locator('a', { hasText: 'Team meeting' }).click()]);
+    await Promise.all([page.waitForURL(/-appointment\.htm$/), tuesday.locator('a', { hasText: 'Team meeting' }).click()]);
     assert.equal(await page.locator('textarea[name="entry"]').inputValue(), 'Team meeting');
     assert.equal(await page.locator('input[name="viewold"]').inputValue(), 'Day');
     await page.goBack();
 
-    await Promise.all([page.waitForURL(/\/day\.htm$/), tuesday.locator('.more a').click()]);
+    await Promise.all([page.waitForURL(/-day\.htm$/), tuesday.locator('.more a').click()]);
     assert.equal(await page.locator('h1').innerText(), 'Tuesday 3 March 1998');
     const list = await page.locator('.timelist').innerText();
     for (const text of ['Budget review', 'Dentist <visit>', 'Call the bank']) assert.match(list, new RegExp(text));

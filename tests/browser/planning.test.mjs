@@ -78,7 +78,7 @@ describe('planning as a team', () => {
     await page.uncheck(`input[name="useridlist"][value="${lea}"]`);
     await page.check(`input[name="groupidlist"][value="${north}"]`);
     await page.check('input[name="groupshow"][value="members"]');
-    await Promise.all([page.waitForURL(/\/week\.htm$/), page.click('input[type="submit"]')]);
+    await Promise.all([page.waitForURL(/-week\.htm$/), page.click('input[type="submit"]')]);
     const names = await page.locator('.names').innerText();
     for (const name of ['Maja Berg', 'Jonas Alm', 'Team North']) assert.match(names, new RegExp(name));
     const week = await page.locator('.week-grid').innerText();
@@ -89,9 +89,9 @@ describe('planning as a team', () => {
     await page.selectOption('select[name="useridlistview"]', '0');
     await page.selectOption('select[name="groupidlistview"]', String(north));
     await page.check('input[name="groupshow"][value="members"]');
-    await Promise.all([page.waitForURL(/\/diary2\.htm$/), page.click('input[type="submit"]')]);
+    await Promise.all([page.waitForURL(/-diary2\.htm$/), page.click('input[type="submit"]')]);
     await page.goto(cgi({ view: 'Main', userid: lea }));
-    await Promise.all([page.waitForURL(/\/week\.htm$/), page.click('#tile-week')]);
+    await Promise.all([page.waitForURL(/-week\.htm$/), page.click('#tile-week')]);
     assert.match(await page.locator('.week-grid').innerText(), /Jonas at the dentist/);
     assert.match(await page.locator('.names').innerText(), /Maja Berg/);
     // The views' "Choose diaries" starts from the kept choice.
@@ -112,14 +112,14 @@ describe('planning as a team', () => {
     // The tiles are still there, below.
     assert.ok(await page.locator('#tile-week').isVisible());
     const inThreeDays = dayFromToday(3);
-    await Promise.all([page.waitForURL(/\/day\.htm$/), days.nth(3).locator('.agenda-entries a').click()]);
+    await Promise.all([page.waitForURL(/-day\.htm$/), days.nth(3).locator('.agenda-entries a').click()]);
     assert.match(await page.locator('h1').innerText(), new RegExp(`${inThreeDays.day} ${inThreeDays.month} ${inThreeDays.year}`));
   });
 
   test('month arrows step a month, years are the smaller links, cells say whose', async () => {
     const { page } = await site.login('maja');
     await page.goto(cgi({ view: 'Month', userid: maja, year: '1998', month: 'March', useridlist: `${maja},${jonas}`, groupidlist: '0' }));
-    await Promise.all([page.waitForURL(/\/month\.htm$/), page.click('.period a[rel="next"]')]);
+    await Promise.all([page.waitForURL(/-month\.htm$/), page.click('.period a[rel="next"]')]);
     assert.equal(await page.locator('h1').innerText(), 'April 1998');
     await Promise.all([page.waitForEvent('load'), page.click('.period a[rel="prev"]')]);
     assert.equal(await page.locator('h1').innerText(), 'March 1998');
@@ -139,7 +139,7 @@ describe('planning as a team', () => {
     await page.goto(cgi({ view: 'Month', userid: maja, year: '2026', month: 'December', useridlist: maja, groupidlist: '0' }));
     const weeks = await entryTexts(page, '.month-grid tbody .week-link');
     assert.deepEqual(weeks, ['Week 49', 'Week 50', 'Week 51', 'Week 52', 'Week 53']);
-    await Promise.all([page.waitForURL(/\/week\.htm$/), page.locator('.week-link').last().click()]);
+    await Promise.all([page.waitForURL(/-week\.htm$/), page.locator('.week-link').last().click()]);
     assert.equal(await page.locator('h1').innerText(), '28 December 2026 - 3 January 2027');
     assert.equal(await page.locator('.week-number').innerText(), 'Week 53');
     await Promise.all([page.waitForEvent('load'), page.click('.period a[rel="next"]')]);
@@ -175,7 +175,7 @@ describe('planning as a team', () => {
     assert.equal(await page.inputValue('input[name="durationdays"]'), '2');
     await page.fill('input[name="enddate"]', '1998-03-16');
     await page.fill('textarea[name="entry"]', 'Planning');
-    await Promise.all([page.waitForURL(/\/week\.htm$/), page.click('button[value="Add_Appointment"]')]);
+    await Promise.all([page.waitForURL(/-week\.htm$/), page.click('button[value="Add_Appointment"]')]);
     assert.match(await page.locator('.week-grid').innerText(), /09:00 - 11:30/);
   });
 

@@ -14,7 +14,7 @@ describe('automatic reload', () => {
     const answer = await site.request(logon, {
       action: 'Edit_Preferences', userid: id, useridlistview: id, groupidlistview: '0', refreshrate: String(seconds),
     });
-    assert.equal(answer.location, `/diary/${id}/diary2.htm`);
+    assert.match(answer.location, new RegExp(`^/diary/${id}/p/[0-9a-f]{24}-diary2\\.htm$`));
   }
 
   before(async () => {
@@ -101,5 +101,40 @@ describe('automatic reload', () => {
     await Promise.all([page.waitForEvent('load'), tick().then((reloads) => assert.equal(reloads, true))]);
     assert.equal(await page.evaluate(() => window.beforeReload), undefined);
     assert.equal(await page.locator('h1').innerText(), 'Tuesday 3 March 1998');
+  });
+
+  test('two tabs on different weeks, both reloading, each keep their week', async () => {
+    const { context } = await site.login('rita');
+    const tabs = [{ day: '3', heading: '2 - 8 March 1998' }, { day: '10', heading: '9 - 15 March 1998' }];
+    for (const tab of tabs) {
+      tab.page = await context.newPage();
+      tab.reloads = 0;
+      tab.loaded = [];
+      tab.page.on('load', () => tab.loaded.push(tab.page.url()));
+      tab.page.on('request', (request) => {
+        if (request.isNavigationRequest() && request.url().includes('/diary/orvo.cgi?')) tab.reloads++;
+      });
+      await tab.page.goto(
+        `${site.url}/diary/orvo.cgi?view=Week&userid=${site.userId('rita')}&year=1998&month=March&day=${tab.day}`);
+    }
+    // What each tab shows, read again and again while both reload every second; a read
+    // that meets a page being replaced is left out.
+    const seen = tabs.map(() => new Set());
+    for (let i = 0; i < 400 && tabs.some((tab) => tab.reloads < 6); i++) {
+      await sleep(50);
+      await Promise.all(tabs.map(async (tab, t) => {
+        const heading = await tab.page.evaluate(() => document.readyState === 'complete' && document.querySelector('h1')?.innerText)
+          .catch(() => false);
+        if (heading) seen[t].add(heading);
+      }));
+    }
+    for (const [t, tab] of tabs.entries()) {
+      assert.ok(tab.reloads >= 6, `tab ${t} reloaded ${tab.reloads} times`);
+      assert.deepEqual([...seen[t]], [tab.heading], `tab ${t} showed another week`);
+      // Each reload came to a page of its own.
+      assert.ok(tab.loaded.length >= 5, `tab ${t} loaded ${tab.loaded.length} pages`);
+      for (const url of tab.loaded) assert.match(url, /\/p\/[0-9a-f]{24}-week\.htm$/);
+      assert.equal(new Set(tab.loaded).size, tab.loaded.length);
+    }
   });
 });

@@ -34,13 +34,13 @@ describe('the road of an entry', () => {
   }
 
   async function save(button, pageName) {
-    await Promise.all([page.waitForURL(new RegExp(`/${pageName}\\.htm$`)), page.click(button)]);
+    await Promise.all([page.waitForURL(new RegExp(`[/-]${pageName}\\.htm$`)), page.click(button)]);
   }
 
   // Alice's own week (from the main page's week link).
   async function openWeek() {
     await page.goto(`${site.url}/diary/${alice}/diary2.htm`);
-    await Promise.all([page.waitForURL(/\/week\.htm$/), new MainPage(page, site).link('week').click()]);
+    await Promise.all([page.waitForURL(/-week\.htm$/), new MainPage(page, site).link('week').click()]);
   }
 
   // Someone's week of the given date, as Alice sees it.
@@ -50,8 +50,8 @@ describe('the road of an entry', () => {
       useridlist: String(userId), groupidlist: '0',
     });
     const answer = await site.request('alice', Object.fromEntries(query), { method: 'GET' });
-    assert.equal(answer.location, `/diary/${alice}/week.htm`);
-    const response = await site.fetch(`/diary/${alice}/week.htm`, { as: 'alice' });
+    assert.match(answer.location, new RegExp(`^/diary/${alice}/p/[0-9a-f]{24}-week\\.htm$`));
+    const response = await site.fetch(answer.location, { as: 'alice' });
     return response.text();
   }
 
@@ -77,7 +77,7 @@ describe('the road of an entry', () => {
   test('an appointment added through the form shows in the week', async () => {
     await openWeek();
     const monday = await dateOf(0);
-    await Promise.all([page.waitForURL(/\/appointment\.htm$/), day(0).locator('a', { hasText: '+ Appointment' }).click()]);
+    await Promise.all([page.waitForURL(/-appointment\.htm$/), day(0).locator('a', { hasText: '+ Appointment' }).click()]);
     assert.equal(await page.locator('h1').innerText(), `New appointment on ${monday.day} ${monday.month} ${monday.year}`);
     assert.equal(await page.locator('button[value="Delete_Appointment"]').count(), 0, 'a new entry has no delete');
     await page.fill('input[name="timehours"]', '10');
@@ -94,7 +94,7 @@ describe('the road of an entry', () => {
 
   test('opened from its link it moves to the next day', async () => {
     const link = day(0).locator('a[href*="view=Edit_Appointment"]');
-    await Promise.all([page.waitForURL(/\/appointment\.htm$/), link.click()]);
+    await Promise.all([page.waitForURL(/-appointment\.htm$/), link.click()]);
     assert.equal(await page.inputValue('textarea[name="entry"]'), 'Budget <review>');
     assert.equal(await page.inputValue('input[name="timehours"]'), '10');
     assert.equal(await page.locator('button[value="Delete_Appointment"]').count(), 1);
@@ -113,7 +113,7 @@ describe('the road of an entry', () => {
 
   test('deleted from its form it is gone', async () => {
     await Promise.all([
-      page.waitForURL(/\/appointment\.htm$/),
+      page.waitForURL(/-appointment\.htm$/),
       day(1).locator('a[href*="view=Edit_Appointment"]').click(),
     ]);
     // Delete asks once: its button shows only after "Delete..." is opened.
@@ -127,11 +127,11 @@ describe('the road of an entry', () => {
 
   test('saving a new appointment, going back and saving again stores it once', async () => {
     await openWeek();
-    await Promise.all([page.waitForURL(/\/appointment\.htm$/), day(6).locator('a', { hasText: '+ Appointment' }).click()]);
+    await Promise.all([page.waitForURL(/-appointment\.htm$/), day(6).locator('a', { hasText: '+ Appointment' }).click()]);
     await page.fill('textarea[name="entry"]', 'Sent twice');
     await save('button[value="Add_Appointment"]', 'week');
     await page.goBack();
-    await page.waitForURL(/\/appointment\.htm$/);
+    await page.waitForURL(/-appointment\.htm$/);
     await save('button[value="Add_Appointment"]', 'week');
     const sunday = await day(6).innerText();
     assert.equal(sunday.split('Sent twice').length - 1, 1, sunday);
@@ -139,7 +139,7 @@ describe('the road of an entry', () => {
 
   test('an appointment with nobody ticked is refused with a clear message', async () => {
     await openWeek();
-    await Promise.all([page.waitForURL(/\/appointment\.htm$/), day(0).locator('a', { hasText: '+ Appointment' }).click()]);
+    await Promise.all([page.waitForURL(/-appointment\.htm$/), day(0).locator('a', { hasText: '+ Appointment' }).click()]);
     await page.uncheck(`input[name="useridlist"][value="${alice}"]`);
     await page.fill('textarea[name="entry"]', 'For nobody');
     await save('button[value="Add_Appointment"]', 'error008');
@@ -158,9 +158,9 @@ describe('the road of an entry', () => {
       useridlist: String(bob), groupidlist: '0', useridlistold: String(bob), groupidlistold: '0',
       useridlistview: String(bob), groupidlistview: '0', viewold: 'Week', entry: 'Dentist',
     });
-    assert.equal(answer.location, `/diary/${bob}/week.htm`);
+    assert.match(answer.location, new RegExp(`^/diary/${bob}/p/[0-9a-f]{24}-week\\.htm$`));
 
-    await Promise.all([page.waitForURL(/\/appointment\.htm$/), day(2).locator('a', { hasText: '+ Appointment' }).click()]);
+    await Promise.all([page.waitForURL(/-appointment\.htm$/), day(2).locator('a', { hasText: '+ Appointment' }).click()]);
     await page.fill('input[name="timehours"]', '10');
     await page.selectOption('select[name="timeminutes"]', '30');
     await page.selectOption('select[name="durationhours"]', '2');
@@ -177,19 +177,19 @@ describe('the road of an entry', () => {
     );
 
     // "View" opens Bob's day, where both the appointment and the new note stand.
-    await Promise.all([page.waitForURL(/\/day\.htm$/), page.locator('ul.clashes a', { hasText: 'View' }).click()]);
+    await Promise.all([page.waitForURL(/-day\.htm$/), page.locator('ul.clashes a', { hasText: 'View' }).click()]);
     const bobsDay = await page.locator('main').innerText();
     assert.match(bobsDay, /Dentist/);
     assert.match(bobsDay, /10:30/);
     assert.match(bobsDay, /Planning/);
     await page.goBack();
-    await Promise.all([page.waitForURL(/\/week\.htm$/), page.locator('a', { hasText: 'Back to the week' }).click()]);
+    await Promise.all([page.waitForURL(/-week\.htm$/), page.locator('a', { hasText: 'Back to the week' }).click()]);
     assert.match(await day(2).innerText(), /Planning/);
   });
 
   test('taking a colleague off an entry asks, and the answer deletes it from their diary', async () => {
     const thursday = await dateOf(3);
-    await Promise.all([page.waitForURL(/\/appointment\.htm$/), day(3).locator('a', { hasText: '+ Appointment' }).click()]);
+    await Promise.all([page.waitForURL(/-appointment\.htm$/), day(3).locator('a', { hasText: '+ Appointment' }).click()]);
     await page.fill('input[name="timehours"]', '14');
     await page.selectOption('select[name="durationhours"]', '1');
     await tick(bob);
@@ -199,7 +199,7 @@ describe('the road of an entry', () => {
 
     await openWeek();
     await Promise.all([
-      page.waitForURL(/\/appointment\.htm$/),
+      page.waitForURL(/-appointment\.htm$/),
       day(3).locator('a[href*="view=Edit_Appointment"]').click(),
     ]);
     await page.uncheck(`input[name="useridlist"][value="${bob}"]`);
@@ -214,7 +214,7 @@ describe('the road of an entry', () => {
 
   test('a day note and a timed note', async () => {
     await openWeek();
-    await Promise.all([page.waitForURL(/\/note\.htm$/), day(4).locator('a', { hasText: '+ Note' }).click()]);
+    await Promise.all([page.waitForURL(/-note\.htm$/), day(4).locator('a', { hasText: '+ Note' }).click()]);
     assert.equal(await page.inputValue('select[name="entrytype"]'), '3');
     // A reminder has no time: the time fields show only for a timed note.
     assert.ok(!(await page.locator('input[name="timehours"]').isVisible()));
@@ -222,7 +222,7 @@ describe('the road of an entry', () => {
     await save('button[value="Add_Note"]', 'week');
     assert.match(await day(4).locator('.reminders').innerText(), /Office closed/);
 
-    await Promise.all([page.waitForURL(/\/note\.htm$/), day(4).locator('a', { hasText: '+ Note' }).click()]);
+    await Promise.all([page.waitForURL(/-note\.htm$/), day(4).locator('a', { hasText: '+ Note' }).click()]);
     await page.selectOption('select[name="entrytype"]', '2');
     assert.ok(await page.locator('input[name="timehours"]').isVisible());
     await page.fill('input[name="timehours"]', '16');
@@ -242,13 +242,13 @@ describe('the road of an entry', () => {
 
     await page.goto(`${site.url}/diary/${alice}/diary2.htm`);
     await Promise.all([
-      page.waitForURL(/\/preferences\.htm$/),
+      page.waitForURL(/-preferences\.htm$/),
       new MainPage(page, site).link('preferences').click(),
     ]);
     await page.selectOption('select[name="useridlistview"]', [String(alice), String(bob)]);
     await page.selectOption('select[name="groupidlistview"]', ['0']);
     await page.fill('input[name="refreshrate"]', '120');
-    await Promise.all([page.waitForURL(/\/diary2\.htm$/), page.click('input[type="submit"]')]);
+    await Promise.all([page.waitForURL(/-diary2\.htm$/), page.click('input[type="submit"]')]);
 
     await openWeek();
     assert.equal(await page.evaluate(() => window.diaryReload.seconds), 120);

@@ -75,7 +75,7 @@ describe('calendar views', () => {
   test('the day page shows the entries of the viewed diaries and steps between days', async () => {
     const { page } = await site.login('alice');
     await open(page, `view=Day&userid=${ids.alice}&year=1998&month=March&day=3`);
-    assert.match(page.url(), new RegExp(`/diary/${ids.alice}/day\\.htm$`));
+    assert.match(page.url(), new RegExp(`/diary/${ids.alice}/p/[0-9a-f]{24}-day\\.htm$`));
     assert.equal(await text(page, 'h1'), 'Tuesday 3 March 1998');
     assert.equal(await text(page, '.shown .names'), 'Alice Smith');
     const list = await text(page, '.timelist');
@@ -95,12 +95,12 @@ describe('calendar views', () => {
 
     // The add links open the forms for the shown day, returning to the day.
     await follow(page, page.locator('.actions a', { hasText: 'New appointment' }));
-    assert.match(page.url(), new RegExp(`/diary/${ids.alice}/appointment\\.htm$`));
+    assert.match(page.url(), new RegExp(`/diary/${ids.alice}/p/[0-9a-f]{24}-appointment\\.htm$`));
     assert.equal(await page.locator('input[name="day"]').inputValue(), '2');
     assert.equal(await page.locator('input[name="viewold"]').inputValue(), 'Day');
     await page.goBack();
     await follow(page, page.locator('.actions a', { hasText: 'New note' }));
-    assert.match(page.url(), new RegExp(`/diary/${ids.alice}/note\\.htm$`));
+    assert.match(page.url(), new RegExp(`/diary/${ids.alice}/p/[0-9a-f]{24}-note\\.htm$`));
     assert.equal(await page.locator('input[name="day"]').inputValue(), '2');
   });
 
@@ -109,7 +109,7 @@ describe('calendar views', () => {
     const lists = `useridlist=${ids.alice},${ids.bob}&groupidlist=${ids.sales}`;
     await open(page, `view=Day&userid=${ids.alice}&year=1998&month=March&day=3&${lists}`);
     await follow(page, page.locator('.topbar nav a', { hasText: 'Week' }));
-    assert.match(page.url(), new RegExp(`/diary/${ids.alice}/week\\.htm$`));
+    assert.match(page.url(), new RegExp(`/diary/${ids.alice}/p/[0-9a-f]{24}-week\\.htm$`));
     assert.equal(await text(page, 'h1'), '2 - 8 March 1998');
     assert.equal(await text(page, '.shown .names'), 'Alice Smith / Bob Brown / Sales');
 
@@ -125,7 +125,7 @@ describe('calendar views', () => {
 
     // An entry leads to its edit form, which returns to the week.
     await follow(page, column(2).locator('.timelist a', { hasText: 'Alice Smith' }));
-    assert.match(page.url(), new RegExp(`/diary/${ids.alice}/appointment\\.htm$`));
+    assert.match(page.url(), new RegExp(`/diary/${ids.alice}/p/[0-9a-f]{24}-appointment\\.htm$`));
     assert.equal(await page.locator('textarea[name="entry"]').inputValue(), 'Budget review');
     assert.equal(await page.locator('input[name="viewold"]').inputValue(), 'Week');
     await page.goBack();
@@ -146,7 +146,7 @@ describe('calendar views', () => {
 
     // The day's month link opens the month page of that month.
     await follow(page, page.locator('.topbar nav a', { hasText: 'March 1998' }));
-    assert.match(page.url(), new RegExp(`/diary/${ids.alice}/month\\.htm$`));
+    assert.match(page.url(), new RegExp(`/diary/${ids.alice}/p/[0-9a-f]{24}-month\\.htm$`));
     assert.match(await page.content(), /March/);
     assert.match(await page.content(), /1998/);
 
@@ -185,7 +185,7 @@ describe('calendar views', () => {
     assert.equal(await text(page, '.shown .names'), 'Alice Smith');
 
     await follow(page, page.locator('.shown a.choose'));
-    assert.match(page.url(), new RegExp(`/diary/${ids.alice}/view\\.htm$`));
+    assert.match(page.url(), new RegExp(`/diary/${ids.alice}/p/[0-9a-f]{24}-view\\.htm$`));
     // Each diary is ticked on its own: ticking others keeps Alice until she is unticked.
     const person = (id) => page.locator(`input[type="checkbox"][name="useridlist"][value="${id}"]`);
     assert.ok(await person(ids.alice).isChecked());
@@ -196,7 +196,7 @@ describe('calendar views', () => {
     assert.equal(await page.locator('input[name="groupidlist"]:checked').count(), 0);
     await follow(page, page.locator('input[type="submit"]'));
 
-    assert.match(page.url(), new RegExp(`/diary/${ids.alice}/day\\.htm$`));
+    assert.match(page.url(), new RegExp(`/diary/${ids.alice}/p/[0-9a-f]{24}-day\\.htm$`));
     assert.equal(await text(page, 'h1'), 'Tuesday 3 March 1998');
     assert.equal(await text(page, '.shown .names'), 'Bob Brown / Carol Jones');
     const list = await text(page, '.timelist');

@@ -45,7 +45,7 @@ class AdminCli : public ::testing::Test {
     std::map<std::string, std::string> env = {{"ORVO_INI", Ini}, {"REQUEST_METHOD", "GET"},
                                               {"QUERY_STRING", query}, {"GATEWAY_INTERFACE", "CGI/1.1"}};
     if (!remoteUser.empty()) env["REMOTE_USER"] = remoteUser;
-    return RunProgram(ORVO_BINARY, {}, env, "");
+    return AsPageAnswer(RunProgram(ORVO_BINARY, {}, env, ""));
   }
   // Every file under the site with its bytes, to show that a refusal changed nothing.
   std::map<std::string, std::string> Snapshot() {
@@ -81,8 +81,9 @@ TEST_F(AdminCli, InitMakesASiteOrvoServes) {
   EXPECT_EQ(info.st_mode & 0077, 0040u) << "the password file is open to others";
 
   AddUser("alice", "Smith, Alice", "alice-secret");
-  EXPECT_EQ(Orvo("view=Main", "alice").Out, Location("/diary/1/diary2.htm"));
-  const std::string page = Read(Diary + "1/diary2.htm");
+  const RunResult main = Orvo("view=Main", "alice");
+  EXPECT_EQ(main.Out, Location("/diary/1/diary2.htm"));
+  const std::string page = Read(Site + main.PageFile);
   EXPECT_NE(page.find("/diary/orvo.cgi?view=Day&amp;userid=1&amp;year=Current&amp;month=Current&amp;day=Current"),
             std::string::npos);
   EXPECT_EQ(page.find("***"), std::string::npos);

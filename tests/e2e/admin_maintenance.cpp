@@ -44,10 +44,10 @@ class Maintenance : public ::testing::Test {
   void AddAppointment(const writer_e2e::When& when) {
     const std::string body = Query(With(writer_e2e::AppointmentRequest("Add_Appointment", when, 4, "1,2"), "formtoken",
                                         IssueFormTokenIn(Diary, "1")));
-    const RunResult r = RunProgram(ORVO_BINARY, {},
+    const RunResult r = AsPageAnswer(RunProgram(ORVO_BINARY, {},
                                     {{"ORVO_INI", Ini}, {"REQUEST_METHOD", "POST"}, {"GATEWAY_INTERFACE", "CGI/1.1"},
                                      {"REMOTE_USER", "anna"}, {"CONTENT_LENGTH", std::to_string(body.size())}},
-                                    body);
+                                    body));
     ASSERT_EQ(r.Out, Location("/diary/1/week.htm")) << r.Err;
   }
   std::string Read(const std::string& path) {

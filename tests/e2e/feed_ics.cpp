@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -54,16 +55,34 @@ class Feed : public ::testing::Test {
     store.Appointment(owner, day.Year, day.Month, day.Day, slot, length, id, text);
   }
 
-  // Requests the feed as user 7 and answers what the parser read from the file written.
-  std::string Parsed(const std::string& query, const std::string& file = "feed.ics") {
+  // Requests the feed as user 7 and answers what the parser read from the calendar answered.
+  std::string Parsed(const std::string& query) {
     const RunResult result = site.Get("view=Feed&userid=7" + query);
-    EXPECT_EQ(result.Out, Location("/diary/7/" + file))
-        << (site.Exists("diary/errorcode.txt") ? site.ReadFile("diary/errorcode.txt") : "");
-    const RunResult dump = RunProgram("/usr/bin/python3", {Dumper, site.Root + "diary/7/" + file}, {}, "");
+    site.WriteFile("answered.ics", CalendarOf(result));
+    const RunResult dump = RunProgram("/usr/bin/python3", {Dumper, site.Root + "answered.ics"}, {}, "");
     EXPECT_EQ(dump.Status, 0) << dump.Out << dump.Err;
     return dump.Out;
   }
+
+  // The calendar a feed answer carries, after checking that orvo answered it itself.
+  std::string CalendarOf(const RunResult& result) {
+    const size_t end = result.Out.find("\r\n\r\n");
+    EXPECT_NE(end, std::string::npos) << result.Out
+                                      << (site.Exists("diary/errorcode.txt") ? site.ReadFile("diary/errorcode.txt") : "");
+    if (end == std::string::npos) return "";
+    EXPECT_EQ(result.Out.rfind("Content-Type: text/calendar; charset=utf-8\r\nETag: \"", 0), 0u) << result.Out;
+    return result.Out.substr(end + 4);
+  }
 };
+
+// The value of a header line of an answer ("" when absent).
+std::string HeaderOf(const std::string& answer, const std::string& name) {
+  const std::string head = answer.substr(0, answer.find("\r\n\r\n") + 2);
+  const size_t at = head.find(name + ": ");
+  if (at == std::string::npos) return "";
+  const size_t value = at + name.size() + 2;
+  return head.substr(value, head.find("\r\n", value) - value);
+}
 
 std::string Head(const std::string& calname) {
   return "VERSION 2.0\nPRODID yes\nCALNAME '" + calname + "'\nZONES Europe/Berlin\n";
@@ -158,7 +177,7 @@ TEST_F(Feed, OutOfRangeOrMalformedNumbersAreRefused) {
                                   "&entryid=0", "&entryid=abc"}) {
     EXPECT_EQ(site.Get("view=Feed&userid=7" + query).Out, Location("/diary/error004.htm")) << query;
   }
-  EXPECT_EQ(site.Get("view=Feed&userid=7&daysback=600&daysahead=496").Out, Location("/diary/7/feed.ics"));
+  EXPECT_NE(CalendarOf(site.Get("view=Feed&userid=7&daysback=600&daysahead=496")), "");
 }
 
 TEST_F(Feed, OneEntryWhereverItLiesAndThePreferredDiariesByDefault) {
@@ -174,7 +193,7 @@ TEST_F(Feed, OneEntryWhereverItLiesAndThePreferredDiariesByDefault) {
   store.Participants(301, {12});
   site.WriteFile("admin/7.ini", "[View]\r\nusers=12\r\ngroups=0\r\n");
 
-  const std::string one = Parsed("&entryid=300&useridlist=12&groupidlist=0", "appointment.ics");
+  const std::string one = Parsed("&entryid=300&useridlist=12&groupidlist=0");
   const std::string day = farAway.Iso();
   EXPECT_EQ(one, Head("Diary: Per Alm") + Event(300, day + "T23:00:00 Europe/Berlin",
                                                  std::to_string(farAway.Year) + "-03-01T01:00:00 Europe/Berlin", "-",
@@ -193,8 +212,7 @@ TEST_F(Feed, FileIsCrLfEndedAndFoldedAtSeventyFiveOctets) {
   for (int i = 0; i < 60; ++i) text += "ab€";
   Appointment(7, DayFromToday(1), 40, 4, 41, text);
   store.Participants(41, {7});
-  ASSERT_EQ(site.Get("view=Feed&userid=7&useridlist=7&groupidlist=0").Out, Location("/diary/7/feed.ics"));
-  const std::string file = site.ReadFile("diary/7/feed.ics");
+  const std::string file = CalendarOf(site.Get("view=Feed&userid=7&useridlist=7&groupidlist=0"));
   EXPECT_EQ(file.rfind("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n", 0), 0u);
   EXPECT_EQ(file.substr(file.size() - 15), "END:VCALENDAR\r\n");
   // The SUMMARY line: 8 octets of name, then 180 octets of text, cut before a "€" never inside it.
@@ -214,6 +232,64 @@ TEST_F(Feed, FileIsCrLfEndedAndFoldedAtSeventyFiveOctets) {
     }
   }
   EXPECT_EQ(file.substr(summary, expected.size() + 2), expected + "\r\n");
+}
+
+TEST_F(Feed, AnsweredItselfWithValidatorsAndNotModifiedForTheClientsCopy) {
+  Appointment(7, DayFromToday(1), 40, 4, 41, "Planning");
+  store.Participants(41, {7});
+  const std::string query = "view=Feed&userid=7&useridlist=7&groupidlist=0";
+  const RunResult first = site.Get(query);
+  const std::string calendar = CalendarOf(first);
+  ASSERT_NE(calendar.find("SUMMARY:Planning"), std::string::npos) << calendar;
+  const std::string tag = HeaderOf(first.Out, "ETag");
+  ASSERT_EQ(tag.size(), 18u) << first.Out;
+  EXPECT_EQ(HeaderOf(first.Out, "Cache-Control"), "private, no-cache");
+  // No page file: the user's folder holds nothing new.
+  EXPECT_FALSE(site.Exists("diary/7/feed.ics"));
+  EXPECT_FALSE(site.Exists("diary/7/p"));
+
+  const std::string notModified = "Status: 304 Not Modified\r\nETag: " + tag + "\r\n";
+  for (const std::string& sent : {tag, "\"other\", W/" + tag, std::string("*")}) {
+    const RunResult again = site.Get(query, {{"HTTP_IF_NONE_MATCH", sent}});
+    EXPECT_EQ(again.Out.rfind(notModified, 0), 0u) << sent << "\n" << again.Out;
+    EXPECT_EQ(again.Out.substr(again.Out.size() - 4), "\r\n\r\n") << "a 304 has no body: " << again.Out;
+  }
+  EXPECT_EQ(CalendarOf(site.Get(query, {{"HTTP_IF_NONE_MATCH", "\"0000000000000000\""}})), calendar);
+
+  // A change of the diary changes the tag.
+  Appointment(7, DayFromToday(2), 40, 4, 42, "Review");
+  store.Participants(42, {7});
+  const RunResult changed = site.Get(query, {{"HTTP_IF_NONE_MATCH", tag}});
+  EXPECT_NE(CalendarOf(changed).find("SUMMARY:Review"), std::string::npos);
+  EXPECT_NE(HeaderOf(changed.Out, "ETag"), tag);
+}
+
+TEST_F(Feed, IfModifiedSinceAnswersNotModifiedOnlyForAFeedUnchangedSinceThen) {
+  Appointment(7, DayFromToday(1), 40, 4, 41, "Planning");
+  store.Participants(41, {7});
+  const std::string query = "view=Feed&userid=7&useridlist=7&groupidlist=0";
+  // A change less than two seconds old claims no date yet: wait until the site settles.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  const RunResult first = site.Get(query);
+  const std::string lastModified = HeaderOf(first.Out, "Last-Modified");
+  ASSERT_EQ(lastModified.size(), 29u) << first.Out;
+  EXPECT_EQ(lastModified.substr(lastModified.size() - 4), " GMT");
+
+  EXPECT_EQ(site.Get(query, {{"HTTP_IF_MODIFIED_SINCE", lastModified}}).Out.rfind("Status: 304 Not Modified\r\n", 0),
+            0u);
+  EXPECT_EQ(site.Get(query, {{"HTTP_IF_MODIFIED_SINCE", "Mon, 01 Jan 2001 00:00:00 GMT"}}).Out.rfind("Content-Type:", 0),
+            0u);
+  EXPECT_EQ(site.Get(query, {{"HTTP_IF_MODIFIED_SINCE", "yesterday"}}).Out.rfind("Content-Type:", 0), 0u);
+  // A tag that does not match decides against the date.
+  EXPECT_EQ(site.Get(query, {{"HTTP_IF_MODIFIED_SINCE", lastModified}, {"HTTP_IF_NONE_MATCH", "\"x\""}})
+                .Out.rfind("Content-Type:", 0),
+            0u);
+
+  // A change a moment ago: no date is claimed yet, so none can match.
+  Appointment(7, DayFromToday(2), 40, 4, 42, "Review");
+  const RunResult changed = site.Get(query, {{"HTTP_IF_MODIFIED_SINCE", lastModified}});
+  EXPECT_NE(CalendarOf(changed).find("SUMMARY:Review"), std::string::npos);
+  EXPECT_EQ(HeaderOf(changed.Out, "Last-Modified"), "");
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ class PagesPreferencesTest : public ::testing::Test {
     site.AddUser(2, "Alm, Per", "per");
     sales = site.AddGroup(1, "Sales");
     site.WriteTemplate("preferencestemplate.htm", PreferencesTemplate);
+    // Saving answers with the main page.
+    site.WriteTemplate("diary2.htm", "main of ***USER_ID***\r\n");
   }
   std::string Page() {
     const RunResult r = site.Get("view=Edit_Preferences&userid=1");
@@ -78,16 +80,14 @@ TEST_F(PagesPreferencesTest, SaveWritesTheKeysAndGoesToTheMainPage) {
                              NonePlain + "<OPTION SELECTED VALUE = \"-268435455\">Sales", "45"));
 }
 
-TEST_F(PagesPreferencesTest, SaveKeepsAnExistingMainPageAndWritesAMissingOne) {
-  site.WriteTemplate("diary2.htm", "main of ***USER_ID***\r\n");
+TEST_F(PagesPreferencesTest, SaveAnswersWithAMainPageOfItsOwn) {
   const std::string save = "action=Edit_Preferences&userid=1&useridlistview=1&groupidlistview=0&refreshrate=60";
-  // A user who never opened the main page is not sent to a missing page.
-  ASSERT_EQ(site.Get(save).Out, Location("/diary/1/diary2.htm"));
-  EXPECT_EQ(site.ReadFile("diary/1/diary2.htm"), "main of 1\r\n");
-  // An existing one is left as the last main page request wrote it.
-  site.WriteFile("diary/1/diary2.htm", "written earlier\r\n");
-  ASSERT_EQ(site.Get(save).Out, Location("/diary/1/diary2.htm"));
-  EXPECT_EQ(site.ReadFile("diary/1/diary2.htm"), "written earlier\r\n");
+  const RunResult first = site.Get(save), second = site.Get(save);
+  ASSERT_EQ(first.Out, Location("/diary/1/diary2.htm"));
+  ASSERT_EQ(second.Out, Location("/diary/1/diary2.htm"));
+  EXPECT_NE(first.PageFile, second.PageFile);
+  EXPECT_EQ(site.ReadFile(first.PageFile), "main of 1\r\n");
+  EXPECT_EQ(site.ReadFile(second.PageFile), "main of 1\r\n");
 }
 
 TEST_F(PagesPreferencesTest, RefreshThatIsNoNumberKeepsTheEarlierOne) {

@@ -121,6 +121,7 @@ TEST_F(ParserRequests, NoteFormLoadsGroupNoteWhenUserListEmpty) {
 }
 
 TEST_F(ParserRequests, PreferencesPageAndSave) {
+  site.WriteTemplate("diary2.htm", "main\r\n");
   site.WriteTemplate("preferencestemplate.htm", "***REFRESH_RATE***");
   ExpectAnswer("view=Edit_Preferences&userid=1", "/diary/1/preferences.htm");
   EXPECT_EQ(site.ReadFile("diary/1/preferences.htm"), "60\r\n");

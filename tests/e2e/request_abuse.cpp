@@ -236,7 +236,9 @@ TEST_F(RequestAbuse, ThirtyThousandRepeatedIdsFinishWithinTwoSecondsOfCpu) {
     const RunResult result =
         PostWithCpuLimit(site, view + "&userid=1&year=2024&month=March&day=5&groupidlist=0&useridlist=" + ids, 2);
     EXPECT_EQ(result.Status, 0) << view << " ended by signal " << result.Status - 128;
-    EXPECT_EQ(result.Out.rfind("Location: /diary/1/", 0), 0u) << view << ": " << result.Out;
+    // The feed is answered directly, every other view through its page.
+    const std::string answered = view == "view=Feed" ? "Content-Type: text/calendar" : "Location: /diary/1/";
+    EXPECT_NE(result.Out.find(answered), std::string::npos) << view << ": " << result.Out.substr(0, 200);
   }
 }
 
@@ -303,7 +305,7 @@ TEST_F(RequestAbuse, MalformedIdentitiesAndEscapesGetAnErrorPageAndKeepTheLastRe
 TEST_F(RequestAbuse, AHiddenUsersFeedIsRefused) {
   site.AddUser(5, "Hem, Ida", "ida", false, true);
   EXPECT_EQ(site.Get("view=Feed&userid=5").Out, Location("/diary/error002.htm"));
-  EXPECT_EQ(site.Get("view=Feed&userid=1").Out.rfind("Location: /diary/1/", 0), 0u);
+  EXPECT_NE(site.Get("view=Feed&userid=1").Out.find("BEGIN:VCALENDAR"), std::string::npos);
 }
 
 TEST_F(RequestAbuse, NulAndInvalidUtf8AreShownAsReplacementCharacters) {

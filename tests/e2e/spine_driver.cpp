@@ -87,7 +87,7 @@ TEST_F(SpineTest, PostBodyReadsExactlyContentLength) {
   env["CONTENT_LENGTH"] = "18";
   // The characters after the 18th would name another user.
   const RunResult r = RunProgram(ORVO_BINARY, {}, env, "view=Main&userid=22222");
-  EXPECT_EQ(r.Out, Location("/diary/2/diary2.htm"));
+  EXPECT_TRUE(r.Out.starts_with("Location: /diary/2/p/") && r.Out.ends_with("-diary2.htm\r\n\r\n")) << r.Out;
 }
 
 TEST_F(SpineTest, QueryStringWinsOverBody) {

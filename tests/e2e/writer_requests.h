@@ -121,7 +121,7 @@ inline std::vector<std::string> StoreFiles(const AdminSite& site, int32_t id) {
   std::vector<std::string> names;
   for (const std::string& name : site.List("diary/" + std::to_string(id))) {
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".htm") == 0) continue;
-    if (name == "session.ini" || name.rfind("formtokens.", 0) == 0) continue;
+    if (name == "session.ini" || name == "p" || name.rfind("formtokens.", 0) == 0) continue;  // p: the page folder
     names.push_back(name);
   }
   return names;

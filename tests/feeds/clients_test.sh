@@ -61,13 +61,13 @@ appointment() {  # appointment ACTION DAY HOURS OLD_DAY OLD_SLOT OLD_ID
   printf '&groupidlistold=0&entry=Budget+review%%0D%%0Awith+the+figures&viewold=Week&useridlistview=1&groupidlistview=0'
 }
 day=$(TZ=Europe/Berlin date -d tomorrow +%Y-%m-%d)
-post anna:anna-secret-1 "$(appointment Add_Appointment "$day" 10 "$day" None None)" | grep -q '^Location: /diary/1/week.htm' ||
+post anna:anna-secret-1 "$(appointment Add_Appointment "$day" 10 "$day" None None)" | grep -Eq '^Location: /diary/1/p/[0-9a-f]+-week.htm' ||
   fail "the appointment was not added"
 
 # Another entry stays throughout: vdirsyncer refuses to sync a calendar that was emptied.
 later=$(TZ=Europe/Berlin date -d "$day + 3 days" +%Y-%m-%d)
 post anna:anna-secret-1 "$(appointment Add_Appointment "$later" 9 "$later" None None | sed 's/Budget+review/Standing/')" |
-  grep -q '^Location: /diary/1/week.htm' || fail "the second appointment was not added"
+  grep -Eq '^Location: /diary/1/p/[0-9a-f]+-week.htm' || fail "the second appointment was not added"
 
 address=$(post anna:anna-secret-1 "action=Create_Feed&selection=own" | grep -o '/diary/feed/[A-Za-z0-9_-]\{43\}\.ics' | head -1)
 [[ -n "$address" ]] || fail "the subscribe page showed no new address"
@@ -76,8 +76,13 @@ feed="$base$address"
 # The address needs no login; the rest of the diary still does.
 [[ $(curl -s -o /dev/null -w '%{http_code}' "$feed") == 200 ]] || fail "the secret address needs a login"
 [[ $(curl -s -o /dev/null -w '%{http_code}' "$base/diary/orvo.cgi?view=Feed") == 401 ]] || fail "the plain feed needs no login"
-[[ $(curl -s -o /dev/null -w '%{http_code}' "$base/diary/feed/x.ics") == 403 ]] || fail "a malformed address is served"
-[[ $(curl -s -o /dev/null -w '%{http_code}' "$base/diary/feed/${address:12:43}") == 403 ]] || fail "an address without .ics is served"
+# Anything else under /diary/feed/ is refused; its refusal goes through the server's error
+# handler, which asks for a login (401) like every other address.
+refused() { [[ $1 == 401 || $1 == 403 || $1 == 404 ]]; }
+code=$(curl -s -o /dev/null -w "%{http_code}" "$base/diary/feed/x.ics")
+refused "$code" || fail "a malformed address is served ($code)"
+code=$(curl -s -o /dev/null -w "%{http_code}" "$base/diary/feed/${address:12:43}")
+refused "$code" || fail "an address without .ics is served ($code)"
 [[ $(curl -s -o /dev/null -w "%{http_code}" "$base/diary/1/week.htm") == 401 ]] || fail "a user's page needs no login"
 curl -s -D "$work/headers" -o /dev/null "$feed"
 grep -qi '^Content-Type: text/calendar; charset=utf-8' "$work/headers" || fail "the feed's content type"
@@ -150,7 +155,7 @@ assert int(event["SEQUENCE"]) == 0
 PY
 
 # Moved through orvo: the same event at the new time.
-post anna:anna-secret-1 "$(appointment Edit_Appointment "$day" 14 "$day" 40 1)" | grep -q '^Location: /diary/1/week.htm' ||
+post anna:anna-secret-1 "$(appointment Edit_Appointment "$day" 14 "$day" 40 1)" | grep -Eq '^Location: /diary/1/p/[0-9a-f]+-week.htm' ||
   fail "the appointment was not moved"
 sync
 [[ $(events) == 1 ]] || fail "after the move: $(events) events"
@@ -167,7 +172,7 @@ assert int(events[0]["SEQUENCE"]) == 1
 PY
 
 # Deleted through orvo: gone at the next sync.
-post anna:anna-secret-1 "$(appointment Delete_Appointment "$day" 14 "$day" 56 3)" | grep -q '^Location: /diary/1/week.htm' ||
+post anna:anna-secret-1 "$(appointment Delete_Appointment "$day" 14 "$day" 56 3)" | grep -Eq '^Location: /diary/1/p/[0-9a-f]+-week.htm' ||
   fail "the appointment was not deleted"
 sync
 [[ $(events) == 0 ]] || fail "after the delete: $(events) events"

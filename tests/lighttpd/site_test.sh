@@ -50,22 +50,25 @@ for _ in $(seq 50); do curl -s -o /dev/null "$base/" && break; sleep 0.1; done
 location_of() { curl -s -o /dev/null -D - -u "$1" "$base/diary/orvo.cgi?view=Main" | sed -n 's/^Location: *//Ip' | tr -d '\r'; }
 status_of() { curl -s -o /dev/null -w '%{http_code}' -u "$1" "$base$2"; }
 
-[[ $(location_of maja:maja-password-1) == /diary/1/diary2.htm ]] || fail "maja's main page"
-[[ $(status_of maja:maja-password-1 /diary/1/diary2.htm) == 200 ]] || fail "maja's own page is not served"
+# Each answer's page has an address of its own in the user's page folder.
+maja_main=$(location_of maja:maja-password-1)
+[[ $maja_main =~ ^/diary/1/p/[0-9a-f]+-diary2\.htm$ ]] || fail "maja's main page"
+[[ $(status_of maja:maja-password-1 "$maja_main") == 200 ]] || fail "maja's own page is not served"
 
 echo "== a user added while the server runs logs in at once"
 add_user tom tom-password-1 "Dahl, Tom"
-[[ $(location_of tom:tom-password-1) == /diary/2/diary2.htm ]] || fail "tom's main page"
-[[ $(status_of tom:tom-password-1 /diary/2/diary2.htm) == 200 ]] || fail "tom's own page is not served without a restart"
-[[ $(status_of tom:tom-password-1 /diary/1/diary2.htm) == 401 ]] || fail "tom is served maja's folder"
-[[ $(status_of maja:maja-password-1 /diary/2/diary2.htm) == 401 ]] || fail "maja is served tom's folder"
+tom_main=$(location_of tom:tom-password-1)
+[[ $tom_main =~ ^/diary/2/p/[0-9a-f]+-diary2\.htm$ ]] || fail "tom's main page"
+[[ $(status_of tom:tom-password-1 "$tom_main") == 200 ]] || fail "tom's own page is not served without a restart"
+[[ $(status_of tom:tom-password-1 "$maja_main") == 401 ]] || fail "tom is served maja's folder"
+[[ $(status_of maja:maja-password-1 "$tom_main") == 401 ]] || fail "maja is served tom's folder"
 [[ $(status_of maja:maja-password-1 "/diary/$group/diary2.htm") == 403 ]] || fail "a group's folder is served"
 [[ $(status_of maja:maja-password-1 /diary/3/diary2.htm) == 403 ]] || fail "a folder of nobody is served"
 [[ $(status_of maja:maja-password-1 /diary/01/diary2.htm) == 403 ]] || fail "a folder named otherwise is served"
 "$admin" user rename --ini "$ini" --logon tom --new-logon thomas >/dev/null
-[[ $(status_of thomas:tom-password-1 /diary/2/diary2.htm) == 200 ]] || fail "a renamed logon is not served its folder"
+[[ $(status_of thomas:tom-password-1 "$tom_main") == 200 ]] || fail "a renamed logon is not served its folder"
 "$admin" user remove --ini "$ini" --logon thomas >/dev/null
-[[ $(status_of maja:maja-password-1 /diary/2/diary2.htm) == 403 ]] || fail "a removed user's folder is served"
+[[ $(status_of maja:maja-password-1 "$tom_main") == 403 ]] || fail "a removed user's folder is served"
 
 echo "== root's lighttpd reads nothing the web server's user writes"
 writable=$(setpriv --reuid=www-data --regid=www-data --clear-groups \

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <algorithm>
@@ -170,6 +171,17 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
+RunResult AsPageAnswer(RunResult result) {
+  static const std::regex ownPage(
+      "^((?:Status: [^\\r]*\\r\\n)?Location: /diary/([0-9]+)/)p/([0-9a-f]{24})-([^/\\r]+)\\r\\n\\r\\n$");
+  std::smatch match;
+  if (!std::regex_match(result.Out, match, ownPage)) return result;
+  result.PageFile = "diary/" + match[2].str() + "/p/" + match[3].str() + "-" + match[4].str();
+  result.RawOut = result.Out;
+  result.Out = match[1].str() + match[4].str() + "\r\n\r\n";
+  return result;
+}
+
 AdminSite::AdminSite() {
   std::string pattern = (fs::temp_directory_path() / "orvo-site-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -260,9 +272,27 @@ void AdminSite::WriteFile(const std::string& relative, const std::string& bytes)
   WriteBytes(Root + relative, bytes);
 }
 
-std::string AdminSite::ReadFile(const std::string& relative) const { return ReadBytes(Root + relative); }
+std::string AdminSite::Resolved(const std::string& relative) const {
+  if (fs::exists(Root + relative)) return relative;
+  const auto page = lastPages_.find(relative);
+  if (page != lastPages_.end()) return page->second;
+  // A page written without an answer that named it: the newest of that name (keys sort
+  // in time order).
+  const size_t slash = relative.rfind('/');
+  const std::string pages = Root + relative.substr(0, slash + 1) + "p";
+  std::string newest;
+  if (slash != std::string::npos && fs::is_directory(pages)) {
+    for (const auto& entry : fs::directory_iterator(pages)) {
+      const std::string name = entry.path().filename();
+      if (name.ends_with("-" + relative.substr(slash + 1)) && name > newest) newest = name;
+    }
+  }
+  return newest.empty() ? relative : relative.substr(0, slash + 1) + "p/" + newest;
+}
 
-bool AdminSite::Exists(const std::string& relative) const { return fs::exists(Root + relative); }
+std::string AdminSite::ReadFile(const std::string& relative) const { return ReadBytes(Root + Resolved(relative)); }
+
+bool AdminSite::Exists(const std::string& relative) const { return fs::exists(Root + Resolved(relative)); }
 
 void AdminSite::MakeFolder(const std::string& relative) { fs::create_directories(Root + relative); }
 
@@ -328,25 +358,34 @@ std::string AdminSite::WithFormToken(const std::string& text, const std::map<std
   return text + "&formtoken=" + IssueToken(user);
 }
 
+RunResult AdminSite::Answered(RunResult result) const {
+  result = AsPageAnswer(Checked(std::move(result)));
+  if (!result.PageFile.empty()) {
+    const std::string page = result.PageFile.substr(result.PageFile.rfind('-') + 1);
+    lastPages_[result.PageFile.substr(0, result.PageFile.find("/p/") + 1) + page] = result.PageFile;
+  }
+  return result;
+}
+
 RunResult AdminSite::Get(const std::string& plainQuery, const std::map<std::string, std::string>& extraEnv) const {
   auto env = Environment();
   const std::string query = WithFormToken(plainQuery, extraEnv);
   env["REQUEST_METHOD"] = "GET";
   env["QUERY_STRING"] = query;
   for (const auto& [k, v] : extraEnv) env[k] = v;
-  return Checked(RunProgram(ORVO_BINARY, {}, env, ""));
+  return Answered(RunProgram(ORVO_BINARY, {}, env, ""));
 }
 
 RunResult AdminSite::Post(const std::string& plainBody, const std::map<std::string, std::string>& extraEnv) const {
   const std::string body = WithFormToken(plainBody, extraEnv);
   auto env = PostEnvironment(body);
   for (const auto& [k, v] : extraEnv) env[k] = v;
-  return Checked(RunProgram(ORVO_BINARY, {}, env, body));
+  return Answered(RunProgram(ORVO_BINARY, {}, env, body));
 }
 
 RunResult AdminSite::PostKilledAfter(const std::string& plainBody, std::chrono::microseconds killAfter) const {
   const std::string body = WithFormToken(plainBody, {});
-  return Checked(RunProgram(ORVO_BINARY, {}, PostEnvironment(body), body, killAfter));
+  return Answered(RunProgram(ORVO_BINARY, {}, PostEnvironment(body), body, killAfter));
 }
 
 std::map<std::string, std::string> AdminSite::PostEnvironment(const std::string& body) const {

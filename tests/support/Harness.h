@@ -10,9 +10,13 @@
 #include <vector>
 
 struct RunResult {
-  std::string Out;  // everything written to standard output
+  std::string Out;  // everything written to standard output (see AdminSite::Get for pages)
   std::string Err;  // everything written to standard error
   int Status = -1;  // exit status (or 128 + signal)
+  // For an answer that names a page of the request's own: the page file (relative to the
+  // site's root) and standard output exactly as written.
+  std::string PageFile;
+  std::string RawOut;
 };
 
 // Runs program with exactly the given environment and standard input.
@@ -24,6 +28,11 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 
 // The answer orvo must give for a path.
 std::string Location(const std::string& path);
+
+// Every answer has a page of its own ("/diary/ID/p/KEY-NAME"): for such an answer, Out
+// shows its Location as "/diary/ID/NAME", so that a test states which page it leads to,
+// and PageFile ("diary/ID/p/KEY-NAME") and RawOut keep the exact answer.
+RunResult AsPageAnswer(RunResult result);
 
 class AdminSite {
  public:
@@ -70,7 +79,10 @@ class AdminSite {
   // Runs orvo for a GET request (query) or, with a body, a POST request. An action
   // (a text with "action=") that carries no "formtoken" gets a token issued to its user
   // ("userid", else the REMOTE_USER of extraEnv), as the user's form would carry one;
-  // SendFormTokens(false) turns that off.
+  // SendFormTokens(false) turns that off. The answer is shown as AsPageAnswer shows it,
+  // and its page is remembered as that user's last NAME, which ReadFile and Exists of
+  // "diary/ID/NAME" then read (a page no answer named: the newest of that name in the
+  // page folder).
   RunResult Get(const std::string& query, const std::map<std::string, std::string>& extraEnv = {}) const;
   RunResult Post(const std::string& body, const std::map<std::string, std::string>& extraEnv = {}) const;
   // A POST whose orvo is killed after the given time, if it has not ended by then.
@@ -87,6 +99,10 @@ class AdminSite {
   std::map<std::string, int32_t> logons_;
   bool autoTokens_ = true;
   std::vector<std::pair<std::string, std::string>> iniEntries_;  // "section/key" -> value, in order
+  RunResult Answered(RunResult result) const;
+  // "diary/ID/NAME" -> the page file of the last answer that led to that user's NAME.
+  mutable std::map<std::string, std::string> lastPages_;
+  std::string Resolved(const std::string& relative) const;
   void WriteIni();
 };
 

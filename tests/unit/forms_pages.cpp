@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 
 #include "orvo/pages/ConflictPage.h"
 #include "orvo/pages/DeleteQueryPage.h"
@@ -36,7 +37,17 @@ class FormsPages : public ::testing::Test {
     config = ReadSiteConfig(site.Ini);
   }
 
-  std::string Page(const std::string& name) { return site.ReadFile("diary/1/" + name); }
+  // The page of that name written last (keys sort in time order).
+  std::string Page(const std::string& name) {
+    std::string newest;
+    for (const std::string& file : site.List("diary/1/p"))
+      if (file.ends_with("-" + name)) newest = file;
+    return site.ReadFile("diary/1/p/" + newest);
+  }
+  // A page address without its key.
+  static std::string Shown(const Answer& answer) {
+    return std::regex_replace(answer.Path, std::regex("/p/[0-9a-f]{24}-"), "/");
+  }
 };
 
 // ---- conflict page ----
@@ -70,7 +81,7 @@ TEST_F(FormsPages, ConflictItemsForAUserAndAGroupWithTheirDayLinks) {
   site.WriteTemplate("conflicttemplate.htm", "***USER_CONFLICTS***\n");
   const CheckList list = {FreeEntry(1), Clash(3, Date{2024, 3, 5}, 37), FreeEntry(5),
                            Clash(sales, Date{2024, 3, 6}, 0)};
-  EXPECT_EQ(WriteConflictPage(config, files, viewer, AppointmentAction(EntryVerb::Add), list).Path,
+  EXPECT_EQ(Shown(WriteConflictPage(config, files, viewer, AppointmentAction(EntryVerb::Add), list)),
             "/diary/1/conflict.htm");
   EXPECT_EQ(Page("conflict.htm"),
             "<LI><B>Anna Berg</B> has an appointment at 09:15 on 5 March 2024 "
@@ -120,7 +131,7 @@ TEST_F(FormsPages, ConflictPageWithoutTemplateAnswersError006) {
   const Answer answer =
       WriteConflictPage(config, files, viewer, AppointmentAction(EntryVerb::Add), {Clash(3, Date{2024, 3, 5}, 37)});
   EXPECT_EQ(answer.Path, "/diary/error006.htm");
-  EXPECT_FALSE(site.Exists("diary/1/conflict.htm"));
+  EXPECT_FALSE(site.Exists("diary/1/p"));
 }
 
 // ---- delete query page ----
@@ -175,7 +186,7 @@ TEST_F(FormsPages, DeleteQueryNamesTheRemovedUsersThenGroups) {
   action.GroupIdListOld = std::to_string(sales) + "," + std::to_string(support);
   action.GroupIdList = std::to_string(support);
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
-  EXPECT_EQ(WriteDeleteQueryPage(config, files, viewer, action).Path, "/diary/1/deletequery.htm");
+  EXPECT_EQ(Shown(WriteDeleteQueryPage(config, files, viewer, action)), "/diary/1/deletequery.htm");
   EXPECT_EQ(Page("deletequery.htm"),
             "3,7|-268435455\r\n"
             "<LI>Anna Berg<BR><LI>Carl Dahl<BR><LI>Sales<BR>\r\n"

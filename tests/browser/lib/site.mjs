@@ -324,7 +324,7 @@ export async function startSite({ users = [], groups = [], entries = [] } = {}) 
   }
 }
 
-// A user's main page (/diary/<id>/diary2.htm).
+// A user's main page (/diary/<id>/p/<key>-diary2.htm).
 export class MainPage {
   constructor(page, site) {
     this.page = page;
@@ -334,13 +334,13 @@ export class MainPage {
   // Opens the site's start page, which leads to the main page.
   async open() {
     const response = await this.page.goto(this.site.url + '/');
-    await this.page.waitForURL(/\/diary\/[^/]+\/diary2\.htm$/, { timeout: 10000 }).catch(() => {});
+    await this.page.waitForURL(/\/diary\/[^/]+\/p\/[0-9a-f]{24}-diary2\.htm$/, { timeout: 10000 }).catch(() => {});
     return response;
   }
 
   // The user id the main page belongs to, from its address.
   userIdFromUrl() {
-    const match = /\/diary\/([^/]+)\/diary2\.htm$/.exec(this.page.url());
+    const match = /\/diary\/([^/]+)\/p\/[0-9a-f]{24}-diary2\.htm$/.exec(this.page.url());
     return match ? match[1] : null;
   }
 
