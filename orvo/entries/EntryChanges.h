@@ -31,7 +31,8 @@ using ActionEnd = std::variant<ReturnToView, AskAboutRemoved, ShowClash, Answer>
 ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, AppointmentChange& action);
 ActionEnd ChangeTimedNote(const SiteConfig& site, FileCache& files, TimedNoteChange& action);
 ActionEnd ChangeDayNote(const SiteConfig& site, FileCache& files, GeneralNoteChange& action);
-ActionEnd ChangeDaily(const DailyChange& action);  // nothing is stored
+// A span: an edit or delete takes the old span from everyone who holds a copy of it.
+ActionEnd ChangeDaily(const SiteConfig& site, FileCache& files, DailyChange& action);
 
 // True when an edit leaves out an old participant.
 bool RemovedParticipants(const AppointmentChange& action);

@@ -25,7 +25,13 @@ std::string EventBlock(const FeedItem& entry, const std::string& zone, const std
                        const std::string& stamp) {
   const std::string text = ValidUtf8(entry.Text);
   const std::string names = ValidUtf8(entry.Participants);
+  const bool wholeDays = entry.Kind == FeedKind::DayNote || entry.Kind == FeedKind::Away || entry.Kind == FeedKind::AllDay;
   std::string summary = FirstLine(text);
+  if (entry.Kind == FeedKind::Away || entry.Kind == FeedKind::AllDay) {
+    // "Away: Anna Berg - holiday": whose span it is shows in a shared calendar.
+    const std::string label = entry.Kind == FeedKind::Away ? "Away" : "All day";
+    summary = label + (names.empty() ? "" : ": " + names) + (summary.empty() ? "" : " - " + summary);
+  }
   if (summary.empty()) summary = entry.Kind == FeedKind::Appointment ? "Appointment" : "Note";
   std::string description = text;
   if (!names.empty()) description += (text.empty() ? "" : "\n\n") + std::string("Participants: ") + names;
@@ -33,7 +39,7 @@ std::string EventBlock(const FeedItem& entry, const std::string& zone, const std
   std::string block = ContentLine("BEGIN", "VEVENT");
   block += ContentLine("UID", ICalText(NumberText(entry.EntryId) + "@" + ValidUtf8(siteName)));
   block += ContentLine("DTSTAMP", stamp);
-  if (entry.Kind == FeedKind::DayNote) {
+  if (wholeDays) {
     const LocalTime day = LocalTimeOf(entry.Start), next = LocalTimeOf(entry.End);
     block += ContentLine("DTSTART;VALUE=DATE", DateValue(day.Year, day.Month, day.Day));
     block += ContentLine("DTEND;VALUE=DATE", DateValue(next.Year, next.Month, next.Day));
@@ -46,7 +52,9 @@ std::string EventBlock(const FeedItem& entry, const std::string& zone, const std
   }
   block += ContentLine("SUMMARY", ICalText(summary));
   block += ContentLine("DESCRIPTION", ICalText(description));
-  if (entry.Kind != FeedKind::Appointment) block += ContentLine("TRANSP", "TRANSPARENT");
+  // Away takes the time; notes and all-day events leave it free.
+  if (entry.Kind == FeedKind::Away) block += ContentLine("TRANSP", "OPAQUE");
+  else if (entry.Kind != FeedKind::Appointment) block += ContentLine("TRANSP", "TRANSPARENT");
   return block + ContentLine("END", "VEVENT");
 }
 

@@ -33,13 +33,14 @@ struct LocalTime {
 
 LocalTime LocalTimeOf(Quarter quarter);
 
-enum class FeedKind { Appointment, TimedNote, DayNote };
+// Away and AllDay are spans of whole days.
+enum class FeedKind { Appointment, TimedNote, DayNote, Away, AllDay };
 
 struct FeedItem {
   FeedKind Kind = FeedKind::Appointment;
   int32_t EntryId = 0;
   Quarter Start = 0;
-  Quarter End = 0;           // appointments: the quarter after the last; day notes: the next midnight
+  Quarter End = 0;           // appointments: the quarter after the last; whole days: the next midnight
   std::string Text;          // as stored, lines joined by LF
   std::string Participants;  // shown names joined by ", "
 };
