@@ -8,6 +8,7 @@
 #include <set>
 
 #include "admin/AdminFiles.h"
+#include "admin/CheckSpans.h"
 #include "admin/Maintenance.h"
 #include "base/IniFile.h"
 #include "base/Ascii.h"
@@ -85,7 +86,10 @@ FolderContents ReadFolder(const std::string& folder) {
       continue;
     }
     const auto text = ParseTextFileName(name);
-    if (!text) continue;
+    if (!text) {
+      if (const auto spanId = SpanEntryIdOfName(name)) contents.EntryIds.insert(*spanId);
+      continue;
+    }
     contents.EntryIds.insert(text->EntryId);
     if (text->Slot < 0) continue;
     (text->Appointment ? contents.Appointments : contents.TimedNotes)[{text->Year, text->Slot}].push_back(name);
@@ -258,6 +262,8 @@ std::vector<Finding> FindInconsistencies(const AdminSite& site) {
     const std::string folder = site.DiaryPath + name + "/";
     FolderContents contents = ReadFolder(folder);
     CheckMarksAndTexts(folder, "participant " + name + ": ", contents, findings);
+    for (SpanFinding& span : CheckSpans(folder, "participant " + name + ": "))
+      findings.push_back({std::move(span.Text), std::move(span.Repair)});
     if (!contents.EntryIds.empty()) highestId = std::max(highestId, *contents.EntryIds.rbegin());
     folders.emplace(*id, std::move(contents));
   }

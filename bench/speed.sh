@@ -5,7 +5,8 @@
 #   store IO  a minimal C program that does the folder listings and file reads of the
 #             20-diary week view and nothing else.
 # It builds its own sites: 20 diaries with about 1,000 entries a year each, with 1, 5
-# and 10 years of history, and prints the median of ROUNDS rounds of RUNS requests each;
+# and 10 years of history, and the 1-year site again with a fifth of the people away
+# some days of the shown week, and prints the median of ROUNDS rounds of RUNS requests each;
 # every case is run right after a round of the floor, and its ratio is the median of the
 # ratios within the rounds.
 #
@@ -53,6 +54,23 @@ make_site year1 1
 make_site year5 5
 make_site year10 10
 make_site adds 1
+make_site spans 1
+
+# A span through orvo, as the daily form adds it: add_span USERS FIRST_DAY DAYS ENTRY_TYPE
+# (the first day in March; 4 away, 5 all day).
+add_span() {
+  QUERY_STRING="action=Add_Daily&entrytype=$4&year=$year&month=March&day=$2&yearold=$year&monthold=March&dayold=$2&duration=$3&durationold=None&useridlist=$1&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Holiday&viewold=Week&useridlistview=$1&groupidlistview=0" \
+    REMOTE_USER=user1 REQUEST_METHOD=GET ORVO_INI="$work/spans/admin/orvo.ini" "$orvo" >/dev/null
+}
+# Four of the twenty away on some days of 2 to 8 March, two of them in the weeks around
+# too, and an all-day event for three.
+add_span 4 3 2 4
+add_span 8 5 4 4
+add_span 12 1 3 4
+add_span 12 6 5 4
+add_span 16 24 10 4
+add_span 16 7 1 4
+add_span 1,2,3 4 1 5
 
 all_users=$(seq -s, 1 "$users")
 echo "view=Day&year=$year&month=March&day=4&useridlist=1&groupidlist=0" >"$work/day.q"
@@ -106,6 +124,8 @@ for ((round = 1; round <= rounds; round++)); do
     run "week$years" "$runs" 0 "$work/week.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
       ORVO_INI="$work/year$years/admin/orvo.ini" "$orvo"
   done
+  run week_spans "$runs" 0 "$work/week.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
+    ORVO_INI="$work/spans/admin/orvo.ini" "$orvo"
   # The floor again, syncing its page and folder as every store write must.
   run floor_sync "$runs" 0 - "$build/bench/floor_cgi" "$work/adds/diary" 1 sync
   # Adds with a monitor started by hand and running throughout.
@@ -140,9 +160,15 @@ ratio() {
     awk '{ print $1 / $2 }' | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] }'
 }
 floor_ratio() { ratio "$1.times" "$1.floor"; }
+# spread FILE REFERENCE: the lowest and highest of those ratios, "min-max".
+spread() {
+  paste -d' ' <(cut -d' ' -f1 "$work/$1") <(cut -d' ' -f1 "$work/$2") |
+    awk '{ print $1 / $2 }' | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f-%.2f", v[1], v[NR] }'
+}
 
 cat "$work"/*.floor >"$work/floor.times"
-for case in floor floor_sync store_io day1 day_other day_other10 week1 week5 week10 add_running add_started; do
+for case in floor floor_sync store_io day1 day_other day_other10 week1 week5 week10 week_spans add_running \
+  add_started; do
   declare "$case=$(median $case 1)" "${case}_wall=$(median $case 2)"
 done
 peak1=$(median week1 3)
@@ -167,6 +193,8 @@ row "week view, 20 diaries, 1 year" "$week1" "$week1_wall" \
 row "week view, 20 diaries, 5 years" "$week5" "$week5_wall" "$(ratio week5.times week1.times) x 1 year" "<= 1.2 x 1 year"
 row "week view, 20 diaries, 10 years" "$week10" "$week10_wall" "$(ratio week10.times week1.times) x 1 year" \
   "<= 1.2 x 1 year"
+row "week view, 20 diaries, 1 year, a fifth away" "$week_spans" "$week_spans_wall" \
+  "$(ratio week_spans.times week1.times) x without ($(spread week_spans.times week1.times))" "<= 1.1 x without spans"
 row "add, 3 diaries + conflict check, monitor running" "$add_running" "$add_running_wall" \
   "$(floor_ratio add_running) x floor" "<= 2 x floor"
 row "add, 3 diaries + conflict check, monitor per add" "$add_started" "$add_started_wall" \

@@ -319,6 +319,8 @@ bool TakenOff(const Record& action) {
 
 }  // namespace
 
+ReturnToView ReturnViewAfter(const AppointmentChange& action) { return ReturnViewOf(action); }
+
 bool RemovedParticipants(const AppointmentChange& action) { return TakenOff(action); }
 bool RemovedParticipants(const TimedNoteChange& action) { return TakenOff(action); }
 bool RemovedParticipants(const GeneralNoteChange& action) { return TakenOff(action); }

@@ -34,6 +34,9 @@ ActionEnd ChangeDayNote(const SiteConfig& site, FileCache& files, GeneralNoteCha
 // A span: an edit or delete takes the old span from everyone who holds a copy of it.
 ActionEnd ChangeDaily(const SiteConfig& site, FileCache& files, DailyChange& action);
 
+// The view an entry action returns to when nothing else is to be shown.
+ReturnToView ReturnViewAfter(const AppointmentChange& action);
+
 // True when an edit leaves out an old participant.
 bool RemovedParticipants(const AppointmentChange& action);
 bool RemovedParticipants(const TimedNoteChange& action);

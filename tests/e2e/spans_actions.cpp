@@ -299,6 +299,34 @@ TEST_F(Spans, AnAppointmentOnAnAwayDayGoesToTheConflictPageAndFreeTimesSkipTheDa
   EXPECT_EQ(Snapshot(site), before);
 }
 
+TEST_F(Spans, CheckKnowsSpansAndMendsTheirMarks) {
+  PostExpecting(SpanRequest("Add_Daily", 4, {2026, 12, 30, 0}, 4, "1,2"), "/diary/1/week.htm");
+  const auto check = [this](const std::vector<std::string>& arguments) {
+    return RunProgram(DIARYADMIN_BINARY, arguments, {{"PATH", "/usr/bin:/bin"}, {"ORVO_INI", site.Ini}}, "");
+  };
+  // A whole span: its participants file names people who hold copies.
+  const RunResult whole = check({"check"});
+  EXPECT_EQ(whole.Status, 0) << whole.Out << whole.Err;
+  EXPECT_NE(whole.Out.find("No inconsistencies found."), std::string::npos) << whole.Out;
+
+  // What an interrupted add leaves (a text without marks) and a mark without a span.
+  std::string day2027 = site.ReadFile("diary/1/day2027.bin");
+  day2027[1] = '\0';
+  day2027[40] = '\x01';
+  site.WriteFile("diary/1/day2027.bin", day2027);
+  const RunResult found = check({"check"});
+  EXPECT_EQ(found.Status, 1);
+  EXPECT_NE(found.Out.find("Found: participant 1: 2026_span_364_4_1.away has no away mark in year 2027 day 1\n"),
+            std::string::npos)
+      << found.Out;
+  EXPECT_NE(found.Out.find("Found: participant 1: an away mark without its span in year 2027 day 40\n"),
+            std::string::npos);
+  const RunResult mended = check({"check", "--repair"});
+  EXPECT_EQ(mended.Status, 0) << mended.Out;
+  EXPECT_EQ(AwayDays(site, 1, 2027), (std::vector<int>{0, 1}));
+  EXPECT_EQ(site.ReadFile("diary/entry_1.data"), IdFile({1, 2}));
+}
+
 TEST_F(Spans, TheFeedGivesWholeDayEventsOnExactlyTheirDays) {
   // Over a month end, a year end and 29 February; away is busy, all day free.
   PostExpecting(SpanRequest("Add_Daily", 4, {2026, 11, 29, 0}, 3, "1"), "/diary/1/week.htm");
