@@ -78,16 +78,16 @@ describe('the road of an absence', () => {
     await page.fill('textarea[name="entry"]', 'Holiday <Alps>');
     await save('button[value="Add_Daily"]', 'week');
     assert.equal(await page.locator('[role="status"]').innerText(), 'The absence was added.');
-    for (const n of [1, 2, 3]) assert.match(await day(n).innerText(), /Away: Alice Smith \/ Bob Brown — Holiday <Alps>/);
+    for (const n of [1, 2, 3]) assert.match(await day(n).innerText(), /Away: Bob Brown \/ Alice Smith — Holiday <Alps>/);
     for (const n of [0, 4, 5, 6]) assert.doesNotMatch(await day(n).innerText(), /Away:/);
   });
 
   test('the month and the day show it', async () => {
     await openView('Month', tuesday, 'month');
     assert.equal(await page.locator('li.span.away').count(), 3);
-    assert.match(await page.locator('li.span.away').first().innerText(), /Away: Alice Smith \/ Bob Brown/);
+    assert.match(await page.locator('li.span.away').first().innerText(), /Away: Bob Brown \/ Alice Smith/);
     await openView('Day', tuesday, 'day');
-    assert.match(await page.locator('li.span.away').innerText(), /Away: Alice Smith \/ Bob Brown — Holiday <Alps>, /);
+    assert.match(await page.locator('li.span.away').innerText(), /Away: Bob Brown \/ Alice Smith — Holiday <Alps>, /);
     // At phone width the band stays readable: it is not wider than the screen.
     await page.setViewportSize({ width: 360, height: 740 });
     const box = await page.locator('li.span.away').boundingBox();
