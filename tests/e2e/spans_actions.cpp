@@ -353,7 +353,34 @@ TEST_F(Spans, TheFeedGivesWholeDayEventsOnExactlyTheirDays) {
     ASSERT_EQ(dump.Status, 0) << dump.Out << dump.Err;
     const std::string events = dump.Out.substr(dump.Out.find("EVENT"));
     EXPECT_EQ(events, expected[id - 1]);
+    site.WriteFile("calendar/" + std::to_string(id) + ".ics", site.ReadFile(file.substr(1)));
   }
+
+  // khal lists each event under exactly its days.
+  site.WriteFile("khal.conf", "[calendars]\n[[diary]]\npath = " + site.Root + "calendar/\ntype = calendar\n"
+                              "[locale]\nlocal_timezone = UTC\ndefault_timezone = UTC\ntimeformat = %H:%M\n"
+                              "dateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\ndatetimeformat = %Y-%m-%d %H:%M\n"
+                              "longdatetimeformat = %Y-%m-%d %H:%M\n[sqlite]\npath = " + site.Root + "khal.db\n");
+  const RunResult khal =
+      RunProgram("/usr/bin/khal",
+                 {"-c", site.Root + "khal.conf", "list", "2026-11-01", "2028-03-31", "--format", "{title}"},
+                 {{"HOME", site.Root}, {"LC_ALL", "C.UTF-8"}, {"TZ", "UTC"}, {"PATH", "/usr/bin:/bin"}}, "");
+  ASSERT_EQ(khal.Status, 0) << khal.Err;
+  // "<day>: <title>" for every event line, the day taken from the heading above it.
+  std::string listed, day;
+  for (size_t from = 0; from < khal.Out.size();) {
+    const size_t end = khal.Out.find('\n', from);
+    const std::string line = khal.Out.substr(from, end - from);
+    from = end == std::string::npos ? khal.Out.size() : end + 1;
+    const size_t comma = line.find(", ");
+    if (comma != std::string::npos && line.size() == comma + 12) day = line.substr(comma + 2);
+    else if (!line.empty()) listed += day + ": " + line + "\n";
+  }
+  EXPECT_EQ(listed,
+            "2026-11-29: Away: Anna Berg - holiday\n2026-11-30: Away: Anna Berg - holiday\n"
+            "2026-12-01: Away: Anna Berg - holiday\n2026-12-31: Away: Anna Berg, Per Alm - holiday\n"
+            "2027-01-01: Away: Anna Berg, Per Alm - holiday\n2028-02-28: All day: Anna Berg - Fair\n"
+            "2028-02-29: All day: Anna Berg - Fair\n");
 }
 
 }  // namespace
