@@ -71,6 +71,7 @@ add_span 12 6 5 4
 add_span 16 24 10 4
 add_span 16 7 1 4
 add_span 1,2,3 4 1 5
+ls "$work"/spans/diary/{4,8,12,16}/*_span_*.away >/dev/null || { echo "speed.sh: the spans were not stored" >&2; exit 1; }
 
 all_users=$(seq -s, 1 "$users")
 echo "view=Day&year=$year&month=March&day=4&useridlist=1&groupidlist=0" >"$work/day.q"
