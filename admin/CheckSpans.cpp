@@ -48,7 +48,7 @@ std::vector<SpanFinding> CheckSpans(const std::string& folder, const std::string
     const std::string name = entry.path().filename().string();
     if (name.rfind("day", 0) == 0 && name.ends_with(".bin")) {
       const std::string year = name.substr(3, name.size() - 7);
-      if (!year.empty() && year.find_first_not_of("0123456789") == std::string::npos)
+      if (!year.empty() && year.size() <= 4 && year.find_first_not_of("0123456789") == std::string::npos)
         dayFileYears.insert(std::stoi(year));
       continue;
     }
