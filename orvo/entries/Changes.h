@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "orvo/calendar/Dates.h"
+#include "orvo/calendar/Repeats.h"
 
 // The entry ids a clashing new appointment was stored as (timed notes, one a day).
 struct NoteIds {
@@ -38,6 +40,8 @@ struct AppointmentChange {
   std::string Entry;
   NoteIds ReplacedNotes;  // request: the notes a clashing add left, which this add replaces
   NoteIds StoredNotes;    // set by a clashing add: the notes it was stored as
+  std::optional<RepeatRule> Repeat;  // an add that repeats: a series
+  std::vector<::Date> LeaveOut;      // dates of the series not to store (they clashed)
 };
 
 struct GeneralNoteChange {

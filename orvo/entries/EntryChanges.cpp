@@ -7,12 +7,14 @@
 
 #include "base/AdminRecords.h"
 #include "base/Errors.h"
+#include "orvo/calendar/TimeGrid.h"
 #include "orvo/entries/ChangePlaces.h"
 #include "orvo/entries/ConflictCheck.h"
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/EntryHistory.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
+#include "orvo/store/Series.h"
 #include "orvo/store/StoreLayout.h"
 #include "orvo/lock/WriteLock.h"
 #include "orvo/store/Writing.h"
@@ -222,9 +224,107 @@ void StoreAsTimedNotes(const SiteConfig& site, FileCache& files, AppointmentChan
   action.StoredNotes.Last = lastId;
 }
 
+// The series' dates to store: the rule's, less those the user chose to leave out.
+std::vector<Date> SeriesDates(const AppointmentChange& action) {
+  std::vector<Date> dates = std::get<std::vector<Date>>(ExpandRule(*action.Repeat));
+  std::erase_if(dates, [&action](const Date& date) {
+    return std::find(action.LeaveOut.begin(), action.LeaveOut.end(), date) != action.LeaveOut.end();
+  });
+  return dates;
+}
+
+// True when an occurrence still runs when the next one starts.
+bool OccurrencesOverlap(const std::vector<Date>& dates, int32_t duration) {
+  for (size_t i = 1; i < dates.size(); ++i) {
+    const int64_t gap = (DayNumber(dates[i]) - DayNumber(dates[i - 1])) * SlotsPerDay;
+    if (gap < duration) return true;
+  }
+  return false;
+}
+
+// The action for one date of the series, as the conflict check takes it.
+AppointmentChange OccurrenceOf(const AppointmentChange& action, const Date& date) {
+  AppointmentChange occurrence = action;
+  occurrence.Date = Sent(date);
+  occurrence.Repeat.reset();
+  return occurrence;
+}
+
+// Every date's check, before anything is written; the dates that clash.
+std::vector<SeriesClash> SeriesClashes(const SiteConfig& site, FileCache& files, const AppointmentChange& action,
+                                       const std::vector<Date>& dates) {
+  std::vector<SeriesClash> clashes;
+  for (const Date& date : dates) {
+    CheckList list = BuildCheckList(site, files, OccurrenceOf(action, date));
+    if (!AllFree(list)) clashes.push_back({date, std::move(list)});
+  }
+  return clashes;
+}
+
+// Writes a series whose dates are all free. One counter update reserves the series id
+// and every occurrence's id. The record, marked as being written, comes first and lists
+// them all; then every participants file and text, made durable together; then each
+// participant's year files, once each; then the record is marked complete. An
+// interruption leaves written occurrences that are ordinary, deletable entries and a
+// record that says which they are and that it is unfinished.
+void WriteSeries(const SiteConfig& site, FileCache& files, AppointmentChange& action,
+                 const std::vector<int32_t>& participants, const std::vector<Date>& dates) {
+  EntryCounter counter(site.IniPath);
+  const int32_t seriesId = counter.Last() + 1;
+  const int32_t lastId = seriesId + static_cast<int32_t>(dates.size());
+  counter.Write(lastId);
+
+  SeriesRecord record{seriesId, *action.Repeat, action.Start.Value, action.Duration.Value, false, {}};
+  std::vector<EntryPlace> places;
+  for (size_t i = 0; i < dates.size(); ++i) {
+    const int32_t entryId = seriesId + 1 + static_cast<int32_t>(i);
+    record.Occurrences.push_back({entryId, dates[i], false});
+    places.push_back({dates[i], action.Start.Value, NumberText(entryId)});
+  }
+  WriteSeriesRecord(files, site.DiaryPath, record);
+  SeriesIndex index = ReadSeriesIndex(files, site.DiaryPath);
+  index.Add({seriesId + 1, lastId, seriesId});
+  WriteSeriesIndex(files, site.DiaryPath, index);
+
+  const std::string participantsBytes = EncodeIdFile(participants);
+  for (const EntryPlace& place : places)
+    files.WriteFileAtomic(ParticipantsFilePath(site.DiaryPath, place.EntryIdText), participantsBytes,
+                          Durability::Unsynced);
+  for (int32_t id : participants) WriteAppointmentTexts(site, files, id, places, action.Entry);
+  SyncStoreFiles(site.DiaryPath);
+  for (int32_t id : participants) WriteAppointmentMarks(site, files, id, places, action.Duration.Value);
+
+  record.Complete = true;
+  WriteSeriesRecord(files, site.DiaryPath, record);
+  action.BaseId = lastId;
+  action.EntryId = TextNumber{NumberText(seriesId + 1), seriesId + 1};
+}
+
+// A new series: every date is checked before anything is written; one that clashes
+// writes nothing and shows each clashing date.
+ActionEnd AddSeries(const SiteConfig& site, FileCache& files, AppointmentChange& action) {
+  const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
+  const std::vector<Date> dates = SeriesDates(action);
+  if (dates.empty()) return Answer(Error004, "every date of the series was left out");
+  if (OccurrencesOverlap(dates, action.Duration.Value))
+    return Answer(Error004, "an occurrence of the series lasts until the next one");
+  std::vector<SeriesClash> clashes;
+  std::optional<Answer> refusal;
+  UnderWriteLock(site, files, [&] {
+    refusal = RefusalToWrite(site, files, action, participants, OldPathOf(action, AppointmentPath));
+    if (refusal) return;
+    clashes = SeriesClashes(site, files, action, dates);
+    if (clashes.empty()) WriteSeries(site, files, action, participants, dates);
+  });
+  if (refusal) return *refusal;
+  if (!clashes.empty()) return ShowSeriesClash{std::move(clashes)};
+  return NextPage(action);
+}
+
 }  // namespace
 
 ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, AppointmentChange& action) {
+  if (action.Repeat && action.Verb == EntryVerb::Add) return AddSeries(site, files, action);
   const ActionMode mode = ModeOf(action.Verb);
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
 

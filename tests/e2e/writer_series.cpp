@@ -1,0 +1,180 @@
+// Repeating appointments through the built program: a series add of each rule kind,
+// its record, index and occurrences; bad rules; a series that clashes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "support/Harness.h"
+#include "writer_requests.h"
+
+namespace {
+
+using namespace writer_e2e;
+
+FormPairs SeriesRequest(const When& first, int duration, const std::string& users, const FormPairs& repeat) {
+  FormPairs pairs = AppointmentRequest("Add_Appointment", first, duration, users);
+  pairs.insert(pairs.end(), repeat.begin(), repeat.end());
+  return pairs;
+}
+
+class WriterSeries : public ::testing::Test {
+ protected:
+  AdminSite site;
+
+  void SetUp() override {
+    site.CopySiteTemplates();
+    site.AddUser(1, "Berg, Anna", "anna");
+    site.AddUser(2, "Alm, Per", "per");
+    site.AddUser(3, "Lund, Eva", "eva");
+  }
+
+  std::string ErrorCode() const {
+    return site.Exists("diary/errorcode.txt") ? site.ReadFile("diary/errorcode.txt") : "";
+  }
+
+  void Expect(const FormPairs& request, const std::string& page) {
+    const RunResult result = site.Post(Query(request));
+    ASSERT_EQ(result.Out, Location(page)) << Query(request) << "\n" << ErrorCode() << result.Err;
+  }
+
+  std::string Folder(int32_t id) const { return "diary/" + std::to_string(id) + "/"; }
+
+  // The appointment files of a participant, in name order.
+  std::vector<std::string> Appointments(int32_t id) const {
+    std::vector<std::string> names;
+    for (const std::string& name : StoreFiles(site, id))
+      if (name.ends_with(".appt")) names.push_back(name);
+    return names;
+  }
+};
+
+// Tuesday 5 January 2027, 09:00.
+const When Jan5At9{2027, 1, 5, 36};
+
+TEST_F(WriterSeries, WeeklyAddWritesEveryOccurrenceRecordAndIndex) {
+  Expect(SeriesRequest(Jan5At9, 4, "1,2",
+                       {{"repeat", "weekly"}, {"repeatdays", "2"}, {"repeatend", "count"}, {"repeatcount", "3"}}),
+         "/diary/1/week.htm");
+  // One id for the series, one for each occurrence, taken in one counter update.
+  EXPECT_EQ(LastEntry(site), 4);
+  EXPECT_EQ(site.ReadFile("diary/series_1.series"),
+            "series 1\n"
+            "rule FREQ=WEEKLY;BYDAY=TU;WKST=MO;FROM=20270105;COUNT=3\n"
+            "time 36 4\n"
+            "state complete\n"
+            "occurrence 2 20270105\n"
+            "occurrence 3 20270112\n"
+            "occurrence 4 20270119\n");
+  EXPECT_EQ(site.ReadFile("diary/series.index"), EncodeIds({2, 4, 1}));
+  const When dates[] = {{2027, 1, 5, 36}, {2027, 1, 12, 36}, {2027, 1, 19, 36}};
+  for (int32_t id : {1, 2}) {
+    SCOPED_TRACE(id);
+    const std::string year = site.ReadFile(Folder(id) + "year2027.bin");
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(site.ReadFile(Folder(id) + AppointmentName(dates[i], 2 + i)), "Meeting");
+      const int n = SlotIndex(1, dates[i].Day, 36);
+      EXPECT_EQ(Nibble(year, n), 0xC);
+      for (int k = 1; k < 4; ++k) EXPECT_EQ(Nibble(year, n + k), 0x4);
+      EXPECT_EQ(Nibble(year, n + 4), 0);
+    }
+    EXPECT_EQ(Appointments(id).size(), 3u);
+  }
+  for (int32_t entry : {2, 3, 4}) EXPECT_EQ(site.ReadFile("diary/entry_" + std::to_string(entry) + ".data"), EncodeIds({1, 2}));
+  EXPECT_FALSE(site.Exists("diary/entry_1.data"));
+}
+
+TEST_F(WriterSeries, EachRuleKindStoresItsDates) {
+  struct Case {
+    const char* Name;
+    When First;
+    FormPairs Repeat;
+    std::vector<std::string> Dates;  // YYYY_slotindex of each occurrence, in order
+  };
+  auto at = [](int year, int month, int day) { return std::to_string(year) + "_" + std::to_string(SlotIndex(month, day, 36)); };
+  const Case cases[] = {
+      {"working days", {2027, 1, 7, 36}, {{"repeat", "workingdays"}, {"repeatend", "count"}, {"repeatcount", "3"}},
+       {at(2027, 1, 7), at(2027, 1, 8), at(2027, 1, 11)}},
+      {"every second week", {2027, 1, 6, 36},
+       {{"repeat", "weekly"}, {"repeatevery", "2"}, {"repeatdays", "1,3"}, {"repeatend", "date"}, {"repeatuntil", "2027-01-20"}},
+       {at(2027, 1, 6), at(2027, 1, 18), at(2027, 1, 20)}},
+      {"the 31st skips shorter months", {2027, 1, 31, 36},
+       {{"repeat", "monthly"}, {"repeatend", "count"}, {"repeatcount", "3"}},
+       {at(2027, 1, 31), at(2027, 3, 31), at(2027, 5, 31)}},
+      {"second Tuesday", {2027, 1, 12, 36},
+       {{"repeat", "monthlyweekday"}, {"repeatend", "count"}, {"repeatcount", "2"}},
+       {at(2027, 1, 12), at(2027, 2, 9)}},
+      {"last Friday", {2027, 1, 29, 36},
+       {{"repeat", "monthlylastweekday"}, {"repeatend", "count"}, {"repeatcount", "2"}},
+       {at(2027, 1, 29), at(2027, 2, 26)}},
+      {"29 February only in leap years", {2028, 2, 29, 36},
+       {{"repeat", "yearly"}, {"repeatend", "date"}, {"repeatuntil", "2029-12-31"}},
+       {at(2028, 2, 29)}},
+  };
+  int32_t user = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int before = LastEntry(site) < 0 ? 0 : LastEntry(site);
+    Expect(SeriesRequest(c.First, 4, std::to_string(user), c.Repeat), "/diary/1/week.htm");
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < c.Dates.size(); ++i)
+      expected.push_back(c.Dates[i] + "_" + std::to_string(before + 2 + static_cast<int>(i)) + ".appt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Appointments(user), expected);
+    EXPECT_EQ(LastEntry(site), before + 1 + static_cast<int>(c.Dates.size()));
+    // Each case in a diary of its own; three users take turns, so clear between.
+    for (const std::string& name : StoreFiles(site, user)) std::filesystem::remove(site.Root + Folder(user) + name);
+  }
+}
+
+TEST_F(WriterSeries, BadRulesEndOnTheInvalidValuePageWithNothingWritten) {
+  const std::pair<const char*, FormPairs> cases[] = {
+      {"unknown rule", {{"repeat", "fortnightly"}, {"repeatend", "count"}, {"repeatcount", "3"}}},
+      {"zero count", {{"repeat", "weekly"}, {"repeatdays", "2"}, {"repeatend", "count"}, {"repeatcount", "0"}}},
+      {"negative count", {{"repeat", "weekly"}, {"repeatdays", "2"}, {"repeatend", "count"}, {"repeatcount", "-2"}}},
+      {"no weekday", {{"repeat", "weekly"}, {"repeatdays", ""}, {"repeatend", "count"}, {"repeatcount", "3"}}},
+      {"end before start", {{"repeat", "weekly"}, {"repeatdays", "2"}, {"repeatend", "date"}, {"repeatuntil", "2026-12-01"}}},
+      {"over 500", {{"repeat", "workingdays"}, {"repeatend", "count"}, {"repeatcount", "501"}}},
+      {"over two years", {{"repeat", "weekly"}, {"repeatdays", "2"}, {"repeatend", "date"}, {"repeatuntil", "2029-01-06"}}},
+      {"no end", {{"repeat", "weekly"}, {"repeatdays", "2"}}},
+      {"zero interval", {{"repeat", "weekly"}, {"repeatevery", "0"}, {"repeatdays", "2"}, {"repeatend", "count"}, {"repeatcount", "3"}}},
+  };
+  for (const auto& [name, repeat] : cases) {
+    SCOPED_TRACE(name);
+    Expect(SeriesRequest(Jan5At9, 4, "1", repeat), "/diary/error004.htm");
+  }
+  // A first date that does not exist.
+  FormPairs impossible = SeriesRequest(Jan5At9, 4, "1", {{"repeat", "monthly"}, {"repeatend", "count"}, {"repeatcount", "3"}});
+  impossible = With(With(impossible, "month", "February"), "day", "30");
+  Expect(impossible, "/diary/error004.htm");
+  EXPECT_EQ(LastEntry(site), -1);
+  EXPECT_TRUE(StoreFiles(site, 1).empty());
+  EXPECT_FALSE(site.Exists("diary/series.index"));
+}
+
+TEST_F(WriterSeries, AClashWritesNothingListsEachDateAndCanBeSavedWithoutIt) {
+  site.WriteTemplate("seriesconflicttemplate.htm", "***CLASH_COUNT***|***SERIES_CLASHES***|***SAVE_WITHOUT_FIELDS***\n");
+  // Per already has an appointment on the second Tuesday.
+  Expect(AppointmentRequest("Add_Appointment", {2027, 1, 12, 38}, 4, "2"), "/diary/1/week.htm");
+  const FormPairs series = SeriesRequest(
+      Jan5At9, 4, "1,2", {{"repeat", "weekly"}, {"repeatdays", "2"}, {"repeatend", "count"}, {"repeatcount", "3"}});
+  Expect(series, "/diary/1/seriesconflict.htm");
+  const std::string page = site.ReadFile("diary/1/seriesconflict.htm");
+  EXPECT_EQ(page.substr(0, 2), "1|");
+  EXPECT_NE(page.find("Tuesday 12 January 2027"), std::string::npos) << page;
+  EXPECT_NE(page.find("Per Alm</B> has an appointment at 09:30"), std::string::npos) << page;
+  EXPECT_NE(page.find("name=\"leaveout\" value=\"20270112\""), std::string::npos) << page;
+  EXPECT_EQ(LastEntry(site), 1);
+  EXPECT_FALSE(site.Exists("diary/series.index"));
+  EXPECT_EQ(Appointments(1).size(), 0u);
+
+  Expect(With(series, "leaveout", "20270112"), "/diary/1/week.htm");
+  EXPECT_EQ(LastEntry(site), 4);
+  EXPECT_EQ(Appointments(1), (std::vector<std::string>{AppointmentName({2027, 1, 19, 36}, 4),
+                                                      AppointmentName(Jan5At9, 3)}));
+  EXPECT_NE(site.ReadFile("diary/series_2.series").find("occurrence 3 20270105\noccurrence 4 20270119\n"),
+            std::string::npos);
+}
+
+}  // namespace
