@@ -16,6 +16,16 @@ struct NoteIds {
   bool Empty() const { return Last < First; }
 };
 
+// Which occurrences of a series a change or delete is for.
+enum class SeriesScope { This, Following, All };
+
+// A stored appointment that a change replaces besides the one its form names.
+struct ReplacedPlace {
+  ::Date Day;
+  int32_t Slot = 0;
+  int32_t EntryId = 0;
+};
+
 // What an entry action does with its entry.
 enum class EntryVerb { Add, Edit, Delete };
 
@@ -42,6 +52,9 @@ struct AppointmentChange {
   NoteIds StoredNotes;    // set by a clashing add: the notes it was stored as
   std::optional<RepeatRule> Repeat;  // an add that repeats: a series
   std::vector<::Date> LeaveOut;      // dates of the series not to store (they clashed)
+  SeriesScope Scope = SeriesScope::This;  // an edit or delete of an occurrence
+  int32_t SeriesId = 0;                   // the series its form showed; 0 for none
+  std::vector<ReplacedPlace> AlsoReplaced;  // set by a series change: the occurrences it replaces
 };
 
 struct GeneralNoteChange {

@@ -1,6 +1,7 @@
 #include "orvo/entries/EntryChanges.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -278,7 +279,7 @@ void WriteSeries(const SiteConfig& site, FileCache& files, AppointmentChange& ac
   std::vector<EntryPlace> places;
   for (size_t i = 0; i < dates.size(); ++i) {
     const int32_t entryId = seriesId + 1 + static_cast<int32_t>(i);
-    record.Occurrences.push_back({entryId, dates[i], false});
+    record.Occurrences.push_back({entryId, dates[i], false, {}, 0});
     places.push_back({dates[i], action.Start.Value, NumberText(entryId)});
   }
   WriteSeriesRecord(files, site.DiaryPath, record);
@@ -312,19 +313,25 @@ ActionEnd AddSeries(const SiteConfig& site, FileCache& files, AppointmentChange&
   std::optional<Answer> refusal;
   UnderWriteLock(site, files, [&] {
     refusal = RefusalToWrite(site, files, action, participants, OldPathOf(action, AppointmentPath));
-    if (refusal) return;
+    if (refusal) return false;
     clashes = SeriesClashes(site, files, action, dates);
-    if (clashes.empty()) WriteSeries(site, files, action, participants, dates);
+    if (!clashes.empty()) return false;
+    WriteSeries(site, files, action, participants, dates);
+    return true;
   });
   if (refusal) return *refusal;
   if (!clashes.empty()) return ShowSeriesClash{std::move(clashes)};
   return NextPage(action);
 }
 
-}  // namespace
+// Hooks of a change of one stored appointment that belongs to a series, run under the lock.
+struct SeriesHooks {
+  std::function<std::optional<Answer>()> Refusal;  // before anything is written
+  std::function<void()> AfterWrite;                // once the change is written
+};
 
-ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, AppointmentChange& action) {
-  if (action.Repeat && action.Verb == EntryVerb::Add) return AddSeries(site, files, action);
+ActionEnd ChangeOneAppointment(const SiteConfig& site, FileCache& files, AppointmentChange& action,
+                               const SeriesHooks& hooks) {
   const ActionMode mode = ModeOf(action.Verb);
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
 
@@ -333,6 +340,7 @@ ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, Appointmen
   std::optional<Answer> refusal;
   UnderWriteLock(site, files, [&] {
     refusal = RefusalToWrite(site, files, action, participants, OldPathOf(action, AppointmentPath));
+    if (!refusal && hooks.Refusal) refusal = hooks.Refusal();
     if (refusal) return false;
     if (!mode.Deleting) {
       checkList = BuildCheckList(site, files, action);
@@ -348,6 +356,7 @@ ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, Appointmen
         if (!mode.Adding && StillListed(action, id)) RemoveAppointment(site, files, id, OldPlaceOf(action));
         if (!mode.Deleting) WriteAppointment(site, files, id, NewPlaceOf(action), action.Duration.Value, action.Entry);
       });
+      if (hooks.AfterWrite) hooks.AfterWrite();
     } else if (mode.Adding) {
       StoreAsTimedNotes(site, files, action, participants);
     }
@@ -362,6 +371,201 @@ ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, Appointmen
   if (refusal) return *refusal;
   if (free) return NextPage(action);
   return ShowClash{std::move(checkList)};
+}
+
+// The series an edit or delete acts on, read under the lock: the form's series must still
+// hold the entry, or another request changed it meanwhile.
+struct SeriesInHand {
+  SeriesIndex Index;
+  SeriesRecord Record;
+  size_t Position = 0;  // of the entry among the record's occurrences
+};
+
+std::variant<SeriesInHand, Answer> TakeSeries(const SiteConfig& site, FileCache& files, const AppointmentChange& action) {
+  const Answer stale(Error007, "the series of the entry " + action.EntryIdOld.Text + " was changed meanwhile");
+  SeriesInHand hand{ReadSeriesIndex(files, site.DiaryPath), {}, 0};
+  const auto seriesId = hand.Index.SeriesOf(action.EntryIdOld.Value);
+  if (!seriesId || (action.SeriesId != 0 && *seriesId != action.SeriesId)) return stale;
+  const auto record = ReadSeriesRecord(files, site.DiaryPath, *seriesId);
+  if (!record) return stale;
+  hand.Record = *record;
+  const auto& occurrences = hand.Record.Occurrences;
+  const auto found = std::find_if(occurrences.begin(), occurrences.end(), [&action](const SeriesOccurrence& o) {
+    return o.EntryId == action.EntryIdOld.Value;
+  });
+  if (found == occurrences.end()) return stale;
+  hand.Position = static_cast<size_t>(found - occurrences.begin());
+  return hand;
+}
+
+// The record and index as they stand after occurrences were taken out: a series with
+// none left is removed whole.
+void SaveSeries(const SiteConfig& site, FileCache& files, SeriesInHand& hand) {
+  if (hand.Record.Occurrences.empty()) {
+    files.RemoveFile(SeriesRecordPath(site.DiaryPath, hand.Record.Id));
+    hand.Index.RemoveSeries(hand.Record.Id);
+    WriteSeriesIndex(files, site.DiaryPath, hand.Index);
+    return;
+  }
+  WriteSeriesRecord(files, site.DiaryPath, hand.Record);
+  WriteSeriesIndex(files, site.DiaryPath, hand.Index);
+}
+
+// Only this one: an ordinary change of the entry; the record follows it. A changed
+// occurrence no longer follows the rule but stays in the series under its new id.
+ActionEnd ChangeThisOccurrence(const SiteConfig& site, FileCache& files, AppointmentChange& action) {
+  SeriesInHand hand;
+  SeriesHooks hooks;
+  hooks.Refusal = [&]() -> std::optional<Answer> {
+    auto taken = TakeSeries(site, files, action);
+    if (auto* answer = std::get_if<Answer>(&taken)) return *answer;
+    hand = std::get<SeriesInHand>(std::move(taken));
+    return std::nullopt;
+  };
+  hooks.AfterWrite = [&] {
+    auto& occurrences = hand.Record.Occurrences;
+    if (action.Verb == EntryVerb::Delete) {
+      occurrences.erase(occurrences.begin() + static_cast<std::ptrdiff_t>(hand.Position));
+    } else {
+      SeriesOccurrence& moved = occurrences[hand.Position];
+      moved = {action.EntryId.Value, moved.RuleDate, true, action.Date.Value, action.Start.Value};
+      hand.Index.Add({action.EntryId.Value, action.EntryId.Value, hand.Record.Id});
+    }
+    SaveSeries(site, files, hand);
+  };
+  return ChangeOneAppointment(site, files, action, hooks);
+}
+
+// The occurrences a scope covers: from the entry's on, or all of them.
+std::vector<SeriesOccurrence> CoveredOccurrences(const SeriesInHand& hand, SeriesScope scope) {
+  const auto& all = hand.Record.Occurrences;
+  if (scope == SeriesScope::All) return all;
+  const Date from = all[hand.Position].RuleDate;
+  std::vector<SeriesOccurrence> covered;
+  for (const SeriesOccurrence& occurrence : all)
+    if (!(occurrence.RuleDate < from)) covered.push_back(occurrence);
+  return covered;
+}
+
+// Every participant's copy of the occurrences, as a delete of each would remove it.
+void RemoveOccurrences(const SiteConfig& site, FileCache& files, const SeriesRecord& record,
+                       const std::vector<SeriesOccurrence>& occurrences) {
+  for (const SeriesOccurrence& occurrence : occurrences) {
+    const EntryPlace place = PlaceOf(record, occurrence);
+    for (int32_t id : ReadIdFile(files, ParticipantsFilePath(site.DiaryPath, place.EntryIdText)))
+      RemoveAppointment(site, files, id, place);
+  }
+}
+
+// The record without the covered occurrences; a series cut short ends the day before the
+// first of them.
+void TakeOutOfRecord(SeriesInHand& hand, const std::vector<SeriesOccurrence>& covered, SeriesScope scope) {
+  auto& occurrences = hand.Record.Occurrences;
+  const Date cut = hand.Record.Occurrences[hand.Position].RuleDate;
+  std::erase_if(occurrences, [&covered](const SeriesOccurrence& o) {
+    return std::any_of(covered.begin(), covered.end(), [&o](const SeriesOccurrence& c) { return c.EntryId == o.EntryId; });
+  });
+  if (scope == SeriesScope::All || occurrences.empty() || !(hand.Record.Rule.From < cut)) {
+    occurrences.clear();
+    return;
+  }
+  Date end = cut;
+  StepBack(end, 1);
+  hand.Record.Rule.Until = end;
+  hand.Record.Rule.Count = 0;
+}
+
+// The rule of the changed part: the old pattern moved with the entry, from the first
+// covered date, ending where the old one ended (or with as many occurrences).
+std::optional<RepeatRule> MovedRule(const SeriesInHand& hand, const std::vector<SeriesOccurrence>& covered,
+                                    const AppointmentChange& action) {
+  const SeriesRecord& record = hand.Record;
+  const int64_t shift = DayNumber(action.Date.Value) - DayNumber(PlaceOf(record, record.Occurrences[hand.Position]).Day);
+  RepeatRule rule = record.Rule;
+  rule.From = DateOfDayNumber(DayNumber(covered.front().RuleDate) + shift);
+  const int32_t weekdayShift = static_cast<int32_t>(((shift % 7) + 7) % 7);
+  if (weekdayShift != 0 && (rule.Kind == RepeatKind::Weekly || rule.Kind == RepeatKind::WorkingDays)) {
+    uint32_t rotated = 0;
+    for (int32_t d = 1; d <= 7; ++d)
+      if ((rule.Weekdays >> d) & 1u) rotated |= 1u << ((d - 1 + weekdayShift) % 7 + 1);
+    rule.Weekdays = rotated;
+    rule.Kind = RepeatKind::Weekly;
+  }
+  if (rule.Kind == RepeatKind::MonthlyByWeekday && rule.Ordinal != LastWeekdayOrdinal)
+    rule.Ordinal = WeekdayOrdinal(rule.From);
+  if (rule.Until) {
+    rule.Until = DateOfDayNumber(DayNumber(*rule.Until) + shift);
+  } else {
+    rule.Count = static_cast<int32_t>(covered.size());
+  }
+  if (!std::holds_alternative<std::vector<Date>>(ExpandRule(rule))) return std::nullopt;
+  return rule;
+}
+
+// This and the following, or the whole series: a delete removes the covered
+// occurrences; a change replaces them with a new series of the changed values, checked
+// on every date first (the replaced occurrences do not count as clashes).
+ActionEnd ChangeSeriesPart(const SiteConfig& site, FileCache& files, AppointmentChange& action) {
+  const bool deleting = action.Verb == EntryVerb::Delete;
+  const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
+  std::optional<Answer> refusal;
+  std::vector<SeriesClash> clashes;
+  UnderWriteLock(site, files, [&] {
+    refusal = RefusalToWrite(site, files, action, participants, OldPathOf(action, AppointmentPath));
+    if (refusal) return false;
+    auto taken = TakeSeries(site, files, action);
+    if (auto* answer = std::get_if<Answer>(&taken)) {
+      refusal = *answer;
+      return false;
+    }
+    SeriesInHand hand = std::get<SeriesInHand>(std::move(taken));
+    const std::vector<SeriesOccurrence> covered = CoveredOccurrences(hand, action.Scope);
+    std::vector<Date> dates;
+    if (!deleting) {
+      const auto rule = MovedRule(hand, covered, action);
+      if (!rule) {
+        refusal = Answer(Error004, "the changed series does not fit its limits");
+        return false;
+      }
+      action.Repeat = rule;
+      dates = SeriesDates(action);
+      if (dates.empty() || OccurrencesOverlap(dates, action.Duration.Value)) {
+        refusal = Answer(Error004, "the changed series has no date or overlaps itself");
+        return false;
+      }
+      for (const SeriesOccurrence& occurrence : covered) {
+        const EntryPlace place = PlaceOf(hand.Record, occurrence);
+        action.AlsoReplaced.push_back({place.Day, place.Slot, occurrence.EntryId});
+      }
+      clashes = SeriesClashes(site, files, action, dates);
+      if (!clashes.empty()) return false;
+    }
+    RemoveOccurrences(site, files, hand.Record, covered);
+    TakeOutOfRecord(hand, covered, action.Scope);
+    SaveSeries(site, files, hand);
+    if (!deleting) WriteSeries(site, files, action, participants, dates);
+    return true;
+  });
+  if (refusal) return *refusal;
+  if (!clashes.empty()) return ShowSeriesClash{std::move(clashes)};
+  // Every participant's copies were replaced: nobody is left to ask about.
+  return ReturnViewOf(action);
+}
+
+}  // namespace
+
+ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, AppointmentChange& action) {
+  if (action.Verb == EntryVerb::Add) {
+    if (action.Repeat) return AddSeries(site, files, action);
+    return ChangeOneAppointment(site, files, action, {});
+  }
+  // An occurrence of a series: read before the lock only to choose the way; each way
+  // reads the series again under it.
+  if (action.SeriesId != 0 || ReadSeriesIndex(files, site.DiaryPath).SeriesOf(action.EntryIdOld.Value)) {
+    if (action.Scope == SeriesScope::This) return ChangeThisOccurrence(site, files, action);
+    return ChangeSeriesPart(site, files, action);
+  }
+  return ChangeOneAppointment(site, files, action, {});
 }
 
 ActionEnd ChangeTimedNote(const SiteConfig& site, FileCache& files, TimedNoteChange& action) {

@@ -86,7 +86,21 @@ std::string SaveWithoutFields(const Viewer& viewer, const AppointmentChange& act
       {"formtoken", NewFormToken()},
       {"leaveout", LeaveOutList(action, clashes)},
   };
-  for (auto& field : RepeatFields(*action.Repeat)) fields.push_back(field);
+  if (action.Verb == EntryVerb::Edit) {
+    // The change again, for the same occurrences of the same series.
+    for (auto& [name, value] : fields) {
+      if (name == "yearold") value = action.OldDate.YearText;
+      if (name == "monthold") value = MonthText(action.OldDate.Value);
+      if (name == "dayold") value = action.OldDate.DayText;
+      if (name == "startold") value = action.StartOld.Text;
+      if (name == "durationold") value = action.DurationOld.Text;
+      if (name == "entryidold") value = action.EntryIdOld.Text;
+    }
+    fields.push_back({"seriesscope", action.Scope == SeriesScope::All ? "all" : "following"});
+    if (action.SeriesId != 0) fields.push_back({"seriesid", NumberText(action.SeriesId)});
+  } else {
+    for (auto& field : RepeatFields(*action.Repeat)) fields.push_back(field);
+  }
   std::string html;
   for (const auto& [name, value] : fields)
     html += "<input type=\"hidden\" name=\"" + name + "\" value=\"" + HtmlAttribute(value) + "\">\n";
@@ -123,6 +137,9 @@ Answer WriteSeriesConflictPage(const SiteConfig& site, FileCache& files, const V
        Placeholder("***CLASH_COUNT***", [&] { return NumberText(static_cast<int64_t>(clashes.size())); }),
        Placeholder("***SERIES_CLASHES***", [&] { return ClashedDates(site, files, viewer, clashes); }),
        Placeholder("***SAVE_WITHOUT_FIELDS***", [&] { return SaveWithoutFields(viewer, action, clashes); }),
+       Placeholder("***ACTION***", [&] {
+         return std::string(action.Verb == EntryVerb::Edit ? "Edit_Appointment" : "Add_Appointment");
+       }),
        Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
        Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); })});
 }

@@ -302,9 +302,22 @@ Parsed<AppointmentChange> ParseAppointmentAction(const ParseInput& in, std::stri
     auto converted = ConvertRepeat(in, workingText, common.Date.Value);
     if (auto* refusal = std::get_if<Refusal>(&converted)) return *refusal;
     repeat = std::get<std::optional<RepeatRule>>(converted);
+  }
+  {
     const auto dates = ConvertLeaveOut(GetParameter("leaveout", workingText).Value);
     if (!dates) return InvalidParameter();
     leaveOut = *dates;
+  }
+  SeriesScope scope = SeriesScope::This;
+  TextNumber seriesId{"", 0};
+  if (VerbOfKind(in.Kind) != EntryVerb::Add) {
+    const std::string scopeText = GetParameter("seriesscope", workingText).Value;
+    if (scopeText == "following") scope = SeriesScope::Following;
+    else if (scopeText == "all") scope = SeriesScope::All;
+    else if (!scopeText.empty() && scopeText != "this") return InvalidParameter();
+    const Parameter series = GetParameter("seriesid", workingText);
+    if (series.Found && !series.Value.empty() && (!ConvertInteger(series.Value, seriesId) || seriesId.Value < 1))
+      return InvalidParameter();
   }
   if (NobodyChosen(in, lists)) return NobodyChosenRefusal();
 
@@ -312,6 +325,8 @@ Parsed<AppointmentChange> ParseAppointmentAction(const ParseInput& in, std::stri
   FillCommon(in, record, common, lists);
   record.Repeat = repeat;
   record.LeaveOut = leaveOut;
+  record.Scope = scope;
+  record.SeriesId = seriesId.Value;
   record.ReplacedNotes = replacedNotes;
   record.Start = start;
   record.StartOld = startOld;

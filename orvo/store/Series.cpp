@@ -10,6 +10,7 @@
 #include "base/Errors.h"
 #include "base/Numbers.h"
 #include "base/UniqueFd.h"
+#include "orvo/calendar/TimeGrid.h"
 
 namespace {
 
@@ -25,15 +26,30 @@ std::pair<std::string, std::string> KeyAndRest(const std::string& line) {
 
 std::optional<int32_t> Number(const std::string& text) { return TextToInteger(text); }
 
+// "ID RULEDATE", and for a moved one " DAY SLOT" after it.
 std::optional<SeriesOccurrence> DecodeOccurrence(const std::string& rest, bool moved) {
-  const auto [idText, dateText] = KeyAndRest(rest);
+  const auto [idText, afterId] = KeyAndRest(rest);
+  const auto [dateText, afterDate] = KeyAndRest(afterId);
   const auto id = Number(idText);
   const auto date = ParseCompactDate(dateText);
   if (!id || *id < 1 || !date) return std::nullopt;
-  return SeriesOccurrence{*id, *date, moved};
+  SeriesOccurrence occurrence{*id, *date, moved, {}, 0};
+  if (!moved) return afterDate.empty() ? std::optional(occurrence) : std::nullopt;
+  const auto [dayText, slotText] = KeyAndRest(afterDate);
+  const auto day = ParseCompactDate(dayText);
+  const auto slot = Number(slotText);
+  if (!day || !slot || *slot < 0 || *slot >= SlotsPerDay) return std::nullopt;
+  occurrence.Day = *day;
+  occurrence.Slot = *slot;
+  return occurrence;
 }
 
 }  // namespace
+
+EntryPlace PlaceOf(const SeriesRecord& record, const SeriesOccurrence& occurrence) {
+  if (occurrence.Moved) return {occurrence.Day, occurrence.Slot, std::to_string(occurrence.EntryId)};
+  return {occurrence.RuleDate, record.Start, std::to_string(occurrence.EntryId)};
+}
 
 std::string SeriesRecordPath(const std::string& diaryPath, int32_t seriesId) {
   return diaryPath + SeriesRecordPrefix + std::to_string(seriesId) + SeriesRecordSuffix;
@@ -46,9 +62,12 @@ std::string EncodeSeriesRecord(const SeriesRecord& record) {
   text += "rule " + RuleText(record.Rule) + "\n";
   text += "time " + std::to_string(record.Start) + " " + std::to_string(record.Duration) + "\n";
   text += std::string("state ") + (record.Complete ? CompleteWord : WritingWord) + "\n";
-  for (const SeriesOccurrence& occurrence : record.Occurrences)
+  for (const SeriesOccurrence& occurrence : record.Occurrences) {
     text += std::string(occurrence.Moved ? "moved " : "occurrence ") + std::to_string(occurrence.EntryId) + " " +
-            CompactDate(occurrence.RuleDate) + "\n";
+            CompactDate(occurrence.RuleDate);
+    if (occurrence.Moved) text += " " + CompactDate(occurrence.Day) + " " + std::to_string(occurrence.Slot);
+    text += "\n";
+  }
   return text;
 }
 

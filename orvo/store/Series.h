@@ -11,11 +11,14 @@
 
 #include "orvo/calendar/Repeats.h"
 #include "orvo/store/FileOps.h"
+#include "orvo/store/Writing.h"
 
 struct SeriesOccurrence {
   int32_t EntryId = 0;
   Date RuleDate;       // the date the rule gave it
   bool Moved = false;  // changed on its own: no longer follows the rule, still in the series
+  Date Day;            // where a moved occurrence stands now
+  int32_t Slot = 0;
   bool operator==(const SeriesOccurrence&) const = default;
 };
 
@@ -29,6 +32,9 @@ struct SeriesRecord {
   std::vector<SeriesOccurrence> Occurrences;  // by rule date
   bool operator==(const SeriesRecord&) const = default;
 };
+
+// Where an occurrence stands: its rule date at the series' start, or where it was moved.
+EntryPlace PlaceOf(const SeriesRecord& record, const SeriesOccurrence& occurrence);
 
 std::string SeriesRecordPath(const std::string& diaryPath, int32_t seriesId);
 std::string SeriesIndexPath(const std::string& diaryPath);

@@ -178,3 +178,118 @@ TEST_F(WriterSeries, AClashWritesNothingListsEachDateAndCanBeSavedWithoutIt) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace writer_e2e;
+
+// A weekly series of four for Anna and Per (series 1, occurrences 2..5 on the Tuesdays
+// from 5 January 2027), then one change or delete of its third occurrence.
+class SeriesScopes : public WriterSeries {
+ protected:
+  const When Third{2027, 1, 19, 36};
+
+  void SetUp() override {
+    WriterSeries::SetUp();
+    Expect(SeriesRequest(Jan5At9, 4, "1,2",
+                         {{"repeat", "weekly"}, {"repeatdays", "2"}, {"repeatend", "count"}, {"repeatcount", "4"}}),
+           "/diary/1/week.htm");
+  }
+
+  FormPairs OnThird(const std::string& action, const When& when, const std::string& scope) {
+    FormPairs pairs = WithOld(AppointmentRequest(action, when, 4, "1,2"), Third, 4, 4, "1,2");
+    pairs.push_back({"seriesscope", scope});
+    pairs.push_back({"seriesid", "1"});
+    return pairs;
+  }
+
+  std::string Record() const { return site.ReadFile("diary/series_1.series"); }
+};
+
+TEST_F(SeriesScopes, DeleteOnlyThisOneLeavesTheOthers) {
+  Expect(OnThird("Delete_Appointment", Third, "this"), "/diary/1/week.htm");
+  EXPECT_EQ(Appointments(2), (std::vector<std::string>{AppointmentName({2027, 1, 12, 36}, 3),
+                                                      AppointmentName({2027, 1, 26, 36}, 5),
+                                                      AppointmentName(Jan5At9, 2)}));
+  EXPECT_EQ(Record(),
+            "series 1\nrule FREQ=WEEKLY;BYDAY=TU;WKST=MO;FROM=20270105;COUNT=4\ntime 36 4\nstate complete\n"
+            "occurrence 2 20270105\noccurrence 3 20270112\noccurrence 5 20270126\n");
+  EXPECT_FALSE(site.Exists("diary/entry_4.data"));
+  EXPECT_EQ(Nibble(site.ReadFile("diary/1/year2027.bin"), SlotIndex(1, 19, 36)), 0);
+}
+
+TEST_F(SeriesScopes, DeleteThisAndTheFollowingEndsTheSeriesTheDayBefore) {
+  Expect(OnThird("Delete_Appointment", Third, "following"), "/diary/1/week.htm");
+  for (int32_t id : {1, 2})
+    EXPECT_EQ(Appointments(id), (std::vector<std::string>{AppointmentName({2027, 1, 12, 36}, 3),
+                                                         AppointmentName(Jan5At9, 2)}));
+  EXPECT_EQ(Record(),
+            "series 1\nrule FREQ=WEEKLY;BYDAY=TU;WKST=MO;FROM=20270105;UNTIL=20270118\ntime 36 4\nstate complete\n"
+            "occurrence 2 20270105\noccurrence 3 20270112\n");
+  for (int entry : {4, 5}) EXPECT_FALSE(site.Exists("diary/entry_" + std::to_string(entry) + ".data"));
+}
+
+TEST_F(SeriesScopes, DeleteTheWholeSeriesRemovesRecordAndIndex) {
+  Expect(OnThird("Delete_Appointment", Third, "all"), "/diary/1/week.htm");
+  for (int32_t id : {1, 2}) EXPECT_TRUE(Appointments(id).empty());
+  EXPECT_FALSE(site.Exists("diary/series_1.series"));
+  EXPECT_EQ(site.ReadFile("diary/series.index"), "");
+  EXPECT_EQ(site.ReadFile("diary/1/year2027.bin"), std::string(17568, '\0'));
+}
+
+TEST_F(SeriesScopes, MovingOnlyThisOneDetachesItButKeepsItInTheSeries) {
+  const When moved{2027, 1, 20, 40};
+  Expect(OnThird("Edit_Appointment", moved, "this"), "/diary/1/week.htm");
+  EXPECT_TRUE(site.Exists("diary/1/" + AppointmentName(moved, 6)));
+  EXPECT_FALSE(site.Exists("diary/1/" + AppointmentName(Third, 4)));
+  EXPECT_NE(Record().find("occurrence 3 20270112\nmoved 6 20270119 20270120 40\noccurrence 5 20270126\n"),
+            std::string::npos)
+      << Record();
+  EXPECT_EQ(site.ReadFile("diary/series.index"), EncodeIds({2, 5, 1, 6, 6, 1}));
+  // The moved one is still in the series: deleting the whole series takes it too.
+  FormPairs all = WithOld(AppointmentRequest("Delete_Appointment", moved, 4, "1,2"), moved, 4, 6, "1,2");
+  all.push_back({"seriesscope", "all"});
+  Expect(all, "/diary/1/week.htm");
+  for (int32_t id : {1, 2}) EXPECT_TRUE(Appointments(id).empty());
+}
+
+TEST_F(SeriesScopes, ChangingThisAndTheFollowingSplitsTheSeries) {
+  // From the third on, an hour later.
+  Expect(OnThird("Edit_Appointment", {2027, 1, 19, 40}, "following"), "/diary/1/week.htm");
+  EXPECT_NE(Record().find("UNTIL=20270118"), std::string::npos) << Record();
+  // The new series takes id 6, its two occurrences 7 and 8.
+  EXPECT_EQ(site.ReadFile("diary/series_6.series"),
+            "series 6\nrule FREQ=WEEKLY;BYDAY=TU;WKST=MO;FROM=20270119;COUNT=2\ntime 40 4\nstate complete\n"
+            "occurrence 7 20270119\noccurrence 8 20270126\n");
+  EXPECT_EQ(Appointments(1), (std::vector<std::string>{AppointmentName({2027, 1, 12, 36}, 3),
+                                                      AppointmentName({2027, 1, 19, 40}, 7),
+                                                      AppointmentName({2027, 1, 26, 40}, 8),
+                                                      AppointmentName(Jan5At9, 2)}));
+}
+
+TEST_F(SeriesScopes, ChangingTheWholeSeriesMovesEveryOccurrence) {
+  // Every occurrence a day later, on Wednesdays: the old ones do not count as clashes.
+  Expect(OnThird("Edit_Appointment", {2027, 1, 20, 36}, "all"), "/diary/1/week.htm");
+  EXPECT_FALSE(site.Exists("diary/series_1.series"));
+  EXPECT_EQ(site.ReadFile("diary/series_6.series"),
+            "series 6\nrule FREQ=WEEKLY;BYDAY=WE;WKST=MO;FROM=20270106;COUNT=4\ntime 36 4\nstate complete\n"
+            "occurrence 7 20270106\noccurrence 8 20270113\noccurrence 9 20270120\noccurrence 10 20270127\n");
+  EXPECT_EQ(Appointments(2).size(), 4u);
+}
+
+TEST_F(SeriesScopes, AStaleFormGetsError007AndChangesNothing) {
+  Expect(OnThird("Delete_Appointment", Third, "this"), "/diary/1/week.htm");
+  const std::string record = Record();
+  for (const char* scope : {"this", "following", "all"}) {
+    SCOPED_TRACE(scope);
+    Expect(OnThird("Delete_Appointment", Third, scope), "/diary/error007.htm");
+    Expect(OnThird("Edit_Appointment", {2027, 1, 19, 40}, scope), "/diary/error007.htm");
+  }
+  // A form naming another series.
+  FormPairs other = With(OnThird("Delete_Appointment", {2027, 1, 12, 36}, "all"), "entryidold", "3");
+  Expect(With(other, "seriesid", "9"), "/diary/error007.htm");
+  EXPECT_EQ(Record(), record);
+  EXPECT_EQ(Appointments(1).size(), 3u);
+}
+
+}  // namespace

@@ -17,7 +17,7 @@ SeriesRecord Sample() {
   record.Start = 36;
   record.Duration = 4;
   record.Complete = true;
-  record.Occurrences = {{42, {2027, 1, 5}, false}, {50, {2027, 1, 19}, true}};
+  record.Occurrences = {{42, {2027, 1, 5}, false, {}, 0}, {50, {2027, 1, 19}, true, {2027, 1, 20}, 40}};
   return record;
 }
 
@@ -28,7 +28,7 @@ TEST(Series, RecordTextIsLineByLine) {
             "time 36 4\n"
             "state complete\n"
             "occurrence 42 20270105\n"
-            "moved 50 20270119\n");
+            "moved 50 20270119 20270120 40\n");
   EXPECT_EQ(DecodeSeriesRecord(EncodeSeriesRecord(Sample())), Sample());
 }
 
@@ -36,6 +36,7 @@ TEST(Series, DamagedRecordsAreRefused) {
   const std::string good = EncodeSeriesRecord(Sample());
   for (const std::string& bad : {std::string("series 41\n"), good + "occurrence x 20270105\n",
                                  good + "occurrence 43 20270230\n", good + "what 1\n",
+                                 good + "moved 43 20270105\n", good + "moved 43 20270105 20270106 96\n",
                                  std::string("series 41\nrule FREQ=DAILY;FROM=20270105;COUNT=2\ntime 1 1\nstate complete\n")})
     EXPECT_FALSE(DecodeSeriesRecord(bad)) << bad;
 }
