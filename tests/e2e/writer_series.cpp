@@ -293,3 +293,38 @@ TEST_F(SeriesScopes, AStaleFormGetsError007AndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace writer_e2e;
+
+TEST_F(WriterSeries, DayWeekAndMonthMarkOccurrencesAndTheEditFormShowsTheRule) {
+  Expect(AppointmentRequest("Add_Appointment", {2027, 1, 6, 40}, 4, "1"), "/diary/1/week.htm");
+  EXPECT_EQ(site.ReadFile("diary/1/week.htm").find("repeat-mark"), std::string::npos);
+  Expect(SeriesRequest(Jan5At9, 4, "1",
+                       {{"repeat", "weekly"}, {"repeatevery", "2"}, {"repeatdays", "2"}, {"repeatend", "date"},
+                        {"repeatuntil", "2027-06-30"}}),
+         "/diary/1/week.htm");
+  auto count = [](const std::string& page) {
+    size_t n = 0;
+    for (size_t at = page.find("aria-label=\"Repeats\""); at != std::string::npos; at = page.find("aria-label=\"Repeats\"", at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(site.ReadFile("diary/1/week.htm")), 1u);
+  ASSERT_EQ(site.Get("view=Month&userid=1&year=2027&month=January&day=1&useridlist=1&groupidlist=0").Out,
+            Location("/diary/1/month.htm"));
+  // 5 and 19 January; the single appointment on the 6th has no mark.
+  EXPECT_EQ(count(site.ReadFile("diary/1/month.htm")), 2u);
+  ASSERT_EQ(site.Get("view=Day&userid=1&year=2027&month=January&day=19&useridlist=1&groupidlist=0").Out,
+            Location("/diary/1/day.htm"));
+  EXPECT_EQ(count(site.ReadFile("diary/1/day.htm")), 1u);
+  ASSERT_EQ(site.Get("view=Edit_Appointment&userid=1&year=2027&month=January&day=19&timeslot=36&duration=4"
+                     "&entryid=4&useridlist=1&groupidlist=0&viewold=Week&useridlistview=1&groupidlistview=0")
+                .Out,
+            Location("/diary/1/appointment.htm"));
+  const std::string form = site.ReadFile("diary/1/appointment.htm");
+  EXPECT_NE(form.find("Repeats every second Tuesday until 30 June 2027"), std::string::npos);
+  EXPECT_NE(form.find("name=\"seriesid\" value=\"2\""), std::string::npos);
+}
+
+}  // namespace
