@@ -270,7 +270,7 @@ std::vector<SeriesClash> SeriesClashes(const SiteConfig& site, FileCache& files,
 // record that says which they are and that it is unfinished.
 void WriteSeries(const SiteConfig& site, FileCache& files, AppointmentChange& action,
                  const std::vector<int32_t>& participants, const std::vector<Date>& dates) {
-  EntryCounter counter(site.IniPath);
+  EntryCounter counter(site.CounterPath);
   const int32_t seriesId = counter.Last() + 1;
   const int32_t lastId = seriesId + static_cast<int32_t>(dates.size());
   counter.Write(lastId);
