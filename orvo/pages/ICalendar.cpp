@@ -198,6 +198,18 @@ std::string UtcDateTimeValue(std::time_t instant) {
          Digits(fields.tm_min, 2) + Digits(fields.tm_sec, 2) + "Z";
 }
 
+std::string UtcValueOfLocal(const std::string& zoneName, const LocalTime& time) {
+  const ZoneScope zone(zoneName);
+  std::tm fields{};
+  fields.tm_year = time.Year - 1900;
+  fields.tm_mon = time.Month - 1;
+  fields.tm_mday = time.Day;
+  fields.tm_hour = time.Hour;
+  fields.tm_min = time.Minute;
+  fields.tm_isdst = -1;
+  return UtcDateTimeValue(std::mktime(&fields));
+}
+
 std::string ZoneComponent(const std::string& zoneName, const LocalTime& first, const LocalTime& last) {
   if (!KnownZone(zoneName)) throw DiaryError("Unknown time zone " + zoneName);
   constexpr std::time_t Day = 24 * 60 * 60;

@@ -328,3 +328,55 @@ TEST_F(WriterSeries, DayWeekAndMonthMarkOccurrencesAndTheEditFormShowsTheRule) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace writer_e2e;
+
+const std::string Expander = std::string(SITE_SOURCE_DIR) + "/../tests/e2e/ical_expand.py";
+
+// What a calendar client shows from Anna's feed in January and February 2027.
+std::string Expanded(const AdminSite& site) {
+  const RunResult result = site.Get("view=Feed&userid=1&useridlist=1&groupidlist=0");
+  EXPECT_EQ(result.Out, Location("/diary/1/feed.ics")) << result.Err;
+  const RunResult expanded =
+      RunProgram("/usr/bin/python3", {Expander, site.Root + "diary/1/feed.ics", "2027-01-01", "2027-03-01"}, {}, "");
+  EXPECT_EQ(expanded.Status, 0) << expanded.Err;
+  return expanded.Out;
+}
+
+TEST_F(SeriesScopes, TheFeedRepeatsOneEventThatExpandsToExactlyTheStoredOccurrences) {
+  site.SetIni("site", "TimeZone", "Europe/Berlin");
+  EXPECT_EQ(Expanded(site),
+            "2027-01-05 Tue 09:00-10:00 Meeting\n"
+            "2027-01-12 Tue 09:00-10:00 Meeting\n"
+            "2027-01-19 Tue 09:00-10:00 Meeting\n"
+            "2027-01-26 Tue 09:00-10:00 Meeting\n");
+  const std::string feed = site.ReadFile("diary/1/feed.ics");
+  EXPECT_NE(feed.find("RRULE:FREQ=WEEKLY;BYDAY=TU;WKST=MO;UNTIL=20270126T080000Z\r\n"), std::string::npos) << feed;
+
+  // The second deleted, the third moved to Wednesday 10:00 with its own text.
+  FormPairs second = WithOld(AppointmentRequest("Delete_Appointment", {2027, 1, 12, 36}, 4, "1,2"),
+                             {2027, 1, 12, 36}, 4, 3, "1,2");
+  Expect(second, "/diary/1/week.htm");
+  Expect(With(OnThird("Edit_Appointment", {2027, 1, 20, 40}, "this"), "entry", "Moved"), "/diary/1/week.htm");
+  EXPECT_EQ(Expanded(site),
+            "2027-01-05 Tue 09:00-10:00 Meeting\n"
+            "2027-01-20 Wed 10:00-11:00 Moved\n"
+            "2027-01-26 Tue 09:00-10:00 Meeting\n");
+  const std::string changed = site.ReadFile("diary/1/feed.ics");
+  EXPECT_NE(changed.find("EXDATE;TZID=Europe/Berlin:20270112T090000\r\n"), std::string::npos) << changed;
+  EXPECT_NE(changed.find("RECURRENCE-ID;TZID=Europe/Berlin:20270119T090000\r\n"), std::string::npos) << changed;
+
+  // This and the following from the last one, an hour later: two events, each expanding to its part.
+  FormPairs last = WithOld(AppointmentRequest("Edit_Appointment", {2027, 1, 26, 40}, 4, "1,2"), {2027, 1, 26, 36}, 4,
+                           5, "1,2");
+  last.push_back({"seriesscope", "following"});
+  Expect(last, "/diary/1/week.htm");
+  EXPECT_EQ(Expanded(site),
+            "2027-01-05 Tue 09:00-10:00 Meeting\n"
+            "2027-01-20 Wed 10:00-11:00 Moved\n"
+            "2027-01-26 Tue 10:00-11:00 Meeting\n");
+}
+
+}  // namespace
