@@ -113,13 +113,18 @@ std::string ObservanceBlock(const Observance& observance, long offsetFrom, std::
   return block;
 }
 
-std::time_t AsUtc(const LocalTime& time) {
+std::tm FieldsOf(const LocalTime& time) {
   std::tm fields{};
   fields.tm_year = time.Year - 1900;
   fields.tm_mon = time.Month - 1;
   fields.tm_mday = time.Day;
   fields.tm_hour = time.Hour;
   fields.tm_min = time.Minute;
+  return fields;
+}
+
+std::time_t AsUtc(const LocalTime& time) {
+  std::tm fields = FieldsOf(time);
   return timegm(&fields);
 }
 
@@ -200,12 +205,7 @@ std::string UtcDateTimeValue(std::time_t instant) {
 
 std::string UtcValueOfLocal(const std::string& zoneName, const LocalTime& time) {
   const ZoneScope zone(zoneName);
-  std::tm fields{};
-  fields.tm_year = time.Year - 1900;
-  fields.tm_mon = time.Month - 1;
-  fields.tm_mday = time.Day;
-  fields.tm_hour = time.Hour;
-  fields.tm_min = time.Minute;
+  std::tm fields = FieldsOf(time);
   fields.tm_isdst = -1;
   return UtcDateTimeValue(std::mktime(&fields));
 }
