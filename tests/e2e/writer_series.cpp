@@ -334,14 +334,28 @@ namespace {
 using namespace writer_e2e;
 
 const std::string Expander = std::string(SITE_SOURCE_DIR) + "/../tests/e2e/ical_expand.py";
+const std::string KhalLister = std::string(SITE_SOURCE_DIR) + "/../tests/e2e/khal_expand.py";
 
-// What a calendar client shows from Anna's feed in January and February 2027.
+// What a calendar client shows from Anna's feed in January and February 2027:
+// icalendar with recurring_ical_events, and khal, must show the same.
 std::string Expanded(const AdminSite& site) {
   const RunResult result = site.Get("view=Feed&userid=1&useridlist=1&groupidlist=0");
   EXPECT_EQ(result.Out, Location("/diary/1/feed.ics")) << result.Err;
-  const RunResult expanded =
-      RunProgram("/usr/bin/python3", {Expander, site.Root + "diary/1/feed.ics", "2027-01-01", "2027-03-01"}, {}, "");
+  const std::string feed = site.Root + "diary/1/feed.ics";
+  const RunResult expanded = RunProgram("/usr/bin/python3", {Expander, feed, "2027-01-01", "2027-03-01"}, {}, "");
   EXPECT_EQ(expanded.Status, 0) << expanded.Err;
+  const RunResult khal = RunProgram("/usr/bin/python3", {KhalLister, feed, "2027-01-01", "2027-03-01"},
+                                    {{"PATH", "/usr/bin:/bin"}}, "");
+  EXPECT_EQ(khal.Status, 0) << khal.Err;
+  // khal names no weekday; the rest of each line is the same.
+  std::string withoutWeekdays;
+  for (size_t at = 0; at < expanded.Out.size();) {
+    const size_t end = expanded.Out.find('\n', at);
+    const std::string line = expanded.Out.substr(at, end - at);
+    withoutWeekdays += line.substr(0, 10) + line.substr(14) + "\n";
+    at = end + 1;
+  }
+  EXPECT_EQ(khal.Out, withoutWeekdays) << "khal differs";
   return expanded.Out;
 }
 
