@@ -315,8 +315,7 @@ void CheckOwners(const AdminSite& site, std::vector<Finding>& findings) {
 
 // Takes every copy of an entry out of the folders that hold one, marks first, then its
 // participants file: what deleting it would do.
-void RemoveEntryEverywhere(const AdminSite& site, const Tree& diary, const std::map<int32_t, FolderContents>& folders,
-                           int32_t entryId) {
+void RemoveEntryEverywhere(const Tree& diary, const std::map<int32_t, FolderContents>& folders, int32_t entryId) {
   const std::string ending = "_" + std::to_string(entryId) + AppointmentSuffix;
   for (const auto& [participant, contents] : folders) {
     if (!contents.EntryIds.count(entryId)) continue;
@@ -348,10 +347,9 @@ std::vector<SeriesRange> ReadIndexRanges(const AdminSite& site) {
   return ranges;
 }
 
-void WriteIndexRanges(const AdminSite& site, const Tree& diary, const std::vector<SeriesRange>& ranges) {
+void WriteIndexRanges(const Tree& diary, const std::vector<SeriesRange>& ranges) {
   std::vector<int32_t> numbers;
   for (const SeriesRange& range : ranges) numbers.insert(numbers.end(), {range.First, range.Last, range.SeriesId});
-  (void)site;
   diary->Replace(SeriesIndexPath(""), EncodeIdFile(numbers), 0644);
 }
 
@@ -380,7 +378,7 @@ void CheckSeries(const AdminSite& site, const Tree& diary, const std::map<int32_
       findings.push_back({"series " + std::to_string(record->Id) + " was not finished when its writer stopped",
                           [=, &site] {
                             for (const SeriesOccurrence& occurrence : record->Occurrences)
-                              RemoveEntryEverywhere(site, diary, folders, occurrence.EntryId);
+                              RemoveEntryEverywhere(diary, folders, occurrence.EntryId);
                             diary->Remove(name);
                           }});
       recorded.erase(record->Id);
@@ -404,7 +402,7 @@ void CheckSeries(const AdminSite& site, const Tree& diary, const std::map<int32_
                             [=, &site] {
                               auto now = ReadIndexRanges(site);
                               now.push_back({occurrence.EntryId, occurrence.EntryId, record->Id});
-                              WriteIndexRanges(site, diary, now);
+                              WriteIndexRanges(diary, now);
                             }});
       }
     }
@@ -415,7 +413,7 @@ void CheckSeries(const AdminSite& site, const Tree& diary, const std::map<int32_
     findings.push_back({"the series index names series without a record", [=, &site] {
                           auto now = ReadIndexRanges(site);
                           std::erase_if(now, [&recorded](const SeriesRange& range) { return !recorded.count(range.SeriesId); });
-                          WriteIndexRanges(site, diary, now);
+                          WriteIndexRanges(diary, now);
                         }});
 }
 
