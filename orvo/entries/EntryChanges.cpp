@@ -271,7 +271,8 @@ std::vector<SeriesClash> SeriesClashes(const SiteConfig& site, FileCache& files,
 void WriteSeries(const SiteConfig& site, FileCache& files, AppointmentChange& action,
                  const std::vector<int32_t>& participants, const std::vector<Date>& dates) {
   EntryCounter counter(site.CounterPath);
-  const int32_t seriesId = counter.Last() + 1;
+  // The series id and one id a date, refused whole when the counter has no room for them.
+  const int32_t seriesId = counter.NextId(int64_t{1} + static_cast<int64_t>(dates.size()));
   const int32_t lastId = seriesId + static_cast<int32_t>(dates.size());
   counter.Write(lastId);
 

@@ -1,7 +1,6 @@
 #include "orvo/pages/SeriesConflictPage.h"
 
 #include "orvo/calendar/TimeGrid.h"
-#include "orvo/entries/FormTokens.h"
 #include "orvo/pages/ConflictPage.h"
 #include "orvo/pages/Html.h"
 #include "orvo/pages/Template.h"
@@ -83,7 +82,6 @@ std::string SaveWithoutFields(const Viewer& viewer, const AppointmentChange& act
       {"groupidlistview", action.GroupIdListView},
       {"viewold", action.ViewOld},
       {"entry", action.Entry},
-      {"formtoken", NewFormToken()},
       {"leaveout", LeaveOutList(action, clashes)},
   };
   if (action.Verb == EntryVerb::Edit) {
