@@ -338,10 +338,13 @@ const std::string KhalLister = std::string(SITE_SOURCE_DIR) + "/../tests/e2e/kha
 
 // What a calendar client shows from Anna's feed in January and February 2027:
 // icalendar with recurring_ical_events, and khal, must show the same.
-std::string Expanded(const AdminSite& site) {
+std::string Expanded(AdminSite& site) {
+  // The feed is the answer's body, after its header lines.
   const RunResult result = site.Get("view=Feed&userid=1&useridlist=1&groupidlist=0");
-  EXPECT_EQ(result.Out, Location("/diary/1/feed.ics")) << result.Err;
-  const std::string feed = site.Root + "diary/1/feed.ics";
+  const size_t body = result.Out.find("\r\n\r\n");
+  EXPECT_NE(body, std::string::npos) << result.Out << result.Err;
+  site.WriteFile("feed.ics", body == std::string::npos ? "" : result.Out.substr(body + 4));
+  const std::string feed = site.Root + "feed.ics";
   const RunResult expanded = RunProgram("/usr/bin/python3", {Expander, feed, "2027-01-01", "2027-03-01"}, {}, "");
   EXPECT_EQ(expanded.Status, 0) << expanded.Err;
   const RunResult khal = RunProgram("/usr/bin/python3", {KhalLister, feed, "2027-01-01", "2027-03-01"},
@@ -366,7 +369,7 @@ TEST_F(SeriesScopes, TheFeedRepeatsOneEventThatExpandsToExactlyTheStoredOccurren
             "2027-01-12 Tue 09:00-10:00 Meeting\n"
             "2027-01-19 Tue 09:00-10:00 Meeting\n"
             "2027-01-26 Tue 09:00-10:00 Meeting\n");
-  const std::string feed = site.ReadFile("diary/1/feed.ics");
+  const std::string feed = site.ReadFile("feed.ics");
   EXPECT_NE(feed.find("RRULE:FREQ=WEEKLY;BYDAY=TU;WKST=MO;UNTIL=20270126T080000Z\r\n"), std::string::npos) << feed;
 
   // The second deleted, the third moved to Wednesday 10:00 with its own text.
@@ -378,7 +381,7 @@ TEST_F(SeriesScopes, TheFeedRepeatsOneEventThatExpandsToExactlyTheStoredOccurren
             "2027-01-05 Tue 09:00-10:00 Meeting\n"
             "2027-01-20 Wed 10:00-11:00 Moved\n"
             "2027-01-26 Tue 09:00-10:00 Meeting\n");
-  const std::string changed = site.ReadFile("diary/1/feed.ics");
+  const std::string changed = site.ReadFile("feed.ics");
   EXPECT_NE(changed.find("EXDATE;TZID=Europe/Berlin:20270112T090000\r\n"), std::string::npos) << changed;
   EXPECT_NE(changed.find("RECURRENCE-ID;TZID=Europe/Berlin:20270119T090000\r\n"), std::string::npos) << changed;
 
