@@ -20,7 +20,7 @@ describe('a weekly meeting', () => {
   const weeksLater = (weeks) => new Date(monday.getTime() + weeks * 7 * 86400000);
 
   async function save(button, pageName) {
-    await Promise.all([page.waitForURL(new RegExp(`/${pageName}\\.htm$`)), page.click(button)]);
+    await Promise.all([page.waitForURL(new RegExp(`[/-]${pageName}\\.htm$`)), page.click(button)]);
   }
 
   // Alice's week of the date, shown in the browser.
@@ -36,7 +36,7 @@ describe('a weekly meeting', () => {
   async function openOccurrence(weeks) {
     await showWeek(weeksLater(weeks));
     await Promise.all([
-      page.waitForURL(/\/appointment\.htm$/),
+      page.waitForURL(/-appointment\.htm$/),
       day(0).locator('a[href*="view=Edit_Appointment"]').first().click(),
     ]);
   }
@@ -60,12 +60,12 @@ describe('a weekly meeting', () => {
 
   test('added once from the week page, it stands on the following weeks with its mark', async () => {
     await page.goto(`${site.url}/diary/${alice}/diary2.htm`);
-    await Promise.all([page.waitForURL(/\/week\.htm$/), new MainPage(page, site).link('week').click()]);
+    await Promise.all([page.waitForURL(/-week\.htm$/), new MainPage(page, site).link('week').click()]);
     const href = await day(0).locator('a', { hasText: '+ Appointment' }).getAttribute('href');
     const params = new URLSearchParams(href.slice(href.indexOf('?') + 1));
     monday = new Date(Date.UTC(Number(params.get('year')), MonthNames.indexOf(params.get('month')), Number(params.get('day'))));
 
-    await Promise.all([page.waitForURL(/\/appointment\.htm$/), day(0).locator('a', { hasText: '+ Appointment' }).click()]);
+    await Promise.all([page.waitForURL(/-appointment\.htm$/), day(0).locator('a', { hasText: '+ Appointment' }).click()]);
     await page.fill('input[name="timehours"]', '9');
     await page.selectOption('select[name="timeminutes"]', '00');
     await page.selectOption('select[name="durationhours"]', '1');
