@@ -16,6 +16,7 @@
 #include <set>
 
 #include "admin/AdminFiles.h"
+#include "admin/CheckSpans.h"
 #include "admin/Maintenance.h"
 #include "admin/Privileges.h"
 #include "admin/SiteTree.h"
@@ -98,7 +99,10 @@ FolderContents ReadFolder(const std::string& folder) {
       continue;
     }
     const auto text = ParseTextFileName(name);
-    if (!text) continue;
+    if (!text) {
+      if (const auto spanId = SpanEntryIdOfName(name)) contents.EntryIds.insert(*spanId);
+      continue;
+    }
     contents.EntryIds.insert(text->EntryId);
     if (text->Slot < 0) continue;
     (text->Appointment ? contents.Appointments : contents.TimedNotes)[{text->Year, text->Slot}].push_back(name);
@@ -519,6 +523,8 @@ std::vector<Finding> FindInconsistencies(const AdminSite& site) {
     const Participant at{diary, name + "/"};
     FolderContents contents = ReadFolder(at.Path());
     CheckMarksAndTexts(at, "participant " + name + ": ", contents, findings);
+    for (SpanFinding& span : CheckSpans(at.Path(), "participant " + name + ": "))
+      findings.push_back({std::move(span.Text), std::move(span.Repair)});
     if (!contents.EntryIds.empty()) highestId = std::max(highestId, *contents.EntryIds.rbegin());
     folders.emplace(*id, std::move(contents));
   }

@@ -5,7 +5,8 @@
 #   store IO  a minimal C program that does the folder listings and file reads of the
 #             20-diary week view and nothing else.
 # It builds its own sites: 20 diaries with about 1,000 entries a year each, with 1, 5
-# and 10 years of history, and prints the median of ROUNDS rounds of RUNS requests each;
+# and 10 years of history, and the 1-year site again with a fifth of the people away
+# some days of the shown week, and prints the median of ROUNDS rounds of RUNS requests each;
 # every case is run right after a round of the floor, and its ratio is the median of the
 # ratios within the rounds.
 #
@@ -55,6 +56,33 @@ make_site year10 10
 make_site adds 1
 make_site seriesadds 1
 make_site serieswk 1
+make_site spans 1
+
+# form_token SITE: a form token issued to user1, read from the preferences page orvo
+# writes for them, as every form of the diary carries one.
+form_token() {
+  local page
+  page=$(QUERY_STRING="view=Edit_Preferences" REMOTE_USER=user1 REQUEST_METHOD=GET ORVO_INI="$work/$1/orvo.ini" \
+    "$orvo" | tr -d '\r' | sed -n 's#^Location: /diary/##p')
+  grep -o 'name="formtoken" value="[0-9a-f]*"' "$work/$1/diary/$page" | cut -d'"' -f4
+}
+
+# A span through orvo, as the daily form adds it: add_span USERS FIRST_DAY DAYS ENTRY_TYPE
+# (the first day in March; 4 away, 5 all day).
+add_span() {
+  QUERY_STRING="action=Add_Daily&entrytype=$4&year=$year&month=March&day=$2&yearold=$year&monthold=March&dayold=$2&duration=$3&durationold=None&useridlist=$1&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Holiday&viewold=Week&useridlistview=$1&groupidlistview=0&formtoken=$(form_token spans)" \
+    REMOTE_USER=user1 REQUEST_METHOD=GET ORVO_INI="$work/spans/orvo.ini" "$orvo" >/dev/null
+}
+# Four of the twenty away on some days of 2 to 8 March, two of them in the weeks around
+# too, and an all-day event for three.
+add_span 4 3 2 4
+add_span 8 5 4 4
+add_span 12 1 3 4
+add_span 12 6 5 4
+add_span 16 24 10 4
+add_span 16 7 1 4
+add_span 1,2,3 4 1 5
+ls "$work"/spans/diary/{4,8,12,16}/*_span_*.away >/dev/null || { echo "speed.sh: the spans were not stored" >&2; exit 1; }
 
 all_users=$(seq -s, 1 "$users")
 echo "view=Day&year=$year&month=March&day=4&useridlist=1&groupidlist=0" >"$work/day.q"
@@ -64,27 +92,30 @@ for ((d = 1; d <= 28; d++)); do
 done >"$work/day_other.q"
 echo "view=Week&year=$year&month=March&day=4&useridlist=$all_users&groupidlist=0" >"$work/week.q"
 # Add k: three diaries, one hour on an evening (the stored entries end by 16:00), a
-# different day or hour for every k, so that no add clashes; the day page follows.
+# different day or hour for every k, so that no add clashes; the day page follows. Each
+# carries a token of its own, as each form would.
 months=(January February March April May June July August September October November December)
 month_days=(31 28 31 30 31 30 31 31 30 31 30 31)
-for ((k = 0; k < 1460; k++)); do
+adds_needed=$((2 * rounds * runs))
+((adds_needed <= 1460)) || { echo "speed.sh: at most 1460 adds (ROUNDS x RUNS <= 730)" >&2; exit 2; }
+for ((k = 0; k < adds_needed; k++)); do
   d=$((k % 365)) m=0
   while ((d >= month_days[m])); do d=$((d - month_days[m])); m=$((m + 1)); done
   a=$((k % users + 1)) b=$(((k + 1) % users + 1)) c=$(((k + 2) % users + 1))
-  echo "action=Add_Appointment&entrytype=1&year=$year&month=${months[m]}&day=$((d + 1))&yearold=$year&monthold=${months[m]}&dayold=$((d + 1))&timehours=$((19 + k / 365 % 4))&timeminutes=0&durationdays=0&durationhours=1&durationminutes=0&startold=None&durationold=None&useridlist=$a,$b,$c&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Meeting+$k&viewold=Day&useridlistview=$a&groupidlistview=0"
+  echo "action=Add_Appointment&entrytype=1&year=$year&month=${months[m]}&day=$((d + 1))&yearold=$year&monthold=${months[m]}&dayold=$((d + 1))&timehours=$((19 + k / 365 % 4))&timeminutes=0&durationdays=0&durationhours=1&durationminutes=0&startold=None&durationold=None&useridlist=$a,$b,$c&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Meeting+$k&viewold=Day&useridlistview=$a&groupidlistview=0&formtoken=$(form_token adds)"
 done >"$work/add.q"
 # Series k: weekly, 52 times, three diaries, a quarter hour from 16:00 on, each on its own
 # weekday and quarter hour so that no series clashes with another.
-for ((k = 0; k < 224; k++)); do
+for ((k = 0; k < 224 && k < rounds * runs; k++)); do
   a=$((k % users + 1)) b=$(((k + 1) % users + 1)) c=$(((k + 2) % users + 1))
   slot=$((64 + k / 7))
-  echo "action=Add_Appointment&entrytype=1&year=$year&month=January&day=$((5 + k % 7))&yearold=$year&monthold=January&dayold=$((5 + k % 7))&timehours=$((slot / 4))&timeminutes=$((slot % 4 * 15))&durationdays=0&durationhours=0&durationminutes=15&startold=None&durationold=None&useridlist=$a,$b,$c&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Weekly+$k&viewold=Day&useridlistview=$a&groupidlistview=0&repeat=weekly&repeatdays=$((k % 7 + 1))&repeatend=count&repeatcount=52"
+  echo "action=Add_Appointment&entrytype=1&year=$year&month=January&day=$((5 + k % 7))&yearold=$year&monthold=January&dayold=$((5 + k % 7))&timehours=$((slot / 4))&timeminutes=$((slot % 4 * 15))&durationdays=0&durationhours=0&durationminutes=15&startold=None&durationold=None&useridlist=$a,$b,$c&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Weekly+$k&viewold=Day&useridlistview=$a&groupidlistview=0&repeat=weekly&repeatdays=$((k % 7 + 1))&repeatend=count&repeatcount=52&formtoken=$(form_token seriesadds)"
 done >"$work/series.q"
 # A diary site holding 40 weekly series of 52 (two a diary, 16:00 and 16:30), and a copy of
 # it holding the same appointments singly (without the series records and index).
 for ((u = 1; u <= users; u++)); do
   for half in 0 2; do
-    echo "action=Add_Appointment&entrytype=1&year=$year&month=January&day=5&yearold=$year&monthold=January&dayold=5&timehours=16&timeminutes=$((half * 15))&durationdays=0&durationhours=0&durationminutes=15&startold=None&durationold=None&useridlist=$u&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Weekly&viewold=Day&useridlistview=$u&groupidlistview=0&repeat=weekly&repeatdays=1,2,3,4,5&repeatend=count&repeatcount=52"
+    echo "action=Add_Appointment&entrytype=1&year=$year&month=January&day=5&yearold=$year&monthold=January&dayold=5&timehours=16&timeminutes=$((half * 15))&durationdays=0&durationhours=0&durationminutes=15&startold=None&durationold=None&useridlist=$u&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Weekly&viewold=Day&useridlistview=$u&groupidlistview=0&repeat=weekly&repeatdays=1,2,3,4,5&repeatend=count&repeatcount=52&formtoken=$(form_token serieswk)"
   done
 done >"$work/serieswk.q"
 sed 's/^\[monitor\]$/[monitor]\nLingerSeconds=0/' "$work/serieswk/orvo.ini" >"$work/serieswk/orvo-nolinger.ini"
@@ -141,6 +172,8 @@ for ((round = 1; round <= rounds; round++)); do
     run "week$years" "$runs" 0 "$work/week.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
       ORVO_INI="$work/year$years/orvo.ini" "$orvo"
   done
+  run week_spans "$runs" 0 "$work/week.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
+    ORVO_INI="$work/spans/orvo.ini" "$orvo"
   # The floor again, syncing its page and folder as every store write must.
   run floor_sync "$runs" 0 - "$build/bench/floor_cgi" "$work/adds/diary" 1 sync
   # Adds with a monitor started by hand and running throughout.
@@ -185,8 +218,8 @@ spread() {
 }
 
 cat "$work"/*.floor >"$work/floor.times"
-for case in floor floor_sync store_io day1 day_other day10 day_other10 week1 week5 week10 add_running add_started \
-  series_add week_series week_single; do
+for case in floor floor_sync store_io day1 day_other day10 day_other10 week1 week5 week10 week_spans add_running \
+  add_started series_add week_series week_single; do
   declare "$case=$(median $case 1)" "${case}_wall=$(median $case 2)"
 done
 peak1=$(median week1 3)
@@ -214,6 +247,8 @@ row "week view, 20 diaries, 1 year" "$week1" "$week1_wall" \
 row "week view, 20 diaries, 5 years" "$week5" "$week5_wall" "$(ratio week5.times week1.times) x 1 year" "<= 1.2 x 1 year"
 row "week view, 20 diaries, 10 years" "$week10" "$week10_wall" "$(ratio week10.times week1.times) x 1 year" \
   "<= 1.2 x 1 year"
+row "week view, 20 diaries, 1 year, a fifth away" "$week_spans" "$week_spans_wall" \
+  "$(ratio week_spans.times week1.times) x without ($(spread week_spans.times week1.times))" "<= 1.1 x without spans"
 row "add, 3 diaries + conflict check, monitor running" "$add_running" "$add_running_wall" \
   "$(floor_ratio add_running) x floor" "<= 2 x floor"
 row "add, 3 diaries + conflict check, monitor per add" "$add_started" "$add_started_wall" \

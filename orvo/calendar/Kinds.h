@@ -8,6 +8,8 @@ enum class EntryKind : int16_t {
   Appointment = 1,
   TimedNote = 2,
   DayNote = 3,
+  Away = 4,    // a span of whole days on which its participants are busy
+  AllDay = 5,  // a span of whole days that leaves them free
 };
 
 // Request kinds, decided from "view", "action" and "entrytype"; the values index the
@@ -50,14 +52,16 @@ enum class RequestKind : int32_t {
 
 // Kind groups.
 constexpr bool IsAddKind(RequestKind kind) {
-  return kind == RequestKind::AddAppointment || kind == RequestKind::AddGeneralNote || kind == RequestKind::AddTimedNote;
+  return kind == RequestKind::AddAppointment || kind == RequestKind::AddGeneralNote || kind == RequestKind::AddTimedNote ||
+         kind == RequestKind::AddDaily4 || kind == RequestKind::AddDaily5;
 }
 constexpr bool IsEditKind(RequestKind kind) {
-  return kind == RequestKind::EditAppointment || kind == RequestKind::EditGeneralNote || kind == RequestKind::EditTimedNote;
+  return kind == RequestKind::EditAppointment || kind == RequestKind::EditGeneralNote || kind == RequestKind::EditTimedNote ||
+         kind == RequestKind::EditDaily4 || kind == RequestKind::EditDaily5;
 }
 constexpr bool IsDeleteKind(RequestKind kind) {
   return kind == RequestKind::DeleteAppointment || kind == RequestKind::DeleteGeneralNote ||
-         kind == RequestKind::DeleteTimedNote;
+         kind == RequestKind::DeleteTimedNote || kind == RequestKind::DeleteDaily4 || kind == RequestKind::DeleteDaily5;
 }
 // Kinds that change what the site keeps: the store, preferences, feed addresses.
 constexpr bool ChangesStore(RequestKind kind) {

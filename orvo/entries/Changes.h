@@ -93,8 +93,10 @@ struct TimedNoteChange {
   std::string Entry;
 };
 
-// The same fields as the appointment action, filled differently (see its parser).
-struct DailyChange : AppointmentChange {};
+// A span of whole days: the appointment action's fields, Duration and DurationOld in days.
+struct DailyChange : AppointmentChange {
+  bool Away = true;  // entry type 4; false for 5, all day
+};
 
 struct PreferencesChange {
   std::string Users;

@@ -96,7 +96,8 @@ CheckList BuildCheckList(const SiteConfig& site, FileCache& files, const Appoint
     CheckEntry entry;
     entry.Id = id;
     entry.Clash = CheckConflict(site, files, action, id);
-    entry.Free = !entry.Clash.has_value();
+    if (!entry.Clash) entry.Away = CheckAway(site, files, action, id);
+    entry.Free = !entry.Clash && !entry.Away;
     list.push_back(std::move(entry));
   };
   auto checkMembers = [&](const std::string& item) {
@@ -125,6 +126,22 @@ std::string CheckedYearBuffer(const SiteConfig& site, FileCache& files, const Ap
   buffer.resize(static_cast<size_t>(YearFileSize), '\0');
   for (const OwnRun& own : FindOwnRuns(site, id, action)) DiscountOwnRun(site, files, id, own, year, buffer);
   return buffer;
+}
+
+std::optional<StoredSpan> CheckAway(const SiteConfig& site, FileCache& files, const AppointmentChange& action,
+                                    int32_t id) {
+  const int32_t duration = action.Duration.Value;
+  if (duration <= 0) return std::nullopt;
+  Date day = action.Date.Value;
+  Date last = day;
+  StepForward(last, (action.Start.Value + duration - 1) / SlotsPerDay);
+  for (; day <= last; StepForward(day, 1)) {
+    // The day file's mark says whether to look; the span itself says until when.
+    if (!MarkedAway(site, files, id, day)) continue;
+    for (const StoredSpan& span : FindSpans(site, files, id, day, day))
+      if (span.Kind == SpanKind::Away) return span;
+  }
+  return std::nullopt;
 }
 
 bool AllFree(const CheckList& list) {

@@ -16,6 +16,7 @@
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/Series.h"
+#include "orvo/store/Spans.h"
 #include "orvo/store/StoreLayout.h"
 #include "orvo/lock/WriteLock.h"
 #include "orvo/store/Writing.h"
@@ -587,8 +588,68 @@ ActionEnd ChangeDayNote(const SiteConfig& site, FileCache& files, GeneralNoteCha
                        });
 }
 
-// Daily-form entries are not stored; the user returns to the view they came from.
-ActionEnd ChangeDaily(const DailyChange& action) { return ReturnViewOf(action); }
+namespace {
+
+// Everyone who may hold a copy of the span an edit or delete changes: its old lists and
+// its participants file, each once.
+std::vector<int32_t> SpanHolders(const SiteConfig& site, FileCache& files, const DailyChange& action) {
+  std::vector<int32_t> holders = Participants(action.UserIdListOld, action.GroupIdListOld);
+  for (int32_t id : ReadIdFile(files, ParticipantsFilePath(site.DiaryPath, NumberText(action.EntryIdOld.Value))))
+    if (id != 0 && std::find(holders.begin(), holders.end(), id) == holders.end()) holders.push_back(id);
+  return holders;
+}
+
+// Checked under the lock before anything is written, as for the other entries.
+std::optional<Answer> RefusalToWriteSpan(const SiteConfig& site, FileCache& files, const DailyChange& action,
+                                         const std::vector<int32_t>& holders, const std::vector<int32_t>& participants) {
+  const ActionMode mode = ModeOf(action.Verb);
+  const std::string oldId = NumberText(action.EntryIdOld.Value);
+  if (!mode.Adding && std::none_of(holders.begin(), holders.end(), [&](int32_t id) {
+        return FindSpanAt(site, files, id, action.OldDate.Value, oldId).has_value();
+      }))
+    return Answer(Error007, "the span " + action.EntryIdOld.Text + " was changed or deleted meanwhile");
+  if (!mode.Deleting) {
+    for (int32_t id : participants)
+      if (!FolderExists(ParticipantFolder(site.DiaryPath, id)))
+        return Answer(Error004, "no diary folder for participant " + NumberText(id));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ActionEnd ChangeDaily(const SiteConfig& site, FileCache& files, DailyChange& action) {
+  const ActionMode mode = ModeOf(action.Verb);
+  const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
+  std::optional<Answer> refusal;
+  UnderWriteLock(site, files, [&] {
+    const std::vector<int32_t> holders = mode.Adding ? std::vector<int32_t>{} : SpanHolders(site, files, action);
+    refusal = RefusalToWriteSpan(site, files, action, holders, participants);
+    if (refusal) return false;
+    EntryCounter counter(site.CounterPath);
+    action.BaseId = counter.Last();
+    action.EntryId = TextNumber{NumberText(action.BaseId + 1), action.BaseId + 1};
+    StoredSpan span;
+    if (!mode.Deleting) {
+      action.EntryId = TakeEntryId(counter);
+      action.BaseId = action.EntryId.Value;
+      // The participants file before any copy, so that an interrupted add stays deletable.
+      WriteParticipantsFile(site, files, action.EntryId.Text, participants);
+      span.Kind = action.Away ? SpanKind::Away : SpanKind::AllDay;
+      span.First = action.Date.Value;
+      span.Days = action.Duration.Value;
+      span.Last = SpanLastDay(span.First, span.Days);
+      span.EntryId = action.EntryId;
+    }
+    // An edit takes the old span from all who held it, then writes the new one.
+    for (int32_t id : holders) RemoveSpan(site, files, id, action.OldDate.Value, NumberText(action.EntryIdOld.Value));
+    if (!mode.Deleting)
+      for (int32_t id : participants) WriteSpan(site, files, id, span, action.Entry);
+    return true;
+  });
+  if (refusal) return *refusal;
+  return ReturnViewOf(action);
+}
 
 namespace {
 
@@ -608,6 +669,8 @@ bool TakenOff(const Record& action) {
 }
 
 }  // namespace
+
+ReturnToView ReturnViewAfter(const AppointmentChange& action) { return ReturnViewOf(action); }
 
 bool RemovedParticipants(const AppointmentChange& action) { return TakenOff(action); }
 bool RemovedParticipants(const TimedNoteChange& action) { return TakenOff(action); }

@@ -46,7 +46,11 @@ inline constexpr int64_t MaxClashNoteCopies = 2000;
 ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, AppointmentChange& action);
 ActionEnd ChangeTimedNote(const SiteConfig& site, FileCache& files, TimedNoteChange& action);
 ActionEnd ChangeDayNote(const SiteConfig& site, FileCache& files, GeneralNoteChange& action);
-ActionEnd ChangeDaily(const DailyChange& action);  // nothing is stored
+// A span: an edit or delete takes the old span from everyone who holds a copy of it.
+ActionEnd ChangeDaily(const SiteConfig& site, FileCache& files, DailyChange& action);
+
+// The view an entry action returns to when nothing else is to be shown.
+ReturnToView ReturnViewAfter(const AppointmentChange& action);
 
 // True when an edit leaves out an old participant.
 bool RemovedParticipants(const AppointmentChange& action);

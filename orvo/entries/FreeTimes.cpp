@@ -9,6 +9,7 @@
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/StoreLayout.h"
+#include "orvo/store/Spans.h"
 #include "orvo/store/Writing.h"
 
 namespace {
@@ -91,12 +92,21 @@ std::vector<FreeTime> FindFreeTimes(const SiteConfig& site, FileCache& files, co
   std::vector<bool> blocked(window, false);
   for (int32_t id : ids) MarkBusy(site, files, action, id, from.Year, *slotIndex, blocked);
   const sys_days firstDay = DayOf(from);
+  // Days on which someone is away are no time for the appointment.
+  const size_t dayCount = (static_cast<size_t>(startSlot) + window) / SlotsPerDay + 1;
+  std::vector<bool> awayDay(dayCount, false);
+  for (size_t d = 0; d < dayCount; ++d) {
+    const Date date = DateOf(firstDay + days(static_cast<int64_t>(d)));
+    for (int32_t id : ids) awayDay[d] = awayDay[d] || MarkedAway(site, files, id, date);
+  }
   for (size_t k = 0; k < window; ++k) {
     const int64_t quarter = startSlot + static_cast<int64_t>(k);
     const sys_days day = firstDay + days(quarter / SlotsPerDay);
     const int32_t slot = static_cast<int32_t>(quarter % SlotsPerDay);
     const auto weekday = std::chrono::weekday(day).iso_encoding();
-    if (!hours.Days[weekday] || slot < hours.First || slot >= hours.End) blocked[k] = true;
+    if (!hours.Days[weekday] || slot < hours.First || slot >= hours.End ||
+        awayDay[static_cast<size_t>(quarter / SlotsPerDay)])
+      blocked[k] = true;
   }
 
   // free[k]: no blocked quarter lies in [k, k + duration).

@@ -93,6 +93,19 @@ std::string ClashItem(const SiteConfig& site, FileCache& files, const Viewer& vi
   return item + DayLink(site, viewer, entry.Id, date);
 }
 
+// "<B>Anna Berg</B> is away until Friday 19 December 2025 (holiday)".
+std::string AwayItem(const SiteConfig& site, FileCache& files, const Viewer& viewer, const CheckEntry& entry) {
+  const StoredSpan& span = *entry.Away;
+  const std::string name = PageText(ParticipantName(site, files, entry.Id));
+  std::string item = entry.Id > 0 ? "<LI><B>" + name + "</B> is away" : "<LI>The <B>" + name + "</B> group is away";
+  item += span.First == span.Last ? " on " : " until ";
+  item += PageText(std::string(DayNames[WeekdayNumber(span.Last)]) + " " + DayText(span.Last) + " " +
+                   MonthText(span.Last) + " " + YearText(span.Last));
+  const std::string text = SpanText(site, files, span);
+  if (!text.empty()) item += " (" + PageText(text) + ")";
+  return item + " " + DayLink(site, viewer, entry.Id, span.First);
+}
+
 // The block between a pair of markers shows only for its own verb.
 std::string MarkerUnless(bool shown, const char* marker) { return shown ? std::string() : std::string(marker); }
 
@@ -173,6 +186,7 @@ std::string ConflictItems(const SiteConfig& site, FileCache& files, const Viewer
   std::string items;
   for (const CheckEntry& entry : list)
     if (!entry.Free && entry.Clash) items += ClashItem(site, files, viewer, entry);
+    else if (!entry.Free && entry.Away) items += AwayItem(site, files, viewer, entry);
   return items;
 }
 

@@ -8,6 +8,7 @@
 #include "orvo/store/AdminNames.h"
 #include "orvo/pages/EntryLinks.h"
 #include "orvo/store/ListHelpers.h"
+#include "orvo/views/SpanView.h"
 
 namespace {
 
@@ -40,8 +41,7 @@ void AppendEntryBlock(const EntryLinkFrame& links, std::string& block, const Ent
   if (appointment) block += "</B>";
 }
 
-// The one line that says what the action before this page did; daily entries are
-// not stored, so they say nothing.
+// The one line that says what the action before this page did.
 std::string DoneLine(RequestKind done) {
   static const struct {
     RequestKind Kind;
@@ -56,6 +56,12 @@ std::string DoneLine(RequestKind done) {
       {RequestKind::AddGeneralNote, "The reminder was added."},
       {RequestKind::EditGeneralNote, "The reminder was changed."},
       {RequestKind::DeleteGeneralNote, "The reminder was deleted."},
+      {RequestKind::AddDaily4, "The absence was added."},
+      {RequestKind::EditDaily4, "The absence was changed."},
+      {RequestKind::DeleteDaily4, "The absence was deleted."},
+      {RequestKind::AddDaily5, "The all-day event was added."},
+      {RequestKind::EditDaily5, "The all-day event was changed."},
+      {RequestKind::DeleteDaily5, "The all-day event was deleted."},
   };
   for (const auto& line : lines)
     if (line.Kind == done) return std::string("<p class=\"done\" role=\"status\">") + line.Text + "</p>";
@@ -86,6 +92,27 @@ std::string RemindersHtml(const EntryLinkFrame& links, const EntryTable& dayNote
     block += "<BR>";
   }
   return block;
+}
+
+std::string SpanLabel(const EntryRow& span) { return span.Kind == EntryKind::Away ? "Away" : "All day"; }
+
+std::string SpansHtml(const EntryLinkFrame& links, const EntryTable& spans) {
+  if (spans.empty()) return {};
+  std::string block = "<ul class=\"spans\">";
+  for (const EntryRow& span : spans) {
+    block += span.Kind == EntryKind::Away ? "<li class=\"span away\">" : "<li class=\"span all-day\">";
+    AppendEntryLink(block, links, span);
+    block += "<b>" + SpanLabel(span) + ":</b> ";
+    AppendPageText(block, span.Names);
+    block += "</A> \xE2\x80\x94 ";
+    if (!span.Text.empty()) {
+      AppendPageText(block, span.Text);
+      block += ", ";
+    }
+    AppendPageText(block, SpanDatesText(span.Day, SpanRowLastDay(span)));
+    block += "</li>";
+  }
+  return block + "</ul>";
 }
 
 std::string TimeListHtml(const EntryLinkFrame& links, const DayModel& day) {
@@ -166,7 +193,7 @@ Answer WriteDayPage(const SiteConfig& site, FileCache& files, const Viewer& view
   links.Shown = shown;
   MarkSeriesOf(links, site, files);
   placeholders.insert(placeholders.end(),
-                      {Placeholder("***DAY_DATA***", [&] { return RemindersHtml(links, day.DayNotes); }),
+                      {Placeholder("***DAY_DATA***", [&] { return SpansHtml(links, day.Spans) + RemindersHtml(links, day.DayNotes); }),
                        Placeholder("***TIME_DATA***", [&] { return TimeListHtml(links, day); }),
                        Placeholder("***COLOUR***", [&] { return DayColour(WrittenAs(shown, frame.Today)); })});
   return WritePage(site, files, viewer, "daytemplate.htm", "day.htm", placeholders);

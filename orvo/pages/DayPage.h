@@ -45,6 +45,10 @@ std::string BuildNames(const SiteConfig& site, FileCache& files, const std::stri
                        const std::string& groupIdList);
 // The "Reminders:" block of a day, or "".
 std::string RemindersHtml(const EntryLinkFrame& links, const EntryTable& dayNotes);
+// The bands of the spans that cover a day: "Away: Anna Berg — holiday, 15–19 December".
+std::string SpansHtml(const EntryLinkFrame& links, const EntryTable& spans);
+// "Away" or "All day".
+std::string SpanLabel(const EntryRow& span);
 // The time list of a day (page text).
 std::string TimeListHtml(const EntryLinkFrame& links, const DayModel& day);
 // The links of a calendar page's entries: back to viewOld with the frame's diaries.

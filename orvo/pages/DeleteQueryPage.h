@@ -8,7 +8,7 @@
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 
-// Daily entries are never stored, so nothing of theirs can be asked about.
+// A span is never asked about: its edit takes it from everyone who held it.
 Answer WriteDeleteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
                             const AppointmentChange& action);
 Answer WriteDeleteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,

@@ -57,6 +57,14 @@ void AppendKindPart(std::string& link, const EntryLinkFrame& frame, const EntryR
       AppendParticipantPairs(link, userIdText, entry);
       AppendPair(link, "timeslot", entry.Kind == EntryKind::TimedNote ? std::to_string(entry.Slot) : "None");
       break;
+    case EntryKind::Away:
+    case EntryKind::AllDay:
+      // A span links with its first day and its length in days.
+      link += "view=Edit_Daily&";
+      AppendDatePairs(link, frame, entry.Day);
+      AppendParticipantPairs(link, userIdText, entry);
+      AppendPair(link, "duration", std::to_string(entry.Duration));
+      break;
     default:
       return;
   }

@@ -54,8 +54,15 @@ std::string AttendeeLine(const FeedPerson& person, const std::string& siteName) 
                      NameBasedUuidUrn("diary:" + siteName + ":participant:" + NumberText(person.Id)));
 }
 
+// The participants' names, joined by ", ".
+std::string NamesOf(const FeedItem& entry) {
+  std::string names;
+  for (const FeedPerson& person : entry.Participants) names += (names.empty() ? "" : ", ") + person.Name;
+  return ValidUtf8(names);
+}
+
 std::string TimesOf(const FeedItem& entry, const std::string& zone) {
-  if (entry.Kind == FeedKind::DayNote) {
+  if (entry.Kind == FeedKind::DayNote || entry.Kind == FeedKind::Away || entry.Kind == FeedKind::AllDay) {
     const LocalTime day = LocalTimeOf(entry.Start), next = LocalTimeOf(entry.End);
     return ContentLine("DTSTART;VALUE=DATE", DateValue(day.Year, day.Month, day.Day)) +
            ContentLine("DTEND;VALUE=DATE", DateValue(next.Year, next.Month, next.Day));
@@ -70,6 +77,12 @@ std::string EventBlock(const FeedItem& entry, const std::string& uidName, const 
                        const std::string& siteName, const std::string& seriesLines = "") {
   const std::string text = ValidUtf8(entry.Text);
   std::string summary = TitleLine(text);
+  if (entry.Kind == FeedKind::Away || entry.Kind == FeedKind::AllDay) {
+    // "Away: Anna Berg - holiday": whose span it is shows in a shared calendar.
+    const std::string label = entry.Kind == FeedKind::Away ? "Away" : "All day";
+    const std::string names = NamesOf(entry);
+    summary = label + (names.empty() ? "" : ": " + names) + (summary.empty() ? "" : " - " + summary);
+  }
   if (summary.empty()) summary = entry.Kind == FeedKind::Appointment ? "Appointment" : "Note";
   // Revised when this version was stored: the same on every fetch, so clients and
   // caches see a change only when there is one.
@@ -85,7 +98,9 @@ std::string EventBlock(const FeedItem& entry, const std::string& uidName, const 
   block += ContentLine("SUMMARY", ICalText(summary));
   if (!text.empty()) block += ContentLine("DESCRIPTION", ICalText(text));
   for (const FeedPerson& person : entry.Participants) block += AttendeeLine(person, siteName);
-  if (entry.Kind != FeedKind::Appointment) block += ContentLine("TRANSP", "TRANSPARENT");
+  // Away takes the time; notes and all-day events leave it free.
+  if (entry.Kind == FeedKind::Away) block += ContentLine("TRANSP", "OPAQUE");
+  else if (entry.Kind != FeedKind::Appointment) block += ContentLine("TRANSP", "TRANSPARENT");
   return block + ContentLine("END", "VEVENT");
 }
 

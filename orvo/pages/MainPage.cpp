@@ -8,6 +8,9 @@
 #include "orvo/pages/Template.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/views/DayView.h"
+#include "orvo/pages/DayPage.h"
+#include "orvo/store/Preferences.h"
+#include "orvo/views/SpanView.h"
 
 namespace {
 
@@ -42,6 +45,7 @@ std::string AgendaDay(const SiteConfig& site, const Viewer& viewer, const DayMod
   const std::string address = DayAddress(site, viewer, day.Date);
   std::string items;
   for (const EntryRow& note : day.DayNotes) items += AgendaItem(address, "All day", note);
+  for (const EntryRow& span : day.Spans) items += AgendaItem(address, SpanLabel(span), span);
   for (const TimedEntries& time : day.Times)
     for (const EntryRow& entry : time.Entries) items += AgendaItem(address, TimeOf(entry, time.Slot), entry);
   std::string html = std::string("<li class=\"agenda-day") + (index == 0 ? " today" : "") + "\"><h3><a href=\"" +
@@ -59,6 +63,15 @@ std::string AgendaValue(const SiteConfig& site, FileCache& files, const Viewer& 
   return html + "</ol>";
 }
 
+// Who of the user's usual diaries is away, or at an all-day event, today.
+std::string TodaySpans(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Date& today) {
+  const ViewPreferences shown = ReadViewPreferences(site, viewer);
+  const std::vector<StoredSpan> spans = LoadShownSpans(site, files, shown.Users, shown.Groups, today, today);
+  const EntryTable rows = SpanEntries(site, files, spans, today);
+  if (rows.empty()) return "<p class=\"spans-none\">Nobody is away today.</p>";
+  return SpansHtml(LinksOf(site, viewer, "Day", shown.Users, shown.Groups), rows);
+}
+
 }  // namespace
 
 Answer WriteMainPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Date& today) {
@@ -69,5 +82,6 @@ Answer WriteMainPage(const SiteConfig& site, FileCache& files, const Viewer& vie
              Placeholder("***TODAY_DAY***", [&] { return DayText(today); }),
              Placeholder("***TODAY_MONTH***", [&] { return MonthText(today); }),
              Placeholder("***TODAY_YEAR***", [&] { return YearText(today); }),
-             Placeholder("***AGENDA***", [&] { return AgendaValue(site, files, viewer, today); })});
+             Placeholder("***AGENDA***", [&] { return AgendaValue(site, files, viewer, today); }),
+             Placeholder("***TODAY_SPANS***", [&] { return TodaySpans(site, files, viewer, today); })});
 }

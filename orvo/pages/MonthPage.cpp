@@ -12,6 +12,7 @@
 #include "orvo/views/Names.h"
 #include "orvo/pages/Template.h"
 #include "orvo/pages/EntryLinks.h"
+#include "orvo/pages/DayPage.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/calendar/Dates.h"
 
@@ -72,9 +73,13 @@ std::string EntryItem(const EntryLinkFrame& links, const EntryRow& entry, const 
   const char* kindClass = entry.Kind == EntryKind::Appointment ? "appointment"
                           : entry.Kind == EntryKind::TimedNote ? "timed-note"
                           : entry.Kind == EntryKind::DayNote   ? "day-note"
-                                                               : "";
+                          : entry.Kind == EntryKind::Away      ? "span away"
+                                                               : "span all-day";
+  const bool span = entry.Kind == EntryKind::Away || entry.Kind == EntryKind::AllDay;
   std::string item = std::string("<li class=\"") + kindClass + "\">" + BuildEntryLink(links, entry);
   // A day note belongs to the whole day: no time.
+  // A span names who and what; a day note belongs to the whole day: no time.
+  if (span) return item + "<b>" + SpanLabel(entry) + ":</b> " + PageText(FirstWords(entry.Names)) + "</A></li>";
   if (entry.Kind != EntryKind::DayNote) item += "<span class=\"time\">" + SlotTimeText(entry.Slot) + "</span> ";
   if (!whose.empty()) item += "<span class=\"whose\">" + PageText(whose) + ":</span> ";
   return item + PageText(FirstWords(entry.Text)) + "</A></li>";

@@ -68,7 +68,10 @@ Answer WriteWeekPage(const SiteConfig& site, FileCache& files, const Viewer& vie
   MarkSeriesOf(links, site, files);
   placeholders.insert(
       placeholders.end(),
-      {NumberedPlaceholders("***DAY_DATA", "***", [&](int n) { return RemindersHtml(links, whole.Cell(n).DayNotes); }),
+      {NumberedPlaceholders("***DAY_DATA", "***", [&](int n) {
+                             const DayModel& day = whole.Cell(n);
+                             return SpansHtml(links, day.Spans) + RemindersHtml(links, day.DayNotes);
+                           }),
        NumberedPlaceholders("***TIME_DATA", "***", [&](int n) { return TimeListHtml(links, whole.Cell(n)); }),
        NumberedPlaceholders("***COLOUR", "***", [&](int n) { return DayColour(whole.Cell(n).Date == frame.Today); })});
   return WritePage(site, files, viewer, "weektemplate.htm", "week.htm", placeholders);

@@ -11,6 +11,7 @@
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
 #include "orvo/store/ListHelpers.h"
+#include "orvo/store/Spans.h"
 #include "orvo/calendar/Dates.h"
 #include "orvo/calendar/TimeGrid.h"
 
@@ -264,12 +265,35 @@ std::optional<std::vector<Date>> ConvertLeaveOut(const std::string& list) {
   return dates;
 }
 
+// A span lasts 1 to MaxSpanDays days and ends within the calendar.
+bool SpanFits(const Date& first, int32_t days) {
+  return days >= 1 && days <= MaxSpanDays && SpanLastDay(first, days).Year <= 9999;
+}
+
+// "YYYY-MM-DD", a day of the calendar not before first: the span's length in days up to it.
+bool SpanDaysTo(const Date& first, const std::string& text, TextNumber& days) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  const auto year = TextToInteger(text.substr(0, 4));
+  const auto month = TextToInteger(text.substr(5, 2));
+  const auto day = TextToInteger(text.substr(8, 2));
+  if (!year || !month || !day || *year < 1 || *month < 1 || *month > 12 || *day < 1 ||
+      *day > MonthLength(*year, *month))
+    return false;
+  const Date last{*year, *month, *day};
+  if (last < first) return false;
+  Date walk = first;
+  int32_t count = 1;
+  for (; walk < last && count <= MaxSpanDays; ++count) StepForward(walk, 1);
+  if (count > MaxSpanDays) return false;
+  days = {NumberText(count), count};
+  return true;
+}
+
 }  // namespace
 
 EntryVerb VerbOfKind(RequestKind kind) {
-  if (IsAddKind(kind) || kind == RequestKind::AddDaily4 || kind == RequestKind::AddDaily5) return EntryVerb::Add;
-  if (IsDeleteKind(kind) || kind == RequestKind::DeleteDaily4 || kind == RequestKind::DeleteDaily5)
-    return EntryVerb::Delete;
+  if (IsAddKind(kind)) return EntryVerb::Add;
+  if (IsDeleteKind(kind)) return EntryVerb::Delete;
   return EntryVerb::Edit;
 }
 
@@ -378,16 +402,20 @@ Parsed<DailyChange> ParseDailyAction(const ParseInput& in, std::string& workingT
   if (!ConvertCommon(in, v, lists, common)) return InvalidParameter();
   if (!ConvertInteger(v[6], duration)) return InvalidParameter();
   if (!ConvertNoneOrInteger(v[7], durationOld)) return InvalidParameter();
+  const Parameter lastDay = GetParameter("lastday", workingText);
+  if (VerbOfKind(in.Kind) != EntryVerb::Delete) {
+    if (lastDay.Found && !lastDay.Value.empty() && !SpanDaysTo(common.Date.Value, lastDay.Value, duration))
+      return InvalidParameter();
+    if (!SpanFits(common.Date.Value, duration.Value)) return InvalidParameter();
+  }
+  if (NobodyChosen(in, lists)) return NobodyChosenRefusal();
 
   DailyChange record;
-  // Daily entries are never stored, so the counter is only read, not advanced.
-  record.BaseId = ReadLastEntry(in.Site.CounterPath);
   FillCommon(in, record, common, lists);
+  record.Away = in.Kind == RequestKind::AddDaily4 || in.Kind == RequestKind::EditDaily4 ||
+                in.Kind == RequestKind::DeleteDaily4;
   record.Duration = duration;
   record.DurationOld = durationOld;
-  const int64_t entryId = int64_t{record.BaseId} + 1;
-  record.EntryId.Value = static_cast<int32_t>(static_cast<uint32_t>(entryId));
-  record.EntryId.Text = NumberText(record.EntryId.Value);
   return record;
 }
 

@@ -50,7 +50,7 @@ CalendarFrame FrameOf(const Record& record, std::string reloadQuery, RequestKind
 
 DayPageModel DayPageOf(const SiteConfig& site, FileCache& files, const DayViewRequest& record, CalendarFrame frame) {
   DayPageModel page;
-  page.Day = LoadDay(site, files, record.Date.Value, record.Slots, record.DayList);
+  page.Day = LoadDay(site, files, record.Date.Value, record.Slots, record.DayList, record.Spans);
   page.Shown = record.Date;
   page.PreviousDay = record.PreviousDay;
   page.NextDay = record.NextDay;
@@ -60,7 +60,7 @@ DayPageModel DayPageOf(const SiteConfig& site, FileCache& files, const DayViewRe
 
 WeekPageModel WeekPageOf(const SiteConfig& site, FileCache& files, const WeekViewRequest& record, CalendarFrame frame) {
   WeekPageModel page;
-  page.Week = LoadWeek(site, files, record.FirstDay, record.Slots, record.DayLists);
+  page.Week = LoadWeek(site, files, record.FirstDay, record.Slots, record.DayLists, record.Spans);
   page.Shown = record.Date;
   page.FirstDay = record.FirstDay;
   page.LastDay = record.LastDay;
@@ -216,10 +216,13 @@ Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, Ti
   return PageAfter(site, files, viewer, action, ChangeTimedNote(site, files, action), done, today);
 }
 
-// The return view reports no daily entry's change.
 Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, DailyChange& request, const Date& today) {
   DailyChange& action = request;
-  return PageAfter(site, files, viewer, action, ChangeDaily(action), RequestKind::None, today);
+  const RequestKind done = action.Away ? DoneBy(action.Verb, RequestKind::AddDaily4, RequestKind::EditDaily4,
+                                                RequestKind::DeleteDaily4)
+                                       : DoneBy(action.Verb, RequestKind::AddDaily5, RequestKind::EditDaily5,
+                                                RequestKind::DeleteDaily5);
+  return PageAfter(site, files, viewer, action, ChangeDaily(site, files, action), done, today);
 }
 
 Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, PreferencesChange& request,

@@ -4,6 +4,7 @@
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/Loading.h"
+#include "orvo/views/SpanView.h"
 #include "orvo/calendar/Dates.h"
 #include "orvo/store/EntryLists.h"
 
@@ -31,6 +32,7 @@ void CompleteDayView(const SiteConfig& site, FileCache& files, DayViewRequest& v
   LoadDayEntries(site, files, view.Slots, shown, view.UserIdList, view.GroupIdList);
   ClearDayList(view.DayList);
   LoadDayNotes(site, files, view.DayList, shown, view.UserIdList, view.GroupIdList);
+  view.Spans = LoadShownSpans(site, files, view.UserIdList, view.GroupIdList, shown, shown);
   view.Refresh = refresh;
 }
 
@@ -47,6 +49,7 @@ void CompleteWeekView(const SiteConfig& site, FileCache& files, WeekViewRequest&
     ClearDayList(view.DayLists[day]);
     LoadDayNotes(site, files, view.DayLists[day], date, view.UserIdList, view.GroupIdList);
   }
+  view.Spans = LoadShownSpans(site, files, view.UserIdList, view.GroupIdList, view.FirstDay, view.LastDay);
   view.Refresh = refresh;
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/IniFile.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/store/Spans.h"
 #include "orvo/store/Preferences.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
@@ -252,6 +254,19 @@ Parsed<DailyFormRequest> ParseDailyView(const ParseInput& in, std::string& worki
   DailyFormRequest view;
   FillFormCommon(in, view, common, form);
   view.Duration = length;
+  if (view.EntryId.Text != "None") {
+    // The first listed diary that holds the span gives its text and kind.
+    std::optional<StoredSpan> span;
+    const auto find = [&](const std::string&, int32_t id) {
+      if (!span) span = FindSpanAt(in.Site, in.Files, id, view.Date.Value, NumberText(view.EntryId.Value));
+    };
+    ForEachListId(view.UserIdList, find);
+    ForEachListId(view.GroupIdList, find);
+    if (span) {
+      view.EntryText = SpanText(in.Site, in.Files, *span);
+      view.Away = span->Kind == SpanKind::Away;
+    }
+  }
   return view;
 }
 

@@ -264,7 +264,7 @@ std::vector<std::string> FileCache::NamesMatching(const std::string& folder, con
                                                   const std::string& suffix) {
   // Text files are looked up among their year's names alone, not the whole folder.
   const size_t yearEnd = prefix.find('_');
-  const bool textFiles = (suffix == ".appt" || suffix == ".note") && yearEnd != std::string::npos && yearEnd > 0;
+  const bool textFiles = (suffix == ".appt" || suffix == ".note" || suffix == ".away" || suffix == ".allday") && yearEnd != std::string::npos && yearEnd > 0;
   if (textFiles) return textNames_.TextNamesMatching(folder, prefix.substr(0, yearEnd), prefix, suffix);
   const auto& names = FolderNames(folder);
   std::vector<std::string> result;

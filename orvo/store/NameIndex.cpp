@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr std::string_view IndexMagic = "orvo-names 2";
+// 3: span files (*.away, *.allday) are indexed too; an older index lacks them.
+constexpr std::string_view IndexMagic = "orvo-names 3";
 // The header (magic, stamp, one line per year) is read in one piece of this size.
 constexpr size_t HeaderMost = 8192;
 // A folder's stamp is trusted only when it is older than this at the time it is taken:
@@ -89,7 +90,8 @@ bool EndsWith(std::string_view text, std::string_view end) {
 
 // The year text of a store text file name; empty for any other name.
 std::string_view YearOfTextName(std::string_view name) {
-  if (!EndsWith(name, ".appt") && !EndsWith(name, ".note")) return {};
+  if (!EndsWith(name, ".appt") && !EndsWith(name, ".note") && !EndsWith(name, ".away") && !EndsWith(name, ".allday"))
+    return {};
   const size_t underscore = name.find('_');
   if (underscore == std::string_view::npos || underscore == 0) return {};
   return name.substr(0, underscore);

@@ -1,4 +1,4 @@
-// The names of a participant folder's text files (*.appt, *.note) by year, found
+// The names of a participant folder's text files (*.appt, *.note, *.away, *.allday) by year, found
 // without listing the whole folder. The folder's listing is kept, year by year, in a
 // derived index file <parent>/.names/<folder name> that records the folder's identity,
 // change time, modification time and size as they were when it was listed. The index is
@@ -17,7 +17,7 @@
 // own writes (FileCache passes them on).
 class TextNameCache {
  public:
-  // The names in folder that begin with yearText + "_" and end with ".appt" or ".note",
+  // The names in folder that begin with yearText + "_" and end with ".appt", ".note", ".away" or ".allday",
   // in byte order. Throws DiaryError when the folder cannot be read.
   std::vector<std::string> TextNamesOfYear(const std::string& folder, const std::string& yearText);
   // Those of them that begin with prefix (which begins with yearText + "_") and end with suffix.

@@ -11,6 +11,7 @@
 #include "base/Numbers.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
+#include "orvo/store/Spans.h"
 #include "orvo/store/StoreLayout.h"
 
 namespace {
@@ -151,7 +152,8 @@ bool HoldsCopyOf(const SiteConfig& site, FileCache& files, int32_t participantId
   if (!FolderExists(folder)) return false;
   const std::string ending = "_" + entryIdText;
   for (const std::string& name : files.FolderNames(folder)) {
-    for (const std::string& suffix : {std::string(AppointmentSuffix), std::string(NoteSuffix)}) {
+    for (const std::string& suffix : {std::string(AppointmentSuffix), std::string(NoteSuffix), std::string(AwaySuffix),
+                                       std::string(AllDaySuffix)}) {
       const std::string tail = ending + suffix;
       if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) return true;
     }

@@ -6,6 +6,7 @@
 #include "orvo/store/Loading.h"
 #include "orvo/store/Sort.h"
 #include "orvo/store/StoreLayout.h"
+#include "orvo/views/SpanView.h"
 
 namespace {
 
@@ -31,10 +32,11 @@ bool TableHolds(const EntryTable& table, int32_t entryId) {
 }
 
 DayModel LoadReadDay(const SiteConfig& site, FileCache& files, const Date& date, const SlotLists& slots,
-                     const DayItemList& dayNotes) {
+                     const DayItemList& dayNotes, const std::vector<StoredSpan>& spans) {
   DayModel day;
   day.Date = date;
   day.DayNotes = DayNoteEntries(site, files, dayNotes, date);
+  day.Spans = SpanEntries(site, files, spans, date);
   for (int32_t slot = 0; slot < static_cast<int32_t>(slots.size()); ++slot) {
     const SlotList& list = slots[static_cast<size_t>(slot)];
     if (!list.empty()) day.Times.push_back({slot, SlotEntries(site, files, list, date, slot)});
@@ -94,11 +96,12 @@ EntryTable SlotEntries(const SiteConfig& site, FileCache& files, const SlotList&
 }
 
 DayModel LoadDay(const SiteConfig& site, FileCache& files, const Date& date, const SlotLists& slots,
-                 const DayItemList& dayNotes) {
+                 const DayItemList& dayNotes, const std::vector<StoredSpan>& spans) {
   std::vector<std::string> paths;
   AddShownFiles(site, date, slots, dayNotes, paths);
+  AddSpanFiles(site, spans, paths);
   files.ReadAhead(paths);
-  return LoadReadDay(site, files, date, slots, dayNotes);
+  return LoadReadDay(site, files, date, slots, dayNotes, spans);
 }
 
 Date WeekDay(const Date& firstDay, int index) {
@@ -108,15 +111,17 @@ Date WeekDay(const Date& firstDay, int index) {
 }
 
 WeekModel LoadWeek(const SiteConfig& site, FileCache& files, const Date& firstDay,
-                   const std::array<SlotLists, 7>& slots, const std::array<DayItemList, 7>& dayNotes) {
+                   const std::array<SlotLists, 7>& slots, const std::array<DayItemList, 7>& dayNotes,
+                   const std::vector<StoredSpan>& spans) {
   WeekModel week;
   std::vector<std::string> paths;
   for (size_t index = 0; index < week.Days.size(); ++index)
     AddShownFiles(site, WeekDay(firstDay, static_cast<int>(index)), slots[index], dayNotes[index], paths);
+  AddSpanFiles(site, spans, paths);
   files.ReadAhead(paths);
   for (size_t index = 0; index < week.Days.size(); ++index)
     week.Days[index] =
-        LoadReadDay(site, files, WeekDay(firstDay, static_cast<int>(index)), slots[index], dayNotes[index]);
+        LoadReadDay(site, files, WeekDay(firstDay, static_cast<int>(index)), slots[index], dayNotes[index], spans);
   return week;
 }
 
@@ -134,10 +139,13 @@ std::vector<DayModel> LoadDays(const SiteConfig& site, FileCache& files, const D
     LoadDayNotes(site, files, dayNotes[at], date, userIdList, groupIdList);
     AddShownFiles(site, date, slots[at], dayNotes[at], paths);
   }
+  const std::vector<StoredSpan> spans =
+      LoadShownSpans(site, files, userIdList, groupIdList, firstDay, WeekDay(firstDay, count - 1));
+  AddSpanFiles(site, spans, paths);
   files.ReadAhead(paths);
   std::vector<DayModel> days;
   for (int index = 0; index < count; ++index)
     days.push_back(LoadReadDay(site, files, WeekDay(firstDay, index), slots[static_cast<size_t>(index)],
-                               dayNotes[static_cast<size_t>(index)]));
+                               dayNotes[static_cast<size_t>(index)], spans));
   return days;
 }

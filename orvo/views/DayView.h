@@ -11,6 +11,7 @@
 #include "orvo/store/SiteConfig.h"
 #include "orvo/calendar/Dates.h"
 #include "orvo/store/EntryLists.h"
+#include "orvo/store/Spans.h"
 
 // The distinct entries that begin in one quarter hour of a day.
 struct TimedEntries {
@@ -21,6 +22,7 @@ struct TimedEntries {
 struct DayModel {
   ::Date Date;
   EntryTable DayNotes;              // in the order of the reminders block
+  EntryTable Spans;                 // the spans that cover the day (SpanEntries)
   std::vector<TimedEntries> Times;  // the quarter hours that hold entries, earliest first
 };
 
@@ -39,11 +41,12 @@ void AddShownFiles(const SiteConfig& site, const Date& date, const SlotLists& sl
                    std::vector<std::string>& paths, size_t groupsWhile = SIZE_MAX);
 // A day from its loaded slot lists and day notes.
 DayModel LoadDay(const SiteConfig& site, FileCache& files, const Date& date, const SlotLists& slots,
-                 const DayItemList& dayNotes);
+                 const DayItemList& dayNotes, const std::vector<StoredSpan>& spans);
 // Day index 0..6 of the week that begins on firstDay (7: the Monday after).
 Date WeekDay(const Date& firstDay, int index);
 WeekModel LoadWeek(const SiteConfig& site, FileCache& files, const Date& firstDay,
-                   const std::array<SlotLists, 7>& slots, const std::array<DayItemList, 7>& dayNotes);
+                   const std::array<SlotLists, 7>& slots, const std::array<DayItemList, 7>& dayNotes,
+                   const std::vector<StoredSpan>& spans);
 // count days from firstDay on of the two lists' diaries, loaded as the day page loads one.
 std::vector<DayModel> LoadDays(const SiteConfig& site, FileCache& files, const Date& firstDay, int count,
                                const std::string& userIdList, const std::string& groupIdList);

@@ -17,6 +17,7 @@
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/store/Loading.h"
+#include "orvo/store/Spans.h"
 #include "orvo/store/StoreLayout.h"
 #include "orvo/calendar/TimeGrid.h"
 #include "orvo/calendar/Dates.h"
@@ -151,6 +152,23 @@ std::optional<FeedEntry> EntryOf(const SiteConfig& site, FileCache& files, int32
   return entry;
 }
 
+// A span's entry: whole days from its first to the midnight after its last.
+std::optional<std::pair<StoredName, FeedEntry>> SpanEntryOf(const SiteConfig& site, int32_t owner,
+                                                            const std::string& name) {
+  const auto span = ParseSpanName(name, owner);
+  if (!span) return std::nullopt;
+  const FeedKind kind = span->Kind == SpanKind::Away ? FeedKind::Away : FeedKind::AllDay;
+  FeedEntry entry;
+  entry.Kind = kind;
+  entry.EntryId = span->EntryId.Value;
+  entry.Owner = owner;
+  entry.TextPath = ParticipantFolder(site.DiaryPath, owner) + name;
+  const auto dayOf = [](const Date& date) { return sys_days(std::chrono::year(date.Year) / date.Month / date.Day); };
+  entry.Start = QuarterOf(dayOf(span->First), 0);
+  entry.End = QuarterOf(dayOf(span->Last) + days(1), 0);
+  return std::pair{StoredName{kind, span->First.Year, 0, span->EntryId.Value}, entry};
+}
+
 // The quarters [First, End) the feed covers, or every entry of one id.
 struct FeedScope {
   Quarter First = 0;
@@ -177,7 +195,14 @@ std::map<int32_t, FeedEntry> CollectEntries(const SiteConfig& site, FileCache& f
     if (!FolderExists(folders.back())) return;
     for (const std::string& name : files.FolderNames(ParticipantFolder(site.DiaryPath, owner))) {
       const auto stored = ParseStoredName(name);
-      if (!stored || !scope.MayHold(*stored) || entries.count(stored->EntryId) != 0) continue;
+      if (!stored) {
+        const auto span = SpanEntryOf(site, owner, name);
+        if (span && scope.MayHold(span->first) && entries.count(span->second.EntryId) == 0 &&
+            scope.Holds(span->second))
+          entries.emplace(span->second.EntryId, span->second);
+        continue;
+      }
+      if (!scope.MayHold(*stored) || entries.count(stored->EntryId) != 0) continue;
       const auto entry = EntryOf(site, files, owner, name, *stored);
       if (entry && scope.Holds(*entry)) entries.emplace(entry->EntryId, *entry);
     }

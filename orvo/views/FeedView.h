@@ -35,7 +35,8 @@ struct LocalTime {
 
 LocalTime LocalTimeOf(Quarter quarter);
 
-enum class FeedKind { Appointment, TimedNote, DayNote };
+// Away and AllDay are spans of whole days.
+enum class FeedKind { Appointment, TimedNote, DayNote, Away, AllDay };
 
 struct FeedPerson {
   int32_t Id = 0;     // a user (> 0) or a group
@@ -49,7 +50,7 @@ struct FeedItem {
   int64_t Modified = 0;      // when this version was stored (seconds since 1970, UTC)
   Quarter Start = 0;
   Quarter End = 0;           // appointments: the quarter after the last; timed notes: the next quarter;
-                             // day notes: the next midnight
+                             // day notes and whole-day spans: the next midnight
   std::string Text;          // as typed, lines separated by LF
   std::vector<FeedPerson> Participants;
 };

@@ -5,6 +5,7 @@
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/Loading.h"
 #include "orvo/views/DayView.h"
+#include "orvo/views/SpanView.h"
 
 namespace {
 
@@ -44,12 +45,14 @@ LoadedDay LoadMonthDay(const SiteConfig& site, FileCache& files, const Date& day
   return loaded;
 }
 
-CellEntries LoadCellEntries(const SiteConfig& site, FileCache& files, const LoadedDay& loaded) {
+CellEntries LoadCellEntries(const SiteConfig& site, FileCache& files, const LoadedDay& loaded,
+                            const std::vector<StoredSpan>& spans) {
   const Date& day = loaded.Day;
   const SlotLists& slots = loaded.Slots;
   const DayItemList& notes = loaded.Notes;
   CellEntries cell;
   TakeEntries(cell, DayNoteEntries(site, files, notes, day));
+  TakeEntries(cell, SpanEntries(site, files, spans, day));
   for (int32_t slot = 0; slot < static_cast<int32_t>(slots.size()); ++slot) {
     const SlotList& list = slots[static_cast<size_t>(slot)];
     if (list.empty()) continue;
@@ -88,12 +91,15 @@ std::vector<CellEntries> LoadMonthEntries(const SiteConfig& site, FileCache& fil
   const int32_t days = MonthLength(first.Year, first.Month);
   std::vector<LoadedDay> loaded;
   std::vector<std::string> paths;
+  const std::vector<StoredSpan> spans =
+      LoadShownSpans(site, files, month.UserIdList, month.GroupIdList, first, {first.Year, first.Month, days});
+  AddSpanFiles(site, spans, paths);
   for (int32_t day = 1; day <= days; ++day) {
     loaded.push_back(LoadMonthDay(site, files, {first.Year, first.Month, day}, month));
     AddShownFiles(site, loaded.back().Day, loaded.back().Slots, loaded.back().Notes, paths, EntriesPerCell);
   }
   files.ReadAhead(paths);
   std::vector<CellEntries> entries;
-  for (const LoadedDay& day : loaded) entries.push_back(LoadCellEntries(site, files, day));
+  for (const LoadedDay& day : loaded) entries.push_back(LoadCellEntries(site, files, day, spans));
   return entries;
 }

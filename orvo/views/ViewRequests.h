@@ -8,6 +8,7 @@
 
 #include "orvo/calendar/Dates.h"
 #include "orvo/store/EntryLists.h"
+#include "orvo/store/Spans.h"
 
 // The list fields that entry forms, entry actions and the delete query share: the
 // record types differ, the field names are the same.
@@ -37,6 +38,7 @@ struct DayViewRequest {
   int32_t Refresh = 60;
   SlotLists Slots;
   DayItemList DayList;
+  std::vector<StoredSpan> Spans;
   std::string ReloadQuery;  // the query the page's reload line repeats
 };
 
@@ -51,6 +53,7 @@ struct WeekViewRequest {
   int32_t Refresh = 60;
   std::array<SlotLists, 7> Slots;  // Monday first
   std::array<DayItemList, 7> DayLists;
+  std::vector<StoredSpan> Spans;  // of the whole week
   std::string ReloadQuery;  // the query the page's reload line repeats
 };
 
@@ -120,7 +123,8 @@ struct DailyFormRequest {
   std::string GroupIdList;
   std::string GroupIdListView;
   std::string ViewOld;
-  std::string EntryText;  // never loaded
+  std::string EntryText;  // of a stored span
+  bool Away = true;       // the stored span's kind; a new one is away
 };
 
 struct PreferencesViewRequest {

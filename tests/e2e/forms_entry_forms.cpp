@@ -171,8 +171,9 @@ TEST_F(EntryForms, DailyDeleteBlockAndPassThroughValues) {
                      "***YEAR***|***MONTH***|***DAY***|***USER_ID***|***OLD_USER_LIST***|***OLD_GROUP_LIST***|"
                      "***OLD_ENTRY_ID***|***ORVO_PATH***|***METHOD***|***OLD_VIEW***\n");
   ASSERT_EQ(Open("Add_Daily", "&duration=2").Out, Location("/diary/1/daily.htm"));
-  // The daily form has no method, view or granularity placeholders: those names stay.
-  const std::string values = "2024|March|5|1|1|0|None|/diary/orvo.cgi|***METHOD***|***OLD_VIEW***\r\n";
+  // The daily form has no method or granularity placeholders: those names stay. It
+  // returns to the view it was opened from.
+  const std::string values = "2024|March|5|1|1|0|None|/diary/orvo.cgi|***METHOD***|Week\r\n";
   EXPECT_EQ(Page("daily.htm"), "<!--x--> Add_Daily\r\n" + values);
   ASSERT_EQ(Open("Edit_Daily", "&duration=2").Out, Location("/diary/1/daily.htm"));
   EXPECT_EQ(Page("daily.htm"), "x Edit_Daily\r\n" + values);

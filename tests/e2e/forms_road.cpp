@@ -72,7 +72,9 @@ std::vector<Control> FormControls(std::string page) {
     const size_t after = static_cast<size_t>(it->position(0) + it->length(0));
     if (c.Kind == "input" || c.Kind == "button") {
       c.Value = attributes.count("value") ? attributes.at("value") : "";
-      c.Checkbox = attributes.count("type") && Lower(attributes.at("type")) == "checkbox";
+      // A radio button is sent, as a checkbox is, only when it is checked.
+      c.Checkbox = attributes.count("type") &&
+                   (Lower(attributes.at("type")) == "checkbox" || Lower(attributes.at("type")) == "radio");
       c.Checked = attributes.count("checked") > 0;
     } else if (c.Kind == "textarea") {
       c.Value = DecodeEntities(form.substr(after, Lower(form).find("</textarea>", after) - after));
@@ -526,14 +528,18 @@ TEST_F(Road, TakingAParticipantOffATimedNoteAsksWithTheNoteForm) {
   EXPECT_NE(WeekOf("1").find("Call Per"), std::string::npos);
 }
 
-TEST_F(Road, TheDailyFormChangesNothingAndReturnsToTheWeek) {
+TEST_F(Road, TheDailyFormKeepsAnAbsenceAndItsLinkOpensItAgain) {
   auto form = OpenForm(
       "view=Add_Daily&userid=1&year=2024&month=March&day=5&duration=None&entryid=None&viewold=Week"
       "&useridlist=1&groupidlist=0&useridlistview=1&groupidlistview=0",
       "daily.htm");
-  ASSERT_EQ(Post(Submit(form, "action", "Add_Daily", {{{"entry", "Holiday"}}, {}})).Out, Location("/diary/1/week.htm"))
+  ASSERT_EQ(Post(Submit(form, "action", "Add_Daily", {{{"entry", "Holiday"}, {"duration", "3"}}, {}})).Out,
+            Location("/diary/1/week.htm"))
       << Failure();
-  EXPECT_EQ(Page("week.htm").find("Holiday"), std::string::npos);
+  const std::string week = Page("week.htm");
+  EXPECT_NE(week.find("Holiday, 5\xE2\x80\x93" "7 March"), std::string::npos) << week;
+  EXPECT_NE(week.find("view=Edit_Daily&year=2024&month=March&day=5&userid=1&useridlist=1&groupidlist=&duration=3&entryid=1&"),
+            std::string::npos);
 }
 
 }  // namespace

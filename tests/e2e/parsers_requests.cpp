@@ -137,15 +137,15 @@ TEST_F(ParserRequests, PreferencesPageAndSave) {
   EXPECT_NE(saved.find("refresh=15"), std::string::npos) << saved;
 }
 
-TEST_F(ParserRequests, DailyActionLeavesCounterAndReturnsToView) {
+TEST_F(ParserRequests, DailyActionTakesTheNextIdAndReturnsToView) {
   site.CopySiteTemplates();
   site.SetIni("ids", "LastEntry", "41");
-  const std::string before = site.ReadFile("orvo.ini");
   ExpectAnswer("action=Add_Daily&entrytype=4&userid=1&year=2024&month=March&day=5&yearold=2024&monthold=March"
                "&dayold=5&duration=2&durationold=None&useridlist=1&groupidlist=0&useridlistold=&groupidlistold="
                "&entryidold=None&entry=x&viewold=Week&useridlistview=1&groupidlistview=0",
                "/diary/1/week.htm");
-  EXPECT_EQ(site.ReadFile("orvo.ini"), before);
+  EXPECT_NE(site.ReadFile("orvo.ini").find("LastEntry=42"), std::string::npos);
+  EXPECT_TRUE(site.Exists("diary/1/2024_span_64_2_42.away"));
 }
 
 TEST_F(ParserRequests, ReturnDayViewShowsViewListsAtNewDate) {

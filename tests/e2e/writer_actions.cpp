@@ -263,25 +263,32 @@ TEST_F(WriterActions, DayNoteAddAndDeleteLeavesEmptyParticipantsFile) {
   EXPECT_EQ(LastEntry(site), 1);
 }
 
-TEST_F(WriterActions, DailyEntriesStoreNothingAndReturnToView) {
+TEST_F(WriterActions, DailyEntriesAreStoredAndReturnToView) {
   struct Case {
     const char* Action;
     int EntryType;
     const char* ViewOld;
     const char* Page;
   };
+  // Each edit and delete acts on the span the step before stored (ids 1, 2, then 3, 4).
   const Case cases[] = {{"Add_Daily", 4, "Day", "/diary/1/day.htm"},
-                         {"Add_Daily", 5, "Week", "/diary/1/week.htm"},
-                         {"Edit_Daily", 4, "Week", "/diary/1/week.htm"},
-                         {"Edit_Daily", 5, "Day", "/diary/1/day.htm"},
-                         {"Delete_Daily", 4, "Day", "/diary/1/day.htm"},
+                         {"Edit_Daily", 5, "Week", "/diary/1/week.htm"},
                          {"Delete_Daily", 5, "None", "/diary/1/week.htm"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.Action) + " " + std::to_string(c.EntryType));
-    Expect(With(DailyRequest(c.Action, c.EntryType, March5At10), "viewold", c.ViewOld), c.Page);
+  int32_t last = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.Action) + " " + std::to_string(c.EntryType));
+      FormPairs request = With(DailyRequest(c.Action, c.EntryType, March5At10), "viewold", c.ViewOld);
+      if (c.Action != std::string("Add_Daily")) request = WithOld(request, March5At10, 2, last, "1");
+      Expect(request, c.Page);
+      if (c.Action != std::string("Delete_Daily")) last = LastEntry(site);
+    }
   }
-  EXPECT_EQ(LastEntry(site), -1);
-  EXPECT_EQ(StoreFiles(site, 1), std::vector<std::string>{});
+  EXPECT_EQ(LastEntry(site), 4);
+  // Only the year's files stay, without marks.
+  EXPECT_EQ(StoreFiles(site, 1), (std::vector<std::string>{"day2024.bin", "year2024.bin"}));
+  EXPECT_EQ(site.ReadFile("diary/1/day2024.bin"), std::string(366, '\0'));
+  EXPECT_FALSE(site.Exists("diary/entry_4.data"));
 }
 
 TEST_F(WriterActions, WithoutLockEveryEntryActionWritesNothing) {

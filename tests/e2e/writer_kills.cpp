@@ -21,11 +21,6 @@ constexpr int Requests = 240;
 // Of the requests, this share (per ten) is killed after a random time.
 constexpr int KilledPerTen = 4;
 
-unsigned TestSeed() {
-  if (const char* given = std::getenv("ORVO_TEST_SEED")) return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
-  return std::random_device{}();
-}
-
 // The date and start of slot n of a year in the store's layout (March of 2024 only).
 When MarchSlot(int n) { return {2024, 3, 1 + (n / 96 - DayIndex(3, 1)), n % 96}; }
 

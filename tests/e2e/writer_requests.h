@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,12 @@
 #include "support/YearFileBytes.h"
 
 namespace writer_e2e {
+
+// The seed of a test of random requests: ORVO_TEST_SEED when set, so that a failure can be replayed.
+inline unsigned TestSeed() {
+  if (const char* given = std::getenv("ORVO_TEST_SEED")) return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
+  return std::random_device{}();
+}
 
 inline const char* const Months[] = {"",     "January", "February",  "March",   "April",    "May",     "June",
                                      "July", "August",  "September", "October", "November", "December"};

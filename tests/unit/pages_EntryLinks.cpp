@@ -48,7 +48,12 @@ TEST_F(EntryLinksTest, NotesAndOtherKinds) {
   EXPECT_EQ(BuildEntryLink(day, Shown(3, date, -1, 0)),
             "<A HREF=\"/cgi-bin/orvo?view=Edit_Note&year=1998&month=March&day=2&userid=7&useridlist=7,12&"
             "groupidlist=-268435455&timeslot=None&entryid=41&viewold=Day&useridlistview=7&groupidlistview=0\">");
-  EXPECT_EQ(BuildEntryLink(day, Shown(4, date, 0, 0)),
+  // A span links with its first day and its length in days, whichever kind it is.
+  for (int16_t kind : {4, 5})
+    EXPECT_EQ(BuildEntryLink(day, Shown(kind, date, -1, 3)),
+              "<A HREF=\"/cgi-bin/orvo?view=Edit_Daily&year=1998&month=March&day=2&userid=7&useridlist=7,12&"
+              "groupidlist=-268435455&duration=3&entryid=41&viewold=Day&useridlistview=7&groupidlistview=0\">");
+  EXPECT_EQ(BuildEntryLink(day, Shown(6, date, 0, 0)),
             "<A HREF=\"/cgi-bin/orvo?viewold=Day&useridlistview=7&groupidlistview=0\">");
 }
 

@@ -226,27 +226,43 @@ TEST_F(ActionParserTest, NewDateTakesCurrentOldDateDoesNot) {
   ExpectDate(r.OldDate, "2023", "April", "30", 2023, 4, 30);
 }
 
-TEST_F(ActionParserTest, DailyEntryIdFollowsCounterWithoutAdvancingIt) {
+TEST_F(ActionParserTest, DailyLengthInDaysAndKindFromTheEntryType) {
   Site.SetIni("ids", "LastEntry", "41");
   const std::string before = Site.ReadFile("orvo.ini");
-  const DailyChange r = Accepted(ParseDailyAction, Query(DailyPairs));
-  EXPECT_EQ(r.BaseId, 41);
-  EXPECT_EQ(r.EntryId.Value, 42);
-  EXPECT_EQ(r.EntryId.Text, "42");
-  EXPECT_EQ(Site.ReadFile("orvo.ini"), before);
-  // The duration is taken as it is, without a slot computation.
-  EXPECT_EQ(r.Duration.Text, "3");
-  EXPECT_EQ(r.Duration.Value, 3);
-  EXPECT_EQ(r.DurationOld.Value, -1);
-  EXPECT_EQ(r.Start.Text, "");
-  EXPECT_EQ(r.StartOld.Text, "");
+  for (RequestKind k : {RequestKind::AddDaily4, RequestKind::EditDaily5}) {
+    kind = k;
+    const DailyChange r = Accepted(ParseDailyAction, Query(DailyPairs));
+    // The parser takes no entry id: the action does, under the write lock.
+    EXPECT_EQ(r.BaseId, 0);
+    EXPECT_EQ(Site.ReadFile("orvo.ini"), before);
+    // The duration is taken as it is, in days, without a slot computation.
+    EXPECT_EQ(r.Duration.Text, "3");
+    EXPECT_EQ(r.Duration.Value, 3);
+    EXPECT_EQ(r.DurationOld.Value, -1);
+    EXPECT_EQ(r.Away, k == RequestKind::AddDaily4);
+  }
 }
 
-TEST_F(ActionParserTest, DailyEntryIdWithoutCounter) {
-  const DailyChange r = Accepted(ParseDailyAction, Query(DailyPairs));
-  EXPECT_EQ(r.BaseId, 0);
-  EXPECT_EQ(r.EntryId.Text, "1");
-  EXPECT_FALSE(Site.ReadFile("orvo.ini").find("LastEntry") != std::string::npos);
+TEST_F(ActionParserTest, DailyLengthOrLastDayMustGiveOneTo366Days) {
+  const struct {
+    const char* Name;
+    const char* Value;
+    const char* Days;  // nullptr: refused
+  } cases[] = {{"duration", "1", "1"},         {"duration", "366", "366"},    {"duration", "0", nullptr},
+               {"duration", "367", nullptr},   {"duration", "-1", nullptr},   {"duration", "x", nullptr},
+               {"lastday", "2024-03-05", "1"}, {"lastday", "2025-03-05", "366"}, {"lastday", "2025-03-06", nullptr},
+               {"lastday", "2024-03-04", nullptr}, {"lastday", "2024-02-30", nullptr}, {"lastday", "5.3.2024", nullptr},
+               {"lastday", "", "3"}};
+  kind = RequestKind::AddDaily4;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + "=" + c.Value);
+    const std::string query = Query(With(DailyPairs, c.Name, c.Value));
+    if (c.Days == nullptr) {
+      EXPECT_EQ(Run(ParseDailyAction, query, false), "/diary/error004.htm");
+    } else {
+      EXPECT_EQ(Accepted(ParseDailyAction, query).Duration.Text, c.Days);
+    }
+  }
 }
 
 TEST_F(ActionParserTest, PreferencesRefreshRate) {
@@ -303,9 +319,7 @@ TEST_F(ActionParserTest, ReturnDayViewShowsViewListsAtNewDate) {
   // User 2 (of useridlistview) has a day note on the new date, 5 March 2024.
   Site.WriteFile("diary/2/2024_day_64_8.note", "Note of user 2");
   kind = RequestKind::EditDaily4;
-  const ActionEnd end = ChangeDaily(Accepted(ParseDailyAction, Query(With(DailyPairs, "groupidlistview", "0"))));
-  ASSERT_TRUE(std::holds_alternative<ReturnToView>(end));
-  const ReturnToView& back = std::get<ReturnToView>(end);
+  const ReturnToView back = ReturnViewAfter(Accepted(ParseDailyAction, Query(With(DailyPairs, "groupidlistview", "0"))));
   EXPECT_TRUE(back.Day);
   const DayViewRequest view = BuildDayView(site, files, back.Date, back.UserIdList, back.GroupIdList, 20);
   ExpectDate(view.Date, "2024", "March", "5", 2024, 3, 5);
@@ -324,9 +338,7 @@ TEST_F(ActionParserTest, ReturnWeekViewUnlessViewoldIsExactlyDay) {
     SCOPED_TRACE(viewOld);
     // Wednesday 6 March 2024.
     const FormPairs pairs = With(With(With(DailyPairs, "day", "06"), "viewold", viewOld), "groupidlistview", "0");
-    const ActionEnd end = ChangeDaily(Accepted(ParseDailyAction, Query(pairs)));
-    ASSERT_TRUE(std::holds_alternative<ReturnToView>(end));
-    const ReturnToView& back = std::get<ReturnToView>(end);
+    const ReturnToView back = ReturnViewAfter(Accepted(ParseDailyAction, Query(pairs)));
     EXPECT_FALSE(back.Day);
     const WeekViewRequest view = BuildWeekView(site, files, back.Date, back.UserIdList, back.GroupIdList, 60);
     ExpectDate(view.FirstDay, "2024", "March", "4", 2024, 3, 4);
