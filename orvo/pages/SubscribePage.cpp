@@ -3,7 +3,10 @@
 #include <variant>
 #include <vector>
 
+#include <ctime>
+
 #include "orvo/calendar/Dates.h"
+#include "orvo/entries/FormTokens.h"
 #include "orvo/pages/Lists.h"
 #include "orvo/pages/Template.h"
 #include "orvo/store/FeedAddresses.h"
@@ -55,6 +58,8 @@ std::string AddressRows(const SiteConfig& site, FileCache& files, const Viewer& 
             PageText(Shows(site, files, viewer, address)) + "</td><td>" + PageText(address.Created) + "</td><td>" +
             "<form method=\"post\" action=\"" + HtmlAttribute(site.ScriptUrl) + "\">" +
             HiddenField("action", "Revoke_Feed") + HiddenField("address", address.Id) + CommonFields(viewer, request) +
+            // Each revoke form its own token: one may be used after another from this page.
+            HiddenField("formtoken", IssueFormToken(files, site.DiaryPath + viewer.IdText + "/", std::time(nullptr))) +
             "<button type=\"submit\" class=\"revoke\">Revoke</button></form></td></tr>";
   }
   return rows;

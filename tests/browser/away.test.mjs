@@ -22,12 +22,12 @@ describe('the road of an absence', () => {
   }
 
   async function save(button, pageName) {
-    await Promise.all([page.waitForURL(new RegExp(`/${pageName}\\.htm$`)), page.click(button)]);
+    await Promise.all([page.waitForURL(new RegExp(`[/-]${pageName}\\.htm$`)), page.click(button)]);
   }
 
   async function openWeek() {
     await page.goto(`${site.url}/diary/${alice}/diary2.htm`);
-    await Promise.all([page.waitForURL(/\/week\.htm$/), new MainPage(page, site).link('week').click()]);
+    await Promise.all([page.waitForURL(/[/-]week\.htm$/), new MainPage(page, site).link('week').click()]);
   }
 
   // A view of Alice's and Bob's diaries through the program's address, as a link leads there.
@@ -37,7 +37,7 @@ describe('the road of an absence', () => {
       useridlist: `${alice},${bob}`, groupidlist: '0',
     });
     await Promise.all([
-      page.waitForURL(new RegExp(`/${pageName}\\.htm$`)),
+      page.waitForURL(new RegExp(`[/-]${pageName}\\.htm$`)),
       page.goto(`${site.url}/diary/orvo.cgi?${query}`),
     ]);
   }
@@ -67,7 +67,7 @@ describe('the road of an absence', () => {
       const date = await dateOf(n);
       awayDays.push(`${date.day} ${date.month} ${date.year}`);
     }
-    await Promise.all([page.waitForURL(/\/daily\.htm$/), day(1).locator('a', { hasText: '+ Away' }).click()]);
+    await Promise.all([page.waitForURL(/[/-]daily\.htm$/), day(1).locator('a', { hasText: '+ Away' }).click()]);
     assert.equal(
       await page.locator('h1').innerText(),
       `New absence or all-day event on ${tuesday.day} ${tuesday.month} ${tuesday.year}`,
@@ -98,7 +98,7 @@ describe('the road of an absence', () => {
   test('booking Bob on one of those days names the absence; a free time on another day is taken', async () => {
     await openWeek();
     const wednesday = await dateOf(2);
-    await Promise.all([page.waitForURL(/\/appointment\.htm$/), day(2).locator('a', { hasText: '+ Appointment' }).click()]);
+    await Promise.all([page.waitForURL(/[/-]appointment\.htm$/), day(2).locator('a', { hasText: '+ Appointment' }).click()]);
     await page.uncheck(`input[name="useridlist"][value="${alice}"]`);
     await page.check(`input[name="useridlist"][value="${bob}"]`);
     await page.fill('input[name="timehours"]', '10');
@@ -112,7 +112,7 @@ describe('the road of an absence', () => {
     const free = page.locator('a[href*="view=Add_Appointment"]').first();
     const href = await free.getAttribute('href');
     const chosen = new URLSearchParams(href.slice(href.indexOf('?') + 1).replaceAll('&amp;', '&'));
-    await Promise.all([page.waitForURL(/\/appointment\.htm$/), free.click()]);
+    await Promise.all([page.waitForURL(/[/-]appointment\.htm$/), free.click()]);
     assert.equal(await page.inputValue('textarea[name="entry"]'), 'Planning');
     await save('button[value="Add_Appointment"]', 'week');
     // The first free time lies after the absence, never on one of its days.
@@ -121,14 +121,14 @@ describe('the road of an absence', () => {
       view: 'Week', userid: String(alice), year: chosen.get('year'), month: chosen.get('month'),
       day: chosen.get('day'), useridlist: String(bob), groupidlist: '0',
     }, { method: 'GET' });
-    assert.equal(bobsWeek.location, `/diary/${alice}/week.htm`);
-    const text = await (await site.fetch(`/diary/${alice}/week.htm`, { as: 'alice' })).text();
+    assert.match(bobsWeek.location, new RegExp(`^/diary/${alice}/p/[0-9a-f]+-week\\.htm$`));
+    const text = await (await site.fetch(bobsWeek.location, { as: 'alice' })).text();
     assert.match(text, /Planning/);
   });
 
   test('deleted from its form the absence is gone', async () => {
     await openView('Week', tuesday, 'week');
-    await Promise.all([page.waitForURL(/\/daily\.htm$/), day(1).locator('a[href*="view=Edit_Daily"]').click()]);
+    await Promise.all([page.waitForURL(/[/-]daily\.htm$/), day(1).locator('a[href*="view=Edit_Daily"]').click()]);
     assert.equal(await page.inputValue('textarea[name="entry"]'), 'Holiday <Alps>');
     assert.equal(await page.inputValue('input[name="duration"]'), '3');
     await save('button[value="Delete_Daily"]', 'week');

@@ -190,7 +190,7 @@ describe('the edge of the web server', () => {
     assert.equal(fs.readdirSync(folder).filter((name) => name.startsWith('2001')).length, before);
     // The same note with a token of alice's own form and a same-origin request is saved.
     const saved = await site.request('alice', note, { headers: { 'Sec-Fetch-Site': 'same-origin' } });
-    assert.equal(saved.location, `/diary/${alice}/day.htm`);
+    assert.match(saved.location, new RegExp(`^/diary/${alice}/p/[0-9a-f]+-day\\.htm$`));
     assert.ok(fs.readdirSync(folder).some((name) => name.startsWith('2001')));
   });
 

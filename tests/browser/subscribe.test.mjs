@@ -27,7 +27,7 @@ describe('secret subscription addresses', () => {
     const { page, context } = await site.login('alice');
     await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: site.url });
     await Promise.all([
-      page.waitForURL(/\/subscribe\.htm/),
+      page.waitForURL(/[/-]subscribe\.htm/),
       page.goto(`${site.url}/diary/orvo.cgi?view=Subscribe&userid=${alice}`),
     ]);
     await page.waitForLoadState('load');

@@ -3,6 +3,7 @@
 // does what an attacker who took over the web server could. Nothing it plants runs as
 // root, reaches outside the site, or survives into root's settings; restore is all or
 // nothing. Needs root (and the system user www-data); skipped otherwise.
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -18,7 +19,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::map<std::string, std::string> Path = {{"PATH", "/usr/bin:/bin:/usr/sbin:/sbin"}};
+// The programs' environment: a plain PATH, and the sanitizers' options of the test's own
+// (a diaryadmin that gave up root cannot be leak-checked: the test turns that off).
+std::map<std::string, std::string> ProgramEnvironment() {
+  std::map<std::string, std::string> environment = {{"PATH", "/usr/bin:/bin:/usr/sbin:/sbin"}};
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) environment[name] = value;
+  return environment;
+}
+const std::map<std::string, std::string> Path = ProgramEnvironment();
 
 // A file's bytes, owner and mode, or a folder's owner and mode, or a link's target
 // (the programs and the lock files left out).
@@ -224,10 +233,18 @@ TEST_F(Trust, ABombIsRefusedWithinTheLimits) {
   MakeArchive("add('orvo.ini')\nadd('diary/1/big.htm', bytes(300 * 1024 * 1024))");
   ASSERT_LT(fs::file_size(Archive), 1024u * 1024u);
   const auto before = Tree(Site);
-  // Far less memory than the member's size: it must be streamed, never held whole.
-  const RunResult r = RunProgram("/usr/bin/prlimit", {"--as=268435456", "--", DIARYADMIN_BINARY, "restore", "--ini",
-                                                      Ini, "--from", Archive, "--force"},
-                                 Path, "");
+  // Far less memory than the member's size: it must be streamed, never held whole. (The
+  // address sanitizer reserves more address space than that for itself: no cap there.)
+#if defined(__SANITIZE_ADDRESS__)
+  const std::vector<std::string> cap = {};
+#else
+  const std::vector<std::string> cap = {"--as=268435456"};
+#endif
+  std::vector<std::string> arguments = cap;
+  for (const std::string& argument : {"--", DIARYADMIN_BINARY, "restore", "--ini"}) arguments.push_back(argument);
+  for (const std::string& argument : {Ini, std::string("--from"), Archive, std::string("--force")})
+    arguments.push_back(argument);
+  const RunResult r = RunProgram("/usr/bin/prlimit", arguments, Path, "");
   EXPECT_EQ(r.Status, 1);
   EXPECT_NE(r.Err.find("is larger than 67108864 bytes"), std::string::npos) << r.Err;
   EXPECT_EQ(Tree(Site), before);

@@ -60,20 +60,28 @@ for _ in $(seq 50); do curl -s -o /dev/null "$base/" && break; sleep 0.1; done
 
 status=$(curl -s -o /dev/null -w '%{http_code}' "$base/diary/orvo.cgi?view=Main")
 [[ $status == 401 ]] || fail "without a login the diary answered $status, not 401"
+# Each answer has a page of its own in the user's page folder.
 location=$(location_of -u 'maja:correct horse battery' "$base/diary/orvo.cgi?view=Main")
-[[ $location == /diary/1/diary2.htm ]] || fail "the main page led to '$location'"
-curl -sf -u 'maja:correct horse battery' "$base/diary/1/diary2.htm" >/dev/null || fail "the main page is not served"
+[[ $location =~ ^/diary/1/p/[0-9a-f]+-diary2\.htm$ ]] || fail "the main page led to '$location'"
+curl -sf -u 'maja:correct horse battery' "$base$location" >/dev/null || fail "the main page is not served"
+# A form token issued to maja, as each of her forms carries one.
+form_token() {
+  local page
+  page=$(location_of -u 'maja:correct horse battery' "$base/diary/orvo.cgi?view=Edit_Preferences")
+  curl -sf -u 'maja:correct horse battery' "$base$page" | grep -o 'name="formtoken" value="[0-9a-f]*"' | cut -d'"' -f4
+}
 
 body="action=Add_Appointment&entrytype=1&year=2026&month=March&day=4&yearold=2026&monthold=March&dayold=4"
 body+="&timehours=9&timeminutes=0&durationdays=0&durationhours=1&durationminutes=0&startold=None&durationold=None"
 body+="&useridlist=1&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Package+test"
 body+="&viewold=Week&useridlistview=1&groupidlistview=0"
-location=$(location_of -u 'maja:correct horse battery' -H "Origin: $base" --data "$body" "$base/diary/orvo.cgi")
-[[ $location == /diary/1/week.htm ]] || fail "adding an appointment led to '$location'"
+location=$(location_of -u 'maja:correct horse battery' -H "Origin: $base" --data "$body&formtoken=$(form_token)" \
+  "$base/diary/orvo.cgi")
+[[ $location =~ ^/diary/1/p/[0-9a-f]+-week\.htm$ ]] || fail "adding an appointment led to '$location'"
 # 4 March 2026 09:00: day index 60 + 3, slot 63 * 96 + 36.
 [[ $(cat "$site/diary/1/2026_6084_1.appt") == "Package test" ]] || fail "the appointment is not in the store"
 # Fetched whole before matching: under pipefail, grep -q ending early would fail curl.
-week=$(curl -sf -u 'maja:correct horse battery' "$base/diary/1/week.htm") || fail "the week page is not served"
+week=$(curl -sf -u 'maja:correct horse battery' "$base$location") || fail "the week page is not served"
 [[ $week == *"Package test"* ]] || fail "the week page does not show the appointment"
 diaryadmin check --ini "$site/orvo.ini" >/dev/null || fail "diaryadmin check finds the site inconsistent"
 
@@ -81,22 +89,22 @@ echo "== a user added while the server runs logs in at once"
 printf 'another horse battery\n' | diaryadmin user add --ini "$site/orvo.ini" --logon tom \
   --name "Dahl, Tom" --password-stdin >/dev/null
 location=$(location_of -u 'tom:another horse battery' "$base/diary/orvo.cgi?view=Main")
-[[ $location == /diary/2/diary2.htm ]] || fail "tom's main page led to '$location'"
-curl -sf -u 'tom:another horse battery' "$base/diary/2/diary2.htm" >/dev/null || fail "tom's page is not served"
+[[ $location =~ ^/diary/2/p/[0-9a-f]+-diary2\.htm$ ]] || fail "tom's main page led to '$location'"
+curl -sf -u 'tom:another horse battery' "$base$location" >/dev/null || fail "tom's page is not served"
 
 echo "== backup and restore by root, then the web server writes on"
 ini="$site/orvo.ini"
 diaryadmin backup --ini "$ini" --to "$work/site.tar.gz" >/dev/null
-location=$(location_of -u 'maja:correct horse battery' -H "Origin: $base" --data "${body//day=4/day=5}" \
-  "$base/diary/orvo.cgi")
-[[ $location == /diary/1/week.htm ]] || fail "the second appointment led to '$location'"
+location=$(location_of -u 'maja:correct horse battery' -H "Origin: $base" \
+  --data "${body//day=4/day=5}&formtoken=$(form_token)" "$base/diary/orvo.cgi")
+[[ $location =~ ^/diary/1/p/[0-9a-f]+-week\.htm$ ]] || fail "the second appointment led to '$location'"
 diaryadmin restore --ini "$ini" --from "$work/site.tar.gz" >/dev/null 2>&1 && fail "restore went back past entry 2"
 diaryadmin restore --ini "$ini" --from "$work/site.tar.gz" --force >/dev/null
 [[ ! -e $site/diary/entry_2.data ]] || fail "restore kept the entry made after the backup"
 # The restored files still belong to the web server's user: the next entry is written.
-location=$(location_of -u 'maja:correct horse battery' -H "Origin: $base" --data "${body//day=4/day=6}" \
-  "$base/diary/orvo.cgi")
-[[ $location == /diary/1/week.htm ]] || fail "after the restore an appointment led to '$location'"
+location=$(location_of -u 'maja:correct horse battery' -H "Origin: $base" \
+  --data "${body//day=4/day=6}&formtoken=$(form_token)" "$base/diary/orvo.cgi")
+[[ $location =~ ^/diary/1/p/[0-9a-f]+-week\.htm$ ]] || fail "after the restore an appointment led to '$location'"
 [[ -e $site/diary/entry_3.data ]] || fail "after the restore the entry is not stored as entry 3"
 diaryadmin check --ini "$ini" >/dev/null || fail "diaryadmin check finds the restored site inconsistent"
 
