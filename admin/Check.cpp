@@ -25,6 +25,7 @@
 #include "base/Numbers.h"
 #include "orvo/calendar/TimeGrid.h"
 #include "orvo/store/FileOps.h"
+#include "orvo/store/Series.h"
 #include "orvo/store/StoreLayout.h"
 #include "orvo/store/TimeZones.h"
 
@@ -316,6 +317,110 @@ void CheckOwners(const AdminSite& site, std::vector<Finding>& findings) {
   }
 }
 
+// Takes every copy of an entry out of the folders that hold one, marks first, then its
+// participants file: what deleting it would do.
+void RemoveEntryEverywhere(const Tree& diary, const std::map<int32_t, FolderContents>& folders, int32_t entryId) {
+  const std::string ending = "_" + std::to_string(entryId) + AppointmentSuffix;
+  for (const auto& [participant, contents] : folders) {
+    if (!contents.EntryIds.count(entryId)) continue;
+    const Participant at{diary, std::to_string(participant) + "/"};
+    for (const auto& [key, names] : contents.Appointments)
+      for (const std::string& name : names)
+        if (name.size() > ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0) {
+          // A run is cleared only where no other appointment starts: one added after the
+          // interruption may stand where the unmarked occurrence would have.
+          if (names.size() == 1 && fs::exists(YearFile(at.Path(), key.first))) ClearRun(at, key.first, key.second);
+          at.Diary->Remove(at.Relative + name);
+        }
+  }
+  diary->Remove("entry_" + std::to_string(entryId) + ".data");
+}
+
+bool EntryStands(const AdminSite& site, const std::map<int32_t, FolderContents>& folders, int32_t entryId) {
+  if (fs::exists(ParticipantsFilePath(site.DiaryPath, std::to_string(entryId)))) return true;
+  return std::any_of(folders.begin(), folders.end(),
+                     [entryId](const auto& folder) { return folder.second.EntryIds.count(entryId) > 0; });
+}
+
+std::vector<SeriesRange> ReadIndexRanges(const AdminSite& site) {
+  std::string bytes;
+  ReadWholeFile(SeriesIndexPath(site.DiaryPath), bytes);
+  const std::vector<int32_t> numbers = DecodeIdFile(bytes);
+  std::vector<SeriesRange> ranges;
+  for (size_t i = 0; i + 2 < numbers.size(); i += 3) ranges.push_back({numbers[i], numbers[i + 1], numbers[i + 2]});
+  return ranges;
+}
+
+void WriteIndexRanges(const Tree& diary, const std::vector<SeriesRange>& ranges) {
+  std::vector<int32_t> numbers;
+  for (const SeriesRange& range : ranges) numbers.insert(numbers.end(), {range.First, range.Last, range.SeriesId});
+  diary->Replace(SeriesIndexPath(""), EncodeIdFile(numbers), 0644);
+}
+
+// Series records: one being written when its writer stopped is removed with what it
+// wrote (the add never said it was saved); a finished one loses the occurrences that
+// are gone; the index names exactly the series that have records.
+void CheckSeries(const AdminSite& site, const Tree& diary, const std::map<int32_t, FolderContents>& folders,
+                 int32_t& highestId, std::vector<Finding>& findings) {
+  std::set<int32_t> recorded;
+  std::vector<SeriesRange> ranges = ReadIndexRanges(site);
+  for (const auto& entry : fs::directory_iterator(site.DiaryPath)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(SeriesRecordPrefix, 0) != 0 || !entry.is_regular_file()) continue;
+    const std::string path = site.DiaryPath + name;
+    std::string text;
+    ReadWholeFile(path, text);
+    const auto record = DecodeSeriesRecord(text);
+    if (!record || SeriesRecordPath(site.DiaryPath, record->Id) != path) {
+      findings.push_back({name + " is not a series record", nullptr});
+      continue;
+    }
+    recorded.insert(record->Id);
+    highestId = std::max(highestId, record->Id);
+    for (const SeriesOccurrence& occurrence : record->Occurrences) highestId = std::max(highestId, occurrence.EntryId);
+    if (!record->Complete) {
+      findings.push_back({"series " + std::to_string(record->Id) + " was not finished when its writer stopped",
+                          [=, &site] {
+                            for (const SeriesOccurrence& occurrence : record->Occurrences)
+                              RemoveEntryEverywhere(diary, folders, occurrence.EntryId);
+                            diary->Remove(name);
+                          }});
+      recorded.erase(record->Id);
+      continue;
+    }
+    SeriesRecord standing = *record;
+    std::erase_if(standing.Occurrences,
+                  [&](const SeriesOccurrence& occurrence) { return !EntryStands(site, folders, occurrence.EntryId); });
+    if (standing.Occurrences.size() != record->Occurrences.size())
+      findings.push_back({"series " + std::to_string(record->Id) + " lists occurrences that are gone", [=] {
+                            if (standing.Occurrences.empty()) diary->Remove(name);
+                            else diary->Replace(name, EncodeSeriesRecord(standing), 0644);
+                          }});
+    for (const SeriesOccurrence& occurrence : record->Occurrences) {
+      const bool indexed = std::any_of(ranges.begin(), ranges.end(), [&](const SeriesRange& range) {
+        return range.SeriesId == record->Id && occurrence.EntryId >= range.First && occurrence.EntryId <= range.Last;
+      });
+      if (!indexed) {
+        findings.push_back({"the series index lacks entry " + std::to_string(occurrence.EntryId) + " of series " +
+                                std::to_string(record->Id),
+                            [=, &site] {
+                              auto now = ReadIndexRanges(site);
+                              now.push_back({occurrence.EntryId, occurrence.EntryId, record->Id});
+                              WriteIndexRanges(diary, now);
+                            }});
+      }
+    }
+  }
+  const size_t before = ranges.size();
+  std::erase_if(ranges, [&recorded](const SeriesRange& range) { return !recorded.count(range.SeriesId); });
+  if (ranges.size() != before)
+    findings.push_back({"the series index names series without a record", [=, &site] {
+                          auto now = ReadIndexRanges(site);
+                          std::erase_if(now, [&recorded](const SeriesRange& range) { return !recorded.count(range.SeriesId); });
+                          WriteIndexRanges(diary, now);
+                        }});
+}
+
 bool Inside(const std::string& path, const std::string& folder) {
   if (folder.empty()) return false;
   std::error_code ignored;
@@ -423,6 +528,8 @@ std::vector<Finding> FindInconsistencies(const AdminSite& site) {
     if (!contents.EntryIds.empty()) highestId = std::max(highestId, *contents.EntryIds.rbegin());
     folders.emplace(*id, std::move(contents));
   }
+  // Series first: removing an unfinished one settles its occurrences' texts and marks.
+  CheckSeries(site, diary, folders, highestId, findings);
   CheckParticipantsFiles(site, diary, folders, highestId, findings);
   const int32_t counter = ReadCounter(site);
   if (counter < highestId) {

@@ -20,7 +20,7 @@ const char* const TemplateFiles[] = {"diary2.htm",          "daytemplate.htm",  
                                      "monthtemplate.htm",   "viewtemplate.htm",        "appointmenttemplate.htm",
                                      "notetemplate.htm",    "dailytemplate.htm",       "preferencestemplate.htm",
                                      "conflicttemplate.htm", "deletequerytemplate.htm", "subscribetemplate.htm",
-                                     "alreadysavedtemplate.htm"};
+                                     "alreadysavedtemplate.htm", "seriesconflicttemplate.htm"};
 const char* const ErrorPages[] = {Error001, Error002, Error004, Error005, Error006, Error007, Error008,
                                   Error009, Error010, Error011, Error012, Error013, Error014};
 

@@ -54,6 +54,8 @@ make_site year1 1
 make_site year5 5
 make_site year10 10
 make_site adds 1
+make_site seriesadds 1
+make_site serieswk 1
 make_site spans 1
 
 # form_token SITE: a form token issued to user1, read from the preferences page orvo
@@ -102,6 +104,28 @@ for ((k = 0; k < adds_needed; k++)); do
   a=$((k % users + 1)) b=$(((k + 1) % users + 1)) c=$(((k + 2) % users + 1))
   echo "action=Add_Appointment&entrytype=1&year=$year&month=${months[m]}&day=$((d + 1))&yearold=$year&monthold=${months[m]}&dayold=$((d + 1))&timehours=$((19 + k / 365 % 4))&timeminutes=0&durationdays=0&durationhours=1&durationminutes=0&startold=None&durationold=None&useridlist=$a,$b,$c&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Meeting+$k&viewold=Day&useridlistview=$a&groupidlistview=0&formtoken=$(form_token adds)"
 done >"$work/add.q"
+# Series k: weekly, 52 times, three diaries, a quarter hour from 16:00 on, each on its own
+# weekday and quarter hour so that no series clashes with another.
+for ((k = 0; k < 224 && k < rounds * runs; k++)); do
+  a=$((k % users + 1)) b=$(((k + 1) % users + 1)) c=$(((k + 2) % users + 1))
+  slot=$((64 + k / 7))
+  echo "action=Add_Appointment&entrytype=1&year=$year&month=January&day=$((5 + k % 7))&yearold=$year&monthold=January&dayold=$((5 + k % 7))&timehours=$((slot / 4))&timeminutes=$((slot % 4 * 15))&durationdays=0&durationhours=0&durationminutes=15&startold=None&durationold=None&useridlist=$a,$b,$c&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Weekly+$k&viewold=Day&useridlistview=$a&groupidlistview=0&repeat=weekly&repeatdays=$((k % 7 + 1))&repeatend=count&repeatcount=52&formtoken=$(form_token seriesadds)"
+done >"$work/series.q"
+# A diary site holding 40 weekly series of 52 (two a diary, 16:00 and 16:30), and a copy of
+# it holding the same appointments singly (without the series records and index).
+for ((u = 1; u <= users; u++)); do
+  for half in 0 2; do
+    echo "action=Add_Appointment&entrytype=1&year=$year&month=January&day=5&yearold=$year&monthold=January&dayold=5&timehours=16&timeminutes=$((half * 15))&durationdays=0&durationhours=0&durationminutes=15&startold=None&durationold=None&useridlist=$u&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Weekly&viewold=Day&useridlistview=$u&groupidlistview=0&repeat=weekly&repeatdays=1,2,3,4,5&repeatend=count&repeatcount=52&formtoken=$(form_token serieswk)"
+  done
+done >"$work/serieswk.q"
+sed 's/^\[monitor\]$/[monitor]\nLingerSeconds=0/' "$work/serieswk/orvo.ini" >"$work/serieswk/orvo-nolinger.ini"
+"$runner" "$((users * 2))" 0 "$work/serieswk.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
+  ORVO_INI="$work/serieswk/orvo-nolinger.ini" "$orvo" >/dev/null
+test -f "$work/serieswk/diary/series.index"
+cp -a "$work/serieswk" "$work/singlewk"
+sed -i "s|$work/serieswk|$work/singlewk|g" "$work/singlewk/orvo.ini"
+rm -f "$work/singlewk/diary/series.index" "$work/singlewk/diary"/series_*.series
+echo "view=Week&year=$year&month=January&day=14&useridlist=$all_users&groupidlist=0" >"$work/serieswk_view.q"
 # The same site without a lingering monitor: every add starts one.
 sed 's/^\[monitor\]$/[monitor]\nLingerSeconds=0/' "$work/adds/orvo.ini" >"$work/adds/orvo-nolinger.ini"
 
@@ -125,6 +149,7 @@ wait_for_socket() {
 }
 
 added=0
+series_added=0
 for ((round = 1; round <= rounds; round++)); do
   printf 'Round %d of %d\r' "$round" "$rounds"
   # shellcheck disable=SC2086
@@ -139,6 +164,10 @@ for ((round = 1; round <= rounds; round++)); do
     ORVO_INI="$work/year10/orvo.ini" "$orvo"
   run day_other10 "$runs" 0 "$work/day_other.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
     ORVO_INI="$work/year10/orvo.ini" "$orvo"
+  run week_series "$runs" 0 "$work/serieswk_view.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
+    ORVO_INI="$work/serieswk/orvo.ini" "$orvo"
+  run week_single "$runs" 0 "$work/serieswk_view.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
+    ORVO_INI="$work/singlewk/orvo.ini" "$orvo"
   for years in 1 5 10; do
     run "week$years" "$runs" 0 "$work/week.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
       ORVO_INI="$work/year$years/orvo.ini" "$orvo"
@@ -154,6 +183,15 @@ for ((round = 1; round <= rounds; round++)); do
   run add_running "$runs" "$added" "$work/add.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
     ORVO_INI="$work/adds/orvo.ini" "$orvo"
   added=$((added + runs))
+  kill "$monitor_pid"
+  wait "$monitor_pid" 2>/dev/null || true
+  # A weekly series of 52 for three diaries, against the single add of the same round.
+  "$monitor" --socket "$work/seriesadds/diarymon.sock" &
+  monitor_pid=$!
+  wait_for_socket "$work/seriesadds/diarymon.sock"
+  run series_add "$runs" "$series_added" "$work/series.q" REMOTE_USER=user1 REQUEST_METHOD=GET \
+    ORVO_INI="$work/seriesadds/orvo.ini" "$orvo"
+  series_added=$((series_added + runs))
   kill "$monitor_pid"
   wait "$monitor_pid" 2>/dev/null || true
   monitor_pid=""
@@ -181,7 +219,7 @@ spread() {
 
 cat "$work"/*.floor >"$work/floor.times"
 for case in floor floor_sync store_io day1 day_other day10 day_other10 week1 week5 week10 week_spans add_running \
-  add_started; do
+  add_started series_add week_series week_single; do
   declare "$case=$(median $case 1)" "${case}_wall=$(median $case 2)"
 done
 peak1=$(median week1 3)
@@ -215,6 +253,10 @@ row "add, 3 diaries + conflict check, monitor running" "$add_running" "$add_runn
   "$(floor_ratio add_running) x floor" "<= 2 x floor"
 row "add, 3 diaries + conflict check, monitor per add" "$add_started" "$add_started_wall" \
   "$(floor_ratio add_started) x floor" "<= 2 x floor"
+row "add of a weekly series of 52, 3 diaries + check" "$series_add" "$series_add_wall" \
+  "$(ratio series_add.times add_running.times) x one add" "<= 5 x one add"
+row "week view, 20 diaries holding 40 series" "$week_series" "$week_series_wall" \
+  "$(ratio week_series.times week_single.times) x singly" "<= 1 x the same singly"
 row "floor syncing its page, as store writes must" "$floor_sync" "$floor_sync_wall" \
   "$(floor_ratio floor_sync) x floor" "(for reference)"
 row "  add, monitor running, against it" "$add_running" "$add_running_wall" \

@@ -4,14 +4,26 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "orvo/calendar/Dates.h"
+#include "orvo/calendar/Repeats.h"
 
 // The entry ids a clashing new appointment was stored as (timed notes, one a day).
 struct NoteIds {
   int32_t First = 0;
   int32_t Last = -1;
   bool Empty() const { return Last < First; }
+};
+
+// Which occurrences of a series a change or delete is for.
+enum class SeriesScope { This, Following, All };
+
+// A stored appointment that a change replaces besides the one its form names.
+struct ReplacedPlace {
+  ::Date Day;
+  int32_t Slot = 0;
+  int32_t EntryId = 0;
 };
 
 // What an entry action does with its entry.
@@ -38,6 +50,11 @@ struct AppointmentChange {
   std::string Entry;
   NoteIds ReplacedNotes;  // request: the notes a clashing add left, which this add replaces
   NoteIds StoredNotes;    // set by a clashing add: the notes it was stored as
+  std::optional<RepeatRule> Repeat;  // an add that repeats: a series
+  std::vector<::Date> LeaveOut;      // dates of the series not to store (they clashed)
+  SeriesScope Scope = SeriesScope::This;  // an edit or delete of an occurrence
+  int32_t SeriesId = 0;                   // the series its form showed; 0 for none
+  std::vector<ReplacedPlace> AlsoReplaced;  // set by a series change: the occurrences it replaces
 };
 
 struct GeneralNoteChange {

@@ -29,19 +29,28 @@ struct OwnRun {
   Position Start;
 };
 
-// Only the edited entry itself is discounted: its text file must be at its old start.
-OwnRun FindOwnRun(const SiteConfig& site, int32_t id, const AppointmentChange& action) {
+// A stored appointment's run in one id's diary, when its text file is at its start.
+OwnRun FindRunOf(const SiteConfig& site, int32_t id, const Date& date, int32_t slot, int32_t entryId) {
   OwnRun own;
-  if (action.Verb != EntryVerb::Edit || !StillListed(action, id)) return own;
-  const auto slotIndex = SlotIndexOf(action.OldDate.Value, action.StartOld.Value);
+  const auto slotIndex = SlotIndexOf(date, slot);
   if (!slotIndex) return own;
-  const std::string yearText = NumberText(action.OldDate.Value.Year);
-  const std::string textName = AppointmentFileName(yearText, *slotIndex, NumberText(action.EntryIdOld.Value));
+  const std::string textName = AppointmentFileName(NumberText(date.Year), *slotIndex, NumberText(entryId));
   if (!FileExists(ParticipantFolder(site.DiaryPath, id) + textName)) return own;
   own.Present = true;
-  own.Year = action.OldDate.Value.Year;
+  own.Year = date.Year;
   own.Start = PositionOfSlot(*slotIndex);
   return own;
+}
+
+// Only the entries the change replaces are discounted: the edited entry (its text file
+// at its old start) and, for a change of a series, its other replaced occurrences.
+std::vector<OwnRun> FindOwnRuns(const SiteConfig& site, int32_t id, const AppointmentChange& action) {
+  std::vector<OwnRun> owns;
+  if (action.Verb != EntryVerb::Edit || !StillListed(action, id)) return owns;
+  owns.push_back(FindRunOf(site, id, action.OldDate.Value, action.StartOld.Value, action.EntryIdOld.Value));
+  for (const ReplacedPlace& place : action.AlsoReplaced)
+    owns.push_back(FindRunOf(site, id, place.Day, place.Slot, place.EntryId));
+  return owns;
 }
 
 // Clears the own run's marks from a copy of the year file of year; the file is not written.
@@ -115,7 +124,7 @@ std::string CheckedYearBuffer(const SiteConfig& site, FileCache& files, const Ap
   const auto& bytes = files.CachedBinaryFile(YearFilePath(site.DiaryPath, id, NumberText(year)));
   std::string buffer = bytes.value_or(std::string());
   buffer.resize(static_cast<size_t>(YearFileSize), '\0');
-  DiscountOwnRun(site, files, id, FindOwnRun(site, id, action), year, buffer);
+  for (const OwnRun& own : FindOwnRuns(site, id, action)) DiscountOwnRun(site, files, id, own, year, buffer);
   return buffer;
 }
 
@@ -145,7 +154,7 @@ std::optional<ExtendedAppointment> CheckConflict(const SiteConfig& site, FileCac
   if (duration <= 0) return std::nullopt;
   const auto slotIndex = SlotIndexOf(action.Date.Value, action.Start.Value);
   if (!slotIndex) throw DiaryError("Appointment position out of range");
-  const OwnRun own = FindOwnRun(site, id, action);
+  const std::vector<OwnRun> owns = FindOwnRuns(site, id, action);
 
   Date scanDate = action.Date.Value;
   int32_t year = action.Date.Value.Year;
@@ -155,7 +164,7 @@ std::optional<ExtendedAppointment> CheckConflict(const SiteConfig& site, FileCac
   for (;;) {
     EnsureYearFiles(site, files, id, year);
     std::string buffer = ReadYearBuffer(site, files, id, year);
-    DiscountOwnRun(site, files, id, own, year, buffer);
+    for (const OwnRun& own : owns) DiscountOwnRun(site, files, id, own, year, buffer);
     while (counted < duration && position.Byte < YearFileSize) {
       const SlotFlags flags = DecodeSlot(buffer, position);
       if (flags.Start) return ClashAt(scanDate, daySlot);

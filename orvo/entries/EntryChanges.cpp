@@ -1,18 +1,21 @@
 #include "orvo/entries/EntryChanges.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/AdminRecords.h"
 #include "base/Errors.h"
+#include "orvo/calendar/TimeGrid.h"
 #include "orvo/entries/ChangePlaces.h"
 #include "orvo/entries/ConflictCheck.h"
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/EntryHistory.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
+#include "orvo/store/Series.h"
 #include "orvo/store/Spans.h"
 #include "orvo/store/StoreLayout.h"
 #include "orvo/lock/WriteLock.h"
@@ -223,9 +226,114 @@ void StoreAsTimedNotes(const SiteConfig& site, FileCache& files, AppointmentChan
   action.StoredNotes.Last = lastId;
 }
 
-}  // namespace
+// The series' dates to store: the rule's, less those the user chose to leave out.
+std::vector<Date> SeriesDates(const AppointmentChange& action) {
+  std::vector<Date> dates = std::get<std::vector<Date>>(ExpandRule(*action.Repeat));
+  std::erase_if(dates, [&action](const Date& date) {
+    return std::find(action.LeaveOut.begin(), action.LeaveOut.end(), date) != action.LeaveOut.end();
+  });
+  return dates;
+}
 
-ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, AppointmentChange& action) {
+// True when an occurrence still runs when the next one starts.
+bool OccurrencesOverlap(const std::vector<Date>& dates, int32_t duration) {
+  for (size_t i = 1; i < dates.size(); ++i) {
+    const int64_t gap = (DayNumber(dates[i]) - DayNumber(dates[i - 1])) * SlotsPerDay;
+    if (gap < duration) return true;
+  }
+  return false;
+}
+
+// The action for one date of the series, as the conflict check takes it.
+AppointmentChange OccurrenceOf(const AppointmentChange& action, const Date& date) {
+  AppointmentChange occurrence = action;
+  occurrence.Date = Sent(date);
+  occurrence.Repeat.reset();
+  return occurrence;
+}
+
+// Every date's check, before anything is written; the dates that clash.
+std::vector<SeriesClash> SeriesClashes(const SiteConfig& site, FileCache& files, const AppointmentChange& action,
+                                       const std::vector<Date>& dates) {
+  std::vector<SeriesClash> clashes;
+  for (const Date& date : dates) {
+    CheckList list = BuildCheckList(site, files, OccurrenceOf(action, date));
+    if (!AllFree(list)) clashes.push_back({date, std::move(list)});
+  }
+  return clashes;
+}
+
+// Writes a series whose dates are all free. One counter update reserves the series id
+// and every occurrence's id. The record, marked as being written, comes first and lists
+// them all; then every participants file and text, made durable together; then each
+// participant's year files, once each; then the record is marked complete. An
+// interruption leaves written occurrences that are ordinary, deletable entries and a
+// record that says which they are and that it is unfinished.
+void WriteSeries(const SiteConfig& site, FileCache& files, AppointmentChange& action,
+                 const std::vector<int32_t>& participants, const std::vector<Date>& dates) {
+  EntryCounter counter(site.CounterPath);
+  // The series id and one id a date, refused whole when the counter has no room for them.
+  const int32_t seriesId = counter.NextId(int64_t{1} + static_cast<int64_t>(dates.size()));
+  const int32_t lastId = seriesId + static_cast<int32_t>(dates.size());
+  counter.Write(lastId);
+
+  SeriesRecord record{seriesId, *action.Repeat, action.Start.Value, action.Duration.Value, false, {}};
+  std::vector<EntryPlace> places;
+  for (size_t i = 0; i < dates.size(); ++i) {
+    const int32_t entryId = seriesId + 1 + static_cast<int32_t>(i);
+    record.Occurrences.push_back({entryId, dates[i], false, {}, 0});
+    places.push_back({dates[i], action.Start.Value, NumberText(entryId)});
+  }
+  WriteSeriesRecord(files, site.DiaryPath, record);
+  SeriesIndex index = ReadSeriesIndex(files, site.DiaryPath);
+  index.Add({seriesId + 1, lastId, seriesId});
+  WriteSeriesIndex(files, site.DiaryPath, index);
+
+  const std::string participantsBytes = EncodeIdFile(participants);
+  for (const EntryPlace& place : places)
+    files.WriteFileAtomic(ParticipantsFilePath(site.DiaryPath, place.EntryIdText), participantsBytes,
+                          Durability::Unsynced);
+  for (int32_t id : participants) WriteAppointmentTexts(site, files, id, places, action.Entry);
+  SyncStoreFiles(site.DiaryPath);
+  for (int32_t id : participants) WriteAppointmentMarks(site, files, id, places, action.Duration.Value);
+
+  record.Complete = true;
+  WriteSeriesRecord(files, site.DiaryPath, record);
+  action.BaseId = lastId;
+  action.EntryId = TextNumber{NumberText(seriesId + 1), seriesId + 1};
+}
+
+// A new series: every date is checked before anything is written; one that clashes
+// writes nothing and shows each clashing date.
+ActionEnd AddSeries(const SiteConfig& site, FileCache& files, AppointmentChange& action) {
+  const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
+  const std::vector<Date> dates = SeriesDates(action);
+  if (dates.empty()) return Answer(Error004, "every date of the series was left out");
+  if (OccurrencesOverlap(dates, action.Duration.Value))
+    return Answer(Error004, "an occurrence of the series lasts until the next one");
+  std::vector<SeriesClash> clashes;
+  std::optional<Answer> refusal;
+  UnderWriteLock(site, files, [&] {
+    refusal = RefusalToWrite(site, files, action, participants, OldPathOf(action, AppointmentPath));
+    if (refusal) return false;
+    clashes = SeriesClashes(site, files, action, dates);
+    if (!clashes.empty()) return false;
+    WriteSeries(site, files, action, participants, dates);
+    return true;
+  });
+  if (refusal) return *refusal;
+  if (!clashes.empty()) return ShowSeriesClash{std::move(clashes)};
+  return NextPage(action);
+}
+
+// Hooks of a change of one stored appointment that belongs to a series, run under the lock.
+struct SeriesHooks {
+  std::function<std::optional<Answer>()> Refusal;  // before anything is written
+  std::function<void()> AfterWrite;                // once the change is written
+};
+
+ActionEnd ChangeOneAppointment(const SiteConfig& site, FileCache& files, AppointmentChange& action,
+                               const SeriesHooks& hooks) {
   const ActionMode mode = ModeOf(action.Verb);
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
 
@@ -234,6 +342,7 @@ ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, Appointmen
   std::optional<Answer> refusal;
   UnderWriteLock(site, files, [&] {
     refusal = RefusalToWrite(site, files, action, participants, OldPathOf(action, AppointmentPath));
+    if (!refusal && hooks.Refusal) refusal = hooks.Refusal();
     if (refusal) return false;
     if (!mode.Deleting) {
       checkList = BuildCheckList(site, files, action);
@@ -249,6 +358,7 @@ ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, Appointmen
         if (!mode.Adding && StillListed(action, id)) RemoveAppointment(site, files, id, OldPlaceOf(action));
         if (!mode.Deleting) WriteAppointment(site, files, id, NewPlaceOf(action), action.Duration.Value, action.Entry);
       });
+      if (hooks.AfterWrite) hooks.AfterWrite();
     } else if (mode.Adding) {
       StoreAsTimedNotes(site, files, action, participants);
     }
@@ -263,6 +373,201 @@ ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, Appointmen
   if (refusal) return *refusal;
   if (free) return NextPage(action);
   return ShowClash{std::move(checkList)};
+}
+
+// The series an edit or delete acts on, read under the lock: the form's series must still
+// hold the entry, or another request changed it meanwhile.
+struct SeriesInHand {
+  SeriesIndex Index;
+  SeriesRecord Record;
+  size_t Position = 0;  // of the entry among the record's occurrences
+};
+
+std::variant<SeriesInHand, Answer> TakeSeries(const SiteConfig& site, FileCache& files, const AppointmentChange& action) {
+  const Answer stale(Error007, "the series of the entry " + action.EntryIdOld.Text + " was changed meanwhile");
+  SeriesInHand hand{ReadSeriesIndex(files, site.DiaryPath), {}, 0};
+  const auto seriesId = hand.Index.SeriesOf(action.EntryIdOld.Value);
+  if (!seriesId || (action.SeriesId != 0 && *seriesId != action.SeriesId)) return stale;
+  const auto record = ReadSeriesRecord(files, site.DiaryPath, *seriesId);
+  if (!record) return stale;
+  hand.Record = *record;
+  const auto& occurrences = hand.Record.Occurrences;
+  const auto found = std::find_if(occurrences.begin(), occurrences.end(), [&action](const SeriesOccurrence& o) {
+    return o.EntryId == action.EntryIdOld.Value;
+  });
+  if (found == occurrences.end()) return stale;
+  hand.Position = static_cast<size_t>(found - occurrences.begin());
+  return hand;
+}
+
+// The record and index as they stand after occurrences were taken out: a series with
+// none left is removed whole.
+void SaveSeries(const SiteConfig& site, FileCache& files, SeriesInHand& hand) {
+  if (hand.Record.Occurrences.empty()) {
+    files.RemoveFile(SeriesRecordPath(site.DiaryPath, hand.Record.Id));
+    hand.Index.RemoveSeries(hand.Record.Id);
+    WriteSeriesIndex(files, site.DiaryPath, hand.Index);
+    return;
+  }
+  WriteSeriesRecord(files, site.DiaryPath, hand.Record);
+  WriteSeriesIndex(files, site.DiaryPath, hand.Index);
+}
+
+// Only this one: an ordinary change of the entry; the record follows it. A changed
+// occurrence no longer follows the rule but stays in the series under its new id.
+ActionEnd ChangeThisOccurrence(const SiteConfig& site, FileCache& files, AppointmentChange& action) {
+  SeriesInHand hand;
+  SeriesHooks hooks;
+  hooks.Refusal = [&]() -> std::optional<Answer> {
+    auto taken = TakeSeries(site, files, action);
+    if (auto* answer = std::get_if<Answer>(&taken)) return *answer;
+    hand = std::get<SeriesInHand>(std::move(taken));
+    return std::nullopt;
+  };
+  hooks.AfterWrite = [&] {
+    auto& occurrences = hand.Record.Occurrences;
+    if (action.Verb == EntryVerb::Delete) {
+      occurrences.erase(occurrences.begin() + static_cast<std::ptrdiff_t>(hand.Position));
+    } else {
+      SeriesOccurrence& moved = occurrences[hand.Position];
+      moved = {action.EntryId.Value, moved.RuleDate, true, action.Date.Value, action.Start.Value};
+      hand.Index.Add({action.EntryId.Value, action.EntryId.Value, hand.Record.Id});
+    }
+    SaveSeries(site, files, hand);
+  };
+  return ChangeOneAppointment(site, files, action, hooks);
+}
+
+// The occurrences a scope covers: from the entry's on, or all of them.
+std::vector<SeriesOccurrence> CoveredOccurrences(const SeriesInHand& hand, SeriesScope scope) {
+  const auto& all = hand.Record.Occurrences;
+  if (scope == SeriesScope::All) return all;
+  const Date from = all[hand.Position].RuleDate;
+  std::vector<SeriesOccurrence> covered;
+  for (const SeriesOccurrence& occurrence : all)
+    if (!(occurrence.RuleDate < from)) covered.push_back(occurrence);
+  return covered;
+}
+
+// Every participant's copy of the occurrences, as a delete of each would remove it.
+void RemoveOccurrences(const SiteConfig& site, FileCache& files, const SeriesRecord& record,
+                       const std::vector<SeriesOccurrence>& occurrences) {
+  for (const SeriesOccurrence& occurrence : occurrences) {
+    const EntryPlace place = PlaceOf(record, occurrence);
+    for (int32_t id : ReadIdFile(files, ParticipantsFilePath(site.DiaryPath, place.EntryIdText)))
+      RemoveAppointment(site, files, id, place);
+  }
+}
+
+// The record without the covered occurrences; a series cut short ends the day before the
+// first of them.
+void TakeOutOfRecord(SeriesInHand& hand, const std::vector<SeriesOccurrence>& covered, SeriesScope scope) {
+  auto& occurrences = hand.Record.Occurrences;
+  const Date cut = hand.Record.Occurrences[hand.Position].RuleDate;
+  std::erase_if(occurrences, [&covered](const SeriesOccurrence& o) {
+    return std::any_of(covered.begin(), covered.end(), [&o](const SeriesOccurrence& c) { return c.EntryId == o.EntryId; });
+  });
+  if (scope == SeriesScope::All || occurrences.empty() || !(hand.Record.Rule.From < cut)) {
+    occurrences.clear();
+    return;
+  }
+  Date end = cut;
+  StepBack(end, 1);
+  hand.Record.Rule.Until = end;
+  hand.Record.Rule.Count = 0;
+}
+
+// The rule of the changed part: the old pattern moved with the entry, from the first
+// covered date, ending where the old one ended (or with as many occurrences).
+std::optional<RepeatRule> MovedRule(const SeriesInHand& hand, const std::vector<SeriesOccurrence>& covered,
+                                    const AppointmentChange& action) {
+  const SeriesRecord& record = hand.Record;
+  const int64_t shift = DayNumber(action.Date.Value) - DayNumber(PlaceOf(record, record.Occurrences[hand.Position]).Day);
+  RepeatRule rule = record.Rule;
+  rule.From = DateOfDayNumber(DayNumber(covered.front().RuleDate) + shift);
+  const int32_t weekdayShift = static_cast<int32_t>(((shift % 7) + 7) % 7);
+  if (weekdayShift != 0 && (rule.Kind == RepeatKind::Weekly || rule.Kind == RepeatKind::WorkingDays)) {
+    uint32_t rotated = 0;
+    for (int32_t d = 1; d <= 7; ++d)
+      if ((rule.Weekdays >> d) & 1u) rotated |= 1u << ((d - 1 + weekdayShift) % 7 + 1);
+    rule.Weekdays = rotated;
+    rule.Kind = RepeatKind::Weekly;
+  }
+  if (rule.Kind == RepeatKind::MonthlyByWeekday && rule.Ordinal != LastWeekdayOrdinal)
+    rule.Ordinal = WeekdayOrdinal(rule.From);
+  if (rule.Until) {
+    rule.Until = DateOfDayNumber(DayNumber(*rule.Until) + shift);
+  } else {
+    rule.Count = static_cast<int32_t>(covered.size());
+  }
+  if (!std::holds_alternative<std::vector<Date>>(ExpandRule(rule))) return std::nullopt;
+  return rule;
+}
+
+// This and the following, or the whole series: a delete removes the covered
+// occurrences; a change replaces them with a new series of the changed values, checked
+// on every date first (the replaced occurrences do not count as clashes).
+ActionEnd ChangeSeriesPart(const SiteConfig& site, FileCache& files, AppointmentChange& action) {
+  const bool deleting = action.Verb == EntryVerb::Delete;
+  const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
+  std::optional<Answer> refusal;
+  std::vector<SeriesClash> clashes;
+  UnderWriteLock(site, files, [&] {
+    refusal = RefusalToWrite(site, files, action, participants, OldPathOf(action, AppointmentPath));
+    if (refusal) return false;
+    auto taken = TakeSeries(site, files, action);
+    if (auto* answer = std::get_if<Answer>(&taken)) {
+      refusal = *answer;
+      return false;
+    }
+    SeriesInHand hand = std::get<SeriesInHand>(std::move(taken));
+    const std::vector<SeriesOccurrence> covered = CoveredOccurrences(hand, action.Scope);
+    std::vector<Date> dates;
+    if (!deleting) {
+      const auto rule = MovedRule(hand, covered, action);
+      if (!rule) {
+        refusal = Answer(Error004, "the changed series does not fit its limits");
+        return false;
+      }
+      action.Repeat = rule;
+      dates = SeriesDates(action);
+      if (dates.empty() || OccurrencesOverlap(dates, action.Duration.Value)) {
+        refusal = Answer(Error004, "the changed series has no date or overlaps itself");
+        return false;
+      }
+      for (const SeriesOccurrence& occurrence : covered) {
+        const EntryPlace place = PlaceOf(hand.Record, occurrence);
+        action.AlsoReplaced.push_back({place.Day, place.Slot, occurrence.EntryId});
+      }
+      clashes = SeriesClashes(site, files, action, dates);
+      if (!clashes.empty()) return false;
+    }
+    RemoveOccurrences(site, files, hand.Record, covered);
+    TakeOutOfRecord(hand, covered, action.Scope);
+    SaveSeries(site, files, hand);
+    if (!deleting) WriteSeries(site, files, action, participants, dates);
+    return true;
+  });
+  if (refusal) return *refusal;
+  if (!clashes.empty()) return ShowSeriesClash{std::move(clashes)};
+  // Every participant's copies were replaced: nobody is left to ask about.
+  return ReturnViewOf(action);
+}
+
+}  // namespace
+
+ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, AppointmentChange& action) {
+  if (action.Verb == EntryVerb::Add) {
+    if (action.Repeat) return AddSeries(site, files, action);
+    return ChangeOneAppointment(site, files, action, {});
+  }
+  // An occurrence of a series: read before the lock only to choose the way; each way
+  // reads the series again under it.
+  if (action.SeriesId != 0 || ReadSeriesIndex(files, site.DiaryPath).SeriesOf(action.EntryIdOld.Value)) {
+    if (action.Scope == SeriesScope::This) return ChangeThisOccurrence(site, files, action);
+    return ChangeSeriesPart(site, files, action);
+  }
+  return ChangeOneAppointment(site, files, action, {});
 }
 
 ActionEnd ChangeTimedNote(const SiteConfig& site, FileCache& files, TimedNoteChange& action) {

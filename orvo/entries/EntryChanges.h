@@ -4,6 +4,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "orvo/entries/ConflictCheck.h"
 #include "orvo/entries/Changes.h"
@@ -24,8 +25,17 @@ struct AskAboutRemoved {};
 struct ShowClash {
   CheckList List;
 };
+// A series that clashes on some of its dates: nothing was written; each clashing date
+// with the participants' check list of that date's occurrence.
+struct SeriesClash {
+  Date Day;
+  CheckList List;
+};
+struct ShowSeriesClash {
+  std::vector<SeriesClash> Clashes;
+};
 // Where an entry action ends; an Answer is an error page (nothing was written).
-using ActionEnd = std::variant<ReturnToView, AskAboutRemoved, ShowClash, Answer>;
+using ActionEnd = std::variant<ReturnToView, AskAboutRemoved, ShowClash, ShowSeriesClash, Answer>;
 
 // A clashing new appointment is stored as one timed note a day for each participant, at
 // most this many days and this many notes in all; a larger one is refused (error014).

@@ -4,6 +4,7 @@
 
 #include "orvo/calendar/TimeGrid.h"
 #include "orvo/pages/FormValues.h"
+#include "orvo/pages/SeriesFields.h"
 #include "orvo/pages/Template.h"
 
 Answer WriteAppointmentForm(const SiteConfig& site, FileCache& files, const Viewer& viewer,
@@ -38,6 +39,12 @@ Answer WriteAppointmentForm(const SiteConfig& site, FileCache& files, const View
   placeholders.push_back(Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }));
   placeholders.push_back(Placeholder("***METHOD***", [&viewer] { return MethodValueOf(viewer); }));
   AddDeleteCommentPlaceholders(placeholders, editing);
+  // A series is made by a new appointment; a stored one shows the series it belongs to.
+  placeholders.push_back(Placeholder("***START_REPEAT_COMMENT***", [editing] { return editing ? "<!--" : ""; }));
+  placeholders.push_back(Placeholder("***END_REPEAT_COMMENT***", [editing] { return editing ? "-->" : ""; }));
+  placeholders.push_back(Placeholder("***SERIES_SCOPE***", [&] {
+    return editing ? SeriesScopeFields(site, files, form.EntryId.Value) : std::string();
+  }));
   AddFormTitlePlaceholder(placeholders, editing, "appointment", form.Date);
   placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::to_string(SlotsPerDay); }));
   placeholders.push_back(

@@ -191,6 +191,7 @@ Answer WriteDayPage(const SiteConfig& site, FileCache& files, const Viewer& view
   AddViewerPlaceholders(site, files, viewer, placeholders, frame);
   EntryLinkFrame links = LinksOf(site, viewer, "Day", frame.UserIdList, frame.GroupIdList);
   links.Shown = shown;
+  MarkSeriesOf(links, site, files);
   placeholders.insert(placeholders.end(),
                       {Placeholder("***DAY_DATA***", [&] { return SpansHtml(links, day.Spans) + RemindersHtml(links, day.DayNotes); }),
                        Placeholder("***TIME_DATA***", [&] { return TimeListHtml(links, day); }),

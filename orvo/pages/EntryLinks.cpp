@@ -80,6 +80,12 @@ void AppendEntryLink(std::string& text, const EntryLinkFrame& frame, const Entry
   AppendKindPart(text, frame, entry);
   if (!frame.ViewOld.empty()) AppendViewPart(text, frame.ViewOld, frame.UserIdList, frame.GroupIdList);
   text += "\">";
+  if (frame.Series && entry.Kind == EntryKind::Appointment && frame.Series->SeriesOf(entry.EntryId.Value))
+    text += RepeatMark;
+}
+
+void MarkSeriesOf(EntryLinkFrame& frame, const SiteConfig& site, FileCache& files) {
+  frame.Series = ReadSeriesIndex(files, site.DiaryPath);
 }
 
 std::string BuildEntryLink(const EntryLinkFrame& frame, const EntryRow& entry) {

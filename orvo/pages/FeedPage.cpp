@@ -11,6 +11,7 @@
 #include "base/Digest.h"
 
 #include "orvo/calendar/Dates.h"
+#include "orvo/calendar/Repeats.h"
 #include "orvo/pages/ICalendar.h"
 #include "orvo/store/FileOps.h"
 
@@ -71,8 +72,9 @@ std::string TimesOf(const FeedItem& entry, const std::string& zone) {
          ContentLine("DTEND" + zoneParameter, DateTimeValue(LocalTimeOf(entry.End)));
 }
 
+// The event of one entry; an occurrence of a series adds its rule or recurrence lines.
 std::string EventBlock(const FeedItem& entry, const std::string& uidName, const std::string& zone,
-                       const std::string& siteName) {
+                       const std::string& siteName, const std::string& seriesLines = "") {
   const std::string text = ValidUtf8(entry.Text);
   std::string summary = TitleLine(text);
   if (entry.Kind == FeedKind::Away || entry.Kind == FeedKind::AllDay) {
@@ -92,6 +94,7 @@ std::string EventBlock(const FeedItem& entry, const std::string& uidName, const 
   block += ContentLine("LAST-MODIFIED", revised);
   block += ContentLine("SEQUENCE", NumberText(entry.History.Edits));
   block += TimesOf(entry, zone);
+  block += seriesLines;
   block += ContentLine("SUMMARY", ICalText(summary));
   if (!text.empty()) block += ContentLine("DESCRIPTION", ICalText(text));
   for (const FeedPerson& person : entry.Participants) block += AttendeeLine(person, siteName);
@@ -99,6 +102,26 @@ std::string EventBlock(const FeedItem& entry, const std::string& uidName, const 
   if (entry.Kind == FeedKind::Away) block += ContentLine("TRANSP", "OPAQUE");
   else if (entry.Kind != FeedKind::Appointment) block += ContentLine("TRANSP", "TRANSPARENT");
   return block + ContentLine("END", "VEVENT");
+}
+
+// One repeating event for the series, then one per occurrence moved off its rule.
+std::string SeriesBlocks(const FeedSeries& series, const std::string& zone, const std::string& siteName) {
+  const std::string uid = "series-" + NumberText(series.Id);
+  const std::string zoneParameter = ";TZID=" + zone;
+  std::string rule = ContentLine("RRULE", RecurrenceRule(series.Rule, UtcValueOfLocal(zone, LocalTimeOf(series.LastStart))));
+  if (!series.Excluded.empty()) {
+    std::string dates;
+    for (const Quarter excluded : series.Excluded) dates += (dates.empty() ? "" : ",") + DateTimeValue(LocalTimeOf(excluded));
+    rule += ContentLine("EXDATE" + zoneParameter, dates);
+  }
+  FeedItem master = series.Master;
+  master.Start = series.Start;
+  master.End = series.End;
+  std::string blocks = EventBlock(master, uid, zone, siteName, rule);
+  for (const auto& [ruleStart, moved] : series.Moved)
+    blocks += EventBlock(moved, uid, zone, siteName,
+                         ContentLine("RECURRENCE-ID" + zoneParameter, DateTimeValue(LocalTimeOf(ruleStart))));
+  return blocks;
 }
 
 // The UID of each item, before its "@": the id it was first added as. Should an older
@@ -135,5 +158,6 @@ std::string FeedText(const SiteConfig& site, const FeedModel& feed) {
   calendar += ZoneComponent(zone, LocalTimeOf(feed.First), LocalTimeOf(feed.Last));
   const std::vector<std::string> uidNames = UidNames(feed.Items);
   for (size_t i = 0; i < feed.Items.size(); ++i) calendar += EventBlock(feed.Items[i], uidNames[i], zone, siteName);
+  for (const FeedSeries& series : feed.Series) calendar += SeriesBlocks(series, zone, siteName);
   return calendar + ContentLine("END", "VCALENDAR");
 }

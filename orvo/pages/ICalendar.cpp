@@ -113,13 +113,18 @@ std::string ObservanceBlock(const Observance& observance, long offsetFrom, std::
   return block;
 }
 
-std::time_t AsUtc(const LocalTime& time) {
+std::tm FieldsOf(const LocalTime& time) {
   std::tm fields{};
   fields.tm_year = time.Year - 1900;
   fields.tm_mon = time.Month - 1;
   fields.tm_mday = time.Day;
   fields.tm_hour = time.Hour;
   fields.tm_min = time.Minute;
+  return fields;
+}
+
+std::time_t AsUtc(const LocalTime& time) {
+  std::tm fields = FieldsOf(time);
   return timegm(&fields);
 }
 
@@ -196,6 +201,13 @@ std::string UtcDateTimeValue(std::time_t instant) {
   gmtime_r(&instant, &fields);
   return DateValue(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday) + "T" + Digits(fields.tm_hour, 2) +
          Digits(fields.tm_min, 2) + Digits(fields.tm_sec, 2) + "Z";
+}
+
+std::string UtcValueOfLocal(const std::string& zoneName, const LocalTime& time) {
+  const ZoneScope zone(zoneName);
+  std::tm fields = FieldsOf(time);
+  fields.tm_isdst = -1;
+  return UtcDateTimeValue(std::mktime(&fields));
 }
 
 std::string ZoneComponent(const std::string& zoneName, const LocalTime& first, const LocalTime& last) {

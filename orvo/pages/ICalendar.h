@@ -22,6 +22,8 @@ std::string ContentLine(const std::string& nameAndParameters, const std::string&
 std::string DateValue(int32_t year, int32_t month, int32_t day);  // 20261231
 std::string DateTimeValue(const LocalTime& time);                // 20261231T233000
 std::string UtcDateTimeValue(std::time_t instant);                // 20261231T233000Z
+// A wall-clock time of the zone as the UTC time it is.
+std::string UtcValueOfLocal(const std::string& zoneName, const LocalTime& time);
 
 // VTIMEZONE for the zone, with one observance for the offset in force a day before
 // first and one for every change of offset until a day after last. Throws DiaryError

@@ -103,7 +103,8 @@ std::string DayEntriesValue(const SiteConfig& site, FileCache& files, const View
   if (entries.Shown.empty()) return "";
   std::string list = "<ul class=\"day-entries\">";
   // From the month a saved entry returns to its day, where a click on the day leads.
-  const EntryLinkFrame links{site.ScriptUrl, viewer.IdText, "Day", month.UserIdList, month.GroupIdList};
+  EntryLinkFrame links{site.ScriptUrl, viewer.IdText, "Day", month.UserIdList, month.GroupIdList};
+  MarkSeriesOf(links, site, files);
   const bool several = SeveralDiaries(month);
   for (const EntryRow& entry : entries.Shown)
     list += EntryItem(links, entry, several ? Whose(site, files, entry) : std::string());

@@ -64,7 +64,8 @@ Answer WriteWeekPage(const SiteConfig& site, FileCache& files, const Viewer& vie
   placeholders.push_back(
       Placeholder("***NAMES***", [&] { return BuildNames(site, files, frame.UserIdList, frame.GroupIdList); }));
   AddViewerPlaceholders(site, files, viewer, placeholders, frame);
-  const EntryLinkFrame links = LinksOf(site, viewer, "Week", frame.UserIdList, frame.GroupIdList);
+  EntryLinkFrame links = LinksOf(site, viewer, "Week", frame.UserIdList, frame.GroupIdList);
+  MarkSeriesOf(links, site, files);
   placeholders.insert(
       placeholders.end(),
       {NumberedPlaceholders("***DAY_DATA", "***", [&](int n) {

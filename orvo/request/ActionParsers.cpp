@@ -178,6 +178,93 @@ bool ConvertNoteIds(const std::string& text, NoteIds& ids) {
   return true;
 }
 
+// The weekday numbers of a list ("1,3"), as bits; nullopt when an item is no weekday.
+std::optional<uint32_t> ConvertWeekdays(const std::string& list) {
+  uint32_t weekdays = 0;
+  bool valid = true;
+  WalkListItems(list, [&](const std::string& item) {
+    const auto day = TextToInteger(item);
+    valid = valid && day && *day >= 1 && *day <= 7;
+    if (valid) weekdays |= 1u << *day;
+    return valid;
+  });
+  if (!valid) return std::nullopt;
+  return weekdays;
+}
+
+// "YYYY-MM-DD", as a date field sends it.
+std::optional<Date> ConvertFieldDate(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  return ParseCompactDate(text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2));
+}
+
+// How a new appointment repeats, from "repeat" and its companions: nothing when it
+// does not; a refusal when any part is not valid or the rule gives no series within
+// the limits. The rule's start is the appointment's date.
+std::variant<std::optional<RepeatRule>, Refusal> ConvertRepeat(const ParseInput& in, std::string& workingText,
+                                                               const Date& from) {
+  const std::string kind = GetParameter("repeat", workingText).Value;
+  const Parameter every = GetParameter("repeatevery", workingText);
+  const std::string days = GetParameter("repeatdays", workingText).Value;
+  const std::string end = GetParameter("repeatend", workingText).Value;
+  const std::string until = GetParameter("repeatuntil", workingText).Value;
+  const std::string count = GetParameter("repeatcount", workingText).Value;
+  if (kind.empty() || kind == "never") return std::optional<RepeatRule>{};
+  RepeatRule rule;
+  rule.From = from;
+  if (kind == "workingdays") {
+    rule.Kind = RepeatKind::WorkingDays;
+  } else if (kind == "weekly") {
+    rule.Kind = RepeatKind::Weekly;
+  } else if (kind == "monthly") {
+    rule.Kind = RepeatKind::MonthlyByDate;
+  } else if (kind == "monthlyweekday" || kind == "monthlylastweekday") {
+    rule.Kind = RepeatKind::MonthlyByWeekday;
+    rule.Ordinal = kind == "monthlylastweekday" ? LastWeekdayOrdinal : WeekdayOrdinal(from);
+  } else if (kind == "yearly") {
+    rule.Kind = RepeatKind::Yearly;
+  } else {
+    return Refusal{Error004, "unknown repeat rule"};
+  }
+  if (every.Found && !every.Value.empty()) {
+    const auto interval = TextToInteger(every.Value);
+    if (!interval || *interval < 1) return Refusal{Error004, "the repeat interval is not a positive number"};
+    rule.Interval = *interval;
+  }
+  if (rule.Kind == RepeatKind::Weekly || rule.Kind == RepeatKind::WorkingDays) {
+    const auto weekdays = ConvertWeekdays(rule.Kind == RepeatKind::Weekly ? days : in.Site.WorkingDays);
+    if (!weekdays) return Refusal{Error004, "a repeat weekday is not valid"};
+    rule.Weekdays = *weekdays;
+  }
+  if (end == "count") {
+    const auto times = TextToInteger(count);
+    if (!times || *times < 1) return Refusal{Error004, "the number of times is not a positive number"};
+    rule.Count = *times;
+  } else if (end == "date") {
+    rule.Until = ConvertFieldDate(until);
+    if (!rule.Until) return Refusal{Error004, "the end date of the series is not a date"};
+  } else {
+    return Refusal{Error004, "the series has no end"};
+  }
+  const auto expanded = ExpandRule(rule);
+  if (auto* problem = std::get_if<RepeatProblem>(&expanded)) return Refusal{Error004, problem->Cause};
+  return std::optional<RepeatRule>{rule};
+}
+
+// "leaveout": compact dates of a series not to store, separated by commas.
+std::optional<std::vector<Date>> ConvertLeaveOut(const std::string& list) {
+  std::vector<Date> dates;
+  bool valid = true;
+  WalkListItems(list, [&](const std::string& item) {
+    const auto date = ParseCompactDate(item);
+    valid = valid && date;
+    if (valid) dates.push_back(*date);
+    return valid;
+  });
+  if (!valid) return std::nullopt;
+  return dates;
+}
+
 // A span lasts 1 to MaxSpanDays days and ends within the calendar.
 bool SpanFits(const Date& first, int32_t days) {
   return days >= 1 && days <= MaxSpanDays && SpanLastDay(first, days).Year <= 9999;
@@ -233,10 +320,37 @@ Parsed<AppointmentChange> ParseAppointmentAction(const ParseInput& in, std::stri
   NoteIds replacedNotes;
   const Parameter notes = GetParameter("clashnotes", workingText);
   if (notes.Found && !notes.Value.empty() && !ConvertNoteIds(notes.Value, replacedNotes)) return InvalidParameter();
+  std::optional<RepeatRule> repeat;
+  std::vector<Date> leaveOut;
+  if (VerbOfKind(in.Kind) == EntryVerb::Add) {
+    auto converted = ConvertRepeat(in, workingText, common.Date.Value);
+    if (auto* refusal = std::get_if<Refusal>(&converted)) return *refusal;
+    repeat = std::get<std::optional<RepeatRule>>(converted);
+  }
+  {
+    const auto dates = ConvertLeaveOut(GetParameter("leaveout", workingText).Value);
+    if (!dates) return InvalidParameter();
+    leaveOut = *dates;
+  }
+  SeriesScope scope = SeriesScope::This;
+  TextNumber seriesId{"", 0};
+  if (VerbOfKind(in.Kind) != EntryVerb::Add) {
+    const std::string scopeText = GetParameter("seriesscope", workingText).Value;
+    if (scopeText == "following") scope = SeriesScope::Following;
+    else if (scopeText == "all") scope = SeriesScope::All;
+    else if (!scopeText.empty() && scopeText != "this") return InvalidParameter();
+    const Parameter series = GetParameter("seriesid", workingText);
+    if (series.Found && !series.Value.empty() && (!ConvertInteger(series.Value, seriesId) || seriesId.Value < 1))
+      return InvalidParameter();
+  }
   if (NobodyChosen(in, lists)) return NobodyChosenRefusal();
 
   AppointmentChange record;
   FillCommon(in, record, common, lists);
+  record.Repeat = repeat;
+  record.LeaveOut = leaveOut;
+  record.Scope = scope;
+  record.SeriesId = seriesId.Value;
   record.ReplacedNotes = replacedNotes;
   record.Start = start;
   record.StartOld = startOld;

@@ -8,6 +8,7 @@
 #include "orvo/entries/EntryChanges.h"
 #include "orvo/pages/AppointmentFormPage.h"
 #include "orvo/pages/ConflictPage.h"
+#include "orvo/pages/SeriesConflictPage.h"
 #include "orvo/pages/DailyFormPage.h"
 #include "orvo/pages/DayPage.h"
 #include "orvo/pages/DeleteQueryPage.h"
@@ -114,6 +115,12 @@ Answer PageAfter(const SiteConfig& site, FileCache& files, const Viewer& viewer,
       throw DiaryError("delete query page after a daily entry action");
     else
       return WriteDeleteQueryPage(site, files, viewer, action);
+  }
+  if (auto* clashes = std::get_if<ShowSeriesClash>(&end)) {
+    if constexpr (std::is_same_v<Action, AppointmentChange>)
+      return WriteSeriesConflictPage(site, files, viewer, action, clashes->Clashes);
+    else
+      throw DiaryError("conflict page of a series after an action on no appointment");
   }
   if (auto* clash = std::get_if<ShowClash>(&end)) {
     if constexpr (std::is_same_v<Action, AppointmentChange>)

@@ -2,6 +2,7 @@
 
 #include "orvo/store/EntryHistory.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -63,36 +64,73 @@ void EnsureDayFile(const SiteConfig& site, FileCache& files, int32_t participant
   files.CreateFileExclusive(path, std::string(static_cast<size_t>(DayFileSize), '\0'));
 }
 
-void WriteAppointment(const SiteConfig& site, FileCache& files, int32_t participantId, const EntryPlace& place,
-                      int32_t duration, const std::string& text) {
-  if (duration <= 0) return;
+namespace {
+
+// Marks an appointment's run in the year buffers (read on demand, keyed by year); a run
+// may go on into the following years. Returns the start's slot index.
+int32_t MarkRun(const SiteConfig& site, FileCache& files, int32_t participantId, const EntryPlace& place,
+                int32_t duration, std::map<int32_t, std::string>& buffers) {
   const auto slotIndex = LayoutSlotIndex(place.Day.Month, place.Day.Day, place.Slot);
   if (!slotIndex) throw DiaryError("Appointment position out of range");
+  auto bufferOf = [&](int32_t year) -> std::string& {
+    auto found = buffers.find(year);
+    if (found != buffers.end()) return found->second;
+    EnsureYearFiles(site, files, participantId, year);
+    return buffers.emplace(year, ReadYearBuffer(site, files, participantId, year)).first->second;
+  };
   int32_t year = place.Day.Year;
-  EnsureYearFiles(site, files, participantId, year);
-
-  // Mark the whole run in memory first; a run may go on into the following years.
-  std::vector<YearBuffer> buffers{{year, ReadYearBuffer(site, files, participantId, year)}};
   Position position = PositionOfSlot(*slotIndex);
-  SetSlotMark(buffers.back().Bytes, position, SlotMark::Start);
+  SetSlotMark(bufferOf(year), position, SlotMark::Start);
   int32_t counted = 1;
   while (counted < duration) {
     StepPositionForward(position);
     if (position.Byte >= YearFileSize) {
       ++year;
-      EnsureYearFiles(site, files, participantId, year);
-      buffers.push_back({year, ReadYearBuffer(site, files, participantId, year)});
       position = Position{0, 0};
     }
-    SetSlotMark(buffers.back().Bytes, position, SlotMark::Continuation);
+    SetSlotMark(bufferOf(year), position, SlotMark::Continuation);
     if (!IsLeapDaySkip(year, position)) ++counted;
   }
+  return *slotIndex;
+}
 
+void WriteYearBufferMap(const SiteConfig& site, FileCache& files, int32_t participantId,
+                        const std::map<int32_t, std::string>& buffers) {
+  for (const auto& [year, bytes] : buffers)
+    files.WriteFileAtomic(YearFilePath(site.DiaryPath, participantId, NumberText(year)), bytes);
+}
+
+}  // namespace
+
+void WriteAppointment(const SiteConfig& site, FileCache& files, int32_t participantId, const EntryPlace& place,
+                      int32_t duration, const std::string& text) {
+  if (duration <= 0) return;
+  EnsureYearFiles(site, files, participantId, place.Day.Year);
+  // Mark the whole run in memory first.
+  std::map<int32_t, std::string> buffers;
+  const int32_t slotIndex = MarkRun(site, files, participantId, place, duration, buffers);
   // The text file before the marks: an interruption leaves at most an orphan text.
   files.WriteFileAtomic(ParticipantFolder(site.DiaryPath, participantId) +
-                            AppointmentFileName(NumberText(place.Day.Year), *slotIndex, place.EntryIdText),
+                            AppointmentFileName(NumberText(place.Day.Year), slotIndex, place.EntryIdText),
                         text);
-  WriteYearBuffers(site, files, participantId, buffers);
+  WriteYearBufferMap(site, files, participantId, buffers);
+}
+
+void WriteAppointmentTexts(const SiteConfig& site, FileCache& files, int32_t participantId,
+                           const std::vector<EntryPlace>& places, const std::string& text) {
+  for (const EntryPlace& place : places) {
+    const auto path = AppointmentPath(site, participantId, place);
+    if (!path) throw DiaryError("Appointment position out of range");
+    files.WriteFileAtomic(*path, text, Durability::Unsynced);
+  }
+}
+
+void WriteAppointmentMarks(const SiteConfig& site, FileCache& files, int32_t participantId,
+                           const std::vector<EntryPlace>& places, int32_t duration) {
+  if (duration <= 0) return;
+  std::map<int32_t, std::string> buffers;
+  for (const EntryPlace& place : places) MarkRun(site, files, participantId, place, duration, buffers);
+  WriteYearBufferMap(site, files, participantId, buffers);
 }
 
 std::optional<std::string> AppointmentPath(const SiteConfig& site, int32_t participantId, const EntryPlace& place) {

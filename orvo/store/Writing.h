@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "orvo/calendar/Dates.h"
 #include "orvo/store/StoreLayout.h"
@@ -24,6 +25,13 @@ void EnsureDayFile(const SiteConfig& site, FileCache& files, int32_t participant
 // An appointment of duration slots (none for 0) with its text and its run of marks.
 void WriteAppointment(const SiteConfig& site, FileCache& files, int32_t participantId, const EntryPlace& place,
                       int32_t duration, const std::string& text);
+// The same appointment at many places for one participant, as one batch: the texts
+// (unsynced: the caller makes them durable at once, before any mark), then each year
+// file rewritten once with every run marked.
+void WriteAppointmentTexts(const SiteConfig& site, FileCache& files, int32_t participantId,
+                           const std::vector<EntryPlace>& places, const std::string& text);
+void WriteAppointmentMarks(const SiteConfig& site, FileCache& files, int32_t participantId,
+                           const std::vector<EntryPlace>& places, int32_t duration);
 // The appointment at place with its marks, when its text file is there, and the
 // participant's place in its participants file unless another copy remains.
 void RemoveAppointment(const SiteConfig& site, FileCache& files, int32_t participantId, const EntryPlace& place);

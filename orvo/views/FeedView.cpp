@@ -1,10 +1,12 @@
 #include "orvo/views/FeedView.h"
 
 #include <sys/stat.h>
+#include "orvo/store/Series.h"
 
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <set>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -296,6 +298,75 @@ LocalTime LocalTimeOf(Quarter quarter) {
           static_cast<int32_t>(static_cast<unsigned>(date.day())), slot / SlotsPerHour, slot % SlotsPerHour * MinutesPerSlot};
 }
 
+namespace {
+
+Quarter QuarterOfDate(const Date& date, int32_t daySlot) {
+  return QuarterOf(sys_days(std::chrono::year(date.Year) / date.Month / date.Day), daySlot);
+}
+
+// The series whose rule occurrences the range shows become repeating events: their
+// occurrences leave the single items, those moved off the rule go with their series.
+void GroupSeries(const SiteConfig& site, FileCache& files, FeedModel& model) {
+  const SeriesIndex index = ReadSeriesIndex(files, site.DiaryPath);
+  if (index.Empty()) return;
+  std::map<int32_t, SeriesRecord> records;
+  std::map<int32_t, std::vector<const FeedItem*>> ruleItems;  // series -> items that follow the rule
+  auto occurrenceOf = [](const SeriesRecord& record, int32_t entryId) -> const SeriesOccurrence* {
+    for (const SeriesOccurrence& occurrence : record.Occurrences)
+      if (occurrence.EntryId == entryId) return &occurrence;
+    return nullptr;
+  };
+  for (const FeedItem& item : model.Items) {
+    if (item.Kind != FeedKind::Appointment) continue;
+    const auto seriesId = index.SeriesOf(item.EntryId);
+    if (!seriesId) continue;
+    if (!records.count(*seriesId)) {
+      const auto record = ReadSeriesRecord(files, site.DiaryPath, *seriesId);
+      if (!record || !record->Complete) continue;
+      records.emplace(*seriesId, *record);
+    }
+    const SeriesOccurrence* occurrence = occurrenceOf(records.at(*seriesId), item.EntryId);
+    if (occurrence && !occurrence->Moved) ruleItems[*seriesId].push_back(&item);
+  }
+  std::set<int32_t> grouped;
+  for (const auto& [seriesId, items] : ruleItems) {
+    const SeriesRecord& record = records.at(seriesId);
+    const auto expanded = ExpandRule(record.Rule);
+    if (!std::holds_alternative<std::vector<Date>>(expanded)) continue;
+    const std::vector<Date>& ruleDates = std::get<std::vector<Date>>(expanded);
+    FeedSeries series;
+    series.Id = seriesId;
+    series.Rule = record.Rule;
+    series.Start = QuarterOfDate(ruleDates.front(), record.Start);
+    series.End = series.Start + record.Duration;
+    series.LastStart = QuarterOfDate(ruleDates.back(), record.Start);
+    series.Master = *items.front();
+    std::set<Date> standing, movedShown;
+    for (const SeriesOccurrence& occurrence : record.Occurrences)
+      if (!occurrence.Moved) standing.insert(occurrence.RuleDate);
+    for (const FeedItem& item : model.Items) {
+      if (index.SeriesOf(item.EntryId) != seriesId) continue;
+      const SeriesOccurrence* occurrence = occurrenceOf(record, item.EntryId);
+      if (!occurrence || !occurrence->Moved) continue;
+      series.Moved.push_back({QuarterOfDate(occurrence->RuleDate, record.Start), item});
+      movedShown.insert(occurrence->RuleDate);
+    }
+    // A rule date without its occurrence: deleted, or moved to a time the range does not show.
+    for (const Date& date : ruleDates)
+      if (!standing.count(date) && !movedShown.count(date)) series.Excluded.push_back(QuarterOfDate(date, record.Start));
+    model.First = std::min(model.First, series.Start);
+    model.Last = std::max(model.Last, series.LastStart + record.Duration);
+    model.Series.push_back(std::move(series));
+    grouped.insert(seriesId);
+  }
+  std::erase_if(model.Items, [&](const FeedItem& item) {
+    const auto seriesId = item.Kind == FeedKind::Appointment ? index.SeriesOf(item.EntryId) : std::nullopt;
+    return seriesId && grouped.count(*seriesId) && occurrenceOf(records.at(*seriesId), item.EntryId);
+  });
+}
+
+}  // namespace
+
 FeedModel LoadFeed(const SiteConfig& site, FileCache& files, const FeedQuery& feed, int32_t todayYear,
                    int32_t todayMonth, int32_t todayDay) {
   const Quarter today = QuarterOf(sys_days(std::chrono::year(todayYear) / todayMonth / todayDay), 0);
@@ -319,5 +390,6 @@ FeedModel LoadFeed(const SiteConfig& site, FileCache& files, const FeedQuery& fe
     model.Items.push_back(ItemOf(site, files, *entry));
   }
   model.ShownNames = JoinedNames(site, files, ListedIds(feed.UserIdList, feed.GroupIdList));
+  if (feed.EntryId < 0) GroupSeries(site, files, model);
   return model;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orvo/store/EntryHistory.h"
+#include "orvo/calendar/Repeats.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 
@@ -59,8 +60,22 @@ struct FeedItem {
 // bare line ends. Each becomes one LF.
 std::string TextAsTyped(const std::vector<std::string>& storedLines);
 
+// A series as one repeating event: its rule from the first rule date, the rule dates that
+// lost their occurrence, and the occurrences moved off the rule (with their rule date's start).
+struct FeedSeries {
+  int32_t Id = 0;
+  RepeatRule Rule;
+  Quarter Start = 0;      // the first rule date's
+  Quarter End = 0;
+  Quarter LastStart = 0;  // the last rule date's
+  std::vector<Quarter> Excluded;
+  FeedItem Master;  // text, participants and history of its occurrences that follow the rule
+  std::vector<std::pair<Quarter, FeedItem>> Moved;
+};
+
 struct FeedModel {
-  std::vector<FeedItem> Items;  // by start
+  std::vector<FeedItem> Items;  // by start; occurrences of the series below are not among them
+  std::vector<FeedSeries> Series;
   Quarter First = 0;            // the times the file's zone must describe
   Quarter Last = 0;
   std::string ShownNames;       // the shown diaries' names joined by ", "

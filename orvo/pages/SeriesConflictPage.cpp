@@ -1,0 +1,143 @@
+#include "orvo/pages/SeriesConflictPage.h"
+
+#include "orvo/calendar/TimeGrid.h"
+#include "orvo/pages/ConflictPage.h"
+#include "orvo/pages/Html.h"
+#include "orvo/pages/Template.h"
+
+namespace {
+
+const char* RepeatWord(const RepeatRule& rule) {
+  switch (rule.Kind) {
+    case RepeatKind::WorkingDays: return "workingdays";
+    case RepeatKind::Weekly: return "weekly";
+    case RepeatKind::MonthlyByDate: return "monthly";
+    case RepeatKind::MonthlyByWeekday:
+      return rule.Ordinal == LastWeekdayOrdinal ? "monthlylastweekday" : "monthlyweekday";
+    case RepeatKind::Yearly: return "yearly";
+  }
+  return "";
+}
+
+std::string WeekdayNumbers(uint32_t weekdays) {
+  std::string list;
+  for (int32_t d = 1; d <= 7; ++d)
+    if ((weekdays >> d) & 1u) list += (list.empty() ? "" : ",") + NumberText(d);
+  return list;
+}
+
+// "2027-06-30", as a date field sends it.
+std::string FieldDate(const Date& date) {
+  const std::string compact = CompactDate(date);
+  return compact.substr(0, 4) + "-" + compact.substr(4, 2) + "-" + compact.substr(6, 2);
+}
+
+std::string LongDate(const Date& date) {
+  return std::string(DayNames[WeekdayNumber(date)]) + " " + DateInWords(date);
+}
+
+std::string ClashedDates(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                         const std::vector<SeriesClash>& clashes) {
+  std::string items;
+  for (const SeriesClash& clash : clashes)
+    items += "<LI class=\"series-clash\"><B>" + LongDate(clash.Day) + "</B><UL>" +
+             ConflictItems(site, files, viewer, clash.List) + "</UL>";
+  return items;
+}
+
+std::string LeaveOutList(const AppointmentChange& action, const std::vector<SeriesClash>& clashes) {
+  std::string list;
+  auto add = [&list](const Date& date) { list += (list.empty() ? "" : ",") + CompactDate(date); };
+  for (const Date& date : action.LeaveOut) add(date);
+  for (const SeriesClash& clash : clashes) add(clash.Day);
+  return list;
+}
+
+// The whole add again, as hidden fields, with the clashing dates left out.
+std::string SaveWithoutFields(const Viewer& viewer, const AppointmentChange& action,
+                              const std::vector<SeriesClash>& clashes) {
+  const int32_t start = action.Start.Value, duration = action.Duration.Value;
+  std::vector<std::pair<std::string, std::string>> fields = {
+      {"userid", viewer.IdText},
+      {"entrytype", "1"},
+      {"year", YearText(action.Date.Value)},
+      {"month", MonthText(action.Date.Value)},
+      {"day", DayText(action.Date.Value)},
+      {"yearold", YearText(action.Date.Value)},
+      {"monthold", MonthText(action.Date.Value)},
+      {"dayold", DayText(action.Date.Value)},
+      {"timehours", NumberText(start / SlotsPerHour)},
+      {"timeminutes", NumberText(start % SlotsPerHour * MinutesPerSlot)},
+      {"durationdays", NumberText(duration / SlotsPerDay)},
+      {"durationhours", NumberText(duration % SlotsPerDay / SlotsPerHour)},
+      {"durationminutes", NumberText(duration % SlotsPerHour * MinutesPerSlot)},
+      {"startold", "None"},
+      {"durationold", "None"},
+      {"entryidold", "None"},
+      {"useridlist", action.UserIdList},
+      {"groupidlist", action.GroupIdList},
+      {"useridlistold", action.UserIdListOld},
+      {"groupidlistold", action.GroupIdListOld},
+      {"useridlistview", action.UserIdListView},
+      {"groupidlistview", action.GroupIdListView},
+      {"viewold", action.ViewOld},
+      {"entry", action.Entry},
+      {"leaveout", LeaveOutList(action, clashes)},
+  };
+  if (action.Verb == EntryVerb::Edit) {
+    // The change again, for the same occurrences of the same series.
+    for (auto& [name, value] : fields) {
+      if (name == "yearold") value = action.OldDate.YearText;
+      if (name == "monthold") value = MonthText(action.OldDate.Value);
+      if (name == "dayold") value = action.OldDate.DayText;
+      if (name == "startold") value = action.StartOld.Text;
+      if (name == "durationold") value = action.DurationOld.Text;
+      if (name == "entryidold") value = action.EntryIdOld.Text;
+    }
+    fields.push_back({"seriesscope", action.Scope == SeriesScope::All ? "all" : "following"});
+    if (action.SeriesId != 0) fields.push_back({"seriesid", NumberText(action.SeriesId)});
+  } else {
+    for (auto& field : RepeatFields(*action.Repeat)) fields.push_back(field);
+  }
+  std::string html;
+  for (const auto& [name, value] : fields)
+    html += "<input type=\"hidden\" name=\"" + name + "\" value=\"" + HtmlAttribute(value) + "\">\n";
+  return html;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> RepeatFields(const RepeatRule& rule) {
+  std::vector<std::pair<std::string, std::string>> fields = {{"repeat", RepeatWord(rule)},
+                                                             {"repeatevery", NumberText(rule.Interval)}};
+  if (rule.Kind == RepeatKind::Weekly) fields.push_back({"repeatdays", WeekdayNumbers(rule.Weekdays)});
+  if (rule.Until) {
+    fields.push_back({"repeatend", "date"});
+    fields.push_back({"repeatuntil", FieldDate(*rule.Until)});
+  } else {
+    fields.push_back({"repeatend", "count"});
+    fields.push_back({"repeatcount", NumberText(rule.Count)});
+  }
+  return fields;
+}
+
+Answer WriteSeriesConflictPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+                               const AppointmentChange& action, const std::vector<SeriesClash>& clashes) {
+  return WritePage(
+      site, files, viewer, "seriesconflicttemplate.htm", "seriesconflict.htm",
+      {Placeholder("***YEAR***", [&] { return PageText(action.Date.YearText); }),
+       Placeholder("***MONTH***", [&] { return PageText(MonthText(action.Date.Value)); }),
+       Placeholder("***DAY***", [&] { return PageText(action.Date.DayText); }),
+       Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),
+       Placeholder("***VIEW_USER_LIST***", [&] { return PageText(action.UserIdListView); }),
+       Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(action.GroupIdListView); }),
+       Placeholder("***RULE_IN_WORDS***", [&] { return PageText(RuleInWords(*action.Repeat)); }),
+       Placeholder("***CLASH_COUNT***", [&] { return NumberText(static_cast<int64_t>(clashes.size())); }),
+       Placeholder("***SERIES_CLASHES***", [&] { return ClashedDates(site, files, viewer, clashes); }),
+       Placeholder("***SAVE_WITHOUT_FIELDS***", [&] { return SaveWithoutFields(viewer, action, clashes); }),
+       Placeholder("***ACTION***", [&] {
+         return std::string(action.Verb == EntryVerb::Edit ? "Edit_Appointment" : "Add_Appointment");
+       }),
+       Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
+       Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); })});
+}
