@@ -3,6 +3,7 @@
 // repair removes it, leaving finished series whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -18,16 +19,23 @@ namespace {
 
 using namespace writer_e2e;
 
-constexpr int Requests = 40;
+// At least MinTries killed adds, and more until WantedKills of them were stopped inside the
+// request (on a loaded machine many end before their kill), within MaxTries.
+constexpr int MinTries = 39;
+constexpr int WantedKills = 8;
+constexpr int MaxTries = 117;
 
 unsigned TestSeed() {
   if (const char* given = std::getenv("ORVO_TEST_SEED")) return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
   return std::random_device{}();
 }
 
-// Three Fridays of March 2024 from the first, at a start of its own.
-FormPairs SeriesAdd(int slot, const std::string& text) {
-  FormPairs pairs = AppointmentRequest("Add_Appointment", {2024, 3, 1, slot}, 2, "1,2", "0");
+// Three Fridays from the first Friday of March, April or May 2024 (40 adds each), at a
+// start of its own, so that none clashes.
+FormPairs SeriesAdd(int k, const std::string& text) {
+  static constexpr int FirstFridays[][2] = {{3, 1}, {4, 5}, {5, 3}};
+  const auto [month, day] = FirstFridays[(k / 40) % 3];
+  FormPairs pairs = AppointmentRequest("Add_Appointment", {2024, month, day, (k % 40) * 2}, 2, "1,2", "0");
   pairs.insert(pairs.end(), {{"repeat", "weekly"}, {"repeatdays", "5"}, {"repeatend", "count"}, {"repeatcount", "3"}});
   return With(pairs, "entry", text);
 }
@@ -53,21 +61,27 @@ TEST(WriterKillsSeries, KilledSeriesAddsAreDeletableAndCheckRepairRemovesThem) {
   for (int32_t user = 1; user <= 2; ++user) site.AddUser(user, "User, " + std::to_string(user), "u" + std::to_string(user));
   const std::vector<int32_t> folders{1, 2};
 
-  const auto before = std::chrono::steady_clock::now();
-  site.Post(Query(SeriesAdd(0, "first")));
-  const auto typical = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before);
+  // The quickest of three whole adds: a kill at random below it falls inside most adds.
+  auto typical = std::chrono::microseconds::max();
+  int k = 0;
+  for (; k < 3; ++k) {
+    const auto before = std::chrono::steady_clock::now();
+    site.Post(Query(SeriesAdd(k, "timed" + std::to_string(k))));
+    typical = std::min(typical, std::chrono::duration_cast<std::chrono::microseconds>(
+                                    std::chrono::steady_clock::now() - before));
+  }
 
   std::mt19937 random(seed);
   int killed = 0;
-  for (int k = 1; k < Requests; ++k) {
-    // Each at a start of its own (2 slots apart), so that none clashes.
-    const FormPairs request = SeriesAdd(k * 2, "r" + std::to_string(k));
+  int tried = 0;
+  for (; k < MaxTries && (tried < MinTries || killed < WantedKills); ++k, ++tried) {
+    const FormPairs request = SeriesAdd(k, "r" + std::to_string(k));
     const auto after = std::chrono::microseconds(random() % static_cast<unsigned>(typical.count() + 1));
     killed += site.PostKilledAfter(Query(request), after).Status == 128 + SIGKILL;
   }
-  std::printf("seed %u: %d of %d series adds killed (one takes about %lld us)\n", seed, killed, Requests - 1,
+  std::printf("seed %u: %d of %d series adds killed (the quickest takes %lld us)\n", seed, killed, tried,
               static_cast<long long>(typical.count()));
-  EXPECT_GT(killed, Requests / 10) << "too few requests were killed while running";
+  EXPECT_GE(killed, WantedKills) << "too few requests were killed while running";
   EXPECT_EQ(StoreFaults(site, folders, 2024), "");
 
   const RunResult found = Check(site, false);
