@@ -11,6 +11,7 @@
 #include "orvo/calendar/TimeGrid.h"
 #include "orvo/entries/ChangePlaces.h"
 #include "orvo/entries/ConflictCheck.h"
+#include "orvo/entries/SeriesMoves.h"
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/EntryHistory.h"
 #include "orvo/store/FileOps.h"
@@ -322,7 +323,7 @@ ActionEnd AddSeries(const SiteConfig& site, FileCache& files, AppointmentChange&
     return true;
   });
   if (refusal) return *refusal;
-  if (!clashes.empty()) return ShowSeriesClash{std::move(clashes)};
+  if (!clashes.empty()) return ShowSeriesClash{std::move(clashes), SeriesFreeStarts(site, files, action, dates)};
   return NextPage(action);
 }
 
@@ -512,6 +513,7 @@ ActionEnd ChangeSeriesPart(const SiteConfig& site, FileCache& files, Appointment
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
   std::optional<Answer> refusal;
   std::vector<SeriesClash> clashes;
+  std::vector<Date> dates;
   UnderWriteLock(site, files, [&] {
     refusal = RefusalToWrite(site, files, action, participants, OldPathOf(action, AppointmentPath));
     if (refusal) return false;
@@ -522,7 +524,6 @@ ActionEnd ChangeSeriesPart(const SiteConfig& site, FileCache& files, Appointment
     }
     SeriesInHand hand = std::get<SeriesInHand>(std::move(taken));
     const std::vector<SeriesOccurrence> covered = CoveredOccurrences(hand, action.Scope);
-    std::vector<Date> dates;
     if (!deleting) {
       const auto rule = MovedRule(hand, covered, action);
       if (!rule) {
@@ -549,7 +550,7 @@ ActionEnd ChangeSeriesPart(const SiteConfig& site, FileCache& files, Appointment
     return true;
   });
   if (refusal) return *refusal;
-  if (!clashes.empty()) return ShowSeriesClash{std::move(clashes)};
+  if (!clashes.empty()) return ShowSeriesClash{std::move(clashes), SeriesFreeStarts(site, files, action, dates)};
   // Every participant's copies were replaced: nobody is left to ask about.
   return ReturnViewOf(action);
 }

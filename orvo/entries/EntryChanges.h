@@ -33,6 +33,7 @@ struct SeriesClash {
 };
 struct ShowSeriesClash {
   std::vector<SeriesClash> Clashes;
+  std::vector<int32_t> FreeStarts;  // starts of the day free on every date (SeriesMoves.h)
 };
 // Where an entry action ends; an Answer is an error page (nothing was written).
 using ActionEnd = std::variant<ReturnToView, AskAboutRemoved, ShowClash, ShowSeriesClash, Answer>;

@@ -4,6 +4,7 @@
 #include "orvo/pages/ConflictPage.h"
 #include "orvo/pages/Html.h"
 #include "orvo/pages/Template.h"
+#include "orvo/store/ListHelpers.h"
 
 namespace {
 
@@ -53,11 +54,12 @@ std::string LeaveOutList(const AppointmentChange& action, const std::vector<Seri
   return list;
 }
 
-// The whole add again, as hidden fields, with the clashing dates left out.
-std::string SaveWithoutFields(const Viewer& viewer, const AppointmentChange& action,
-                              const std::vector<SeriesClash>& clashes) {
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+// The whole add (or change) again, leaving out the given dates.
+FormFields SeriesFormFields(const Viewer& viewer, const AppointmentChange& action, const std::string& leaveOut) {
   const int32_t start = action.Start.Value, duration = action.Duration.Value;
-  std::vector<std::pair<std::string, std::string>> fields = {
+  FormFields fields = {
       {"userid", viewer.IdText},
       {"entrytype", "1"},
       {"year", YearText(action.Date.Value)},
@@ -82,7 +84,7 @@ std::string SaveWithoutFields(const Viewer& viewer, const AppointmentChange& act
       {"groupidlistview", action.GroupIdListView},
       {"viewold", action.ViewOld},
       {"entry", action.Entry},
-      {"leaveout", LeaveOutList(action, clashes)},
+      {"leaveout", leaveOut},
   };
   if (action.Verb == EntryVerb::Edit) {
     // The change again, for the same occurrences of the same series.
@@ -99,9 +101,37 @@ std::string SaveWithoutFields(const Viewer& viewer, const AppointmentChange& act
   } else {
     for (auto& field : RepeatFields(*action.Repeat)) fields.push_back(field);
   }
+  return fields;
+}
+
+std::string HiddenFields(const FormFields& fields) {
   std::string html;
   for (const auto& [name, value] : fields)
     html += "<input type=\"hidden\" name=\"" + name + "\" value=\"" + HtmlAttribute(value) + "\">\n";
+  return html;
+}
+
+// The series as sent, with the clashing dates left out.
+std::string SaveWithoutFields(const Viewer& viewer, const AppointmentChange& action,
+                              const std::vector<SeriesClash>& clashes) {
+  return HiddenFields(SeriesFormFields(viewer, action, LeaveOutList(action, clashes)));
+}
+
+// The series as sent but for its hour, which the chosen start gives.
+std::string MoveFields(const Viewer& viewer, const AppointmentChange& action) {
+  FormFields fields = SeriesFormFields(viewer, action, LeaveOutList(action, {}));
+  std::erase_if(fields, [](const auto& field) { return field.first == "timehours"; });
+  return HiddenFields(fields);
+}
+
+// One choice per start free on every date, or a line saying there is none.
+std::string MoveChoices(const std::vector<int32_t>& starts, int32_t duration) {
+  if (starts.empty()) return "<p>No time of day is free for everyone on every date within working hours.</p>";
+  std::string html;
+  for (const int32_t start : starts)
+    html += "<label><input type=\"radio\" name=\"timehours\" value=\"" + NumberText(start / SlotsPerHour) +
+            "\" required> " + SlotTimeText(start) + " - " + SlotTimeText((start + duration) % SlotsPerDay) +
+            "</label>\n";
   return html;
 }
 
@@ -122,7 +152,8 @@ std::vector<std::pair<std::string, std::string>> RepeatFields(const RepeatRule& 
 }
 
 Answer WriteSeriesConflictPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                               const AppointmentChange& action, const std::vector<SeriesClash>& clashes) {
+                               const AppointmentChange& action, const ShowSeriesClash& found) {
+  const std::vector<SeriesClash>& clashes = found.Clashes;
   return WritePage(
       site, files, viewer, "seriesconflicttemplate.htm", "seriesconflict.htm",
       {Placeholder("***YEAR***", [&] { return PageText(action.Date.YearText); }),
@@ -135,6 +166,9 @@ Answer WriteSeriesConflictPage(const SiteConfig& site, FileCache& files, const V
        Placeholder("***CLASH_COUNT***", [&] { return NumberText(static_cast<int64_t>(clashes.size())); }),
        Placeholder("***SERIES_CLASHES***", [&] { return ClashedDates(site, files, viewer, clashes); }),
        Placeholder("***SAVE_WITHOUT_FIELDS***", [&] { return SaveWithoutFields(viewer, action, clashes); }),
+       Placeholder("***MOVE_FIELDS***", [&] { return MoveFields(viewer, action); }),
+       Placeholder("***SERIES_MOVES***", [&] { return MoveChoices(found.FreeStarts, action.Duration.Value); }),
+       Placeholder("***MOVE_DISABLED***", [&] { return std::string(found.FreeStarts.empty() ? "disabled" : ""); }),
        Placeholder("***ACTION***", [&] {
          return std::string(action.Verb == EntryVerb::Edit ? "Edit_Appointment" : "Add_Appointment");
        }),

@@ -118,7 +118,7 @@ Answer PageAfter(const SiteConfig& site, FileCache& files, const Viewer& viewer,
   }
   if (auto* clashes = std::get_if<ShowSeriesClash>(&end)) {
     if constexpr (std::is_same_v<Action, AppointmentChange>)
-      return WriteSeriesConflictPage(site, files, viewer, action, clashes->Clashes);
+      return WriteSeriesConflictPage(site, files, viewer, action, *clashes);
     else
       throw DiaryError("conflict page of a series after an action on no appointment");
   }

@@ -177,6 +177,53 @@ TEST_F(WriterSeries, AClashWritesNothingListsEachDateAndCanBeSavedWithoutIt) {
             std::string::npos);
 }
 
+// The move choices: starts on the series' own minute, free on every date for everyone;
+// the form's fields with the chosen hour store the whole series there.
+TEST_F(WriterSeries, AClashOffersStartsFreeOnEveryDateAndMovingStoresTheSeriesThere) {
+  site.WriteTemplate("seriesconflicttemplate.htm", "***SERIES_MOVES***|***MOVE_DISABLED***|***MOVE_FIELDS***\n");
+  // 09:30-10:30 on the second Tuesday for Per, 08:00-09:00 on the third for Anna.
+  Expect(AppointmentRequest("Add_Appointment", {2027, 1, 12, 38}, 4, "2"), "/diary/1/week.htm");
+  Expect(AppointmentRequest("Add_Appointment", {2027, 1, 19, 32}, 4, "1"), "/diary/1/week.htm");
+  const FormPairs series = SeriesRequest(
+      Jan5At9, 4, "1,2", {{"repeat", "weekly"}, {"repeatdays", "2"}, {"repeatend", "count"}, {"repeatcount", "3"}});
+  Expect(series, "/diary/1/seriesconflict.htm");
+  const std::string page = site.ReadFile("diary/1/seriesconflict.htm");
+  const std::string choice = "name=\"timehours\" value=\"";
+  std::vector<std::string> hours;
+  for (size_t at = page.find(choice); at != std::string::npos; at = page.find(choice, at + 1)) {
+    const size_t value = at + choice.size();
+    hours.push_back(page.substr(value, page.find('"', value) - value));
+  }
+  // Not 08:00 (Anna), 09:00 (its own start), 10:00 (Per); 17:00 still ends by 18:00.
+  EXPECT_EQ(hours, (std::vector<std::string>{"11", "12", "13", "14", "15", "16", "17"})) << page;
+  EXPECT_NE(page.find("> 11:00 - 12:00</label>"), std::string::npos) << page;
+  EXPECT_NE(page.find("||"), std::string::npos) << "the move button is enabled";
+  EXPECT_NE(page.find("name=\"timeminutes\" value=\"0\""), std::string::npos) << page;
+  EXPECT_NE(page.find("name=\"leaveout\" value=\"\""), std::string::npos) << page;
+  EXPECT_NE(page.find("name=\"repeatcount\" value=\"3\""), std::string::npos) << page;
+  EXPECT_EQ(LastEntry(site), 2);
+
+  Expect(With(series, "timehours", "13"), "/diary/1/week.htm");
+  EXPECT_EQ(Appointments(2), (std::vector<std::string>{AppointmentName({2027, 1, 12, 38}, 1),
+                                                      AppointmentName({2027, 1, 12, 52}, 5),
+                                                      AppointmentName({2027, 1, 19, 52}, 6),
+                                                      AppointmentName({2027, 1, 5, 52}, 4)}));
+}
+
+TEST_F(WriterSeries, AClashWithNoFreeStartDisablesTheMoveForm) {
+  site.WriteTemplate("seriesconflicttemplate.htm", "***SERIES_MOVES***|***MOVE_DISABLED***|\n");
+  // Per is taken all of the second Tuesday's working hours.
+  Expect(AppointmentRequest("Add_Appointment", {2027, 1, 12, 32}, 40, "2"), "/diary/1/week.htm");
+  Expect(SeriesRequest(Jan5At9, 4, "1,2",
+                       {{"repeat", "weekly"}, {"repeatdays", "2"}, {"repeatend", "count"}, {"repeatcount", "3"}}),
+         "/diary/1/seriesconflict.htm");
+  const std::string page = site.ReadFile("diary/1/seriesconflict.htm");
+  EXPECT_EQ(page.find("type=\"radio\""), std::string::npos) << page;
+  EXPECT_NE(page.find("No time of day is free for everyone on every date within working hours.</p>|disabled|"),
+            std::string::npos)
+      << page;
+}
+
 }  // namespace
 
 namespace {
