@@ -6,7 +6,7 @@
 
 #include "admin/AdminFiles.h"
 #include "admin/Privileges.h"
-#include "admin/Sha256.h"
+#include "base/Digest.h"
 #include "orvo/store/ErrorPages.h"
 
 namespace fs = std::filesystem;
@@ -85,7 +85,7 @@ SiteFolderResult InstallFolder(const std::string& from, const std::string& to, c
         result.Kept.push_back(target);
         continue;  // its installed version stays what was recorded
     }
-    record[key] = Sha256Hex(fresh);
+    record[key] = Sha256Digest(fresh);
   }
   return result;
 }
@@ -116,7 +116,7 @@ SiteFileStep DecideSiteFile(const std::optional<std::string>& recorded, const st
                              const std::string& fresh, bool force) {
   if (!current) return SiteFileStep::Write;
   if (*current == fresh) return SiteFileStep::Unchanged;
-  if (force || (recorded && Sha256Hex(*current) == *recorded)) return SiteFileStep::Write;
+  if (force || (recorded && Sha256Digest(*current) == *recorded)) return SiteFileStep::Write;
   return SiteFileStep::Keep;
 }
 

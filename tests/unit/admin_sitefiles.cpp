@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "admin/Sha256.h"
 #include "admin/SiteFiles.h"
+#include "base/Digest.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +25,7 @@ struct StepCase {
 };
 
 TEST(AdminSiteFiles, EachFileIsWrittenOnlyWhenTheSiteLeftItAsInstalled) {
-  const std::string installedDigest = Sha256Hex(Installed);
+  const std::string installedDigest = Sha256Digest(Installed);
   const StepCase cases[] = {
       {"missing file", installedDigest, std::nullopt, false, SiteFileStep::Write},
       {"missing file, nothing recorded", std::nullopt, std::nullopt, false, SiteFileStep::Write},
@@ -36,18 +36,21 @@ TEST(AdminSiteFiles, EachFileIsWrittenOnlyWhenTheSiteLeftItAsInstalled) {
       {"changed on the site, forced", installedDigest, Local, true, SiteFileStep::Write},
       {"nothing recorded", std::nullopt, Installed, false, SiteFileStep::Keep},
       {"nothing recorded, forced", std::nullopt, Installed, true, SiteFileStep::Write},
-      {"record of another file", Sha256Hex(Fresh), Installed, false, SiteFileStep::Keep},
+      {"record of another file", Sha256Digest(Fresh), Installed, false, SiteFileStep::Keep},
   };
   for (const StepCase& c : cases) EXPECT_EQ(DecideSiteFile(c.Recorded, c.Current, Fresh, c.Force), c.Step) << c.Name;
 }
 
 TEST(AdminSiteFiles, TheRecordReadsBackAndSkipsLinesOfAnotherForm) {
-  const SiteFilesRecord record = {{"diary/day template.htm", Sha256Hex("a")}, {"root/index.html", Sha256Hex("b")}};
+  const SiteFilesRecord record = {{"diary/day template.htm", Sha256Digest("a")}, {"root/index.html", Sha256Digest("b")}};
   const std::string text = FormatSiteFilesRecord(record);
-  EXPECT_EQ(text, Sha256Hex("a") + "  diary/day template.htm\n" + Sha256Hex("b") + "  root/index.html\n");
+  // The record's bytes as sha256sum writes and checks them: 64 lower-case digits, two blanks, the name.
+  EXPECT_EQ(text,
+            "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb  diary/day template.htm\n"
+            "3e23e8160039594a33894f6564e1b1348bbd7a0088d42c4acb73eeaed59c009d  root/index.html\n");
   EXPECT_EQ(ParseSiteFilesRecord(text), record);
   const std::string damaged = text + "short  diary/x.htm\n" + std::string(64, 'G') + "  diary/y.htm\n" +
-                              Sha256Hex("c") + "  \n" + Sha256Hex("c") + " diary/one-blank.htm\n\n";
+                              Sha256Digest("c") + "  \n" + Sha256Digest("c") + " diary/one-blank.htm\n\n";
   EXPECT_EQ(ParseSiteFilesRecord(damaged), record);
 }
 
