@@ -12,13 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <optional>
-#include <set>
 
 #include "admin/AdminFiles.h"
-#include "admin/Help.h"
+#include "admin/CommandLine.h"
 #include "admin/ListJson.h"
 #include "admin/Maintenance.h"
 #include "admin/Names.h"
@@ -39,63 +36,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// --name VALUE / --name=VALUE options and bare --flags, checked against what the
-// command accepts.
-class Options {
- public:
-  Options(const std::vector<std::string>& arguments, size_t first, const std::set<std::string>& valued,
-           const std::set<std::string>& flags) {
-    for (size_t i = first; i < arguments.size(); ++i) {
-      const std::string& word = arguments[i];
-      if (word.rfind("--", 0) != 0) {
-        if (word.size() > 1 && word[0] == '-') throw UsageError("unknown option " + word);
-        throw UsageError("unexpected argument \"" + word + "\"");
-      }
-      std::string name = word.substr(2);
-      std::optional<std::string> value;
-      const size_t eq = name.find('=');
-      if (eq != std::string::npos) {
-        value = name.substr(eq + 1);
-        name = name.substr(0, eq);
-      }
-      if (flags.count(name)) {
-        if (value) throw UsageError("--" + name + " takes no value");
-        flags_.insert(name);
-        continue;
-      }
-      if (!valued.count(name)) throw UsageError("unknown option --" + name);
-      if (!value) {
-        // "--to --ini FILE" lacks the value of --to rather than naming a file "--ini".
-        if (i + 1 >= arguments.size() || arguments[i + 1].rfind("--", 0) == 0)
-          throw UsageError("--" + name + " needs a value");
-        value = arguments[++i];
-      }
-      if (value->empty()) throw UsageError("--" + name + " needs a value");
-      if (values_.count(name)) throw UsageError("--" + name + " given twice");
-      values_[name] = *value;
-    }
-  }
-  bool Has(const std::string& name) const { return values_.count(name) || flags_.count(name); }
-  std::optional<std::string> Get(const std::string& name) const {
-    auto it = values_.find(name);
-    if (it == values_.end()) return std::nullopt;
-    return it->second;
-  }
-  std::string Require(const std::string& name) const {
-    auto value = Get(name);
-    if (!value) throw UsageError("--" + name + " is required");
-    return *value;
-  }
-
- private:
-  std::map<std::string, std::string> values_;
-  std::set<std::string> flags_;
-};
 
 std::string WithSlash(std::string path) {
   if (!path.empty() && path.back() != '/') path += '/';
@@ -148,6 +88,27 @@ std::optional<int32_t> ParseId(const std::string& text) {
   const long long value = std::stoll(text);
   if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
   return static_cast<int32_t>(value);
+}
+
+// A whole number that fits a participant id ("--id one" and "--id 99999999999" do not).
+void UserIdValue(const std::string& option, const std::string& value) {
+  if (!ParseId(value)) throw UsageError(option + " takes a user id (a whole number), not \"" + value + "\"");
+}
+
+void ParticipantIdValue(const std::string& option, const std::string& value) {
+  if (!ParseId(value)) throw UsageError(option + " takes a participant id (a whole number), not \"" + value + "\"");
+}
+
+// A list of ids as the views take it: numbers separated by commas.
+void IdListValue(const std::string& option, const std::string& value) {
+  size_t from = 0;
+  for (;;) {
+    const size_t comma = std::min(value.find(',', from), value.size());
+    if (!ParseId(value.substr(from, comma - from)))
+      throw UsageError(option + " takes ids separated by commas, not \"" + value + "\"");
+    if (comma == value.size()) return;
+    from = comma + 1;
+  }
 }
 
 // ---- the site an ini file describes ----
@@ -223,8 +184,6 @@ void MakeParticipantFolder(const AdminSite& site, int32_t id) {
 void CheckUserNamed(const Options& options) {
   if (!options.Has("id") && !options.Has("logon")) throw UsageError("name the user with --id N or --logon L");
   if (options.Has("id") && options.Has("logon")) throw UsageError("--id and --logon both name the user: give one");
-  if (auto id = options.Get("id"); id && !ParseId(*id))
-    throw UsageError("--id takes a user id (a whole number), not \"" + *id + "\"");
 }
 
 UserEntry& FindUser(std::vector<UserEntry>& users, const Options& options) {
@@ -238,6 +197,8 @@ UserEntry& FindUser(std::vector<UserEntry>& users, const Options& options) {
     if (!user.Removed && EqualIgnoringAsciiCase(user.Logon, logon)) return user;
   throw AdminError("There is no user with the logon \"" + logon + "\"");
 }
+
+std::string UserLabel(const UserEntry& user) { return "user " + std::to_string(user.Id) + " (" + user.Logon + ")"; }
 
 void RefuseRemovedUser(const UserEntry& user) {
   if (user.Removed) throw AdminError("User " + std::to_string(user.Id) + " was removed; removed users stay removed");
@@ -290,7 +251,8 @@ std::string ObtainPassword(const Options& options, const std::string& logon, std
   return password;
 }
 
-int UserAdd(const Options& options, std::istream& in, std::ostream& out) {
+int UserAdd(const Call& call) {
+  const Options& options = call.Given;
   const std::string logon = options.Require("logon");
   const std::string name = options.Require("name");
   CheckPasswordWay(options);
@@ -305,7 +267,7 @@ int UserAdd(const Options& options, std::istream& in, std::ostream& out) {
   if (users.size() >= static_cast<size_t>(INT32_MAX)) throw AdminError("No user id is left");
   PasswordFile passwords = LoadPasswords(site);
   // Hash before anything is written: a refused password leaves no half-made user.
-  const std::string password = ObtainPassword(options, logon, in, out);
+  const std::string password = ObtainPassword(options, logon, call.In, call.Out);
   const std::string hash = password.empty() ? "" : HashPassword(password);
 
   UserEntry user;
@@ -320,102 +282,141 @@ int UserAdd(const Options& options, std::istream& in, std::ostream& out) {
   passwords.Remove(logon);
   if (!hash.empty()) passwords.Set(logon, hash);
   SavePasswords(site, passwords);
-  out << "Added user " << user.Id << " (" << logon << ", " << name << ")";
-  if (hash.empty()) out << " without a password: set one with \"diaryadmin user passwd\"";
-  out << "\n";
+  call.Out << "Added user " << user.Id << " (" << logon << ", " << name << ")";
+  if (hash.empty()) call.Out << " without a password: set one with \"diaryadmin user passwd\"";
+  call.Out << "\n";
   return AdminExitOk;
 }
 
-int UserChange(const std::string& verb, const Options& options, std::istream& in, std::ostream& out) {
-  CheckUserNamed(options);
-  CheckPasswordWay(options);
-  if (verb == "rename" && !options.Has("name") && !options.Has("new-logon"))
-    throw UsageError("give --name NEW or --new-logon NEW");
-  const AdminSite site = OpenSiteAsOwner(options);
-  AdminLock lock(site.AdminPath);
-  AdminStore store(site.AdminPath);
-  std::vector<UserEntry> users = store.LoadUsers();
-  UserEntry& user = FindUser(users, options);
-  const std::string label = "user " + std::to_string(user.Id) + " (" + user.Logon + ")";
+// A site opened and under the tool's lock, with its administration files.
+struct LockedSite {
+  explicit LockedSite(AdminSite site) : Site(std::move(site)), Lock(Site.AdminPath), Store(Site.AdminPath) {}
 
-  if (verb == "passwd") {
-    RefuseRemovedUser(user);
+  AdminSite Site;
+  AdminLock Lock;
+  AdminStore Store;
+};
+
+// The site opened as its owner and locked, its users loaded, the one the command line
+// names found.
+struct NamedUser : LockedSite {
+  explicit NamedUser(const Options& options)
+      : LockedSite(OpenSiteAsOwner(options)),
+        Users(Store.LoadUsers()),
+        User(FindUser(Users, options)),
+        Label(UserLabel(User)) {}
+
+  std::vector<UserEntry> Users;
+  UserEntry& User;
+  std::string Label;
+};
+
+int UserPasswd(const Call& call) {
+  CheckUserNamed(call.Given);
+  CheckPasswordWay(call.Given);
+  NamedUser named(call.Given);
+  UserEntry& user = named.User;
+  RefuseRemovedUser(user);
+  PasswordFile passwords = LoadPasswords(named.Site);
+  const std::string hash = HashPassword(ObtainPassword(call.Given, user.Logon, call.In, call.Out));
+  passwords.Set(user.Logon, hash);
+  if (user.Hidden) passwords.Lock(user.Logon);
+  SavePasswords(named.Site, passwords);
+  call.Out << "Changed the password of " << named.Label << "\n";
+  return AdminExitOk;
+}
+
+int UserRename(const Call& call) {
+  const Options& options = call.Given;
+  CheckUserNamed(options);
+  if (!options.Has("name") && !options.Has("new-logon")) throw UsageError("give --name NEW or --new-logon NEW");
+  NamedUser named(options);
+  std::vector<UserEntry>& users = named.Users;
+  UserEntry& user = named.User;
+  RefuseRemovedUser(user);
+  const auto newName = options.Get("name");
+  const auto newLogon = options.Get("new-logon");
+  if (newName) CheckDisplayName(*newName, "name");
+  if (newName) CheckUserNameFree(users, *newName, user.Id);
+  std::optional<PasswordFile> passwords;
+  if (newLogon) {
+    CheckLogon(*newLogon);
+    CheckLogonFree(users, *newLogon, user.Id);
+    passwords = LoadPasswords(named.Site);
+    if (passwords->Has(*newLogon) && !EqualIgnoringAsciiCase(*newLogon, user.Logon))
+      throw AdminError("The password file already holds \"" + *newLogon + "\"");
+  }
+  const std::string oldLogon = user.Logon;
+  if (newName) user.Name = *newName;
+  if (newLogon) user.Logon = *newLogon;
+  named.Store.SaveUsers(users);
+  WriteFolderRules(named.Site.AdminPath, users);
+  if (passwords) {
+    passwords->Rename(oldLogon, *newLogon);
+    SavePasswords(named.Site, *passwords);
+  }
+  call.Out << "Renamed user " << user.Id << " to " << user.Logon << ", " << user.Name << "\n";
+  return AdminExitOk;
+}
+
+// Takes id out of every membership file, and empties id's own.
+void DropMemberships(AdminStore& store, int32_t id) {
+  for (int32_t owner : store.MembershipOwners()) {
+    std::vector<int32_t> ids = store.LoadMembership(owner);
+    const size_t before = ids.size();
+    std::erase(ids, id);
+    if (owner == id) ids.clear();
+    if (ids.size() != before) store.SaveMembership(owner, ids);
+  }
+}
+
+int UserRemove(const Call& call) {
+  CheckUserNamed(call.Given);
+  NamedUser named(call.Given);
+  const AdminSite& site = named.Site;
+  UserEntry& user = named.User;
+  if (user.Removed) throw AdminError(named.Label + " is already removed");
+  // Logins stop first; the record stays so that ids are never handed out twice
+  // and entries that name the user keep their meaning.
+  if (!site.PasswordFile.empty()) {
     PasswordFile passwords = LoadPasswords(site);
-    const std::string hash = HashPassword(ObtainPassword(options, user.Logon, in, out));
-    passwords.Set(user.Logon, hash);
-    if (user.Hidden) passwords.Lock(user.Logon);
-    SavePasswords(site, passwords);
-    out << "Changed the password of " << label << "\n";
-    return AdminExitOk;
+    if (passwords.Remove(user.Logon)) SavePasswords(site, passwords);
   }
-  if (verb == "rename") {
-    RefuseRemovedUser(user);
-    const auto newName = options.Get("name");
-    const auto newLogon = options.Get("new-logon");
-    if (newName) CheckDisplayName(*newName, "name");
-    if (newName) CheckUserNameFree(users, *newName, user.Id);
-    std::optional<PasswordFile> passwords;
-    if (newLogon) {
-      CheckLogon(*newLogon);
-      CheckLogonFree(users, *newLogon, user.Id);
-      passwords = LoadPasswords(site);
-      if (passwords->Has(*newLogon) && !EqualIgnoringAsciiCase(*newLogon, user.Logon))
-        throw AdminError("The password file already holds \"" + *newLogon + "\"");
-    }
-    const std::string oldLogon = user.Logon;
-    if (newName) user.Name = *newName;
-    if (newLogon) user.Logon = *newLogon;
-    store.SaveUsers(users);
-    WriteFolderRules(site.AdminPath, users);
-    if (passwords) {
-      passwords->Rename(oldLogon, *newLogon);
-      SavePasswords(site, *passwords);
-    }
-    out << "Renamed user " << user.Id << " to " << user.Logon << ", " << user.Name << "\n";
-    return AdminExitOk;
-  }
-  if (verb == "remove") {
-    if (user.Removed) throw AdminError(label + " is already removed");
-    // Logins stop first; the record stays so that ids are never handed out twice
-    // and entries that name the user keep their meaning.
-    if (!site.PasswordFile.empty()) {
-      PasswordFile passwords = LoadPasswords(site);
-      if (passwords.Remove(user.Logon)) SavePasswords(site, passwords);
-    }
-    user.Hidden = true;
-    user.Removed = true;
-    store.SaveUsers(users);
-    WriteFolderRules(site.AdminPath, users);
-    for (int32_t owner : store.MembershipOwners()) {
-      std::vector<int32_t> ids = store.LoadMembership(owner);
-      const size_t before = ids.size();
-      std::erase(ids, user.Id);
-      if (owner == user.Id) ids.clear();
-      if (ids.size() != before) store.SaveMembership(owner, ids);
-    }
-    const int32_t revoked = RevokeFeedAddressesOf(site.AdminPath, user.Id);
-    out << "Removed " << label << ": hidden, no login, no memberships";
-    if (revoked > 0) out << ", " << revoked << " secret feed addresses revoked";
-    out << "; the id stays used\n";
-    return AdminExitOk;
-  }
+  user.Hidden = true;
+  user.Removed = true;
+  named.Store.SaveUsers(named.Users);
+  WriteFolderRules(site.AdminPath, named.Users);
+  DropMemberships(named.Store, user.Id);
+  const int32_t revoked = RevokeFeedAddressesOf(site.AdminPath, user.Id);
+  call.Out << "Removed " << named.Label << ": hidden, no login, no memberships";
+  if (revoked > 0) call.Out << ", " << revoked << " secret feed addresses revoked";
+  call.Out << "; the id stays used\n";
+  return AdminExitOk;
+}
+
+// hide, show, mark, unmark.
+int UserState(const Call& call) {
+  CheckUserNamed(call.Given);
+  NamedUser named(call.Given);
+  const std::string& verb = call.Verb;
+  UserEntry& user = named.User;
   RefuseRemovedUser(user);
   if (verb == "hide") user.Hidden = true;
   if (verb == "show") user.Hidden = false;
   if (verb == "mark") user.Marked = true;
   if (verb == "unmark") user.Marked = false;
-  if (verb == "show") CheckLogonFree(users, user.Logon, user.Id);
+  if (verb == "show") CheckLogonFree(named.Users, user.Logon, user.Id);
   // A hidden user no longer logs in at the web server either; showing lets them in again.
-  if ((verb == "hide" || verb == "show") && !site.PasswordFile.empty()) {
-    PasswordFile passwords = LoadPasswords(site);
+  if ((verb == "hide" || verb == "show") && !named.Site.PasswordFile.empty()) {
+    PasswordFile passwords = LoadPasswords(named.Site);
     const bool wasLocked = passwords.IsLocked(user.Logon);
     if (user.Hidden) passwords.Lock(user.Logon);
     else passwords.Unlock(user.Logon);
-    if (passwords.IsLocked(user.Logon) != wasLocked) SavePasswords(site, passwords);
+    if (passwords.IsLocked(user.Logon) != wasLocked) SavePasswords(named.Site, passwords);
   }
-  store.SaveUsers(users);
-  out << "User " << user.Id << " (" << user.Logon << ") is now " << (user.Hidden ? "hidden" : "visible")
-      << (user.Marked ? " and marked" : "") << "\n";
+  named.Store.SaveUsers(named.Users);
+  call.Out << "User " << user.Id << " (" << user.Logon << ") is now " << (user.Hidden ? "hidden" : "visible")
+           << (user.Marked ? " and marked" : "") << "\n";
   return AdminExitOk;
 }
 
@@ -429,7 +430,8 @@ GroupEntry& FindGroup(std::vector<GroupEntry>& groups, const std::string& idText
   return groups[static_cast<size_t>(number - 1)];
 }
 
-int GroupAdd(const Options& options, std::ostream& out) {
+int GroupAdd(const Call& call) {
+  const Options& options = call.Given;
   const std::string name = options.Require("name");
   CheckDisplayName(name, "group name");
   const AdminSite site = OpenSiteAsOwner(options);
@@ -444,52 +446,57 @@ int GroupAdd(const Options& options, std::ostream& out) {
   MakeParticipantFolder(site, group.Id());
   groups.push_back(group);
   store.SaveGroups(groups);
-  out << "Added group " << group.Id() << " (" << name << ")\n";
+  call.Out << "Added group " << group.Id() << " (" << name << ")\n";
   return AdminExitOk;
 }
 
-int GroupChange(const std::string& verb, const Options& options, std::ostream& out) {
-  const std::string idText = options.Require("id");
-  const std::string name = verb == "rename" ? options.Require("name") : "";
-  const AdminSite site = OpenSiteAsOwner(options);
-  AdminLock lock(site.AdminPath);
-  AdminStore store(site.AdminPath);
-  std::vector<GroupEntry> groups = store.LoadGroups();
-  GroupEntry& group = FindGroup(groups, idText);
-  const std::string label = "group " + std::to_string(group.Id()) + " (" + group.Name + ")";
-  if (group.Removed) throw AdminError(label + " was removed; removed groups stay removed");
+// The site opened as its owner and locked, its groups loaded, the one --id names found
+// (not removed).
+struct NamedGroup : LockedSite {
+  explicit NamedGroup(const Options& options)
+      : LockedSite(OpenSiteAsOwner(options)),
+        Groups(Store.LoadGroups()),
+        Group(FindGroup(Groups, options.Require("id"))),
+        Label("group " + std::to_string(Group.Id()) + " (" + Group.Name + ")") {
+    if (Group.Removed) throw AdminError(Label + " was removed; removed groups stay removed");
+  }
+
+  std::vector<GroupEntry> Groups;
+  GroupEntry& Group;
+  std::string Label;
+};
+
+int GroupRename(const Call& call) {
+  const std::string name = call.Given.Require("name");
+  NamedGroup named(call.Given);
+  GroupEntry& group = named.Group;
   const std::string oldName = group.Name;
-  if (verb == "rename") {
-    CheckDisplayName(name, "group name");
-    CheckGroupNameFree(groups, name, group.Number);
-    group.Name = name;
-  } else if (verb == "remove") {
-    group.Hidden = true;
-    group.Removed = true;
-  } else {
-    if (verb == "hide") group.Hidden = true;
-    if (verb == "show") group.Hidden = false;
-    if (verb == "mark") group.Marked = true;
-    if (verb == "unmark") group.Marked = false;
-  }
-  store.SaveGroups(groups);
+  CheckDisplayName(name, "group name");
+  CheckGroupNameFree(named.Groups, name, group.Number);
+  group.Name = name;
+  named.Store.SaveGroups(named.Groups);
+  call.Out << "Renamed group " << group.Id() << " from \"" << oldName << "\" to \"" << group.Name << "\"\n";
+  return AdminExitOk;
+}
+
+// hide, show, mark, unmark, remove.
+int GroupState(const Call& call) {
+  NamedGroup named(call.Given);
+  const std::string& verb = call.Verb;
+  GroupEntry& group = named.Group;
+  if (verb == "remove") group.Hidden = group.Removed = true;
+  if (verb == "hide") group.Hidden = true;
+  if (verb == "show") group.Hidden = false;
+  if (verb == "mark") group.Marked = true;
+  if (verb == "unmark") group.Marked = false;
+  named.Store.SaveGroups(named.Groups);
   if (verb == "remove") {
-    for (int32_t owner : store.MembershipOwners()) {
-      std::vector<int32_t> ids = store.LoadMembership(owner);
-      const size_t before = ids.size();
-      std::erase(ids, group.Id());
-      if (owner == group.Id()) ids.clear();
-      if (ids.size() != before) store.SaveMembership(owner, ids);
-    }
-    out << "Removed " << label << ": hidden, no memberships; the id stays used\n";
+    DropMemberships(named.Store, group.Id());
+    call.Out << "Removed " << named.Label << ": hidden, no memberships; the id stays used\n";
     return AdminExitOk;
   }
-  if (verb == "rename") {
-    out << "Renamed group " << group.Id() << " from \"" << oldName << "\" to \"" << group.Name << "\"\n";
-    return AdminExitOk;
-  }
-  out << "Group " << group.Id() << " (" << group.Name << ") is now " << (group.Hidden ? "hidden" : "visible")
-      << (group.Marked ? " and marked" : "") << "\n";
+  call.Out << "Group " << group.Id() << " (" << group.Name << ") is now " << (group.Hidden ? "hidden" : "visible")
+           << (group.Marked ? " and marked" : "") << "\n";
   return AdminExitOk;
 }
 
@@ -518,17 +525,15 @@ int32_t UserIdFromText(const std::vector<UserEntry>& users, const std::string& t
   throw AdminError("There is no user with the logon \"" + text + "\"");
 }
 
-int Member(const std::string& verb, const Options& options, std::ostream& out) {
+int Member(const Call& call) {
+  const Options& options = call.Given;
+  const std::string& verb = call.Verb;
+  std::ostream& out = call.Out;
   const bool pairForm = options.Has("user") || options.Has("group");
   const bool rawForm = options.Has("of") || options.Has("id");
   if (pairForm == rawForm) throw UsageError("give either --of ID --id ID, or --user U --group G");
   for (const char* option : rawForm ? std::vector<const char*>{"of", "id"} : std::vector<const char*>{"user", "group"})
     options.Require(option);
-  if (rawForm)
-    for (const char* option : {"of", "id"})
-      if (!ParseId(*options.Get(option)))
-        throw UsageError("--" + std::string(option) + " takes a participant id (a whole number), not \"" +
-                          *options.Get(option) + "\"");
   const AdminSite site = OpenSiteAsOwner(options);
   AdminLock lock(site.AdminPath);
   AdminStore store(site.AdminPath);
@@ -575,7 +580,9 @@ int Member(const std::string& verb, const Options& options, std::ostream& out) {
 
 // ---- listing ----
 
-int List(const Options& options, std::ostream& out) {
+int List(const Call& call) {
+  const Options& options = call.Given;
+  std::ostream& out = call.Out;
   const AdminSite site = OpenSiteAsOwner(options);
   const bool all = options.Has("all");
   AdminStore store(site.AdminPath);
@@ -648,6 +655,16 @@ std::string SiteFilesFolder(const std::optional<std::string>& given, bool withWe
 
 const char* const ServerTypes[] = {"IIS", "SuiteSpot", "Domino", "WebSite"};
 
+void ServerTypeValue(const std::string&, const std::string& value) {
+  if (std::find(std::begin(ServerTypes), std::end(ServerTypes), value) == std::end(ServerTypes))
+    throw UsageError("unknown server type \"" + value + "\" (IIS, SuiteSpot, Domino or WebSite)");
+}
+
+void TimeZoneValue(const std::string& option, const std::string& value) {
+  if (!KnownZone(value))
+    throw UsageError(option + " " + value + " is no zone of the tz database (for example Europe/Berlin)");
+}
+
 std::string ThisHostName() {
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') return "localhost";
@@ -663,7 +680,9 @@ void CheckSiteName(const std::string& name) {
     throw UsageError("--site-name takes a host-like name (letters, digits, \".\", \"-\"), not \"" + name + "\"");
 }
 
-int Init(const Options& options, std::ostream& out) {
+int Init(const Call& call) {
+  const Options& options = call.Given;
+  std::ostream& out = call.Out;
   const auto siteFolder = options.Get("site");
   auto pick = [&](const char* option, const std::string& underSite) -> std::string {
     if (auto value = options.Get(option)) return Absolute(*value);
@@ -683,11 +702,7 @@ int Init(const Options& options, std::ostream& out) {
   if (site.AdminPath.empty() || site.DiaryPath.empty() || site.Ini.empty() || site.PasswordFile.empty())
     throw UsageError("give --site DIR, or all of --admin, --diary, --ini and --passwd");
   const std::string serverType = options.Get("server-type").value_or("WebSite");
-  if (std::find(std::begin(ServerTypes), std::end(ServerTypes), serverType) == std::end(ServerTypes))
-    throw UsageError("unknown server type \"" + serverType + "\" (IIS, SuiteSpot, Domino or WebSite)");
   const std::string zone = options.Get("time-zone").value_or(ServerZoneName());
-  if (!KnownZone(zone))
-    throw UsageError("--time-zone " + zone + " is no zone of the tz database (for example Europe/Berlin)");
   const std::string siteName = options.Get("site-name").value_or(ThisHostName());
   CheckSiteName(siteName);
   const std::string monitor = Absolute(options.Get("monitor-program").value_or(BesideThisProgram("diarymon")));
@@ -755,7 +770,9 @@ int Init(const Options& options, std::ostream& out) {
   return AdminExitOk;
 }
 
-int SiteUpdate(const Options& options, std::ostream& out) {
+int SiteUpdate(const Call& call) {
+  const Options& options = call.Given;
+  std::ostream& out = call.Out;
   const std::string from = options.Require("from");
   const AdminSite site = OpenSite(options);
   const std::string siteFiles = SiteFilesFolder(from, !site.WebRoot.empty());
@@ -774,20 +791,6 @@ int SiteUpdate(const Options& options, std::ostream& out) {
 
 // ---- secret feed addresses ----
 
-// A list of ids as the views take it: numbers separated by commas.
-std::string IdListOption(const Options& options, const std::string& name) {
-  const auto list = options.Get(name);
-  if (!list) return "0";
-  size_t from = 0;
-  for (;;) {
-    const size_t comma = std::min(list->find(',', from), list->size());
-    if (!ParseId(list->substr(from, comma - from)))
-      throw UsageError("--" + name + " takes ids separated by commas, not \"" + *list + "\"");
-    if (comma == list->size()) return *list;
-    from = comma + 1;
-  }
-}
-
 void PrintFeedAddress(const FeedAddress& address, const std::vector<UserEntry>& users, std::ostream& out) {
   const bool known = address.User >= 1 && static_cast<size_t>(address.User) <= users.size();
   out << address.Id << "  user " << address.User;
@@ -796,38 +799,23 @@ void PrintFeedAddress(const FeedAddress& address, const std::vector<UserEntry>& 
       << address.GroupIdList << "  made " << address.Created << "\n";
 }
 
-int Feed(const std::string& verb, const Options& options, std::ostream& out) {
-  if (verb != "list") CheckUserNamed(options);
-  if (verb == "revoke" && options.Has("address") == options.Has("all"))
-    throw UsageError("name the address with --address ID (see \"diaryadmin feed list\"), or give --all");
-  if (verb == "add" && options.Has("group") && (options.Has("users") || options.Has("groups")))
+// The site locked, its users loaded. Feed addresses are made as the tool runs and handed
+// over to the diary folder's owner.
+struct FeedSite : LockedSite {
+  explicit FeedSite(const Options& options) : LockedSite(OpenSite(options)), Users(Store.LoadUsers()) {}
+
+  std::vector<UserEntry> Users;
+};
+
+int FeedAdd(const Call& call) {
+  const Options& options = call.Given;
+  CheckUserNamed(options);
+  if (options.Has("group") && (options.Has("users") || options.Has("groups")))
     throw UsageError("--group and --users/--groups both choose the diaries: give one");
-  const std::string users = IdListOption(options, "users"), groups = IdListOption(options, "groups");
-  const AdminSite site = OpenSite(options);
-  AdminLock lock(site.AdminPath);
-  AdminStore store(site.AdminPath);
-  std::vector<UserEntry> userEntries = store.LoadUsers();
-  if (verb == "list") {
-    const bool one = options.Has("id") || options.Has("logon");
-    const auto addresses =
-        one ? FeedAddressesOf(site.AdminPath, FindUser(userEntries, options).Id) : AllFeedAddresses(site.AdminPath);
-    for (const FeedAddress& address : addresses) PrintFeedAddress(address, userEntries, out);
-    if (addresses.empty()) out << "No secret feed addresses.\n";
-    return AdminExitOk;
-  }
-  const UserEntry& user = FindUser(userEntries, options);
-  const std::string label = "user " + std::to_string(user.Id) + " (" + user.Logon + ")";
-  if (verb == "revoke") {
-    if (options.Has("all")) {
-      const int32_t revoked = RevokeFeedAddressesOf(site.AdminPath, user.Id);
-      out << "Revoked " << revoked << " secret feed addresses of " << label << "\n";
-      return AdminExitOk;
-    }
-    const std::string id = *options.Get("address");
-    if (!RevokeFeedAddress(site.AdminPath, user.Id, id)) throw AdminError(label + " has no feed address " + id);
-    out << "Revoked the feed address " << id << " of " << label << "\n";
-    return AdminExitOk;
-  }
+  FeedSite feeds(options);
+  const AdminSite& site = feeds.Site;
+  const UserEntry& user = FindUser(feeds.Users, options);
+  const std::string label = UserLabel(user);
   RefuseRemovedUser(user);
   if (user.Hidden) throw AdminError(label + " is hidden: a hidden user's feed addresses do not answer");
   FeedAddress address;
@@ -835,209 +823,289 @@ int Feed(const std::string& verb, const Options& options, std::ostream& out) {
   address.UserIdList = std::to_string(user.Id);
   address.GroupIdList = "0";
   if (const auto group = options.Get("group")) {
-    std::vector<GroupEntry> groupEntries = store.LoadGroups();
+    std::vector<GroupEntry> groupEntries = feeds.Store.LoadGroups();
     address.UserIdList = "0";
     address.GroupIdList = std::to_string(FindGroup(groupEntries, *group).Id());
   } else if (options.Has("users") || options.Has("groups")) {
-    address.UserIdList = users, address.GroupIdList = groups;
+    address.UserIdList = options.Get("users").value_or("0"), address.GroupIdList = options.Get("groups").value_or("0");
   }
   const std::string token = CreateFeedAddress(site.AdminPath, address);
   HandOver(FeedAddressFolder(site.AdminPath), site.DiaryPath, false);
   HandOver(FeedAddressFolder(site.AdminPath) + Sha256Digest(token) + ".ini", site.DiaryPath, false);
-  out << "Secret feed address of " << label << " (users " << address.UserIdList << ", groups " << address.GroupIdList
-      << "):\n  " << FeedAddressPath(token) << "\n"
-      << "Shown this once, kept only as a hash. Anyone who has it can read those diaries without a password;\n"
-      << "put the server's address before it (https://HOST" << FeedAddressPath(token) << ").\n";
+  call.Out << "Secret feed address of " << label << " (users " << address.UserIdList << ", groups "
+           << address.GroupIdList << "):\n  " << FeedAddressPath(token) << "\n"
+           << "Shown this once, kept only as a hash. Anyone who has it can read those diaries without a password;\n"
+           << "put the server's address before it (https://HOST" << FeedAddressPath(token) << ").\n";
   return AdminExitOk;
 }
 
-const std::set<std::string> NoFlags;
-
-UsageError UnknownVerb(const std::string& command, const std::string& verb, const std::string& verbs) {
-  if (verb.empty() || verb.rfind("-", 0) == 0) return UsageError(command + " needs a command: " + verbs);
-  return UsageError("unknown " + command + " command \"" + verb + "\" (" + verbs + ")");
+int FeedList(const Call& call) {
+  const Options& options = call.Given;
+  if (options.Has("id") && options.Has("logon")) CheckUserNamed(options);
+  FeedSite feeds(options);
+  const bool one = options.Has("id") || options.Has("logon");
+  const auto addresses = one ? FeedAddressesOf(feeds.Site.AdminPath, FindUser(feeds.Users, options).Id)
+                             : AllFeedAddresses(feeds.Site.AdminPath);
+  for (const FeedAddress& address : addresses) PrintFeedAddress(address, feeds.Users, call.Out);
+  if (addresses.empty()) call.Out << "No secret feed addresses.\n";
+  return AdminExitOk;
 }
+
+int FeedRevoke(const Call& call) {
+  const Options& options = call.Given;
+  CheckUserNamed(options);
+  if (options.Has("address") == options.Has("all"))
+    throw UsageError("name the address with --address ID (see \"diaryadmin feed list\"), or give --all");
+  FeedSite feeds(options);
+  const std::string& adminPath = feeds.Site.AdminPath;
+  const UserEntry& user = FindUser(feeds.Users, options);
+  const std::string label = UserLabel(user);
+  if (options.Has("all")) {
+    const int32_t revoked = RevokeFeedAddressesOf(adminPath, user.Id);
+    call.Out << "Revoked " << revoked << " secret feed addresses of " << label << "\n";
+    return AdminExitOk;
+  }
+  const std::string id = *options.Get("address");
+  if (!RevokeFeedAddress(adminPath, user.Id, id)) throw AdminError(label + " has no feed address " + id);
+  call.Out << "Revoked the feed address " << id << " of " << label << "\n";
+  return AdminExitOk;
+}
+
+// ---- looking after a site in use ----
+
+int Backup(const Call& call) {
+  const std::string to = Absolute(call.Given.Require("to"));
+  return BackupSite(OpenSiteAsOwner(call.Given), to, call.Out);
+}
+
+int Restore(const Call& call) {
+  const std::string from = Absolute(call.Given.Require("from"));
+  return RestoreSite(OpenSiteAsOwner(call.Given), from, call.Given.Has("force"), call.Out);
+}
+
+int Check(const Call& call) { return CheckSite(OpenSiteAsOwner(call.Given), call.Given.Has("repair"), call.Out); }
 
 }  // namespace
 
-std::string AdminUsage() {
-  return R"USAGE(Usage: diaryadmin COMMAND [OPTIONS]
-
-The administration tool of the diary: creates a site and keeps its users, groups
+const Tool& AdminTool() {
+  static const Tool tool = {
+      .Name = "diaryadmin",
+      .Summary = R"(The administration tool of the diary: creates a site and keeps its users, groups
 and memberships. Every command except init finds the site through --ini FILE, else
 the environment variable ORVO_INI, else /etc/orvo.ini. Passwords never come from the
 command line.
-
-Site:
-  init --site DIR [--server-type TYPE] [--site-files DIR] [--owner USER]
-       [--admin DIR] [--diary DIR] [--ini FILE] [--passwd FILE] [--root DIR]
-       [--monitor-program FILE] [--socket FILE] [--time-zone ZONE] [--site-name NAME]
-      Creates DIR/admin/ (administration files), DIR/diary/ (served as /diary/),
-      DIR/root/ (web root), DIR/admin/orvo.ini and the empty password file
-      DIR/htpasswd. Without --site, --admin, --diary, --ini and --passwd are needed.
-      TYPE is IIS, SuiteSpot, Domino or WebSite (default; script /diary/orvo.cgi).
-      --site-files names the folder of templates, error pages and style sheets to
-      copy (its root/ subfolder into the web root); init refuses a folder that
-      lacks a file the diary needs. Default: the installed site files,
-      )USAGE" ORVO_SITE_FILES R"USAGE(
-      --owner hands the admin and diary folders to the web server's system user
-      (root only). --time-zone (default: this machine's zone) is the zone of the
-      diary's times in calendar feeds, a tz name such as Europe/Berlin; --site-name
-      (default: the host name) the domain of calendar entries' UIDs. Keep both once
-      people subscribe. Refuses a site whose orvo.ini exists.
-      The settings go to DIR/orvo.ini (root's when run by root), the entry counter
-      to DIR/admin/counter.ini. Every command that changes users rewrites
-      ADMIN/folder-groups, by which Apache serves each user's folder to that user
-      alone (lighttpd reads users.data itself).
-  site update --from DIR [--force]
-      Copies the site files again (after an update of the templates) and rewrites
-      ADMIN/folder-groups. A file the site changed since it was installed is kept and
-      named; --force replaces it too. ADMIN/site-files.sha256 records what was
-      installed; on a site made without that record every file that differs from
-      DIR counts as changed.
-
-Users (name one with --id N or --logon L):
-  user add --logon L --name "Last, First"
-           [--password-stdin | --generate-password | --no-password]
-      Adds user N (the next free id) and creates DIARY/N/. Without an option the
-      password is asked for twice on the terminal. --password-stdin reads one line
-      of standard input; --generate-password makes one and prints it once.
-  user passwd (--id N | --logon L) [--password-stdin | --generate-password]
-  user rename (--id N | --logon L) [--name "Last, First"] [--new-logon L]
-  user hide | show | mark | unmark (--id N | --logon L)
-      hide: left out of every list and locked out of the password file (the hash is
-      kept behind "!"), so the web server refuses the logon; show: the opposite; mark: the lists show the name followed by " (S)".
-  user remove (--id N | --logon L)
-      Ends the user for good: drops the login, hides the record, takes the id out
-      of every membership file. The record and folder stay, so the id is never
-      given again and old entries keep their participants; the logon is free again.
-
-Groups (G: the group's name, or its id; group ids are negative, e.g. -268435455
-for the first group):
-  group add --name NAME
-  group rename --id G --name NAME
-  group hide | show | mark | unmark | remove --id G
-
-Memberships (files ADMIN/<id>.data):
-  member add | remove --user U --group G
-      U (user id or logon) belongs to group G (name or id): the user's file lists G (the user's
-      views show the group's entries) and the group's file lists U (appointments of
-      the group are checked against the user's diary).
-  member add | remove --of ID --id ID
-      Puts ID into (or takes it out of) the membership file of ID --of alone.
-
-Secret feed addresses (/diary/feed/TOKEN.ics: read-only, no login; anyone who has
-one can read the diaries it shows):
-  feed add (--id N | --logon L) [--group G | --users LIST --groups LIST]
-      Makes an address for the user showing their own diary, a group, or the
-      diaries listed (ids separated by commas). Prints it once; the site keeps
-      only its SHA-256.
-  feed list [--id N | --logon L]
-      Every address (or the user's), masked, with the id that revokes it.
-  feed revoke (--id N | --logon L) (--address ID | --all)
-      The address stops working at once. Removing a user revokes theirs; a hidden
-      user's addresses answer nothing until the user is shown again.
-
-  list [--all] [--json]
-      Users and groups with their state and related ids (--all: removed ones too;
-      --json: one JSON object {"users":[...],"groups":[...]} for scripts).
-
-Looking after a site in use (each under the diary's write lock):
-  backup --to FILE.tar.gz
-      orvo.ini with the entry counter, the password file, the admin folder and the
-      diary folder, in one archive (mode 0600: it holds the password hashes).
-  restore --from FILE.tar.gz [--force]
-      Unpacks the backup beside the site, checks it, and only then puts it in the
-      site's place; on any failure the site stays exactly as it was. This machine's
-      settings stay; the entry counter and the [site] settings come from the
-      backup. Refused when the site has handed out entry ids the backup does not
-      know, unless --force.
-  check [--repair]
-      Prints the configuration, then every inconsistency of the store (marks
-      without texts and texts without marks, participants files naming someone
-      without a copy, an entry counter below an id in use, files the web server
-      would serve that it must not). --repair mends what is safe to mend.
-
-Exit status: 0 done; 1 refused or failed, with the reason on standard error;
+)",
+      .Sections =
+          {
+              {"Site",
+               {
+                   {.Word = "init",
+                    .Accepts = {Valued("site"), Valued("server-type", ServerTypeValue), Valued("site-files"),
+                                Valued("owner"), Valued("admin"), Valued("diary"), Valued("ini"), Valued("passwd"),
+                                Valued("root"), Valued("monitor-program"), Valued("socket"),
+                                Valued("time-zone", TimeZoneValue), Valued("site-name")},
+                    .Forms = {{"--site DIR [--server-type TYPE] [--site-files DIR] [--owner USER]",
+                               "[--admin DIR] [--diary DIR] [--ini FILE] [--passwd FILE] [--root DIR]",
+                               "[--monitor-program FILE] [--socket FILE] [--time-zone ZONE] [--site-name NAME]"}},
+                    .Help = R"(Creates DIR/admin/ (administration files), DIR/diary/ (served as /diary/),
+DIR/root/ (web root), DIR/admin/orvo.ini and the empty password file
+DIR/htpasswd. Without --site, --admin, --diary, --ini and --passwd are needed.
+TYPE is IIS, SuiteSpot, Domino or WebSite (default; script /diary/orvo.cgi).
+--site-files names the folder of templates, error pages and style sheets to
+copy (its root/ subfolder into the web root); init refuses a folder that
+lacks a file the diary needs. Default: the installed site files,
+)" ORVO_SITE_FILES R"(
+--owner hands the admin and diary folders to the web server's system user
+(root only). --time-zone (default: this machine's zone) is the zone of the
+diary's times in calendar feeds, a tz name such as Europe/Berlin; --site-name
+(default: the host name) the domain of calendar entries' UIDs. Keep both once
+people subscribe. Refuses a site whose orvo.ini exists.
+The settings go to DIR/orvo.ini (root's when run by root), the entry counter
+to DIR/admin/counter.ini. Every command that changes users rewrites
+ADMIN/folder-groups, by which Apache serves each user's folder to that user
+alone (lighttpd reads users.data itself).
+)",
+                    .Run = Init,
+                    .FindsSite = false},
+                   {.Word = "site",
+                    .Verbs = {"update"},
+                    .Accepts = {Required("from"), Flag("force")},
+                    .Forms = {{"--from DIR [--force]"}},
+                    .Help = R"(Copies the site files again (after an update of the templates) and rewrites
+ADMIN/folder-groups. A file the site changed since it was installed is kept and
+named; --force replaces it too. ADMIN/site-files.sha256 records what was
+installed; on a site made without that record every file that differs from
+DIR counts as changed.
+)",
+                    .Run = SiteUpdate},
+               }},
+              {"Users (name one with --id N or --logon L)",
+               {
+                   {.Word = "user",
+                    .Verbs = {"add"},
+                    .Accepts = {Required("logon"), Required("name"), Flag("password-stdin"), Flag("generate-password"),
+                                Flag("no-password")},
+                    .Forms = {{"--logon L --name \"Last, First\"",
+                               "[--password-stdin | --generate-password | --no-password]"}},
+                    .Help = R"(Adds user N (the next free id) and creates DIARY/N/. Without an option the
+password is asked for twice on the terminal. --password-stdin reads one line
+of standard input; --generate-password makes one and prints it once.
+)",
+                    .Run = UserAdd},
+                   {.Word = "user",
+                    .Verbs = {"passwd"},
+                    .Accepts = {Valued("id", UserIdValue), Valued("logon"), Flag("password-stdin"),
+                                Flag("generate-password")},
+                    .Forms = {{"(--id N | --logon L) [--password-stdin | --generate-password]"}},
+                    .Help = R"(Sets a new password, asked for as by user add. A hidden user stays locked out.
+)",
+                    .Run = UserPasswd},
+                   {.Word = "user",
+                    .Verbs = {"rename"},
+                    .Accepts = {Valued("id", UserIdValue), Valued("logon"), Valued("name"), Valued("new-logon")},
+                    .Forms = {{"(--id N | --logon L) [--name \"Last, First\"] [--new-logon L]"}},
+                    .Help = R"(Changes the name, the logon or both; the password moves with the logon.
+)",
+                    .Run = UserRename},
+                   {.Word = "user",
+                    .Verbs = {"hide", "show", "mark", "unmark"},
+                    .Accepts = {Valued("id", UserIdValue), Valued("logon")},
+                    .Forms = {{"(--id N | --logon L)"}},
+                    .Help = R"help(hide: left out of every list and locked out of the password file (the hash is
+kept behind "!"), so the web server refuses the logon; show: the opposite;
+mark: the lists show the name followed by " (S)"; unmark: the opposite.
+)help",
+                    .Run = UserState},
+                   {.Word = "user",
+                    .Verbs = {"remove"},
+                    .Accepts = {Valued("id", UserIdValue), Valued("logon")},
+                    .Forms = {{"(--id N | --logon L)"}},
+                    .Help = R"(Ends the user for good: drops the login, hides the record, takes the id out
+of every membership file. The record and folder stay, so the id is never
+given again and old entries keep their participants; the logon is free again.
+)",
+                    .Run = UserRemove},
+               }},
+              {"Groups (G: the group's name, or its id; group ids are negative, e.g. -268435455\n"
+               "for the first group)",
+               {
+                   {.Word = "group",
+                    .Verbs = {"add"},
+                    .Accepts = {Required("name")},
+                    .Forms = {{"--name NAME"}},
+                    .Help = R"(Adds group G (the next free id) and creates DIARY/G/.
+)",
+                    .Run = GroupAdd},
+                   {.Word = "group",
+                    .Verbs = {"rename"},
+                    .Accepts = {Required("id"), Required("name")},
+                    .Forms = {{"--id G --name NAME"}},
+                    .Help = R"(Gives the group a new name; its id stays.
+)",
+                    .Run = GroupRename},
+                   {.Word = "group",
+                    .Verbs = {"hide", "show", "mark", "unmark", "remove"},
+                    .Accepts = {Required("id")},
+                    .Forms = {{"--id G"}},
+                    .Help = R"(As for users; remove takes the group out of every membership file, and its
+id is never given again.
+)",
+                    .Run = GroupState},
+               }},
+              {"Memberships (files ADMIN/<id>.data)",
+               {
+                   {.Word = "member",
+                    .Verbs = {"add", "remove"},
+                    .Accepts = {Valued("user"), Valued("group"), Valued("of", ParticipantIdValue),
+                                Valued("id", ParticipantIdValue)},
+                    .Forms = {{"--user U --group G"}, {"--of ID --id ID"}},
+                    .Help = R"(U (user id or logon) belongs to group G (name or id): the user's file lists G
+(the user's views show the group's entries) and the group's file lists U
+(appointments of the group are checked against the user's diary).
+--of ID --id ID puts ID into (or takes it out of) the membership file of ID
+--of alone.
+)",
+                    .Run = Member},
+               }},
+              {"Secret feed addresses (/diary/feed/TOKEN.ics: read-only, no login; anyone who has\n"
+               "one can read the diaries it shows)",
+               {
+                   {.Word = "feed",
+                    .Verbs = {"add"},
+                    .Accepts = {Valued("id", UserIdValue), Valued("logon"), Valued("group"),
+                                Valued("users", IdListValue), Valued("groups", IdListValue)},
+                    .Forms = {{"(--id N | --logon L) [--group G | --users LIST --groups LIST]"}},
+                    .Help = R"(Makes an address for the user showing their own diary, a group, or the
+diaries listed (ids separated by commas). Prints it once; the site keeps
+only its SHA-256.
+)",
+                    .Run = FeedAdd},
+                   {.Word = "feed",
+                    .Verbs = {"list"},
+                    .Accepts = {Valued("id", UserIdValue), Valued("logon")},
+                    .Forms = {{"[--id N | --logon L]"}},
+                    .Help = R"(Every address (or the user's), masked, with the id that revokes it.
+)",
+                    .Run = FeedList},
+                   {.Word = "feed",
+                    .Verbs = {"revoke"},
+                    .Accepts = {Valued("id", UserIdValue), Valued("logon"), Valued("address"), Flag("all")},
+                    .Forms = {{"(--id N | --logon L) (--address ID | --all)"}},
+                    .Help = R"(The address stops working at once. Removing a user revokes theirs; a hidden
+user's addresses answer nothing until the user is shown again.
+)",
+                    .Run = FeedRevoke},
+               }},
+              {"Listing",
+               {
+                   {.Word = "list",
+                    .Accepts = {Flag("all"), Flag("json")},
+                    .Forms = {{"[--all] [--json]"}},
+                    .Help = R"(Users and groups with their state and related ids (--all: removed ones too;
+--json: one JSON object {"users":[...],"groups":[...]} for scripts).
+)",
+                    .Run = List},
+               }},
+              {"Looking after a site in use (each under the diary's write lock)",
+               {
+                   {.Word = "backup",
+                    .Accepts = {Required("to")},
+                    .Forms = {{"--to FILE.tar.gz"}},
+                    .Help = R"(orvo.ini with the entry counter, the password file, the admin folder and the
+diary folder, in one archive (mode 0600: it holds the password hashes).
+)",
+                    .Run = Backup},
+                   {.Word = "restore",
+                    .Accepts = {Required("from"), Flag("force")},
+                    .Forms = {{"--from FILE.tar.gz [--force]"}},
+                    .Help = R"(Unpacks the backup beside the site, checks it, and only then puts it in the
+site's place; on any failure the site stays exactly as it was. This machine's
+settings stay; the entry counter and the [site] settings come from the
+backup. Refused when the site has handed out entry ids the backup does not
+know, unless --force.
+)",
+                    .Run = Restore},
+                   {.Word = "check",
+                    .Accepts = {Flag("repair")},
+                    .Forms = {{"[--repair]"}},
+                    .Help = R"(Prints the configuration, then every inconsistency of the store (marks
+without texts and texts without marks, participants files naming someone
+without a copy, an entry counter below an id in use, files the web server
+would serve that it must not). --repair mends what is safe to mend.
+)",
+                    .Run = Check},
+               }},
+          },
+      .Closing = R"(Exit status: 0 done; 1 refused or failed, with the reason on standard error;
 2 wrong command line (also site files that lack a file the diary needs).
-)USAGE";
+)",
+      .CommandClosing = R"(Every command but init finds the site through --ini FILE, else ORVO_INI, else
+/etc/orvo.ini. "diaryadmin --help" describes every command.
+)",
+  };
+  return tool;
 }
 
 int RunAdmin(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err) {
-  try {
-    if (arguments.empty()) throw UsageError("no command given");
-    if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end() || arguments[0] == "help" ||
-        arguments[0] == "-h") {
-      out << CommandHelp(AdminUsage(), arguments);
-      return AdminExitOk;
-    }
-    const std::string command = arguments[0];
-    const std::string verb = arguments.size() > 1 ? arguments[1] : "";
-    const std::set<std::string> who = {"ini", "id", "logon"};
-    const std::set<std::string> passwordWays = {"password-stdin", "generate-password", "no-password"};
-
-    if (command == "init") {
-      return Init(Options(arguments, 1,
-                           {"site", "admin", "diary", "ini", "passwd", "root", "server-type", "site-files", "owner",
-                            "monitor-program", "socket", "time-zone", "site-name"},
-                           NoFlags),
-                  out);
-    }
-    if (command == "site") {
-      if (verb == "update") return SiteUpdate(Options(arguments, 2, {"ini", "from"}, {"force"}), out);
-      throw UnknownVerb(command, verb, "update");
-    }
-    if (command == "list") return List(Options(arguments, 1, {"ini"}, {"all", "json"}), out);
-    if (command == "user") {
-      if (verb == "add") return UserAdd(Options(arguments, 2, {"ini", "logon", "name"}, passwordWays), in, out);
-      if (verb == "passwd")
-        return UserChange(verb, Options(arguments, 2, who, {"password-stdin", "generate-password"}), in, out);
-      if (verb == "rename")
-        return UserChange(verb, Options(arguments, 2, {"ini", "id", "logon", "name", "new-logon"}, NoFlags), in, out);
-      if (verb == "hide" || verb == "show" || verb == "mark" || verb == "unmark" || verb == "remove")
-        return UserChange(verb, Options(arguments, 2, who, NoFlags), in, out);
-      throw UnknownVerb(command, verb, "add, passwd, rename, hide, show, mark, unmark or remove");
-    }
-    if (command == "group") {
-      if (verb == "add") return GroupAdd(Options(arguments, 2, {"ini", "name"}, NoFlags), out);
-      if (verb == "rename") return GroupChange(verb, Options(arguments, 2, {"ini", "id", "name"}, NoFlags), out);
-      if (verb == "hide" || verb == "show" || verb == "mark" || verb == "unmark" || verb == "remove")
-        return GroupChange(verb, Options(arguments, 2, {"ini", "id"}, NoFlags), out);
-      throw UnknownVerb(command, verb, "add, rename, hide, show, mark, unmark or remove");
-    }
-    if (command == "member") {
-      if (verb == "add" || verb == "remove")
-        return Member(verb, Options(arguments, 2, {"ini", "of", "id", "user", "group"}, NoFlags), out);
-      throw UnknownVerb(command, verb, "add or remove");
-    }
-    if (command == "feed") {
-      if (verb == "add")
-        return Feed(verb, Options(arguments, 2, {"ini", "id", "logon", "group", "users", "groups"}, NoFlags), out);
-      if (verb == "list") return Feed(verb, Options(arguments, 2, who, NoFlags), out);
-      if (verb == "revoke") return Feed(verb, Options(arguments, 2, {"ini", "id", "logon", "address"}, {"all"}), out);
-      throw UnknownVerb(command, verb, "add, list or revoke");
-    }
-    if (command == "backup") {
-      const Options options(arguments, 1, {"ini", "to"}, NoFlags);
-      const std::string to = Absolute(options.Require("to"));
-      return BackupSite(OpenSiteAsOwner(options), to, out);
-    }
-    if (command == "restore") {
-      const Options options(arguments, 1, {"ini", "from"}, {"force"});
-      const std::string from = Absolute(options.Require("from"));
-      return RestoreSite(OpenSiteAsOwner(options), from, options.Has("force"), out);
-    }
-    if (command == "check") {
-      const Options options(arguments, 1, {"ini"}, {"repair"});
-      return CheckSite(OpenSiteAsOwner(options), options.Has("repair"), out);
-    }
-    if (command.rfind("-", 0) == 0) throw UsageError("unknown option " + command);
-    throw UsageError("unknown command \"" + command + "\"");
-  } catch (const UsageError& e) {
-    err << "diaryadmin: " << e.what() << "\n" << UsageLines(AdminUsage(), arguments);
-    return AdminExitUsage;
-  } catch (const std::exception& e) {
-    err << "diaryadmin: " << e.what() << "\n";
-    return AdminExitFailed;
-  }
+  return RunCommandLine(AdminTool(), arguments, in, out, err);
 }

@@ -4,96 +4,69 @@
 
 namespace {
 
-using Block = std::vector<std::string>;
-
-// A command's block starts at a line indented by two; the lines of its command line go
-// on indented by more than six, its description is indented by six.
-bool StartsCommand(const std::string& line) { return line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' '; }
-bool ContinuesCommandLine(const std::string& line) { return line.rfind("       ", 0) == 0; }
-bool InsideBlock(const std::string& line) { return line.rfind("    ", 0) == 0; }
-
-bool NamesWord(const std::string& line, const std::string& word) {
-  std::istringstream words(line);
-  std::string each;
-  while (words >> each)
-    if (each == word) return true;
-  return false;
+// One usage form, its first line after prefix, the lines that go on aligned under the
+// form's first option.
+std::string FormLines(const Command& command, const std::vector<std::string_view>& form, const std::string& prefix,
+                      size_t column) {
+  const std::string words = CommandWords(command);
+  std::string text = prefix + words + " " + std::string(form[0]) + "\n";
+  const std::string under(column + words.size() + 1, ' ');
+  for (size_t i = 1; i < form.size(); ++i) text += under + std::string(form[i]) + "\n";
+  return text;
 }
 
-// "  user hide | show ..." describes "user show": the command first, the verb anywhere
-// among the alternatives.
-bool Describes(const std::string& line, const std::string& command, const std::string& verb) {
-  std::istringstream words(line);
-  std::string first;
-  words >> first;
-  return first == command && (verb.empty() || NamesWord(line, verb));
+std::string Indented(std::string_view lines, const std::string& indent) {
+  std::istringstream stream{std::string(lines)};
+  std::string line, text;
+  while (std::getline(stream, line)) text += (line.empty() ? "" : indent + line) + "\n";
+  return text;
 }
 
-std::vector<Block> BlocksDescribing(const std::string& usage, const std::string& command, const std::string& verb) {
-  std::istringstream lines(usage);
-  std::string line;
-  std::vector<Block> blocks;
-  bool inside = false;
-  while (std::getline(lines, line)) {
-    if (StartsCommand(line)) {
-      inside = Describes(line, command, verb);
-      if (inside) blocks.emplace_back();
-    } else if (!InsideBlock(line)) {
-      inside = false;
-    }
-    if (inside) blocks.back().push_back(line);
-  }
-  return blocks;
+// A command's block of the help: its forms indented by two, its help by six.
+std::string Block(const Command& command) {
+  std::string text;
+  for (const auto& form : command.Forms) text += FormLines(command, form, "  ", 2);
+  return text + Indented(command.Help, "      ");
 }
-
-struct Asked {
-  std::string Command, Verb;
-  std::vector<Block> Blocks;
-};
-
-// The blocks of the command and verb asked for; of the command alone when the verb is
-// unknown; none for an unknown command.
-Asked Find(const std::string& usage, const std::vector<std::string>& words) {
-  Asked asked;
-  if (words.empty() || words[0].rfind("-", 0) == 0) return asked;
-  asked.Command = words[0];
-  if (words.size() > 1 && words[1].rfind("-", 0) != 0) {
-    asked.Verb = words[1];
-    asked.Blocks = BlocksDescribing(usage, asked.Command, asked.Verb);
-  }
-  if (asked.Blocks.empty()) {
-    asked.Verb.clear();
-    asked.Blocks = BlocksDescribing(usage, asked.Command, "");
-  }
-  return asked;
-}
-
-std::string Named(const Asked& asked) { return asked.Command + (asked.Verb.empty() ? "" : " " + asked.Verb); }
 
 }  // namespace
 
-std::string CommandHelp(const std::string& usage, const std::vector<std::string>& words) {
-  const Asked asked = Find(usage, words);
-  if (asked.Blocks.empty()) return usage;
-  std::string text = "Usage: diaryadmin " + Named(asked) + " ...\n\n";
-  for (const Block& block : asked.Blocks)
-    for (const std::string& line : block) text += line + "\n";
-  return text +
-         "\nEvery command but init finds the site through --ini FILE, else ORVO_INI, else\n"
-         "/etc/orvo.ini. \"diaryadmin --help\" describes every command.\n";
+std::string FullHelp(const Tool& tool) {
+  std::string text = "Usage: " + std::string(tool.Name) + " COMMAND [OPTIONS]\n\n" + std::string(tool.Summary);
+  for (const Section& section : tool.Sections) {
+    text += "\n" + std::string(section.Heading) + ":\n";
+    for (const Command& command : section.Commands) text += Block(command);
+  }
+  return text + "\n" + std::string(tool.Closing);
 }
 
-std::string UsageLines(const std::string& usage, const std::vector<std::string>& words) {
-  const Asked asked = Find(usage, words);
-  if (asked.Blocks.empty()) return "Usage: diaryadmin COMMAND [OPTIONS]\nTry \"diaryadmin --help\".\n";
-  const std::string first = "Usage: diaryadmin ";
-  const std::string further = "       diaryadmin ";
-  // The command line's own continuation lines keep their place under its first word.
-  const std::string shift(first.size() - 2, ' ');
+std::string CommandHelp(const Tool& tool, const std::vector<std::string>& words) {
+  const Asked asked = FindCommands(tool, words);
+  if (asked.Commands.empty()) return FullHelp(tool);
+  std::string text = "Usage: " + std::string(tool.Name) + " " + asked.Word + (asked.Verb.empty() ? "" : " " + asked.Verb) +
+                     " ...\n\n";
+  for (const Command* command : asked.Commands) text += Block(*command);
+  return text + "\n" + std::string(tool.CommandClosing);
+}
+
+std::string UsageLines(const Tool& tool, const std::vector<std::string>& words) {
+  const std::string name(tool.Name);
+  const Asked asked = FindCommands(tool, words);
+  if (asked.Commands.empty()) return "Usage: " + name + " COMMAND [OPTIONS]\nTry \"" + name + " --help\".\n";
+  const std::string first = "Usage: " + name + " ";
+  const std::string further = std::string(first.size() - name.size() - 1, ' ') + name + " ";
   std::string text;
-  for (const Block& block : asked.Blocks) {
-    text += (text.empty() ? first : further) + block[0].substr(2) + "\n";
-    for (size_t i = 1; i < block.size() && ContinuesCommandLine(block[i]); ++i) text += shift + block[i] + "\n";
-  }
-  return text + "Try \"diaryadmin " + Named(asked) + " --help\".\n";
+  for (const Command* command : asked.Commands)
+    for (const auto& form : command->Forms)
+      text += FormLines(*command, form, text.empty() ? first : further, first.size());
+  return text + "Try \"" + name + " " + asked.Word + (asked.Verb.empty() ? "" : " " + asked.Verb) + " --help\".\n";
+}
+
+std::string Synopsis(const Tool& tool) {
+  const std::string name(tool.Name);
+  std::string text;
+  for (const Section& section : tool.Sections)
+    for (const Command& command : section.Commands)
+      for (const auto& form : command.Forms) text += FormLines(command, form, name + " ", name.size() + 1);
+  return text + name + " [COMMAND [VERB]] --help | --version\n";
 }

@@ -60,7 +60,7 @@ TEST(AdminHelp, UsageLinesOfTheCommandAsked) {
   for (const UsageCase& c : cases) {
     std::string line;
     for (const std::string& word : c.Arguments) line += word + " ";
-    EXPECT_EQ(UsageLines(AdminUsage(), c.Arguments), c.Expected) << line;
+    EXPECT_EQ(UsageLines(AdminTool(), c.Arguments), c.Expected) << line;
   }
 }
 
