@@ -41,6 +41,8 @@ void AddOptions(CLI::App& leaf, const Command& command) {
     }
     CLI::Option* option = leaf.add_option(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     const ValueCheck check = spec.Check;
+    // The checks throw UsageError themselves: a message CLI11 returned would come
+    // back prefixed with the option's name in CLI11's words.
     option->check(CLI::Validator(
         [name, check](std::string& value) {
           CheckGiven(name, value);
