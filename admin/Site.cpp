@@ -1,7 +1,6 @@
 #include "admin/Site.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,19 +16,19 @@
 
 AdminLock::AdminLock(const std::string& adminPath) {
   const std::string path = adminPath + "diaryadmin.lock";
-  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd_ < 0 && errno == EACCES) {
+  UniqueFd file(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!file.Valid() && errno == EACCES) {
     // Root: older versions made the lock file as root ("check --repair" hands it over).
     RootStep rootsLockFile;
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    file.Reset(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   }
-  if (fd_ < 0) throw AdminError("Cannot open " + path + ": " + std::strerror(errno));
-  while (flock(fd_, LOCK_EX) != 0) {
-    if (errno != EINTR) throw AdminError("Cannot lock " + path + ": " + std::strerror(errno));
+  if (!file.Valid()) throw AdminError("Cannot open " + path + ": " + std::strerror(errno));
+  try {
+    lock_ = FileLock::Take(std::move(file), path, FileLock::NoDeadline);
+  } catch (const std::system_error& failure) {
+    throw AdminError("Cannot lock " + path + ": " + std::strerror(failure.code().value()));
   }
 }
-
-AdminLock::~AdminLock() { close(fd_); }
 
 void HandOver(const std::string& path, const std::string& diaryPath, bool groupOnly) {
   if (geteuid() != 0) return;

@@ -2,7 +2,10 @@
 // that changes it follows.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "base/FileLock.h"
 
 struct AdminSite {
   std::string Ini;  // the machine's settings; root's own where the site is another user's
@@ -19,12 +22,9 @@ struct AdminSite {
 class AdminLock {
  public:
   explicit AdminLock(const std::string& adminPath);
-  ~AdminLock();
-  AdminLock(const AdminLock&) = delete;
-  AdminLock& operator=(const AdminLock&) = delete;
 
  private:
-  int fd_ = -1;
+  std::optional<FileLock> lock_;
 };
 
 // Run by root: from here on the command acts as the site's owner (the owner of the

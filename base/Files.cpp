@@ -100,7 +100,14 @@ bool WriteAll(int fd, const std::string& bytes) {
 }
 
 int OpenForReadingAt(const std::string& path, AtLink atLink) {
-  return open(path.c_str(), O_RDONLY | O_CLOEXEC | (atLink == AtLink::Follow ? 0 : O_NOFOLLOW));
+  // Non-blocking: a file another process holds (a lease) fails with EWOULDBLOCK at once
+  // instead of blocking until the kernel takes it back; the caller decides how long to wait.
+  const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (atLink == AtLink::Follow ? 0 : O_NOFOLLOW);
+  int fd;
+  do {
+    fd = open(path.c_str(), flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
 std::string OpenFailureReason(int code) {

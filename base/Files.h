@@ -28,7 +28,8 @@ enum class AtLink {
 };
 
 // Opens path read-only; with AtLink other than Follow a link in its own place fails with
-// ELOOP. Returns -1 with errno set on failure.
+// ELOOP; a file another process holds fails with EWOULDBLOCK. Returns -1 with errno set
+// on failure.
 int OpenForReadingAt(const std::string& path, AtLink atLink);
 // Why an open failed (errno code): a refused link is named as such.
 std::string OpenFailureReason(int code);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <nettle/sha2.h>
-#include <sys/file.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "base/Errors.h"
+#include "base/FileLock.h"
 #include "orvo/store/FileOps.h"
 
 namespace {
@@ -38,19 +38,17 @@ class FolderLock {
   explicit FolderLock(const std::string& path) : path_(path) {
     Held& held = HeldLocks()[path_];
     if (held.Depth++ > 0) return;
-    held.Fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (held.Fd < 0 || flock(held.Fd, LOCK_EX) != 0) {
-      const int code = errno;
-      if (held.Fd >= 0) close(held.Fd);
+    try {
+      held.Lock = FileLock::Take(path, FileLock::NoDeadline);
+    } catch (const std::system_error& failure) {
       HeldLocks().erase(path_);
-      errno = code;
+      errno = failure.code().value();
       ThrowFileError("Cannot lock", path);
     }
   }
   ~FolderLock() {
     Held& held = HeldLocks()[path_];
     if (--held.Depth > 0) return;
-    close(held.Fd);
     HeldLocks().erase(path_);
   }
   FolderLock(const FolderLock&) = delete;
@@ -58,7 +56,7 @@ class FolderLock {
 
  private:
   struct Held {
-    int Fd = -1;
+    std::optional<FileLock> Lock;
     int Depth = 0;
   };
   // Per thread: another thread (in a test) takes the lock through its own descriptor.

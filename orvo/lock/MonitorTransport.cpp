@@ -126,8 +126,7 @@ MonitorConnection::MonitorConnection(const MonitorSettings& settings) : settings
 MonitorConnection::~MonitorConnection() { Close(); }
 
 void MonitorConnection::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  fd_.Reset();
   answered_ = false;
   received_.clear();
 }
@@ -150,16 +149,16 @@ bool MonitorConnection::Connect(MonitorClock::time_point deadline) {
   auto pause = kFirstPause;
   UniqueFd socketFolder;  // watched from the first start on
   for (;;) {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      fd_ = fd;
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd.Valid()) return false;
+    if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      fd_ = std::move(fd);
       answered_ = false;
       received_.clear();
       return true;
     }
     const int failure = errno;
-    close(fd);
+    fd.Reset();
     if (failure == ENOENT || failure == ECONNREFUSED) {
       // Nothing answers: start a monitor, unless the one started before may still be
       // coming up. A started monitor that lost the race to another one ends at once
@@ -190,11 +189,11 @@ bool MonitorConnection::Connect(MonitorClock::time_point deadline) {
 bool MonitorConnection::SendLine(const std::string& line, MonitorClock::time_point deadline) {
   size_t done = 0;
   while (done < line.size()) {
-    const ssize_t sent = send(fd_, line.data() + done, line.size() - done, MSG_NOSIGNAL);
+    const ssize_t sent = send(fd_.Get(), line.data() + done, line.size() - done, MSG_NOSIGNAL);
     if (sent > 0) {
       done += static_cast<size_t>(sent);
     } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitFor(fd_, POLLOUT, deadline)) return false;
+      if (!WaitFor(fd_.Get(), POLLOUT, deadline)) return false;
     } else if (!(sent < 0 && errno == EINTR)) {
       return false;
     }
@@ -213,11 +212,11 @@ std::optional<std::string> MonitorConnection::ReadLine(MonitorClock::time_point 
     }
     if (received_.size() > kLongestAnswer) return std::nullopt;
     char buffer[256];
-    const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+    const ssize_t got = recv(fd_.Get(), buffer, sizeof buffer, 0);
     if (got > 0) {
       received_.append(buffer, static_cast<size_t>(got));
     } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitFor(fd_, POLLIN, deadline)) return std::nullopt;
+      if (!WaitFor(fd_.Get(), POLLIN, deadline)) return std::nullopt;
     } else if (!(got < 0 && errno == EINTR)) {
       return std::nullopt;  // closed or failed
     }
@@ -228,7 +227,7 @@ std::optional<std::string> MonitorConnection::Call(const std::string& method,
                                                     MonitorClock::time_point deadline) {
   auto pause = kFirstPause;
   for (;;) {
-    if (fd_ < 0 && !Connect(deadline)) return std::nullopt;
+    if (!fd_.Valid() && !Connect(deadline)) return std::nullopt;
     const bool sent = SendLine(method + "\n", deadline);
     std::optional<std::string> answer;
     if (sent) answer = ReadLine(deadline);

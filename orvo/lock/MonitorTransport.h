@@ -39,7 +39,7 @@ class MonitorConnection {
   std::optional<std::string> ReadLine(MonitorClock::time_point deadline);
 
   MonitorSettings settings_;
-  int fd_ = -1;
+  UniqueFd fd_;
   bool answered_ = false;  // this connection has answered a call
   std::string received_;   // bytes after the last answer line
   pid_t started_ = -1;     // the monitor this client started, while it may still run

@@ -1,9 +1,5 @@
 #include "orvo/lock/WriteLock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <thread>
@@ -70,29 +66,6 @@ void TellMonitorFinished(const MonitorSettings& settings) {
   }
 }
 
-int TakeStoreLock(const std::string& path, std::chrono::steady_clock::time_point deadline) {
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return -1;
-  auto pause = kFirstPause;
-  for (;;) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-    const int failure = errno;
-    if ((failure != EWOULDBLOCK && failure != EINTR) || MonitorClock::now() >= deadline) {
-      close(fd);
-      errno = failure;
-      return -1;
-    }
-    PauseBefore(deadline, pause);
-  }
-}
-
-void GiveBackStoreLock(int fd) {
-  if (fd < 0) return;
-  // Unlocked explicitly: a child forked meanwhile may hold a copy of the descriptor.
-  flock(fd, LOCK_UN);
-  close(fd);
-}
-
 WriteLockHold::WriteLockHold(const MonitorSettings& settings) : settings_(settings), held_(Acquire()) {}
 
 bool WriteLockHold::Acquire() {
@@ -103,8 +76,12 @@ bool WriteLockHold::Acquire() {
   if (!RequestFromMonitor(settings_, deadline)) return false;
   // Granted by the monitor; a writer that an earlier monitor let in may still be at
   // work, and the kernel lock waits for it.
-  storeLock_ = TakeStoreLock(settings_.StoreLock, deadline);
-  if (storeLock_ >= 0) return true;
+  try {
+    storeLock_ = FileLock::Take(settings_.StoreLock, deadline);
+  } catch (const std::system_error&) {
+    // No kernel lock, no writing: the action answers as unable to write.
+  }
+  if (storeLock_) return true;
   try {
     TellMonitorFinished(settings_);
   } catch (const DiaryError&) {
@@ -126,7 +103,6 @@ void WriteLockHold::Release() {
   if (!held_) return;
   held_ = false;
   // The kernel lock first: whatever the monitor answers, the store is free again.
-  GiveBackStoreLock(storeLock_);
-  storeLock_ = -1;
+  storeLock_.reset();
   TellMonitorFinished(settings_);
 }

@@ -5,17 +5,11 @@
 // cannot let a second writer into the store.
 #pragma once
 
-#include <chrono>
+#include <optional>
 #include <string>
 
+#include "base/FileLock.h"
 #include "orvo/store/SiteConfig.h"
-
-// Opens (creating) path and takes an exclusive kernel lock (flock) on it, waiting at
-// most until deadline. The descriptor that holds the lock, or -1 (errno set). Any
-// program that writes the store takes this lock first.
-int TakeStoreLock(const std::string& path, std::chrono::steady_clock::time_point deadline);
-// Gives the lock back (closes the descriptor); -1 is ignored.
-void GiveBackStoreLock(int fd);
 
 // Tells the monitor that this process has finished writing. Throws DiaryError when the
 // monitor cannot be reached or answers outside its protocol.
@@ -38,6 +32,6 @@ class WriteLockHold {
   bool Acquire();
 
   MonitorSettings settings_;
-  int storeLock_ = -1;  // the kernel lock's descriptor while held
+  std::optional<FileLock> storeLock_;  // the kernel lock (StoreLock) while held
   bool held_ = false;
 };

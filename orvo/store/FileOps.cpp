@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "base/Errors.h"
+#include "base/UniqueDir.h"
 #include "base/UniqueFd.h"
 #include "orvo/store/BatchRead.h"
 
@@ -19,8 +20,10 @@ namespace {
 
 const std::string TemporarySuffix = ".tmp";
 
-// A file that exists but will not open is retried this often, 10 ms apart.
-constexpr int OpenAttempts = 300;
+// How long a reader waits for a file that another process holds (a lease the kernel
+// is breaking for this open), asking again this often.
+constexpr std::chrono::seconds HeldFileWait{3};
+constexpr std::chrono::milliseconds HeldFilePause{10};
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 std::string FolderKey(std::string folder) {
@@ -73,18 +76,25 @@ bool IsStaleTemporary(const std::string& folder, const std::string& name) {
 }  // namespace
 
 std::optional<std::vector<std::string>> OpenForReading(const std::string& path) {
-  for (int attempt = 0;; ++attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + HeldFileWait;
+  for (;;) {
     UniqueFd fd(OpenForReadingAt(path, AtLink::Fail));
     if (fd.Valid()) {
       std::string bytes;
       if (!ReadAll(fd.Get(), bytes)) ThrowFileError("Cannot read", path);
       return SplitLines(bytes);
     }
-    // A link is refused at once: waiting does not make it the store's own file.
-    if (errno == ELOOP) ThrowOpenError(path);
-    if (errno == ENOENT || !FileExists(path)) return std::nullopt;
-    if (attempt + 1 >= OpenAttempts) ThrowOpenError(path);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Only a file another process holds is waited for, and not for ever. Anything else
+    // (no right, a link, not a file) fails at once: waiting would not change it.
+    const int failure = errno;
+    if (failure == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(HeldFilePause);
+      continue;
+    }
+    // A link is refused as such, not read as missing.
+    if (failure != ELOOP && (failure == ENOENT || !FileExists(path))) return std::nullopt;
+    errno = failure;
+    ThrowOpenError(path);
   }
 }
 
@@ -245,17 +255,16 @@ void FileCache::UndoJournal() {
 const std::vector<std::string>& FileCache::FolderNames(const std::string& folder) {
   const std::string key = FolderKey(folder);
   if (auto cached = folders_.find(key); cached != folders_.end()) return cached->second;
-  DIR* dir = opendir(key.c_str());
-  if (dir == nullptr) ThrowFileError("Cannot search folder", key);
+  const UniqueDir dir = OpenDir(key);
+  if (!dir) ThrowFileError("Cannot search folder", key);
   std::vector<std::string> names;
-  while (const dirent* entry = readdir(dir)) {
+  while (const dirent* entry = readdir(dir.get())) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     // Leftovers of killed writers are removed where they are found.
     if (name[0] == '.' && IsStaleTemporary(key, name) && unlink((key + name).c_str()) == 0) continue;
     names.push_back(name);
   }
-  closedir(dir);
   std::sort(names.begin(), names.end());
   return folders_[key] = std::move(names);
 }

@@ -18,9 +18,9 @@
 // A symbolic link where a store file is expected is never followed: every read below
 // throws DiaryError for it, as for an unreadable file.
 
-// The retrying open of a text file: lines (without their ends) of an existing file;
-// nullopt when the file does not exist or disappears. Gives up after a bound and
-// throws DiaryError.
+// The open of a text file: lines (without their ends) of an existing file; nullopt
+// when the file does not exist or disappears. A file another process holds is waited
+// for a few seconds; that, and every other failure, throws DiaryError.
 std::optional<std::vector<std::string>> OpenForReading(const std::string& path);
 // A store text: the file's lines joined with nothing between them; nullopt when missing.
 std::optional<std::string> ReadJoinedText(const std::string& path);

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "base/Errors.h"
+#include "base/UniqueDir.h"
 
 namespace {
 
@@ -253,14 +254,14 @@ bool WriteIndex(const std::string& folder, const Stamp& stamp, FolderNames& know
 // Lists the folder: the text names of one year, or with an empty onlyYear of every
 // year (for an index), by year.
 void ListFolder(const std::string& folder, std::string_view onlyYear, FolderNames& known) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) ThrowFileError("Cannot search folder", folder);
+  const UniqueDir dir = OpenDir(folder);
+  if (!dir) ThrowFileError("Cannot search folder", folder);
   known.Years.erase(std::string(onlyYear));
   if (onlyYear.empty()) known.Years.clear();
   // Gathered as one block of text per year, then taken apart into names.
   std::map<std::string, std::string, std::less<>> blocks;
   if (!onlyYear.empty()) blocks.emplace(std::string(onlyYear), std::string());
-  while (const dirent* entry = readdir(dir)) {
+  while (const dirent* entry = readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     const std::string_view year = YearOfTextName(name);
     if (year.empty() || (!onlyYear.empty() && year != onlyYear)) continue;
@@ -268,7 +269,6 @@ void ListFolder(const std::string& folder, std::string_view onlyYear, FolderName
     if (at == blocks.end()) at = blocks.emplace(std::string(year), std::string()).first;
     (at->second += name) += '\n';
   }
-  closedir(dir);
   for (auto& [year, block] : blocks) known.Years[year].Block = SortedBlock(block);
   known.Listed = onlyYear.empty();
 }
