@@ -3,14 +3,9 @@
 #include "base/Utf8.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <optional>
-#include <vector>
-
-#include <unistd.h>
 
 #include "base/Errors.h"
+#include "orvo/store/ZoneRules.h"
 
 namespace {
 
@@ -53,52 +48,19 @@ std::string OffsetValue(long seconds) {
   return text;
 }
 
-// Sets TZ for the life of the object and puts the old value back.
-class ZoneScope {
- public:
-  explicit ZoneScope(const std::string& zoneName) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zoneName.c_str(), 1);
-    tzset();
-  }
-  ~ZoneScope() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-  ZoneScope(const ZoneScope&) = delete;
-  ZoneScope& operator=(const ZoneScope&) = delete;
-
- private:
-  std::optional<std::string> old_;
-};
-
-struct Observance {
-  long Offset = 0;
-  bool Daylight = false;
-  std::string Name;
-  bool operator==(const Observance&) const = default;
-};
-
-Observance ObservanceAt(std::time_t instant) {
-  std::tm local{};
-  localtime_r(&instant, &local);
-  return {local.tm_gmtoff, local.tm_isdst > 0, local.tm_zone != nullptr ? local.tm_zone : ""};
-}
-
-// The first second at which the observance differs from the one at before (which
-// differs from the one at after).
-std::time_t ChangeBetween(std::time_t before, std::time_t after) {
-  const Observance first = ObservanceAt(before);
+// The first second at which the zone's observance differs from the one at before
+// (which differs from the one at after).
+std::time_t ChangeBetween(const ZoneRules& zone, std::time_t before, std::time_t after) {
+  const ZoneObservance first = zone.At(before);
   while (after - before > 1) {
     const std::time_t middle = before + (after - before) / 2;
-    if (ObservanceAt(middle) == first) before = middle;
+    if (zone.At(middle) == first) before = middle;
     else after = middle;
   }
   return after;
 }
 
-std::string ObservanceBlock(const Observance& observance, long offsetFrom, std::time_t onset) {
+std::string ObservanceBlock(const ZoneObservance& observance, long offsetFrom, std::time_t onset) {
   const std::time_t wall = onset + offsetFrom;
   std::tm local{};
   gmtime_r(&wall, &local);
@@ -204,10 +166,7 @@ std::string UtcDateTimeValue(std::time_t instant) {
 }
 
 std::string UtcValueOfLocal(const std::string& zoneName, const LocalTime& time) {
-  const ZoneScope zone(zoneName);
-  std::tm fields = FieldsOf(time);
-  fields.tm_isdst = -1;
-  return UtcDateTimeValue(std::mktime(&fields));
+  return UtcDateTimeValue(ZoneRules::Load(zoneName).InstantOfLocal(AsUtc(time)));
 }
 
 std::string ZoneComponent(const std::string& zoneName, const LocalTime& first, const LocalTime& last) {
@@ -216,20 +175,20 @@ std::string ZoneComponent(const std::string& zoneName, const LocalTime& first, c
   const std::time_t from = AsUtc(first) - 2 * Day;
   const std::time_t to = AsUtc(last) + 2 * Day;
 
-  const ZoneScope scope(zoneName);
+  const ZoneRules zone = ZoneRules::Load(zoneName);
   std::string component = ContentLine("BEGIN", "VTIMEZONE") + ContentLine("TZID", ICalText(zoneName));
-  Observance current = ObservanceAt(from);
+  ZoneObservance current = zone.At(from);
   component += ObservanceBlock(current, current.Offset, from);
   // Offsets change at most a few times a year: look day by day, then to the second.
   for (std::time_t day = from; day < to;) {
     const std::time_t next = day + Day;
-    const Observance later = ObservanceAt(next);
+    const ZoneObservance later = zone.At(next);
     if (later == current) {
       day = next;
       continue;
     }
-    const std::time_t onset = ChangeBetween(day, next);
-    const Observance changed = ObservanceAt(onset);
+    const std::time_t onset = ChangeBetween(zone, day, next);
+    const ZoneObservance changed = zone.At(onset);
     component += ObservanceBlock(changed, current.Offset, onset);
     current = changed;
     day = onset;

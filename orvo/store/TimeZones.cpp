@@ -48,9 +48,11 @@ bool KnownZone(const std::string& zoneName) {
                        c == '_' || c == '-' || c == '+';
     if (!plain) return false;
   }
-  std::ifstream file(ZoneFolder() + zoneName, std::ios::binary);
+  std::ifstream file(ZoneFilePath(zoneName), std::ios::binary);
   char magic[4] = {};
   return file.read(magic, 4) && std::string(magic, 4) == "TZif";
 }
+
+std::string ZoneFilePath(const std::string& zoneName) { return ZoneFolder() + zoneName; }
 
 std::string SiteZoneName(const std::string& configured) { return configured.empty() ? ServerZoneName() : configured; }
