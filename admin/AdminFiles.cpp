@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/Ascii.h"
+#include "base/UniqueDir.h"
 
 namespace {
 
@@ -181,9 +182,9 @@ void AdminStore::SaveMembership(int32_t id, const std::vector<int32_t>& ids) con
 
 std::vector<int32_t> AdminStore::MembershipOwners() const {
   std::vector<int32_t> owners;
-  DIR* folder = opendir(adminPath_.c_str());
-  if (folder == nullptr) FileFailure("Cannot list", adminPath_);
-  while (const dirent* entry = readdir(folder)) {
+  const UniqueDir folder = OpenDir(adminPath_);
+  if (!folder) FileFailure("Cannot list", adminPath_);
+  while (const dirent* entry = readdir(folder.get())) {
     const std::string name = entry->d_name;
     const size_t dot = name.find('.');
     if (dot == std::string::npos || name.substr(dot) != ".data") continue;
@@ -196,7 +197,6 @@ std::vector<int32_t> AdminStore::MembershipOwners() const {
     if (value < INT32_MIN || value > INT32_MAX || std::to_string(value) != stem) continue;
     owners.push_back(static_cast<int32_t>(value));
   }
-  closedir(folder);
   std::sort(owners.begin(), owners.end());
   return owners;
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "admin/AdminFiles.h"
+#include "base/UniqueDir.h"
 
 namespace {
 
@@ -101,17 +102,16 @@ std::vector<std::string> SiteTree::List(const std::string& relative) const {
   const int fd = relative.empty() ? openat(fd_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                   : Open(relative, O_RDONLY | O_DIRECTORY);
   if (fd < 0) Fail("list", folder_ + relative);
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
+  const UniqueDir dir(fdopendir(fd));
+  if (!dir) {
     close(fd);
     Fail("list", folder_ + relative);
   }
   std::vector<std::string> names;
-  while (const dirent* entry = readdir(dir)) {
+  while (const dirent* entry = readdir(dir.get())) {
     const std::string name = entry->d_name;
     if (name != "." && name != "..") names.push_back(name);
   }
-  closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -13,6 +13,7 @@
 
 #include "base/Errors.h"
 #include "base/Files.h"
+#include "base/UniqueDir.h"
 
 namespace {
 
@@ -81,10 +82,10 @@ std::optional<std::string> PageNameOfFile(std::string_view name) {
 }
 
 void RemoveOldPages(const std::string& pageFolder, std::chrono::system_clock::time_point now) {
-  DIR* dir = opendir(pageFolder.c_str());
-  if (dir == nullptr) return;  // nothing to clean; the next page tries again
+  const UniqueDir dir = OpenDir(pageFolder);
+  if (!dir) return;  // nothing to clean; the next page tries again
   std::vector<std::pair<int64_t, std::string>> pages;
-  while (const dirent* entry = readdir(dir)) {
+  while (const dirent* entry = readdir(dir.get())) {
     if (const auto time = KeyTime(entry->d_name)) pages.emplace_back(*time, entry->d_name);
   }
   // Newest first.
@@ -93,9 +94,8 @@ void RemoveOldPages(const std::string& pageFolder, std::chrono::system_clock::ti
   for (size_t i = PagesKept; i < pages.size(); ++i) {
     if (i < PagesMost && pages[i].first >= oldestKept) continue;
     // Another request of the user may have removed it first.
-    unlinkat(dirfd(dir), pages[i].second.c_str(), 0);
+    unlinkat(dirfd(dir.get()), pages[i].second.c_str(), 0);
   }
-  closedir(dir);
 }
 
 PagePlace WriteOwnPage(const std::string& userFolder, const std::string& addressPrefix, const std::string& pageName,
