@@ -7,6 +7,7 @@
 #include "base/Ascii.h"
 #include "base/Errors.h"
 #include "base/Files.h"
+#include "base/Legacy.h"
 #include "base/Numbers.h"
 
 namespace {
@@ -68,13 +69,7 @@ std::optional<std::string> FindValue(const std::vector<std::string>& lines, cons
 }
 
 std::optional<int32_t> IniInteger(const std::string& text) {
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long value = std::strtoul(text.c_str() + 2, &end, 16);
-    if (errno != 0 || *end != '\0' || value > 0xFFFFFFFFUL) return std::nullopt;
-    return static_cast<int32_t>(static_cast<uint32_t>(value));
-  }
+  if (StartsWithZeroX(text)) return ZeroXHexNumber(text.substr(2));
   return TextToInteger(text);
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/Legacy.h"
 #include "orvo/views/Names.h"
 #include "orvo/pages/Template.h"
 #include "orvo/pages/EntryLinks.h"
@@ -133,7 +134,7 @@ struct GridFill {
   FileCache& Files;
   const Viewer& Reader;
   const MonthModel& Month;
-  int32_t NextCell = 1;
+  FillOrderValue<int32_t> NextCell{1};
   bool WeekHidden = false;
   // Loaded the first time the template asks for a cell's entries, so a template
   // without them reads nothing of the store.
@@ -145,18 +146,19 @@ struct GridFill {
     if (number < 1 || number > MonthGridCells) return Outside;
     return Month.Cells[static_cast<size_t>(number - 1)];
   }
-  const MonthCell& Next() const { return Cell(NextCell); }
-  const MonthCell& Last() const { return Cell(NextCell - 1); }
+  const MonthCell& Next() const { return Cell(NextCell.Current()); }
+  const MonthCell& Last() const { return Cell(NextCell.Current() - 1); }
 
   std::string DayOfMonth() {
-    const MonthCell& cell = Cell(NextCell++);
+    const MonthCell& cell = Next();
+    NextCell.MoveTo(NextCell.Current() + 1);
     return cell.Day == 0 ? "" : NumberText(cell.Day);
   }
 
   // The day of the row's Monday, or 1 for a first row that starts before the month.
   std::string DayInWeek() const {
     if (WeekHidden) return "";
-    const int32_t offset = NextCell - Month.FirstWeekday;
+    const int32_t offset = NextCell.Current() - Month.FirstWeekday;
     return offset > 0 ? NumberText(offset + 1) : "1";
   }
 
@@ -165,7 +167,7 @@ struct GridFill {
     if (WeekHidden) return "";
     Date monday = Month.Date.Value;
     monday.Day = 1;
-    const int32_t offset = NextCell - Month.FirstWeekday;
+    const int32_t offset = NextCell.Current() - Month.FirstWeekday;
     if (offset >= 0) StepForward(monday, offset);
     else StepBack(monday, -offset);
     return NumberText(IsoWeekNumber(monday));
@@ -173,7 +175,7 @@ struct GridFill {
 
   // A row whose first cell lies after the month's last day is commented out whole.
   std::string StartWeekComment() {
-    WeekHidden = NextCell >= Month.EndCell;
+    WeekHidden = NextCell.Current() >= Month.EndCell;
     return WeekHidden ? "<!---" : "";
   }
 

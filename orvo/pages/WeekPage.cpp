@@ -1,5 +1,6 @@
 #include "orvo/pages/WeekPage.h"
 
+#include "base/Legacy.h"
 #include "orvo/pages/Template.h"
 
 namespace {
@@ -29,10 +30,10 @@ const DayModel& Day(const WeekPageModel& page, int n) { return page.Week.Days[st
 // and the Monday after the week before any of them.
 struct WholeMonth {
   const WeekPageModel& Page;
-  Date Shown = WeekDay(Page.FirstDay, 7);
+  FillOrderValue<Date> Shown{WeekDay(Page.FirstDay, 7)};
 
   const DayModel& Cell(int n) {
-    Shown = Day(Page, n).Date;
+    Shown.MoveTo(Day(Page, n).Date);
     return Day(Page, n);
   }
 };
@@ -52,8 +53,8 @@ Answer WriteWeekPage(const SiteConfig& site, FileCache& files, const Viewer& vie
   AddDatePartPlaceholders(placeholders, "NEXT_WEEK", Sent(page.NextWeek));
   placeholders.insert(
       placeholders.end(),
-      {Placeholder("***WHOLE_YEAR***", [&] { return PageText(YearText(whole.Shown)); }),
-       Placeholder("***WHOLE_MONTH***", [&] { return PageText(MonthText(whole.Shown)); }),
+      {Placeholder("***WHOLE_YEAR***", [&] { return PageText(YearText(whole.Shown.Current())); }),
+       Placeholder("***WHOLE_MONTH***", [&] { return PageText(MonthText(whole.Shown.Current())); }),
        Placeholder("***CURRENT_DAY***", [&] { return PageText(current.DayText); }),
        Placeholder("***CURRENT_MONTH***", [&] { return PageText(MonthText(current.Value)); }),
        Placeholder("***CURRENT_YEAR***", [&] { return PageText(current.YearText); }),
