@@ -241,7 +241,7 @@ TEST_F(Trust, ABombIsRefusedWithinTheLimits) {
   const std::vector<std::string> cap = {"--as=268435456"};
 #endif
   std::vector<std::string> arguments = cap;
-  for (const std::string& argument : {"--", DIARYADMIN_BINARY, "restore", "--ini"}) arguments.push_back(argument);
+  for (const char* argument : {"--", DIARYADMIN_BINARY, "restore", "--ini"}) arguments.push_back(argument);
   for (const std::string& argument : {Ini, std::string("--from"), Archive, std::string("--force")})
     arguments.push_back(argument);
   const RunResult r = RunProgram("/usr/bin/prlimit", arguments, Path, "");
