@@ -143,7 +143,8 @@ std::string IdentityFailureCause(bool requireLogin) {
 
 Answer HandleRequest(const SiteConfig& site, FileCache& files, const Viewer& viewer, TypedRequest& request,
                      const Date& today) {
-  return std::visit([&](auto& typed) { return Handle(site, files, viewer, typed, today); }, request);
+  const RequestContext context{site, files, viewer, today};
+  return std::visit([&](auto& typed) { return Handle(context, typed); }, request);
 }
 
 // The view that shows an entry an action saved: its day, for its participants.

@@ -144,79 +144,78 @@ RequestKind DoneBy(EntryVerb verb, RequestKind add, RequestKind edit, RequestKin
 
 }  // namespace
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, MainPageRequest&, const Date& today) {
-  return WriteMainPage(site, files, viewer, today);
+Answer Handle(const RequestContext& context, MainPageRequest&) {
+  return WriteMainPage(context.Site, context.Files, context.Asker, context.Today);
 }
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, DayViewRequest& request,
-              const Date& today) {
+Answer Handle(const RequestContext& context, DayViewRequest& request) {
+  const auto& [site, files, viewer, today] = context;
   const DayViewRequest& day = request;
   return WriteDayPage(site, files, viewer,
                       DayPageOf(site, files, day, FrameOf(day, day.ReloadQuery, RequestKind::Day, today)));
 }
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, WeekViewRequest& request,
-              const Date& today) {
+Answer Handle(const RequestContext& context, WeekViewRequest& request) {
+  const auto& [site, files, viewer, today] = context;
   const WeekViewRequest& week = request;
   return WriteWeekPage(site, files, viewer,
                        WeekPageOf(site, files, week, FrameOf(week, week.ReloadQuery, RequestKind::Week, today)));
 }
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, MonthViewRequest& request,
-              const Date& today) {
+Answer Handle(const RequestContext& context, MonthViewRequest& request) {
+  const auto& [site, files, viewer, today] = context;
   const MonthViewRequest& month = request;
   return WriteMonthPage(
       site, files, viewer,
       BuildMonth(month.Date, month.FirstWeekday, month.EndCell, month.UserIdList, month.GroupIdList, today));
 }
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, SelectViewRequest& request, const Date&) {
-  return WriteSelectPage(site, files, viewer, request);
+Answer Handle(const RequestContext& context, SelectViewRequest& request) {
+  return WriteSelectPage(context.Site, context.Files, context.Asker, request);
 }
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, AppointmentFormRequest& request,
-              const Date&) {
-  return WriteAppointmentForm(site, files, viewer, request);
+Answer Handle(const RequestContext& context, AppointmentFormRequest& request) {
+  return WriteAppointmentForm(context.Site, context.Files, context.Asker, request);
 }
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, NoteFormRequest& request, const Date&) {
-  return WriteNoteForm(site, files, viewer, request);
+Answer Handle(const RequestContext& context, NoteFormRequest& request) {
+  return WriteNoteForm(context.Site, context.Files, context.Asker, request);
 }
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, DailyFormRequest& request, const Date&) {
-  return WriteDailyForm(site, files, viewer, request);
+Answer Handle(const RequestContext& context, DailyFormRequest& request) {
+  return WriteDailyForm(context.Site, context.Files, context.Asker, request);
 }
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, PreferencesViewRequest& request,
-              const Date&) {
-  return WritePreferencesPage(site, files, viewer, request);
+Answer Handle(const RequestContext& context, PreferencesViewRequest& request) {
+  return WritePreferencesPage(context.Site, context.Files, context.Asker, request);
 }
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, AppointmentChange& request,
-              const Date& today) {
+Answer Handle(const RequestContext& context, AppointmentChange& request) {
+  const auto& [site, files, viewer, today] = context;
   AppointmentChange& action = request;
   const RequestKind done =
       DoneBy(action.Verb, RequestKind::AddAppointment, RequestKind::EditAppointment, RequestKind::DeleteAppointment);
   return PageAfter(site, files, viewer, action, ChangeAppointment(site, files, action), done, today);
 }
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, GeneralNoteChange& request,
-              const Date& today) {
+Answer Handle(const RequestContext& context, GeneralNoteChange& request) {
+  const auto& [site, files, viewer, today] = context;
   GeneralNoteChange& action = request;
   const RequestKind done =
       DoneBy(action.Verb, RequestKind::AddGeneralNote, RequestKind::EditGeneralNote, RequestKind::DeleteGeneralNote);
   return PageAfter(site, files, viewer, action, ChangeDayNote(site, files, action), done, today);
 }
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, TimedNoteChange& request,
-              const Date& today) {
+Answer Handle(const RequestContext& context, TimedNoteChange& request) {
+  const auto& [site, files, viewer, today] = context;
   TimedNoteChange& action = request;
   const RequestKind done =
       DoneBy(action.Verb, RequestKind::AddTimedNote, RequestKind::EditTimedNote, RequestKind::DeleteTimedNote);
   return PageAfter(site, files, viewer, action, ChangeTimedNote(site, files, action), done, today);
 }
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, DailyChange& request, const Date& today) {
+Answer Handle(const RequestContext& context, DailyChange& request) {
+  const auto& [site, files, viewer, today] = context;
   DailyChange& action = request;
   const RequestKind done = action.Away ? DoneBy(action.Verb, RequestKind::AddDaily4, RequestKind::EditDaily4,
                                                 RequestKind::DeleteDaily4)
@@ -225,16 +224,18 @@ Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, Da
   return PageAfter(site, files, viewer, action, ChangeDaily(site, files, action), done, today);
 }
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, PreferencesChange& request,
-              const Date& today) {
+Answer Handle(const RequestContext& context, PreferencesChange& request) {
+  const auto& [site, files, viewer, today] = context;
   SaveViewPreferences(site, viewer, request.Users, request.Groups, request.Refresh, request.Members);
   // Every answer has a page of its own, so the main page the browser goes to is written
   // anew.
   return WriteMainPage(site, files, viewer, today);
 }
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer&, FeedQuery& request, const Date& today) {
-  const FeedModel feed = LoadFeed(site, files, request, today.Year, today.Month, today.Day);
+Answer Handle(const RequestContext& context, FeedQuery& request) {
+  const SiteConfig& site = context.Site;
+  const Date& today = context.Today;
+  const FeedModel feed = LoadFeed(site, context.Files, request, today.Year, today.Month, today.Day);
   std::vector<std::string> inputs = feed.Folders;
   // Participants files, names and memberships, and the site's settings.
   inputs.insert(inputs.end(), {site.DiaryPath, site.AdminPath, site.IniPath});
@@ -245,12 +246,12 @@ Answer Handle(const SiteConfig& site, FileCache& files, const Viewer&, FeedQuery
 }
 
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, SubscribeRequest& request, const Date&) {
-  return WriteSubscribePage(site, files, viewer, request);
+Answer Handle(const RequestContext& context, SubscribeRequest& request) {
+  return WriteSubscribePage(context.Site, context.Files, context.Asker, request);
 }
 
-Answer Handle(const SiteConfig& site, FileCache& files, const Viewer& viewer, FeedAddressChange& request,
-              const Date&) {
+Answer Handle(const RequestContext& context, FeedAddressChange& request) {
+  const auto& [site, files, viewer, today] = context;
   const SubscribeRequest page{request.ViewingUsers, request.ViewingGroups};
   if (request.Revoke) {
     if (!RevokeFeedAddress(site.AdminPath, viewer.Id, request.AddressId))
