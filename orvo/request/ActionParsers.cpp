@@ -91,7 +91,9 @@ bool ApplyEnd(std::string& workingText, const Date& date, const TextNumber& star
 
 // The old start addresses the stored entry in a year file: "None" (or -1) or a slot of the day.
 bool ConvertStartOld(const std::string& text, TextNumber& value) {
-  if (!ConvertNoneOrInteger(text, value)) return false;
+  const auto converted = ConvertNoneOrInteger(text);
+  if (!converted) return false;
+  value = *converted;
   return value.Value >= -1 && value.Value <= MaxStart;
 }
 
@@ -99,9 +101,14 @@ bool ConvertStartOld(const std::string& text, TextNumber& value) {
 // stored must be a day of the calendar: 31 April or 29 February of a common year would be
 // written where no day is shown. The old date only finds what is stored, so it is not held to that.
 bool ConvertDates(const Date& today, const std::vector<std::string>& v, SentDate& date, SentDate& oldDate) {
-  return ConvertDate(v[0], v[1], v[2], &today, date) &&
-         date.Value.Day <= MonthLength(date.Value.Year, date.Value.Month) &&
-         ConvertDate(v[3], v[4], v[5], nullptr, oldDate);
+  const auto converted = ConvertDate(v[0], v[1], v[2], &today);
+  const auto convertedOld = ConvertDate(v[3], v[4], v[5], nullptr);
+  if (!converted || converted->Value.Day > MonthLength(converted->Value.Year, converted->Value.Month) ||
+      !convertedOld)
+    return false;
+  date = *converted;
+  oldDate = *convertedOld;
+  return true;
 }
 
 // The lists, entry and view fields every entry action shares, in lookup order.
@@ -139,8 +146,10 @@ struct ActionCommon {
 
 bool ConvertCommon(const ParseInput& in, const std::vector<std::string>& values, const ActionLists& lists,
                    ActionCommon& common) {
-  return ConvertDates(in.Today, values, common.Date, common.OldDate) &&
-         ConvertNoneOrInteger(lists.EntryIdOld, common.EntryIdOld);
+  const auto entryIdOld = ConvertNoneOrInteger(lists.EntryIdOld);
+  if (!ConvertDates(in.Today, values, common.Date, common.OldDate) || !entryIdOld) return false;
+  common.EntryIdOld = *entryIdOld;
+  return true;
 }
 
 // An added or changed entry must belong to somebody: an entry of nobody would be
@@ -307,12 +316,13 @@ Parsed<AppointmentChange> ParseAppointmentAction(const ParseInput& in, std::stri
     return MissingParameter();
 
   ActionCommon common;
-  TextNumber start, startOld, duration, durationOld;
+  TextNumber start, startOld, duration;
   if (!ConvertCommon(in, v, lists, common)) return InvalidParameter();
   if (!ComputeStart(v[6], v[7], start)) return InvalidParameter();
   if (!ComputeDuration(v[8], v[9], v[10], duration)) return InvalidParameter();
   if (!ConvertStartOld(v[11], startOld)) return InvalidParameter();
-  if (!ConvertNoneOrInteger(v[12], durationOld)) return InvalidParameter();
+  const auto durationOld = ConvertNoneOrInteger(v[12]);
+  if (!durationOld) return InvalidParameter();
   if (!ApplyEnd(workingText, common.Date.Value, start, duration)) return InvalidParameter();
   // An appointment shorter than a quarter hour would be stored nowhere. A delete's
   // length is not used.
@@ -340,8 +350,11 @@ Parsed<AppointmentChange> ParseAppointmentAction(const ParseInput& in, std::stri
     else if (scopeText == "all") scope = SeriesScope::All;
     else if (!scopeText.empty() && scopeText != "this") return InvalidParameter();
     const Parameter series = GetParameter("seriesid", workingText);
-    if (series.Found && !series.Value.empty() && (!ConvertInteger(series.Value, seriesId) || seriesId.Value < 1))
-      return InvalidParameter();
+    if (series.Found && !series.Value.empty()) {
+      const auto converted = ConvertInteger(series.Value);
+      if (!converted || converted->Value < 1) return InvalidParameter();
+      seriesId = *converted;
+    }
   }
   if (NobodyChosen(in, lists)) return NobodyChosenRefusal();
 
@@ -355,7 +368,7 @@ Parsed<AppointmentChange> ParseAppointmentAction(const ParseInput& in, std::stri
   record.Start = start;
   record.StartOld = startOld;
   record.Duration = duration;
-  record.DurationOld = durationOld;
+  record.DurationOld = *durationOld;
   return record;
 }
 
@@ -398,10 +411,11 @@ Parsed<DailyChange> ParseDailyAction(const ParseInput& in, std::string& workingT
   if (!LookUpAction(workingText, {"duration", "durationold"}, v, lists)) return MissingParameter();
 
   ActionCommon common;
-  TextNumber duration, durationOld;
   if (!ConvertCommon(in, v, lists, common)) return InvalidParameter();
-  if (!ConvertInteger(v[6], duration)) return InvalidParameter();
-  if (!ConvertNoneOrInteger(v[7], durationOld)) return InvalidParameter();
+  const auto converted = ConvertInteger(v[6]);
+  const auto durationOld = ConvertNoneOrInteger(v[7]);
+  if (!converted || !durationOld) return InvalidParameter();
+  TextNumber duration = *converted;
   const Parameter lastDay = GetParameter("lastday", workingText);
   if (VerbOfKind(in.Kind) != EntryVerb::Delete) {
     if (lastDay.Found && !lastDay.Value.empty() && !SpanDaysTo(common.Date.Value, lastDay.Value, duration))
@@ -415,7 +429,7 @@ Parsed<DailyChange> ParseDailyAction(const ParseInput& in, std::string& workingT
   record.Away = in.Kind == RequestKind::AddDaily4 || in.Kind == RequestKind::EditDaily4 ||
                 in.Kind == RequestKind::DeleteDaily4;
   record.Duration = duration;
-  record.DurationOld = durationOld;
+  record.DurationOld = *durationOld;
   return record;
 }
 

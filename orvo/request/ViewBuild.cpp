@@ -76,39 +76,31 @@ bool LookUpTimeSlot(std::string& workingText, std::string& value) {
   return parameter.Found;
 }
 
-bool ConvertDate(const std::string& yearText, const std::string& monthText, const std::string& dayText,
-                 const Date* today, SentDate& date) {
+std::optional<SentDate> ConvertDate(const std::string& yearText, const std::string& monthText,
+                                    const std::string& dayText, const Date* today) {
   auto resolved = [today](const std::string& text, std::string (*current)(const Date&)) {
     return today != nullptr && text == "Current" ? current(*today) : text;
   };
+  SentDate date;
   date.YearText = resolved(yearText, YearText);
   date.DayText = resolved(dayText, DayText);
   // The month is known by its name only, so its text is not kept: it is printed from the number.
   date.Value = {TextToNumber(date.YearText), MonthNumber(resolved(monthText, MonthText)), TextToNumber(date.DayText)};
-  if (date.Value.Month == -1) return false;
-  if (date.Value.Day < 1 || date.Value.Day > MaxDay) return false;
-  if (date.Value.Year < 1 || date.Value.Year > MaxYear) return false;
-  return true;
+  if (date.Value.Month == -1) return std::nullopt;
+  if (date.Value.Day < 1 || date.Value.Day > MaxDay) return std::nullopt;
+  if (date.Value.Year < 1 || date.Value.Year > MaxYear) return std::nullopt;
+  return date;
 }
 
-bool ConvertNoneOrInteger(const std::string& text, TextNumber& value) {
-  value.Text = text;
-  if (text == "None") {
-    value.Value = -1;
-    return true;
-  }
-  const auto number = TextToInteger(text);
-  if (!number) return false;
-  value.Value = *number;
-  return true;
+std::optional<TextNumber> ConvertNoneOrInteger(const std::string& text) {
+  if (text == "None") return TextNumber{text, -1};
+  return ConvertInteger(text);
 }
 
-bool ConvertInteger(const std::string& text, TextNumber& value) {
-  value.Text = text;
+std::optional<TextNumber> ConvertInteger(const std::string& text) {
   const auto number = TextToInteger(text);
-  if (!number) return false;
-  value.Value = *number;
-  return true;
+  if (!number) return std::nullopt;
+  return TextNumber{text, *number};
 }
 
 DayViewRequest BuildDayView(const SiteConfig& site, FileCache& files, const SentDate& date,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,15 +30,16 @@ bool LookUpParameters(std::string& workingText, std::initializer_list<const char
 bool LookUpTimeSlot(std::string& workingText, std::string& value);
 
 // A date from its three texts. With today each text "Current" becomes today's.
-// The year and day texts are kept as given (a page may write them back); false when the
-// day is not 1..31, the year not 1..9999, or the month not an English month name.
-bool ConvertDate(const std::string& yearText, const std::string& monthText, const std::string& dayText,
-                 const Date* today, SentDate& date);
+// The year and day texts are kept as given (a page may write them back); nullopt (the
+// request is refused) when the day is not 1..31, the year not 1..9999, or the month not
+// an English month name.
+std::optional<SentDate> ConvertDate(const std::string& yearText, const std::string& monthText,
+                                    const std::string& dayText, const Date* today);
 
-// "None" gives -1; any other text must be an integer. false otherwise.
-bool ConvertNoneOrInteger(const std::string& text, TextNumber& value);
-// Any text that is an integer. false otherwise.
-bool ConvertInteger(const std::string& text, TextNumber& value);
+// "None" gives -1; any other text must be an integer. nullopt otherwise.
+std::optional<TextNumber> ConvertNoneOrInteger(const std::string& text);
+// Any text that is an integer. nullopt otherwise.
+std::optional<TextNumber> ConvertInteger(const std::string& text);
 
 // The day view of date with the two lists: neighbouring days, the day's entries and day
 // notes, refresh.

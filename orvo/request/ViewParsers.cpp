@@ -75,7 +75,9 @@ Parsed<CalendarRequest> LookUpCalendarRequest(const ParseInput& in, std::string&
   request.Refresh = preferences.Refresh;
   LookUpViewLists(in, preferences, workingText, request.UserIdList, request.GroupIdList);
   const std::string dayText = date.size() > 2 ? date[2] : "1";
-  if (!ConvertDate(date[0], date[1], dayText, &in.Today, request.Date)) return InvalidParameter();
+  const auto converted = ConvertDate(date[0], date[1], dayText, &in.Today);
+  if (!converted) return InvalidParameter();
+  request.Date = *converted;
   return request;
 }
 
@@ -97,8 +99,11 @@ struct FormCommon {
 
 bool ConvertFormCommon(const ParseInput& in, const std::vector<std::string>& date, const FormLists& form,
                        FormCommon& common) {
-  return ConvertDate(date[0], date[1], date[2], &in.Today, common.Date) &&
-         ConvertNoneOrInteger(form.EntryId, common.EntryId);
+  const auto converted = ConvertDate(date[0], date[1], date[2], &in.Today);
+  const auto entryId = ConvertNoneOrInteger(form.EntryId);
+  if (!converted || !entryId) return false;
+  common = {*converted, *entryId};
+  return true;
 }
 
 template <typename View>
@@ -150,11 +155,11 @@ Parsed<SelectViewRequest> ParseSelectView(const ParseInput& in, std::string& wor
   std::vector<std::string> values;
   if (!LookUpParameters(workingText, {"year", "month", "day", "useridlist", "groupidlist", "viewold"}, values))
     return MissingParameter();
-  SentDate converted;
-  if (!ConvertDate(values[0], values[1], values[2], &in.Today, converted)) return InvalidParameter();
+  const auto converted = ConvertDate(values[0], values[1], values[2], &in.Today);
+  if (!converted) return InvalidParameter();
 
   SelectViewRequest view;
-  view.Date = converted;
+  view.Date = *converted;
   view.UserIdList = values[3];
   view.GroupIdList = values[4];
   view.ViewOld = values[5];
@@ -173,15 +178,15 @@ Parsed<AppointmentFormRequest> ParseAppointmentView(const ParseInput& in, std::s
   if (!LookUpFormLists(workingText, form)) return MissingParameter();
 
   FormCommon common;
-  TextNumber slot, length;
   if (!ConvertFormCommon(in, date, form, common)) return InvalidParameter();
-  if (!ConvertNoneOrInteger(timeSlot, slot)) return InvalidParameter();
-  if (!ConvertNoneOrInteger(duration[0], length)) return InvalidParameter();
+  const auto slot = ConvertNoneOrInteger(timeSlot);
+  const auto length = ConvertNoneOrInteger(duration[0]);
+  if (!slot || !length) return InvalidParameter();
 
   AppointmentFormRequest view;
   FillFormCommon(in, view, common, form);
-  view.TimeSlot = slot;
-  view.Duration = length;
+  view.TimeSlot = *slot;
+  view.Duration = *length;
 
   // A new entry may come with its text (a free time offered for a clash), and with the
   // notes that clashing add was stored as, which saving it replaces.
@@ -200,9 +205,9 @@ Parsed<AppointmentFormRequest> ParseAppointmentView(const ParseInput& in, std::s
                                         "groupidlistold", "entry"},
                           old))
       return MissingParameter();
-    StoredPlace stored{{}, startOld.Value, old[3], old[4], old[5]};
-    if (!ConvertDate(old[0], old[1], old[2], nullptr, stored.Date)) return InvalidParameter();
-    view.Stored = stored;
+    const auto storedDate = ConvertDate(old[0], old[1], old[2], nullptr);
+    if (!storedDate) return InvalidParameter();
+    view.Stored = StoredPlace{*storedDate, startOld.Value, old[3], old[4], old[5]};
     view.EntryText = old[6];
   }
   // A new entry ("None") has no stored text to show; a proposed change shows the changed text.
@@ -221,13 +226,13 @@ Parsed<NoteFormRequest> ParseNoteView(const ParseInput& in, std::string& working
   if (!LookUpFormLists(workingText, form)) return MissingParameter();
 
   FormCommon common;
-  TextNumber slot;
   if (!ConvertFormCommon(in, date, form, common)) return InvalidParameter();
-  if (!ConvertNoneOrInteger(timeSlot, slot)) return InvalidParameter();
+  const auto slot = ConvertNoneOrInteger(timeSlot);
+  if (!slot) return InvalidParameter();
 
   NoteFormRequest view;
   FillFormCommon(in, view, common, form);
-  view.TimeSlot = slot;
+  view.TimeSlot = *slot;
 
   const auto owner = TextToInteger(FirstOwner(view.UserIdList, view.GroupIdList));
   if (owner && view.EntryId.Text != "None") {
@@ -247,13 +252,13 @@ Parsed<DailyFormRequest> ParseDailyView(const ParseInput& in, std::string& worki
   if (!LookUpFormLists(workingText, form)) return MissingParameter();
 
   FormCommon common;
-  TextNumber length;
   if (!ConvertFormCommon(in, values, form, common)) return InvalidParameter();
-  if (!ConvertNoneOrInteger(values[3], length)) return InvalidParameter();
+  const auto length = ConvertNoneOrInteger(values[3]);
+  if (!length) return InvalidParameter();
 
   DailyFormRequest view;
   FillFormCommon(in, view, common, form);
-  view.Duration = length;
+  view.Duration = *length;
   if (view.EntryId.Text != "None") {
     // The first listed diary that holds the span gives its text and kind.
     std::optional<StoredSpan> span;
