@@ -8,9 +8,9 @@
 #include "orvo/calendar/Dates.h"
 
 Answer WritePreferencesPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                            const PreferencesViewRequest& request) {
-  const ListSelection users = SelectionBy(request.Users);
-  const ListSelection groups = SelectionBy(request.Groups);
+                            const PreferencesChoice& choice) {
+  const ListSelection users = SelectionBy(choice.Users);
+  const ListSelection groups = SelectionBy(choice.Groups);
   return WritePage(site, files, viewer, "preferencestemplate.htm", "preferences.htm",
                    {
                        Placeholder("***ORVO_PATH***", [&] { return OrvoPathValue(site); }),
@@ -19,8 +19,8 @@ Answer WritePreferencesPage(const SiteConfig& site, FileCache& files, const View
                        Placeholder("***USER_NAME***", [&] { return PageText(PersonName(viewer.Name)); }),
                        Placeholder("***USER_LIST***", [&] { return BuildUserOptions(site, files, users); }),
                        Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(site, files, groups); }),
-                       Placeholder("***GROUP_ONLY_CHECKED***", [&] { return std::string(request.Members ? "" : "checked"); }),
-                       Placeholder("***GROUP_MEMBERS_CHECKED***", [&] { return std::string(request.Members ? "checked" : ""); }),
-                       Placeholder("***REFRESH_RATE***", [&] { return NumberText(request.Refresh); }),
+                       Placeholder("***GROUP_ONLY_CHECKED***", [&] { return std::string(choice.Members ? "" : "checked"); }),
+                       Placeholder("***GROUP_MEMBERS_CHECKED***", [&] { return std::string(choice.Members ? "checked" : ""); }),
+                       Placeholder("***REFRESH_RATE***", [&] { return NumberText(choice.Refresh); }),
                    });
 }

@@ -7,4 +7,4 @@
 #include "orvo/store/Viewer.h"
 
 Answer WritePreferencesPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                            const PreferencesViewRequest& request);
+                            const PreferencesChoice& choice);

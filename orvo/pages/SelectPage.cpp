@@ -5,7 +5,7 @@
 
 // Texts of the request go into the page as page text, viewold included.
 Answer WriteSelectPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                       const SelectViewRequest& request) {
+                       const SelectViewRequest& request, bool members) {
   const ListSelection users = SelectionBy(request.UserIdList);
   const ListSelection groups = SelectionBy(request.GroupIdList);
   return WritePage(site, files, viewer, "viewtemplate.htm", "view.htm",
@@ -18,8 +18,8 @@ Answer WriteSelectPage(const SiteConfig& site, FileCache& files, const Viewer& v
                        Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),
                        Placeholder("***USER_LIST***", [&] { return BuildUserOptions(site, files, users); }),
                        Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(site, files, groups); }),
-                       Placeholder("***GROUP_ONLY_CHECKED***", [&] { return std::string(request.Members ? "" : "checked"); }),
-                       Placeholder("***GROUP_MEMBERS_CHECKED***", [&] { return std::string(request.Members ? "checked" : ""); }),
+                       Placeholder("***GROUP_ONLY_CHECKED***", [&] { return std::string(members ? "" : "checked"); }),
+                       Placeholder("***GROUP_MEMBERS_CHECKED***", [&] { return std::string(members ? "checked" : ""); }),
                        Placeholder("***USER_CHECKBOXES***", [&] { return BuildUserCheckboxes(site, files, users); }),
                        Placeholder("***GROUP_CHECKBOXES***", [&] { return BuildGroupCheckboxes(site, files, groups); }),
                        Placeholder("***VIEW_USER_LIST***", [&] { return PageText(request.UserIdList); }),

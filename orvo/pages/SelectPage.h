@@ -7,4 +7,4 @@
 #include "orvo/store/Viewer.h"
 
 Answer WriteSelectPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                       const SelectViewRequest& request);
+                       const SelectViewRequest& request, bool members);

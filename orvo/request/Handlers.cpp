@@ -19,56 +19,21 @@
 #include "orvo/pages/SelectPage.h"
 #include "orvo/pages/WeekPage.h"
 #include "orvo/request/Answer.h"
+#include "orvo/request/CalendarLoad.h"
 #include "orvo/request/FeedAnswer.h"
 #include "orvo/request/Clock.h"
 #include "orvo/request/Params.h"
 #include "orvo/calendar/Kinds.h"
-#include "orvo/request/ViewBuild.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/Preferences.h"
+#include "orvo/views/DayView.h"
 #include "orvo/views/FeedView.h"
+#include "orvo/views/ViewLoad.h"
 #include "orvo/pages/FeedPage.h"
 #include "orvo/pages/SubscribePage.h"
 #include "orvo/store/FeedAddresses.h"
 
 namespace {
-
-// What a day or week page shows around its days; reloadQuery is what its reload line repeats.
-template <typename Record>
-CalendarFrame FrameOf(const Record& record, std::string reloadQuery, RequestKind done, const Date& today) {
-  CalendarFrame frame;
-  frame.UserIdList = record.UserIdList;
-  frame.GroupIdList = record.GroupIdList;
-  frame.Refresh = record.Refresh;
-  frame.ReloadQuery = std::move(reloadQuery);
-  frame.Done = done;
-  frame.Today = today;
-  frame.MarkedUsers = record.UserIdList;
-  frame.MarkedGroups = record.GroupIdList;
-  return frame;
-}
-
-DayPageModel DayPageOf(const SiteConfig& site, FileCache& files, const DayViewRequest& record, CalendarFrame frame) {
-  DayPageModel page;
-  page.Day = LoadDay(site, files, record.Date.Value, record.Slots, record.DayList, record.Spans);
-  page.Shown = record.Date;
-  page.PreviousDay = record.PreviousDay;
-  page.NextDay = record.NextDay;
-  page.Frame = std::move(frame);
-  return page;
-}
-
-WeekPageModel WeekPageOf(const SiteConfig& site, FileCache& files, const WeekViewRequest& record, CalendarFrame frame) {
-  WeekPageModel page;
-  page.Week = LoadWeek(site, files, record.FirstDay, record.Slots, record.DayLists, record.Spans);
-  page.Shown = record.Date;
-  page.FirstDay = record.FirstDay;
-  page.LastDay = record.LastDay;
-  page.PreviousWeek = record.PreviousWeek;
-  page.NextWeek = record.NextWeek;
-  page.Frame = std::move(frame);
-  return page;
-}
 
 // The query that reloads the day or week an action returns to.
 std::string ReturnViewQuery(const Viewer& viewer, const SentDate& date, const std::string& view,
@@ -83,6 +48,7 @@ template <typename Action>
 Answer ReturnViewPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const ReturnToView& end,
                       RequestKind done, const Action* marked, const Date& today) {
   const int32_t refresh = ReadViewPreferences(site, viewer).Refresh;
+  const ShownLists lists{end.UserIdList, end.GroupIdList};
   auto marking = [marked](CalendarFrame frame) {
     frame.MarkedUsers.reset();
     frame.MarkedGroups.reset();
@@ -93,15 +59,14 @@ Answer ReturnViewPage(const SiteConfig& site, FileCache& files, const Viewer& vi
     return frame;
   };
   if (end.Day) {
-    const DayViewRequest day = BuildDayView(site, files, end.Date, end.UserIdList, end.GroupIdList, refresh);
-    return WriteDayPage(
-        site, files, viewer,
-        DayPageOf(site, files, day, marking(FrameOf(day, ReturnViewQuery(viewer, day.Date, "Day", end), done, today))));
+    const std::string reload = ReturnViewQuery(viewer, end.Date, "Day", end);
+    return WriteDayPage(site, files, viewer,
+                        LoadDayPage(site, files, end.Date, marking(FrameOf(lists, refresh, reload, done, today))));
   }
-  const WeekViewRequest week = BuildWeekView(site, files, end.Date, end.UserIdList, end.GroupIdList, refresh);
   // The reload names the week's Monday, in the request's texts when the request named it.
-  const std::string reload = ReturnViewQuery(viewer, AsSent(week.FirstDay, week.Date), "Week", end);
-  return WriteWeekPage(site, files, viewer, WeekPageOf(site, files, week, marking(FrameOf(week, reload, done, today))));
+  const std::string reload = ReturnViewQuery(viewer, AsSent(WeekStart(end.Date.Value), end.Date), "Week", end);
+  return WriteWeekPage(site, files, viewer,
+                       LoadWeekPage(site, files, end.Date, marking(FrameOf(lists, refresh, reload, done, today))));
 }
 
 // The page an entry action ends on; done is the action, which the return view reports. Only a
@@ -148,46 +113,58 @@ Answer Handle(const RequestContext& context, MainPageRequest&) {
   return WriteMainPage(context.Site, context.Files, context.Asker, context.Today);
 }
 
+// A calendar view: parse gave the date and the lists it names; load reads the preference
+// file (refresh, and the lists the request left out) and then the shown diaries; render
+// writes the page.
 Answer Handle(const RequestContext& context, DayViewRequest& request) {
-  const auto& [site, files, viewer, today] = context;
-  const DayViewRequest& day = request;
-  return WriteDayPage(site, files, viewer,
-                      DayPageOf(site, files, day, FrameOf(day, day.ReloadQuery, RequestKind::Day, today)));
+  CalendarFrame frame = LoadCalendarFrame(context.Site, context.Files, context.Asker, request.Lists,
+                                          request.ReloadQuery, RequestKind::Day, context.Today);
+  const DayPageModel page = LoadDayPage(context.Site, context.Files, request.Date, std::move(frame));
+  return WriteDayPage(context.Site, context.Files, context.Asker, page);
 }
 
 Answer Handle(const RequestContext& context, WeekViewRequest& request) {
-  const auto& [site, files, viewer, today] = context;
-  const WeekViewRequest& week = request;
-  return WriteWeekPage(site, files, viewer,
-                       WeekPageOf(site, files, week, FrameOf(week, week.ReloadQuery, RequestKind::Week, today)));
+  CalendarFrame frame = LoadCalendarFrame(context.Site, context.Files, context.Asker, request.Lists,
+                                          request.ReloadQuery, RequestKind::Week, context.Today);
+  const WeekPageModel page = LoadWeekPage(context.Site, context.Files, request.Date, std::move(frame));
+  return WriteWeekPage(context.Site, context.Files, context.Asker, page);
 }
 
 Answer Handle(const RequestContext& context, MonthViewRequest& request) {
-  const auto& [site, files, viewer, today] = context;
-  const MonthViewRequest& month = request;
-  return WriteMonthPage(
-      site, files, viewer,
-      BuildMonth(month.Date, month.FirstWeekday, month.EndCell, month.UserIdList, month.GroupIdList, today));
+  const ViewPreferences preferences = ReadViewPreferences(context.Site, context.Asker);
+  const ShownLists lists = LoadShownLists(context.Site, context.Files, preferences, request.Lists);
+  return WriteMonthPage(context.Site, context.Files, context.Asker,
+                        BuildMonth(request.Date, request.FirstWeekday, request.EndCell, lists.UserIdList,
+                                   lists.GroupIdList, context.Today));
 }
 
 Answer Handle(const RequestContext& context, SelectViewRequest& request) {
-  return WriteSelectPage(context.Site, context.Files, context.Asker, request);
+  const bool members = ReadViewPreferences(context.Site, context.Asker).Members;
+  return WriteSelectPage(context.Site, context.Files, context.Asker, request, members);
 }
 
+// An entry form: parse gave what the form was sent; load adds the stored entry's text.
 Answer Handle(const RequestContext& context, AppointmentFormRequest& request) {
+  if (auto text = LoadAppointmentFormText(context.Site, context.Files, request)) request.EntryText = std::move(*text);
   return WriteAppointmentForm(context.Site, context.Files, context.Asker, request);
 }
 
 Answer Handle(const RequestContext& context, NoteFormRequest& request) {
+  if (auto text = LoadNoteFormText(context.Site, context.Files, request)) request.EntryText = std::move(*text);
   return WriteNoteForm(context.Site, context.Files, context.Asker, request);
 }
 
 Answer Handle(const RequestContext& context, DailyFormRequest& request) {
+  if (auto span = LoadDailyFormSpan(context.Site, context.Files, request)) {
+    request.EntryText = std::move(span->Text);
+    request.Away = span->Away;
+  }
   return WriteDailyForm(context.Site, context.Files, context.Asker, request);
 }
 
-Answer Handle(const RequestContext& context, PreferencesViewRequest& request) {
-  return WritePreferencesPage(context.Site, context.Files, context.Asker, request);
+Answer Handle(const RequestContext& context, PreferencesViewRequest&) {
+  return WritePreferencesPage(context.Site, context.Files, context.Asker,
+                              LoadPreferencesChoice(context.Site, context.Asker));
 }
 
 Answer Handle(const RequestContext& context, AppointmentChange& request) {

@@ -1,57 +1,13 @@
 #include "orvo/request/ViewBuild.h"
 
 #include "orvo/request/Params.h"
-#include "orvo/store/DayNotes.h"
-#include "orvo/store/ListHelpers.h"
-#include "orvo/store/Loading.h"
-#include "orvo/views/SpanView.h"
 #include "orvo/calendar/Dates.h"
-#include "orvo/store/EntryLists.h"
 
 namespace {
 
 // Day and year beyond these would address bytes outside a year file.
 constexpr int32_t MaxDay = 31;
 constexpr int32_t MaxYear = 9999;
-
-Date DaysAfter(Date date, int32_t count) {
-  StepForward(date, count);
-  return date;
-}
-
-Date DaysBefore(Date date, int32_t count) {
-  StepBack(date, count);
-  return date;
-}
-
-void CompleteDayView(const SiteConfig& site, FileCache& files, DayViewRequest& view, int32_t refresh) {
-  const Date& shown = view.Date.Value;
-  view.PreviousDay = DaysBefore(shown, 1);
-  view.NextDay = DaysAfter(shown, 1);
-  ClearSlotLists(view.Slots);
-  LoadDayEntries(site, files, view.Slots, shown, view.UserIdList, view.GroupIdList);
-  ClearDayList(view.DayList);
-  LoadDayNotes(site, files, view.DayList, shown, view.UserIdList, view.GroupIdList);
-  view.Spans = LoadShownSpans(site, files, view.UserIdList, view.GroupIdList, shown, shown);
-  view.Refresh = refresh;
-}
-
-void CompleteWeekView(const SiteConfig& site, FileCache& files, WeekViewRequest& view, int32_t refresh) {
-  const Date first = WeekStart(view.Date.Value);
-  view.FirstDay = first;
-  view.LastDay = WeekEnd(view.Date.Value);
-  view.PreviousWeek = DaysBefore(first, 7);
-  view.NextWeek = DaysAfter(first, 7);
-  for (size_t day = 0; day < 7; ++day) {
-    const Date date = DaysAfter(first, static_cast<int32_t>(day));
-    ClearSlotLists(view.Slots[day]);
-    LoadDayEntries(site, files, view.Slots[day], date, view.UserIdList, view.GroupIdList);
-    ClearDayList(view.DayLists[day]);
-    LoadDayNotes(site, files, view.DayLists[day], date, view.UserIdList, view.GroupIdList);
-  }
-  view.Spans = LoadShownSpans(site, files, view.UserIdList, view.GroupIdList, view.FirstDay, view.LastDay);
-  view.Refresh = refresh;
-}
 
 }  // namespace
 
@@ -101,29 +57,4 @@ std::optional<TextNumber> ConvertInteger(const std::string& text) {
   const auto number = TextToInteger(text);
   if (!number) return std::nullopt;
   return TextNumber{text, *number};
-}
-
-DayViewRequest BuildDayView(const SiteConfig& site, FileCache& files, const SentDate& date,
-                            const std::string& userIdList, const std::string& groupIdList, int32_t refresh) {
-  DayViewRequest view;
-  view.Date = date;
-  view.UserIdList = userIdList;
-  view.GroupIdList = groupIdList;
-  CompleteDayView(site, files, view, refresh);
-  return view;
-}
-
-WeekViewRequest BuildWeekView(const SiteConfig& site, FileCache& files, const SentDate& date,
-                              const std::string& userIdList, const std::string& groupIdList, int32_t refresh) {
-  WeekViewRequest view;
-  view.Date = date;
-  view.UserIdList = userIdList;
-  view.GroupIdList = groupIdList;
-  CompleteWeekView(site, files, view, refresh);
-  return view;
-}
-
-std::string FirstOwner(const std::string& userIdList, const std::string& groupIdList) {
-  const std::string owner = FirstListItem(userIdList);
-  return owner.empty() ? FirstListItem(groupIdList) : owner;
 }

@@ -1,19 +1,15 @@
-// Steps shared by the view parsers and by the return views that entry actions build:
-// parameter lookup in table order, date and number conversion with their checks, the
-// preference-file defaults, and the loading of a day or week view.
+// Steps the view and action parsers share: parameter lookup in table order, and date and
+// number conversion with their checks. No file is read here.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "orvo/request/Parsed.h"
-#include "orvo/store/FileOps.h"
 #include "orvo/views/ViewRequests.h"
-#include "orvo/store/SiteConfig.h"
 
 // A parser's two refusals: error005 (a parameter is missing) or error004 (a parameter
 // does not convert).
@@ -40,16 +36,3 @@ std::optional<SentDate> ConvertDate(const std::string& yearText, const std::stri
 std::optional<TextNumber> ConvertNoneOrInteger(const std::string& text);
 // Any text that is an integer. nullopt otherwise.
 std::optional<TextNumber> ConvertInteger(const std::string& text);
-
-// The day view of date with the two lists: neighbouring days, the day's entries and day
-// notes, refresh.
-DayViewRequest BuildDayView(const SiteConfig& site, FileCache& files, const SentDate& date,
-                            const std::string& userIdList, const std::string& groupIdList, int32_t refresh);
-// The week view around date with the two lists: the week's bounds and neighbours, seven
-// days loaded, refresh.
-WeekViewRequest BuildWeekView(const SiteConfig& site, FileCache& files, const SentDate& date,
-                              const std::string& userIdList, const std::string& groupIdList, int32_t refresh);
-
-// The owner whose copy an entry form shows: the first item of the user list, else the
-// first item of the group list ("" when both are empty).
-std::string FirstOwner(const std::string& userIdList, const std::string& groupIdList);

@@ -95,34 +95,10 @@ EntryTable SlotEntries(const SiteConfig& site, FileCache& files, const SlotList&
   return table;
 }
 
-DayModel LoadDay(const SiteConfig& site, FileCache& files, const Date& date, const SlotLists& slots,
-                 const DayItemList& dayNotes, const std::vector<StoredSpan>& spans) {
-  std::vector<std::string> paths;
-  AddShownFiles(site, date, slots, dayNotes, paths);
-  AddSpanFiles(site, spans, paths);
-  files.ReadAhead(paths);
-  return LoadReadDay(site, files, date, slots, dayNotes, spans);
-}
-
 Date WeekDay(const Date& firstDay, int index) {
   Date day = firstDay;
   StepForward(day, index);
   return day;
-}
-
-WeekModel LoadWeek(const SiteConfig& site, FileCache& files, const Date& firstDay,
-                   const std::array<SlotLists, 7>& slots, const std::array<DayItemList, 7>& dayNotes,
-                   const std::vector<StoredSpan>& spans) {
-  WeekModel week;
-  std::vector<std::string> paths;
-  for (size_t index = 0; index < week.Days.size(); ++index)
-    AddShownFiles(site, WeekDay(firstDay, static_cast<int>(index)), slots[index], dayNotes[index], paths);
-  AddSpanFiles(site, spans, paths);
-  files.ReadAhead(paths);
-  for (size_t index = 0; index < week.Days.size(); ++index)
-    week.Days[index] =
-        LoadReadDay(site, files, WeekDay(firstDay, static_cast<int>(index)), slots[index], dayNotes[index], spans);
-  return week;
 }
 
 std::vector<DayModel> LoadDays(const SiteConfig& site, FileCache& files, const Date& firstDay, int count,
@@ -148,4 +124,12 @@ std::vector<DayModel> LoadDays(const SiteConfig& site, FileCache& files, const D
     days.push_back(LoadReadDay(site, files, WeekDay(firstDay, index), slots[static_cast<size_t>(index)],
                                dayNotes[static_cast<size_t>(index)], spans));
   return days;
+}
+
+WeekModel LoadWeek(const SiteConfig& site, FileCache& files, const Date& firstDay, const std::string& userIdList,
+                   const std::string& groupIdList) {
+  std::vector<DayModel> days = LoadDays(site, files, firstDay, 7, userIdList, groupIdList);
+  WeekModel week;
+  std::move(days.begin(), days.end(), week.Days.begin());
+  return week;
 }

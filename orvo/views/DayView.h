@@ -39,14 +39,12 @@ EntryTable SlotEntries(const SiteConfig& site, FileCache& files, const SlotList&
 // order while fewer than groupsWhile entries are taken (the month's cells stop early).
 void AddShownFiles(const SiteConfig& site, const Date& date, const SlotLists& slots, const DayItemList& dayNotes,
                    std::vector<std::string>& paths, size_t groupsWhile = SIZE_MAX);
-// A day from its loaded slot lists and day notes.
-DayModel LoadDay(const SiteConfig& site, FileCache& files, const Date& date, const SlotLists& slots,
-                 const DayItemList& dayNotes, const std::vector<StoredSpan>& spans);
 // Day index 0..6 of the week that begins on firstDay (7: the Monday after).
 Date WeekDay(const Date& firstDay, int index);
-WeekModel LoadWeek(const SiteConfig& site, FileCache& files, const Date& firstDay,
-                   const std::array<SlotLists, 7>& slots, const std::array<DayItemList, 7>& dayNotes,
-                   const std::vector<StoredSpan>& spans);
-// count days from firstDay on of the two lists' diaries, loaded as the day page loads one.
+// count days from firstDay on of the two lists' diaries: each day's entries, day notes
+// and the spans that cover it, with participants and texts (read in one batch).
 std::vector<DayModel> LoadDays(const SiteConfig& site, FileCache& files, const Date& firstDay, int count,
                                const std::string& userIdList, const std::string& groupIdList);
+// The week from firstDay (a Monday) on, loaded as LoadDays loads its seven days.
+WeekModel LoadWeek(const SiteConfig& site, FileCache& files, const Date& firstDay, const std::string& userIdList,
+                   const std::string& groupIdList);

@@ -7,8 +7,6 @@
 #include <string>
 
 #include "orvo/calendar/Dates.h"
-#include "orvo/store/EntryLists.h"
-#include "orvo/store/Spans.h"
 
 // The list fields that entry forms, entry actions and the delete query share: the
 // record types differ, the field names are the same.
@@ -29,31 +27,23 @@ void CopyActionLists(Target& target, const Source& source) {
   target.GroupIdListOld = source.GroupIdListOld;
 }
 
+// The diaries a calendar view request names. A list given in the request is kept as it
+// is, even empty; an absent one is the preference file's, read in the load step.
+struct RequestedLists {
+  std::optional<std::string> Users;
+  std::optional<std::string> Groups;
+  std::optional<bool> Members;  // "groupshow": whether groups bring their members
+};
+
 struct DayViewRequest {
   SentDate Date;
-  ::Date PreviousDay;
-  ::Date NextDay;
-  std::string UserIdList;
-  std::string GroupIdList;
-  int32_t Refresh = 60;
-  SlotLists Slots;
-  DayItemList DayList;
-  std::vector<StoredSpan> Spans;
+  RequestedLists Lists;
   std::string ReloadQuery;  // the query the page's reload line repeats
 };
 
 struct WeekViewRequest {
   SentDate Date;  // the date the request named
-  ::Date PreviousWeek;
-  ::Date NextWeek;
-  ::Date FirstDay;  // Monday
-  ::Date LastDay;   // Sunday
-  std::string UserIdList;
-  std::string GroupIdList;
-  int32_t Refresh = 60;
-  std::array<SlotLists, 7> Slots;  // Monday first
-  std::array<DayItemList, 7> DayLists;
-  std::vector<StoredSpan> Spans;  // of the whole week
+  RequestedLists Lists;
   std::string ReloadQuery;  // the query the page's reload line repeats
 };
 
@@ -61,8 +51,7 @@ struct MonthViewRequest {
   SentDate Date;  // day always 1
   int32_t FirstWeekday = 1;
   int32_t EndCell = 1;
-  std::string UserIdList;
-  std::string GroupIdList;
+  RequestedLists Lists;
 };
 
 struct SelectViewRequest {
@@ -70,7 +59,6 @@ struct SelectViewRequest {
   std::string UserIdList;
   std::string GroupIdList;
   std::string ViewOld;
-  bool Members = false;  // the saved choice: groups shown with their members
 };
 
 // Where the entry a change form shows stands, when the form proposes another place
@@ -127,7 +115,11 @@ struct DailyFormRequest {
   bool Away = true;       // the stored span's kind; a new one is away
 };
 
-struct PreferencesViewRequest {
+// The preferences page asks for nothing but the page: what it shows is loaded.
+struct PreferencesViewRequest {};
+
+// What the preference file chose, as the preferences page shows it.
+struct PreferencesChoice {
   std::string Users;
   std::string Groups;
   int32_t Refresh = 60;

@@ -4,6 +4,7 @@
 
 #include "orvo/entries/EntryChanges.h"
 #include "orvo/request/ActionParsers.h"
+#include "orvo/request/CalendarLoad.h"
 #include "orvo/request/ViewBuild.h"
 #include "parsers_fixture.h"
 
@@ -321,16 +322,17 @@ TEST_F(ActionParserTest, ReturnDayViewShowsViewListsAtNewDate) {
   kind = RequestKind::EditDaily4;
   const ReturnToView back = ReturnViewAfter(Accepted(ParseDailyAction, Query(With(DailyPairs, "groupidlistview", "0"))));
   EXPECT_TRUE(back.Day);
-  const DayViewRequest view = BuildDayView(site, files, back.Date, back.UserIdList, back.GroupIdList, 20);
-  ExpectDate(view.Date, "2024", "March", "5", 2024, 3, 5);
+  const DayPageModel view = LoadDayPage(
+      site, files, back.Date, FrameOf({back.UserIdList, back.GroupIdList}, 20, "", RequestKind::EditDaily4, today));
+  ExpectDate(view.Shown, "2024", "March", "5", 2024, 3, 5);
   ExpectDate(view.PreviousDay, "2024", "March", "4", 2024, 3, 4);
   ExpectDate(view.NextDay, "2024", "March", "6", 2024, 3, 6);
-  EXPECT_EQ(view.UserIdList, "2");
-  EXPECT_EQ(view.GroupIdList, "0");
-  EXPECT_EQ(view.Refresh, 20);
-  ASSERT_EQ(view.DayList.size(), 1u);
-  EXPECT_EQ(view.DayList[0].Owner, 2);
-  EXPECT_EQ(view.DayList[0].EntryId.Value, 8);
+  EXPECT_EQ(view.Frame.UserIdList, "2");
+  EXPECT_EQ(view.Frame.GroupIdList, "0");
+  EXPECT_EQ(view.Frame.Refresh, 20);
+  ASSERT_EQ(view.Day.DayNotes.size(), 1u);
+  EXPECT_EQ(view.Day.DayNotes[0].Text, "Note of user 2");  // from user 2's folder
+  EXPECT_EQ(view.Day.DayNotes[0].EntryId.Value, 8);
 }
 
 TEST_F(ActionParserTest, ReturnWeekViewUnlessViewoldIsExactlyDay) {
@@ -340,14 +342,15 @@ TEST_F(ActionParserTest, ReturnWeekViewUnlessViewoldIsExactlyDay) {
     const FormPairs pairs = With(With(With(DailyPairs, "day", "06"), "viewold", viewOld), "groupidlistview", "0");
     const ReturnToView back = ReturnViewAfter(Accepted(ParseDailyAction, Query(pairs)));
     EXPECT_FALSE(back.Day);
-    const WeekViewRequest view = BuildWeekView(site, files, back.Date, back.UserIdList, back.GroupIdList, 60);
+    const WeekPageModel view = LoadWeekPage(
+        site, files, back.Date, FrameOf({back.UserIdList, back.GroupIdList}, 60, "", RequestKind::EditDaily4, today));
     ExpectDate(view.FirstDay, "2024", "March", "4", 2024, 3, 4);
     ExpectDate(view.LastDay, "2024", "March", "10", 2024, 3, 10);
     ExpectDate(view.PreviousWeek, "2024", "February", "26", 2024, 2, 26);
     ExpectDate(view.NextWeek, "2024", "March", "11", 2024, 3, 11);
-    ExpectDate(view.Date, "2024", "March", "06", 2024, 3, 6);
-    EXPECT_EQ(view.UserIdList, "2");
-    EXPECT_EQ(view.GroupIdList, "0");
+    ExpectDate(view.Shown, "2024", "March", "06", 2024, 3, 6);
+    EXPECT_EQ(view.Frame.UserIdList, "2");
+    EXPECT_EQ(view.Frame.GroupIdList, "0");
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <functional>
 
+#include "orvo/request/CalendarLoad.h"
 #include "orvo/request/ViewParsers.h"
+#include "orvo/store/Preferences.h"
+#include "orvo/views/ViewLoad.h"
 #include "parsers_fixture.h"
 
 using namespace parsers_test;
@@ -49,7 +52,14 @@ std::vector<KindSpec> Kinds() {
   };
 }
 
-class ViewParserTest : public ParserTest {};
+class ViewParserTest : public ParserTest {
+ protected:
+  // The frame the load step gives a day view request.
+  CalendarFrame DayFrame(const std::string& text) {
+    const DayViewRequest request = Accepted(ParseDayView, text);
+    return LoadCalendarFrame(site, files, asker, request.Lists, request.ReloadQuery, RequestKind::Day, today);
+  }
+};
 
 TEST_F(ViewParserTest, EachMissingRequiredParameterGivesError005AndNoRecord) {
   for (const KindSpec& kind : Kinds()) {
@@ -186,38 +196,60 @@ TEST_F(ViewParserTest, ViewListDefaults) {
       std::remove((Site.Admin + "1.ini").c_str());
     std::string working = std::string("year=2024&month=March") + c.Lists;
     const auto month = Accepted(ParseMonthView, working);
-    EXPECT_EQ(month.UserIdList, c.Users);
-    EXPECT_EQ(month.GroupIdList, c.Groups);
+    const ShownLists shown = LoadShownLists(site, files, ReadViewPreferences(site, asker), month.Lists);
+    EXPECT_EQ(shown.UserIdList, c.Users);
+    EXPECT_EQ(shown.GroupIdList, c.Groups);
   }
 }
 
 TEST_F(ViewParserTest, RefreshDefaults) {
   const std::string working = "year=2024&month=April&day=30";
-  EXPECT_EQ(Accepted(ParseDayView, working).Refresh, 60);
+  EXPECT_EQ(DayFrame(working).Refresh, 60);
   WritePreferences("[View]\nusers=1\n");
-  EXPECT_EQ(Accepted(ParseDayView, working).Refresh, 60);
+  EXPECT_EQ(DayFrame(working).Refresh, 60);
   WritePreferences("[View]\nrefresh=0\n");
-  EXPECT_EQ(Accepted(ParseWeekView, working).Refresh, 0);
+  EXPECT_EQ(LoadCalendarFrame(site, files, asker, Accepted(ParseWeekView, working).Lists, "", RequestKind::Week, today)
+                .Refresh,
+            0);
   WritePreferences("[View]\nrefresh=abc\n");
-  EXPECT_EQ(Accepted(ParseDayView, working).Refresh, 60);
+  EXPECT_EQ(DayFrame(working).Refresh, 60);
+}
+
+TEST_F(ViewParserTest, ParsersReadNoFile) {
+  // A preference file and a store that the parsers would find if they read them.
+  WritePreferences("[View]\nusers=2\nrefresh=45\n");
+  Site.WriteFile("diary/1/2024_" + std::to_string((60 + 4) * 96 + 36) + "_77.appt", "Budget meeting");
+  const DayViewRequest day = Accepted(ParseDayView, "year=2024&month=March&day=5");
+  EXPECT_FALSE(day.Lists.Users);
+  EXPECT_FALSE(day.Lists.Groups);
+  EXPECT_FALSE(day.Lists.Members);
+  const WeekViewRequest week = Accepted(ParseWeekView, "year=2024&month=March&day=5&useridlist=&groupshow=members");
+  EXPECT_EQ(week.Lists.Users, "");
+  EXPECT_FALSE(week.Lists.Groups);
+  EXPECT_EQ(week.Lists.Members, true);
+  const auto form = Accepted(ParseAppointmentView,
+                             "year=2024&month=March&day=5&timeslot=36&duration=4&entryid=77&viewold=Day&useridlist=1"
+                             "&groupidlist=0&useridlistview=1&groupidlistview=0");
+  EXPECT_EQ(form.EntryText, "");
 }
 
 TEST_F(ViewParserTest, PreferencesView) {
   std::string working;
-  const auto noFile = Accepted(ParsePreferencesView, working);
+  Accepted(ParsePreferencesView, working);
+  const auto noFile = LoadPreferencesChoice(site, asker);
   EXPECT_EQ(noFile.Users, "1");
   EXPECT_EQ(noFile.Groups, "0");
   EXPECT_EQ(noFile.Refresh, 60);
 
   // An existing file without "users" means nobody chosen, not the user.
   WritePreferences("[View]\nrefresh=15\n");
-  const auto withoutUsers = Accepted(ParsePreferencesView, working);
+  const auto withoutUsers = LoadPreferencesChoice(site, asker);
   EXPECT_EQ(withoutUsers.Users, "0");
   EXPECT_EQ(withoutUsers.Groups, "0");
   EXPECT_EQ(withoutUsers.Refresh, 15);
 
   WritePreferences("[View]\nusers=2,1\ngroups=\nrefresh=0x1E\n");
-  const auto withKeys = Accepted(ParsePreferencesView, working);
+  const auto withKeys = LoadPreferencesChoice(site, asker);
   EXPECT_EQ(withKeys.Users, "2,1");
   EXPECT_EQ(withKeys.Groups, "");
   EXPECT_EQ(withKeys.Refresh, 30);
@@ -283,8 +315,7 @@ TEST_F(ViewParserTest, AppointmentFormLoadsTextOfFirstUser) {
   std::string working =
       "year=2024&month=March&day=5&timeslot=36&duration=4&entryid=77&viewold=Day&useridlist=2,1"
       "&groupidlist=0&useridlistview=1&groupidlistview=0";
-  const auto form = Accepted(ParseAppointmentView, working);
-  EXPECT_EQ(form.EntryText, "Budget meeting");
+  EXPECT_EQ(LoadAppointmentFormText(site, files, Accepted(ParseAppointmentView, working)), "Budget meeting");
 }
 
 TEST_F(ViewParserTest, FormSlotOutsideTheDayLoadsNothing) {
@@ -295,16 +326,13 @@ TEST_F(ViewParserTest, FormSlotOutsideTheDayLoadsNothing) {
   for (const char* slot : {"96", "2147483647", "-1"}) {
     SCOPED_TRACE(slot);
     std::string working = std::string("year=2024&month=March&day=5&timeslot=") + slot + "&duration=4" + lists;
-    const auto appointment = Accepted(ParseAppointmentView, working);
-    EXPECT_EQ(appointment.EntryText, "");
+    EXPECT_EQ(LoadAppointmentFormText(site, files, Accepted(ParseAppointmentView, working)), std::nullopt);
     working = std::string("year=2024&month=March&day=5&timeslot=") + slot + lists;
-    const auto note = Accepted(ParseNoteView, working);
-    EXPECT_EQ(note.EntryText, "");
+    EXPECT_EQ(LoadNoteFormText(site, files, Accepted(ParseNoteView, working)), std::nullopt);
   }
   // The same entry is found from its own day.
   std::string working = "year=2024&month=March&day=6&timeslot=0&duration=4" + lists;
-  const auto form = Accepted(ParseAppointmentView, working);
-  EXPECT_EQ(form.EntryText, "Next day's entry");
+  EXPECT_EQ(LoadAppointmentFormText(site, files, Accepted(ParseAppointmentView, working)), "Next day's entry");
 }
 
 TEST_F(ViewParserTest, NoteFormLoadsFromGroupWhenUserListEmpty) {
@@ -317,12 +345,10 @@ TEST_F(ViewParserTest, NoteFormLoadsFromGroupWhenUserListEmpty) {
                             "&useridlistview=1&groupidlistview=0";
 
   std::string working = "year=2024&month=March&day=5&timeslot=None&entryid=31" + lists;
-  const auto dayNote = Accepted(ParseNoteView, working);
-  EXPECT_EQ(dayNote.EntryText, "Group day note");
+  EXPECT_EQ(LoadNoteFormText(site, files, Accepted(ParseNoteView, working)), "Group day note");
 
   working = "year=2024&month=March&day=5&timeslot=40&entryid=32" + lists;
-  const auto timedNote = Accepted(ParseNoteView, working);
-  EXPECT_EQ(timedNote.EntryText, "Group timed note");
+  EXPECT_EQ(LoadNoteFormText(site, files, Accepted(ParseNoteView, working)), "Group timed note");
 }
 
 TEST_F(ViewParserTest, DayViewLoadsEntriesAndNeighbours) {
@@ -338,25 +364,29 @@ TEST_F(ViewParserTest, DayViewLoadsEntriesAndNeighbours) {
   WritePreferences("[View]\nusers=2\nrefresh=45\n");
 
   std::string working = "year=2024&month=April&day=30";
-  const DayViewRequest view = Accepted(ParseDayView, working);
-  EXPECT_EQ(view.UserIdList, "2");
-  EXPECT_EQ(view.GroupIdList, "0");
-  EXPECT_EQ(view.Refresh, 45);
-  EXPECT_EQ(view.ReloadQuery, working);  // the whole request, repeated by the reload line
+  const DayViewRequest request = Accepted(ParseDayView, working);
+  EXPECT_EQ(request.ReloadQuery, working);  // the whole request, repeated by the reload line
+  const DayPageModel view = LoadDayPage(site, files, request.Date, DayFrame(working));
+  EXPECT_EQ(view.Frame.UserIdList, "2");
+  EXPECT_EQ(view.Frame.GroupIdList, "0");
+  EXPECT_EQ(view.Frame.Refresh, 45);
   ExpectDate(view.PreviousDay, "2024", "April", "29", 2024, 4, 29);
   ExpectDate(view.NextDay, "2024", "May", "1", 2024, 5, 1);
-  ASSERT_EQ(view.Slots[36].size(), 1u);
-  EXPECT_EQ(view.Slots[36][0].Owner, 2);
-  EXPECT_EQ(view.Slots[36][0].Kind, EntryKind::TimedNote);
-  EXPECT_EQ(view.Slots[36][0].EntryId.Value, 5);
-  ASSERT_EQ(view.DayList.size(), 1u);
-  EXPECT_EQ(view.DayList[0].EntryId.Value, 6);
+  ASSERT_EQ(view.Day.Times.size(), 1u);
+  EXPECT_EQ(view.Day.Times[0].Slot, 36);
+  ASSERT_EQ(view.Day.Times[0].Entries.size(), 1u);
+  EXPECT_EQ(view.Day.Times[0].Entries[0].Kind, EntryKind::TimedNote);
+  EXPECT_EQ(view.Day.Times[0].Entries[0].EntryId.Value, 5);
+  EXPECT_EQ(view.Day.Times[0].Entries[0].Text, "Call");  // from user 2's folder
+  ASSERT_EQ(view.Day.DayNotes.size(), 1u);
+  EXPECT_EQ(view.Day.DayNotes[0].EntryId.Value, 6);
 }
 
 TEST_F(ViewParserTest, DayThirtyOneOfThirtyDayMonthSteps) {
   std::string working = "year=2024&month=April&day=31&useridlist=1&groupidlist=0";
-  const DayViewRequest view = Accepted(ParseDayView, working);
-  ExpectDate(view.Date, "2024", "April", "31", 2024, 4, 31);
+  const DayViewRequest request = Accepted(ParseDayView, working);
+  const DayPageModel view = LoadDayPage(site, files, request.Date, DayFrame(working));
+  ExpectDate(view.Shown, "2024", "April", "31", 2024, 4, 31);
   ExpectDate(view.PreviousDay, "2024", "April", "30", 2024, 4, 30);
   ExpectDate(view.NextDay, "2024", "May", "1", 2024, 5, 1);
 }
@@ -365,19 +395,23 @@ TEST_F(ViewParserTest, WeekViewBoundsLoadingAndTheRequestsDate) {
   // Thursday 7 March 2024: a day note of user 1.
   Site.WriteFile("diary/1/2024_day_" + std::to_string(60 + 6) + "_9.note", "Thursday note");
   std::string working = "year=2024&month=March&day=06&useridlist=1&groupidlist=0";  // a Wednesday
-  const WeekViewRequest view = Accepted(ParseWeekView, working);
+  const WeekViewRequest request = Accepted(ParseWeekView, working);
+  const CalendarFrame frame =
+      LoadCalendarFrame(site, files, asker, request.Lists, request.ReloadQuery, RequestKind::Week, today);
+  const WeekPageModel view = LoadWeekPage(site, files, request.Date, frame);
   ExpectDate(view.FirstDay, "2024", "March", "4", 2024, 3, 4);
   ExpectDate(view.LastDay, "2024", "March", "10", 2024, 3, 10);
   ExpectDate(view.PreviousWeek, "2024", "February", "26", 2024, 2, 26);
   ExpectDate(view.NextWeek, "2024", "March", "11", 2024, 3, 11);
-  ExpectDate(view.Date, "2024", "March", "06", 2024, 3, 6);
-  EXPECT_EQ(view.Refresh, 60);
+  ExpectDate(view.Shown, "2024", "March", "06", 2024, 3, 6);
+  EXPECT_EQ(view.Frame.Refresh, 60);
   for (size_t day = 0; day < 7; ++day) {
     SCOPED_TRACE(day);
-    EXPECT_EQ(view.DayLists[day].size(), day == 3 ? 1u : 0u);
+    EXPECT_EQ(view.Week.Days[day].DayNotes.size(), day == 3 ? 1u : 0u);
   }
-  ASSERT_EQ(view.DayLists[3].size(), 1u);
-  EXPECT_EQ(view.DayLists[3][0].EntryId.Value, 9);
+  ASSERT_EQ(view.Week.Days[3].DayNotes.size(), 1u);
+  EXPECT_EQ(view.Week.Days[3].DayNotes[0].EntryId.Value, 9);
+  EXPECT_EQ(view.Week.Days[3].DayNotes[0].Text, "Thursday note");
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+#include "orvo/views/ViewLoad.h"
+
+#include "base/IniFile.h"
+#include "base/Numbers.h"
+#include "orvo/calendar/TimeGrid.h"
+#include "orvo/store/DayNotes.h"
+#include "orvo/store/FileOps.h"
+#include "orvo/store/ListHelpers.h"
+#include "orvo/store/Loading.h"
+#include "orvo/store/Spans.h"
+#include "orvo/store/StoreLayout.h"
+
+namespace {
+
+// The members of the listed groups join the user list, each once, after its own items.
+std::string WithGroupMembers(const SiteConfig& site, FileCache& files, const std::string& userIdList,
+                             const std::string& groupIdList) {
+  std::string users;
+  ForEachListId(userIdList, [&users](const std::string& item, int32_t) { users += (users.empty() ? "" : ",") + item; });
+  ForEachListId(groupIdList, [&](const std::string& item, int32_t) {
+    for (int32_t member : ReadIdFile(files, MembershipFilePath(site.AdminPath, item)))
+      if (member > 0 && !ListContains(users, member)) users += (users.empty() ? "" : ",") + NumberText(member);
+  });
+  return users.empty() ? userIdList : users;
+}
+
+// Entries are stored only at the slots of a day; no text can exist elsewhere.
+bool IsDaySlot(int32_t slot) { return slot >= 0 && slot < SlotsPerDay; }
+
+}  // namespace
+
+ShownLists LoadShownLists(const SiteConfig& site, FileCache& files, const ViewPreferences& preferences,
+                          const RequestedLists& requested) {
+  ShownLists shown{requested.Users.value_or(preferences.Users), requested.Groups.value_or(preferences.Groups)};
+  const bool members =
+      requested.Members.value_or(!requested.Users && !requested.Groups && preferences.Members);
+  if (members) shown.UserIdList = WithGroupMembers(site, files, shown.UserIdList, shown.GroupIdList);
+  return shown;
+}
+
+std::string FirstOwner(const std::string& userIdList, const std::string& groupIdList) {
+  const std::string owner = FirstListItem(userIdList);
+  return owner.empty() ? FirstListItem(groupIdList) : owner;
+}
+
+std::optional<std::string> LoadAppointmentFormText(const SiteConfig& site, FileCache& files,
+                                                   const AppointmentFormRequest& form) {
+  const auto owner = TextToInteger(FirstOwner(form.UserIdList, form.GroupIdList));
+  if (!owner || form.EntryId.Text == "None" || form.Stored || !IsDaySlot(form.TimeSlot.Value)) return std::nullopt;
+  return ReadAppointmentText(site, files, *owner, form.Date.Value, form.TimeSlot.Value, nullptr, form.EntryId.Text);
+}
+
+std::optional<std::string> LoadNoteFormText(const SiteConfig& site, FileCache& files, const NoteFormRequest& form) {
+  const auto owner = TextToInteger(FirstOwner(form.UserIdList, form.GroupIdList));
+  if (!owner || form.EntryId.Text == "None") return std::nullopt;
+  if (form.TimeSlot.Text == "None") return ReadDayNoteText(site, files, *owner, form.Date.Value, form.EntryId.Text);
+  if (!IsDaySlot(form.TimeSlot.Value)) return std::nullopt;
+  return ReadTimedNoteText(site, files, *owner, form.Date.Value, form.TimeSlot.Value, form.EntryId.Text);
+}
+
+std::optional<ShownSpan> LoadDailyFormSpan(const SiteConfig& site, FileCache& files, const DailyFormRequest& form) {
+  if (form.EntryId.Text == "None") return std::nullopt;
+  std::optional<StoredSpan> span;
+  const auto find = [&](const std::string&, int32_t id) {
+    if (!span) span = FindSpanAt(site, files, id, form.Date.Value, NumberText(form.EntryId.Value));
+  };
+  ForEachListId(form.UserIdList, find);
+  ForEachListId(form.GroupIdList, find);
+  if (!span) return std::nullopt;
+  return ShownSpan{SpanText(site, files, *span), span->Kind == SpanKind::Away};
+}
+
+PreferencesChoice LoadPreferencesChoice(const SiteConfig& site, const Viewer& viewer) {
+  const std::string path = PreferenceFilePath(site, viewer.IdText);
+  if (!FileExists(path)) return {viewer.IdText, "0", 60, false};
+  const IniFile file = IniFile::Read(path);
+  return {file.String("View", "users", "0"), file.String("View", "groups", "0"), file.Integer("View", "refresh", 60),
+          file.Integer("View", "members", 0) == 1};
+}
