@@ -113,4 +113,6 @@ struct FeedAddressChange {
   std::string AddressId;    // revoked: which one
   std::string ViewingUsers;     // what the page offered as "the diaries you were viewing",
   std::string ViewingGroups;    // offered again on the page that follows
+  bool FromPreferences = false;  // made of the preference file's lists, read when loaded
+  int32_t Group = 0;             // made for this one group, whose existence is checked when loaded
 };

@@ -58,7 +58,7 @@ const std::map<std::string_view, Route> Routes = {
     {"Edit_Note", {RequestKind::EditNoteForm, ParseAs<NoteFormRequest, ParseNoteView>}},
     {"Edit_Daily", {RequestKind::EditDailyForm, ParseAs<DailyFormRequest, ParseDailyView>}},
     {"Edit_Preferences", {RequestKind::Preferences, ParseAs<PreferencesViewRequest, ParsePreferencesView>}},
-    {"Feed", {RequestKind::Feed, ParseAs<FeedQuery, ParseFeedView>}},
+    {"Feed", {RequestKind::Feed, ParseAs<FeedRequest, ParseFeedView>}},
     {"Add/1", {RequestKind::AddAppointment, ParseAs<AppointmentChange, ParseAppointmentAction>}},
     {"Add/2", {RequestKind::AddTimedNote, ParseAs<TimedNoteChange, ParseTimedNoteAction>}},
     {"Add/3", {RequestKind::AddGeneralNote, ParseAs<GeneralNoteChange, ParseGeneralNoteAction>}},
@@ -274,9 +274,13 @@ Answer ParseAndHandle(const SiteConfig& site, FileCache& files, const Date& toda
   // hidden or removed since gets it no more.
   if (route->Kind == RequestKind::Feed && StandingOfUser(site, files, viewer->Id) != UserStanding::Shown)
     return Answer(Error002, "the user " + viewer->IdText + " is hidden or removed");
-  Parsed<TypedRequest> parsed = route->Parse({site, files, *viewer, today, route->Kind, requestText}, workingText);
+  Parsed<TypedRequest> parsed = route->Parse({site, *viewer, today, route->Kind, requestText}, workingText);
   if (auto* refusal = std::get_if<Refusal>(&parsed)) return Answer(refusal->Page, refusal->Cause);
   TypedRequest& request = std::get<TypedRequest>(parsed);
+  if (auto* address = std::get_if<FeedAddressChange>(&request)) {
+    if (const auto refusal = LoadFeedAddressChoice({site, files, *viewer, today}, *address))
+      return Answer(refusal->Page, refusal->Cause);
+  }
   if (!changes) return HandleRequest(site, files, *viewer, request, today);
   return RunFormAction(site, files, *viewer, route->Kind, request, today, requestText);
 }

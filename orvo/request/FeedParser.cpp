@@ -1,6 +1,5 @@
 #include "orvo/request/FeedParser.h"
 
-#include "orvo/store/Preferences.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
 #include "orvo/pages/FeedPage.h"
@@ -19,7 +18,7 @@ bool LookUpDays(std::string& workingText, const char* name, int32_t& days) {
 
 }  // namespace
 
-Parsed<FeedQuery> ParseFeedView(const ParseInput& in, std::string& workingText) {
+Parsed<FeedRequest> ParseFeedView(const ParseInput&, std::string& workingText) {
   const Parameter users = GetParameter("useridlist", workingText);
   const Parameter groups = GetParameter("groupidlist", workingText);
   const Parameter entry = GetParameter("entryid", workingText);
@@ -34,17 +33,12 @@ Parsed<FeedQuery> ParseFeedView(const ParseInput& in, std::string& workingText) 
     entryId = *number;
   }
 
-  FeedQuery feed;
-  // Like the calendar views: the preferences unless the request names the diaries.
-  if (!users.Found || !groups.Found) {
-    const ViewPreferences preferences = ReadViewPreferences(in.Site, in.Asker);
-    feed.UserIdList = preferences.Users;
-    feed.GroupIdList = preferences.Groups;
-  }
-  if (users.Found) feed.UserIdList = users.Value;
-  if (groups.Found) feed.GroupIdList = groups.Value;
-  feed.DaysBack = back;
-  feed.DaysAhead = ahead;
-  feed.EntryId = entryId;
+  FeedRequest feed;
+  if (users.Found) feed.Lists.Users = users.Value;
+  if (groups.Found) feed.Lists.Groups = groups.Value;
+  feed.Lists.Members = false;
+  feed.Query.DaysBack = back;
+  feed.Query.DaysAhead = ahead;
+  feed.Query.EntryId = entryId;
   return feed;
 }

@@ -5,4 +5,4 @@
 
 #include "orvo/request/Parsed.h"
 
-Parsed<FeedQuery> ParseFeedView(const ParseInput& in, std::string& workingText);
+Parsed<FeedRequest> ParseFeedView(const ParseInput& in, std::string& workingText);

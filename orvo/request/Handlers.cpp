@@ -23,6 +23,8 @@
 #include "orvo/request/FeedAnswer.h"
 #include "orvo/request/Clock.h"
 #include "orvo/request/Params.h"
+#include "orvo/request/SubscribeParsers.h"
+#include "orvo/store/AdminNames.h"
 #include "orvo/calendar/Kinds.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/Preferences.h"
@@ -209,10 +211,18 @@ Answer Handle(const RequestContext& context, PreferencesChange& request) {
   return WriteMainPage(site, files, viewer, today);
 }
 
-Answer Handle(const RequestContext& context, FeedQuery& request) {
+Answer Handle(const RequestContext& context, FeedRequest& request) {
   const SiteConfig& site = context.Site;
   const Date& today = context.Today;
-  const FeedModel feed = LoadFeed(site, context.Files, request, today.Year, today.Month, today.Day);
+  // Like the calendar views: the preferences unless the request names the diaries.
+  const RequestedLists& named = request.Lists;
+  const ShownLists lists = named.Users && named.Groups
+                               ? ShownLists{*named.Users, *named.Groups}
+                               : LoadShownLists(site, context.Files, ReadViewPreferences(site, context.Asker), named);
+  FeedQuery query = request.Query;
+  query.UserIdList = lists.UserIdList;
+  query.GroupIdList = lists.GroupIdList;
+  const FeedModel feed = LoadFeed(site, context.Files, query, today.Year, today.Month, today.Day);
   std::vector<std::string> inputs = feed.Folders;
   // Participants files, names and memberships, and the site's settings.
   inputs.insert(inputs.end(), {site.DiaryPath, site.AdminPath, site.IniPath});
@@ -225,6 +235,22 @@ Answer Handle(const RequestContext& context, FeedQuery& request) {
 
 Answer Handle(const RequestContext& context, SubscribeRequest& request) {
   return WriteSubscribePage(context.Site, context.Files, context.Asker, request);
+}
+
+std::optional<Refusal> LoadFeedAddressChoice(const RequestContext& context, FeedAddressChange& change) {
+  const Refusal invalid{Error004, ""};
+  if (change.Group != 0 && (!GroupExists(context.Site, context.Files, change.Group) ||
+                            GetGroupName(context.Site, context.Files, change.Group).empty()))
+    return invalid;
+  if (change.FromPreferences) {
+    const ViewPreferences preferences = ReadViewPreferences(context.Site, context.Asker);
+    const auto users = CleanList(preferences.Users), groups = CleanList(preferences.Groups);
+    if (!users || !groups) return invalid;
+    change.UserIdList = *users, change.GroupIdList = *groups;
+    // An address that shows nothing is of no use.
+    if (change.UserIdList == "0" && change.GroupIdList == "0") return invalid;
+  }
+  return std::nullopt;
 }
 
 Answer Handle(const RequestContext& context, FeedAddressChange& request) {

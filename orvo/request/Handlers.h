@@ -2,6 +2,8 @@
 // the request ends on. Each takes the request's context and its own request.
 #pragma once
 
+#include <optional>
+
 #include "orvo/request/Parsed.h"
 #include "orvo/store/ErrorPages.h"
 #include "orvo/store/FileOps.h"
@@ -28,7 +30,11 @@ Answer Handle(const RequestContext& context, GeneralNoteChange& request);
 Answer Handle(const RequestContext& context, TimedNoteChange& request);
 Answer Handle(const RequestContext& context, DailyChange& request);
 Answer Handle(const RequestContext& context, PreferencesChange& request);
-Answer Handle(const RequestContext& context, FeedQuery& request);
+Answer Handle(const RequestContext& context, FeedRequest& request);
 Answer Handle(const RequestContext& context, SubscribeRequest& request);
+// The load step of a new feed address, run before its form token is looked at so that
+// what the user sent is refused first: the preference file's lists, or whether the chosen
+// group exists. A refusal (error004) when they make no address.
+std::optional<Refusal> LoadFeedAddressChoice(const RequestContext& context, FeedAddressChange& change);
 // Makes a secret feed address (the page that shows it once) or revokes one.
 Answer Handle(const RequestContext& context, FeedAddressChange& request);

@@ -24,10 +24,10 @@ struct Refusal {
 template <typename Request>
 using Parsed = std::variant<Request, Refusal>;
 
-// What every parser reads besides the request's parameters.
+// What every parser reads besides the request's parameters: values only, no file, so
+// that parsing reads nothing (the load step after it does).
 struct ParseInput {
-  const SiteConfig& Site;
-  FileCache& Files;  // the request's store files
+  const SiteConfig& Site;  // the site's settings
   const Viewer& Asker;
   const Date& Today;  // what "Current" in a date means
   RequestKind Kind;       // the request kind decided from "view", "action" and "entrytype"
@@ -40,5 +40,5 @@ struct MainPageRequest {};
 using TypedRequest = std::variant<MainPageRequest, DayViewRequest, WeekViewRequest, MonthViewRequest,
                                   SelectViewRequest, AppointmentFormRequest, NoteFormRequest, DailyFormRequest,
                                   PreferencesViewRequest, AppointmentChange, GeneralNoteChange, TimedNoteChange,
-                                  DailyChange, PreferencesChange, FeedQuery, SubscribeRequest,
+                                  DailyChange, PreferencesChange, FeedRequest, SubscribeRequest,
                                   FeedAddressChange>;

@@ -6,17 +6,15 @@
 
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
-#include "orvo/store/AdminNames.h"
 #include "orvo/store/FeedAddresses.h"
-#include "orvo/store/Preferences.h"
 
 namespace {
 
 // Far above any real team; an address is read often and by anyone who holds it.
 constexpr size_t MaxDiariesPerAddress = 500;
 
-// A list as the views take it ("7,12"), its numbers each once, "0" for none;
-// nullopt for anything but numbers and commas, or too many.
+}  // namespace
+
 std::optional<std::string> CleanList(const std::string& list) {
   std::vector<int32_t> ids;
   size_t from = 0;
@@ -32,6 +30,8 @@ std::optional<std::string> CleanList(const std::string& list) {
   for (int32_t id : ids) clean += (clean.empty() ? "" : ",") + std::to_string(id);
   return clean.empty() ? "0" : clean;
 }
+
+namespace {
 
 // The lists the page offers as "the diaries you were viewing"; empty when the request
 // names none or names them badly.
@@ -64,14 +64,12 @@ Parsed<FeedAddressChange> ParseCreateFeedAddress(const ParseInput& in, std::stri
     const Parameter group = GetParameter("group", workingText);
     if (!group.Found) return MissingParameter();
     const auto id = TextToInteger(group.Value);
-    if (!id || !GroupExists(in.Site, in.Files, *id) || GetGroupName(in.Site, in.Files, *id).empty())
-      return InvalidParameter();
+    if (!id) return InvalidParameter();
     change.UserIdList = "0", change.GroupIdList = std::to_string(*id);
+    change.Group = *id;
   } else if (selection.Value == "preferences") {
-    const ViewPreferences preferences = ReadViewPreferences(in.Site, in.Asker);
-    const auto users = CleanList(preferences.Users), groups = CleanList(preferences.Groups);
-    if (!users || !groups) return InvalidParameter();
-    change.UserIdList = *users, change.GroupIdList = *groups;
+    change.FromPreferences = true;
+    return change;
   } else if (selection.Value == "viewing") {
     if (change.ViewingUsers.empty()) return InvalidParameter();
     change.UserIdList = change.ViewingUsers, change.GroupIdList = change.ViewingGroups;

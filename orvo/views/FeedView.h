@@ -11,6 +11,7 @@
 #include "orvo/calendar/Repeats.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
+#include "orvo/views/ViewRequests.h"
 
 inline constexpr int32_t FeedDaysBackDefault = 31;
 inline constexpr int32_t FeedDaysAheadDefault = 366;
@@ -23,6 +24,13 @@ struct FeedQuery {
   int32_t DaysBack = FeedDaysBackDefault;
   int32_t DaysAhead = FeedDaysAheadDefault;
   int32_t EntryId = -1;  // one entry, wherever it lies; -1 for the range
+};
+
+// A feed request as parsed: its query without the diaries it leaves out, which are the
+// preference file's (read in the load step).
+struct FeedRequest {
+  FeedQuery Query;
+  RequestedLists Lists;  // never with members: the feed shows a group's own entries
 };
 
 // A time as quarter hours since 1 January 1970 00:00 of the site's wall clock.

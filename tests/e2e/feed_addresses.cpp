@@ -152,6 +152,12 @@ TEST_F(FeedAddresses, SelectionsGroupsAndRefusals) {
                                  "action=Create_Feed&selection=viewing", "action=Create_Feed&selection=all",
                                  "action=Revoke_Feed&address=xyz", "action=Revoke_Feed&address=0123456789abcdef"})
     EXPECT_EQ(site.Post(body, As("anna")).Out, Location("/diary/error004.htm")) << body;
+  // Preferences that name nobody, or name diaries badly, make no address; refused before the form token.
+  for (const std::string preferences : {"[View]\r\nusers=0\r\ngroups=0\r\n", "[View]\r\nusers=1,x\r\n"}) {
+    site.WriteFile("admin/1.ini", preferences);
+    EXPECT_EQ(site.Post("action=Create_Feed&selection=preferences", As("anna")).Out, Location("/diary/error004.htm"))
+        << preferences;
+  }
   EXPECT_EQ(site.Post("action=Create_Feed", As("anna")).Out, Location("/diary/error005.htm"));
   // Made and revoked only by the page's own forms.
   EXPECT_EQ(site.Get("action=Create_Feed&selection=own", As("anna")).Out, Location("/diary/error009.htm"));

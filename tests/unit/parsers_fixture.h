@@ -70,7 +70,7 @@ class ParserTest : public ::testing::Test {
   auto Parse(ParserFunction parser, const std::string& text) {
     requestText = text;
     std::string working = text;
-    return parser(ParseInput{site, files, asker, today, kind, requestText}, working);
+    return parser(ParseInput{site, asker, today, kind, requestText}, working);
   }
 
   // Runs a parser on the request text: the refusal's page, or "" when it gave its request.
