@@ -7,7 +7,7 @@
 #include "orvo/pages/SeriesFields.h"
 #include "orvo/pages/Template.h"
 
-Answer WriteAppointmentForm(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+Answer WriteAppointmentForm(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Directory& people,
                             const AppointmentFormRequest& form) {
   const bool editing = form.Editing;
   // The old values name where the entry stands: the form's own, unless it proposes another place.
@@ -33,7 +33,7 @@ Answer WriteAppointmentForm(const SiteConfig& site, FileCache& files, const View
   // A proposed appointment keeps the participants it was proposed for.
   const FormSelections selections =
       FormListSelections(viewer, editing || form.Filled, form.UserIdList, form.GroupIdList);
-  AddDateAndListPlaceholders(site, files, viewer, placeholders, form.Date, selections, oldUsers, oldGroups);
+  AddDateAndListPlaceholders(people, viewer, placeholders, form.Date, selections, oldUsers, oldGroups);
   AddViewPlaceholders(placeholders, form.UserIdListView, form.GroupIdListView, form.ViewOld);
   AddEntryPlaceholders(placeholders, form.EntryId.Text, form.EntryText);
   placeholders.push_back(Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }));

@@ -15,13 +15,13 @@ std::string EntryName(const DailyFormRequest& form) {
 
 }  // namespace
 
-Answer WriteDailyForm(const SiteConfig& site, FileCache& files, const Viewer& viewer, const DailyFormRequest& form) {
+Answer WriteDailyForm(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Directory& people, const DailyFormRequest& form) {
   const bool editing = form.Editing;
   std::vector<PlaceholderStep> placeholders = {
       Placeholder("***DURATION_DAYS***",
                   [&] { return form.Duration.Text == "None" ? std::string("1") : PageText(form.Duration.Text); }),
       Placeholder("***OLD_DURATION***", [&] { return PageText(form.Duration.Text); })};
-  AddDateAndListPlaceholders(site, files, viewer, placeholders, form.Date,
+  AddDateAndListPlaceholders(people, viewer, placeholders, form.Date,
                              FormListSelections(viewer, editing, form.UserIdList, form.GroupIdList), form.UserIdList,
                              form.GroupIdList);
   AddEntryPlaceholders(placeholders, form.EntryId.Text, form.EntryText);

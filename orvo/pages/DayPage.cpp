@@ -5,7 +5,6 @@
 #include "orvo/pages/Lists.h"
 #include "orvo/views/Names.h"
 #include "orvo/pages/Template.h"
-#include "orvo/store/AdminNames.h"
 #include "orvo/pages/EntryLinks.h"
 #include "orvo/store/ListHelpers.h"
 #include "orvo/views/SpanView.h"
@@ -14,11 +13,6 @@ namespace {
 
 constexpr const char* TodayColour = "#FF9898";
 constexpr const char* OtherDayColour = "#E7E7E7";
-
-void AppendName(std::string& result, const std::string& name) {
-  if (!result.empty()) result += " / ";
-  result += name;
-}
 
 std::string FullDate(const SentDate& date) {
   const int32_t weekday = WeekdayNumber(date.Value);
@@ -69,15 +63,6 @@ std::string DoneLine(RequestKind done) {
 }
 
 }  // namespace
-
-std::string BuildNames(const SiteConfig& site, FileCache& files, const std::string& userIdList,
-                       const std::string& groupIdList) {
-  std::string names;
-  ForEachListId(userIdList,
-                [&](const std::string&, int32_t id) { AppendName(names, PersonName(GetUserName(site, files, id))); });
-  ForEachListId(groupIdList, [&](const std::string&, int32_t id) { AppendName(names, GetGroupName(site, files, id)); });
-  return PageText(names);
-}
 
 std::string RemindersHtml(const EntryLinkFrame& links, const EntryTable& dayNotes) {
   if (dayNotes.empty()) return {};
@@ -161,15 +146,15 @@ ListSelection MarkedBy(const std::optional<std::string>& list) {
   return list ? SelectionBy(*list) : ListSelection{};
 }
 
-void AddViewerPlaceholders(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+void AddViewerPlaceholders(const Viewer& viewer,
                            std::vector<PlaceholderStep>& placeholders, const CalendarFrame& frame) {
   placeholders.insert(
       placeholders.end(),
       {Placeholder("***DONE***", [&frame] { return DoneLine(frame.Done); }),
        Placeholder("***USER_NAME***", [&viewer] { return PageText(PersonName(viewer.Name)); }),
        Placeholder("***USER_ID***", [&viewer] { return UserIdValueOf(viewer); }),
-       Placeholder("***USER_LIST***", [&] { return BuildUserOptions(site, files, MarkedBy(frame.MarkedUsers)); }),
-       Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(site, files, MarkedBy(frame.MarkedGroups)); }),
+       Placeholder("***USER_LIST***", [&] { return BuildUserOptions(frame.People, MarkedBy(frame.MarkedUsers)); }),
+       Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(frame.People, MarkedBy(frame.MarkedGroups)); }),
        Placeholder("***USER_ID_LIST***", [&frame] { return PageText(frame.UserIdList); }),
        Placeholder("***GROUP_ID_LIST***", [&frame] { return PageText(frame.GroupIdList); })});
 }
@@ -183,15 +168,15 @@ Answer WriteDayPage(const SiteConfig& site, FileCache& files, const Viewer& view
   AddDatePartPlaceholders(placeholders, "NEXT_DAY", Sent(page.NextDay));
   placeholders.insert(
       placeholders.end(),
-      {Placeholder("***NAMES***", [&] { return BuildNames(site, files, frame.UserIdList, frame.GroupIdList); }),
+      {Placeholder("***NAMES***", [&] { return PageText(frame.Names); }),
        Placeholder("***YEAR***", [&] { return PageText(shown.YearText); }),
        Placeholder("***MONTH***", [&] { return PageText(MonthText(shown.Value)); }),
        Placeholder("***DAY***", [&] { return PageText(shown.DayText); })});
   AddPathPlaceholders(site, viewer, placeholders, frame);
-  AddViewerPlaceholders(site, files, viewer, placeholders, frame);
+  AddViewerPlaceholders(viewer, placeholders, frame);
   EntryLinkFrame links = LinksOf(site, viewer, "Day", frame.UserIdList, frame.GroupIdList);
   links.Shown = shown;
-  MarkSeriesOf(links, site, files);
+  links.Series = frame.Series;
   placeholders.insert(placeholders.end(),
                       {Placeholder("***DAY_DATA***", [&] { return SpansHtml(links, day.Spans) + RemindersHtml(links, day.DayNotes); }),
                        Placeholder("***TIME_DATA***", [&] { return TimeListHtml(links, day); }),

@@ -14,7 +14,9 @@
 #include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
+#include "orvo/store/Series.h"
 #include "orvo/views/DayView.h"
+#include "orvo/views/Directory.h"
 
 // What the day and week pages show around their days.
 struct CalendarFrame {
@@ -28,6 +30,11 @@ struct CalendarFrame {
   // the entry's participants; none after a delete.
   std::optional<std::string> MarkedUsers;
   std::optional<std::string> MarkedGroups;
+  // Loaded with the days: the shown diaries' names, the users and groups the lists
+  // offer, and which appointments belong to a series.
+  std::string Names;
+  Directory People;
+  std::optional<SeriesIndex> Series;
 };
 
 struct DayPageModel {
@@ -38,11 +45,9 @@ struct DayPageModel {
   CalendarFrame Frame;
 };
 
+// Fills the day page from its model; the page's write is its only IO.
 Answer WriteDayPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const DayPageModel& page);
 
-// The names of the shown users, then groups, joined by " / " (page text).
-std::string BuildNames(const SiteConfig& site, FileCache& files, const std::string& userIdList,
-                       const std::string& groupIdList);
 // The "Reminders:" block of a day, or "".
 std::string RemindersHtml(const EntryLinkFrame& links, const EntryTable& dayNotes);
 // The bands of the spans that cover a day: "Away: Anna Berg — holiday, 15–19 December".
@@ -68,5 +73,5 @@ void AddPathPlaceholders(const SiteConfig& site, const Viewer& viewer, std::vect
                          const CalendarFrame& frame);
 // "***DONE***" (the frame's done sentence, or nothing), "***USER_NAME***" to
 // "***GROUP_LIST***", then the shown lists as "***USER_ID_LIST***" and "***GROUP_ID_LIST***".
-void AddViewerPlaceholders(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+void AddViewerPlaceholders(const Viewer& viewer,
                            std::vector<PlaceholderStep>& placeholders, const CalendarFrame& frame);

@@ -100,7 +100,7 @@ FormSelections FormListSelections(const Viewer& viewer, bool marksOwnLists, cons
   return {{&viewer.IdText, &userIdList}, {&NoGroup, &groupIdList}};
 }
 
-void AddDateAndListPlaceholders(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+void AddDateAndListPlaceholders(const Directory& people, const Viewer& viewer,
                                 std::vector<PlaceholderStep>& placeholders, const SentDate& date,
                                 const FormSelections& selections, const std::string& userIdList,
                                 const std::string& groupIdList) {
@@ -112,11 +112,10 @@ void AddDateAndListPlaceholders(const SiteConfig& site, FileCache& files, const 
        Placeholder("***MONTH***", [&date] { return PageText(MonthText(date.Value)); }),
        Placeholder("***DAY***", [&date] { return PageText(date.DayText); }),
        Placeholder("***USER_ID***", [&viewer] { return UserIdValueOf(viewer); }),
-       Placeholder("***USER_LIST***", [&site, &files, users] { return BuildUserOptions(site, files, users); }),
-       Placeholder("***GROUP_LIST***", [&site, &files, groups] { return BuildGroupOptions(site, files, groups); }),
-       Placeholder("***USER_CHECKBOXES***", [&site, &files, users] { return BuildUserCheckboxes(site, files, users); }),
-       Placeholder("***GROUP_CHECKBOXES***",
-                   [&site, &files, groups] { return BuildGroupCheckboxes(site, files, groups); }),
+       Placeholder("***USER_LIST***", [&people, users] { return BuildUserOptions(people, users); }),
+       Placeholder("***GROUP_LIST***", [&people, groups] { return BuildGroupOptions(people, groups); }),
+       Placeholder("***USER_CHECKBOXES***", [&people, users] { return BuildUserCheckboxes(people, users); }),
+       Placeholder("***GROUP_CHECKBOXES***", [&people, groups] { return BuildGroupCheckboxes(people, groups); }),
        Placeholder("***OLD_USER_LIST***", [&userIdList] { return PageText(userIdList); }),
        Placeholder("***OLD_GROUP_LIST***", [&groupIdList] { return PageText(groupIdList); })});
 }

@@ -2,6 +2,8 @@
 // priority order; these give runs of it.
 #pragma once
 
+#include "orvo/views/Directory.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,7 +50,7 @@ FormSelections FormListSelections(const Viewer& viewer, bool marksOwnLists, cons
 
 // "***YEAR***" to "***GROUP_CHECKBOXES***" and "***OLD_USER_LIST***", "***OLD_GROUP_LIST***":
 // the date and the entry's lists.
-void AddDateAndListPlaceholders(const SiteConfig& site, FileCache& files, const Viewer& viewer,
+void AddDateAndListPlaceholders(const Directory& people, const Viewer& viewer,
                                 std::vector<PlaceholderStep>& placeholders, const SentDate& date,
                                 const FormSelections& selections, const std::string& userIdList,
                                 const std::string& groupIdList);

@@ -4,12 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "orvo/views/Names.h"
 #include "orvo/pages/Template.h"
-#include "base/Errors.h"
-#include "orvo/store/SiteConfig.h"
-#include "base/AdminRecords.h"
-#include "orvo/store/FileOps.h"
 #include "orvo/store/ListHelpers.h"
 
 namespace {
@@ -28,38 +23,23 @@ bool Listed(const std::string& list, const std::string& id) {
   return found;
 }
 
-// One offered user or group of an administration file.
+// One offered user or group, and whether the page's selection marks it.
 struct Choice {
-  std::string Id;
-  std::string Label;  // the shown name, " (S)" after it for a marked record
+  const DirectoryEntry& Entry;
   bool Selected;
 };
 
-// The visible records of alphaFile in file order; nullopt when the file is missing.
-std::optional<std::vector<Choice>> ReadChoices(FileCache& files, const std::string& alphaFile,
-                                               const ListSelection& selection) {
-  const auto& bytes = files.CachedBinaryFile(alphaFile);
-  if (!bytes) return std::nullopt;
-  if (bytes->size() % UserRecordSize != 0)
-    throw DiaryError("Short last record in " + alphaFile + " (" + std::to_string(bytes->size()) + " bytes)");
-
+std::optional<std::vector<Choice>> ChoicesOf(const std::optional<std::vector<DirectoryEntry>>& entries,
+                                             const ListSelection& selection) {
+  if (!entries) return std::nullopt;
   std::vector<Choice> choices;
-  for (size_t offset = 0; offset < bytes->size(); offset += UserRecordSize) {
-    const std::string record = bytes->substr(offset, UserRecordSize);
-    if (record[HiddenOffset] != 0) continue;
-    const int32_t number = DecodeInt32(record, IdOffset);
-    const std::string id = std::to_string(number);
-    const std::string name = DecodeShortString(record, NameOffset, MaxNameLength);
-    // Users by their shown name; groups (ids of 0 or less) as stored.
-    std::string label = number > 0 ? PersonName(name) : name;
-    if (record[MarkOffset] != 0) label += " (S)";
-    choices.push_back({id, label, selection.Marked && Listed(*selection.Marked, id)});
-  }
+  for (const DirectoryEntry& entry : *entries)
+    choices.push_back({entry, selection.Marked && Listed(*selection.Marked, entry.Id)});
   return choices;
 }
 
-std::string BuildOptions(FileCache& files, const std::string& alphaFile, const ListSelection& selection) {
-  const auto choices = ReadChoices(files, alphaFile, selection);
+std::string BuildOptions(const std::optional<std::vector<DirectoryEntry>>& entries, const ListSelection& selection) {
+  const auto choices = ChoicesOf(entries, selection);
   if (!choices) return SelectedNoneOption;  // the user can still choose nobody
 
   std::string options;
@@ -69,21 +49,21 @@ std::string BuildOptions(FileCache& files, const std::string& alphaFile, const L
   }
   for (const Choice& choice : *choices) {
     options += choice.Selected ? "<OPTION SELECTED VALUE = \"" : "<OPTION VALUE = \"";
-    options += choice.Id + "\">" + PageText(choice.Label);
+    options += choice.Entry.Id + "\">" + PageText(choice.Entry.Label);
   }
   return options;
 }
 
 // Each choice ticked on its own; nobody ticked sends only the form's hidden "0".
-std::string BuildCheckboxes(FileCache& files, const std::string& alphaFile, const ListSelection& selection,
+std::string BuildCheckboxes(const std::optional<std::vector<DirectoryEntry>>& entries, const ListSelection& selection,
                             const std::string& name) {
-  const auto choices = ReadChoices(files, alphaFile, selection);
+  const auto choices = ChoicesOf(entries, selection);
   if (!choices) return {};
   std::string boxes;
   for (const Choice& choice : *choices) {
-    boxes += "<label class=\"choice\"><input type=\"checkbox\" name=\"" + name + "\" value=\"" + choice.Id + "\"";
+    boxes += "<label class=\"choice\"><input type=\"checkbox\" name=\"" + name + "\" value=\"" + choice.Entry.Id + "\"";
     boxes += choice.Selected ? " checked> " : "> ";
-    boxes += PageText(choice.Label) + "</label>";
+    boxes += PageText(choice.Entry.Label) + "</label>";
   }
   return boxes;
 }
@@ -92,18 +72,18 @@ std::string BuildCheckboxes(FileCache& files, const std::string& alphaFile, cons
 
 ListSelection SelectionBy(const std::string& list) { return {&list, &list}; }
 
-std::string BuildUserOptions(const SiteConfig& site, FileCache& files, const ListSelection& selection) {
-  return BuildOptions(files, UsersAlphaFilePath(site.AdminPath), selection);
+std::string BuildUserOptions(const Directory& directory, const ListSelection& selection) {
+  return BuildOptions(directory.Users, selection);
 }
 
-std::string BuildGroupOptions(const SiteConfig& site, FileCache& files, const ListSelection& selection) {
-  return BuildOptions(files, GroupsAlphaFilePath(site.AdminPath), selection);
+std::string BuildGroupOptions(const Directory& directory, const ListSelection& selection) {
+  return BuildOptions(directory.Groups, selection);
 }
 
-std::string BuildUserCheckboxes(const SiteConfig& site, FileCache& files, const ListSelection& selection) {
-  return BuildCheckboxes(files, UsersAlphaFilePath(site.AdminPath), selection, "useridlist");
+std::string BuildUserCheckboxes(const Directory& directory, const ListSelection& selection) {
+  return BuildCheckboxes(directory.Users, selection, "useridlist");
 }
 
-std::string BuildGroupCheckboxes(const SiteConfig& site, FileCache& files, const ListSelection& selection) {
-  return BuildCheckboxes(files, GroupsAlphaFilePath(site.AdminPath), selection, "groupidlist");
+std::string BuildGroupCheckboxes(const Directory& directory, const ListSelection& selection) {
+  return BuildCheckboxes(directory.Groups, selection, "groupidlist");
 }

@@ -1,8 +1,7 @@
-// Option lists of users and groups, with the selection the page passes.
+// Option lists of users and groups, from the loaded directory, with the selection the page passes.
 #pragma once
 
-#include "orvo/store/FileOps.h"
-#include "orvo/store/SiteConfig.h"
+#include "orvo/views/Directory.h"
 
 #include <string>
 
@@ -17,10 +16,10 @@ struct ListSelection {
 // A page showing a list of its own: the list marks and decides.
 ListSelection SelectionBy(const std::string& list);
 
-std::string BuildUserOptions(const SiteConfig& site, FileCache& files, const ListSelection& selection);
-std::string BuildGroupOptions(const SiteConfig& site, FileCache& files, const ListSelection& selection);
+std::string BuildUserOptions(const Directory& directory, const ListSelection& selection);
+std::string BuildGroupOptions(const Directory& directory, const ListSelection& selection);
 // The same choices as checkboxes named "useridlist" and "groupidlist", one label each;
 // no None element. Both show users by PersonName (Names.h).
-std::string BuildUserCheckboxes(const SiteConfig& site, FileCache& files, const ListSelection& selection);
-std::string BuildGroupCheckboxes(const SiteConfig& site, FileCache& files, const ListSelection& selection);
+std::string BuildUserCheckboxes(const Directory& directory, const ListSelection& selection);
+std::string BuildGroupCheckboxes(const Directory& directory, const ListSelection& selection);
 

@@ -12,12 +12,12 @@ std::string NoteTypeOptions(const NoteFormRequest& form) {
   return "<OPTION SELECTED VALUE=\"3\">Reminder";
 }
 
-Answer WriteNoteForm(const SiteConfig& site, FileCache& files, const Viewer& viewer, const NoteFormRequest& form) {
+Answer WriteNoteForm(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Directory& people, const NoteFormRequest& form) {
   const bool editing = form.Editing;
   std::vector<PlaceholderStep> placeholders;
   AddStartPlaceholders(placeholders, form.TimeSlot.Value);
   placeholders.push_back(Placeholder("***OLD_START***", [&] { return PageText(form.TimeSlot.Text); }));
-  AddDateAndListPlaceholders(site, files, viewer, placeholders, form.Date,
+  AddDateAndListPlaceholders(people, viewer, placeholders, form.Date,
                              FormListSelections(viewer, editing, form.UserIdList, form.GroupIdList), form.UserIdList,
                              form.GroupIdList);
   AddViewPlaceholders(placeholders, form.UserIdListView, form.GroupIdListView, form.ViewOld);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "orvo/views/Directory.h"
+
 #include "orvo/store/FileOps.h"
 #include "orvo/views/ViewRequests.h"
 #include "orvo/store/ErrorPages.h"
@@ -7,4 +9,4 @@
 #include "orvo/store/Viewer.h"
 
 Answer WritePreferencesPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                            const PreferencesChoice& choice);
+                            const PreferencesChoice& choice, const Directory& people);

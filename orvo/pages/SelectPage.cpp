@@ -5,7 +5,7 @@
 
 // Texts of the request go into the page as page text, viewold included.
 Answer WriteSelectPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                       const SelectViewRequest& request, bool members) {
+                       const SelectViewRequest& request, bool members, const Directory& people) {
   const ListSelection users = SelectionBy(request.UserIdList);
   const ListSelection groups = SelectionBy(request.GroupIdList);
   return WritePage(site, files, viewer, "viewtemplate.htm", "view.htm",
@@ -16,12 +16,12 @@ Answer WriteSelectPage(const SiteConfig& site, FileCache& files, const Viewer& v
                        Placeholder("***ORVO_PATH***", [&] { return OrvoPathValue(site); }),
                        Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),
                        Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),
-                       Placeholder("***USER_LIST***", [&] { return BuildUserOptions(site, files, users); }),
-                       Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(site, files, groups); }),
+                       Placeholder("***USER_LIST***", [&] { return BuildUserOptions(people, users); }),
+                       Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(people, groups); }),
                        Placeholder("***GROUP_ONLY_CHECKED***", [&] { return std::string(members ? "" : "checked"); }),
                        Placeholder("***GROUP_MEMBERS_CHECKED***", [&] { return std::string(members ? "checked" : ""); }),
-                       Placeholder("***USER_CHECKBOXES***", [&] { return BuildUserCheckboxes(site, files, users); }),
-                       Placeholder("***GROUP_CHECKBOXES***", [&] { return BuildGroupCheckboxes(site, files, groups); }),
+                       Placeholder("***USER_CHECKBOXES***", [&] { return BuildUserCheckboxes(people, users); }),
+                       Placeholder("***GROUP_CHECKBOXES***", [&] { return BuildGroupCheckboxes(people, groups); }),
                        Placeholder("***VIEW_USER_LIST***", [&] { return PageText(request.UserIdList); }),
                        Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(request.GroupIdList); }),
                        Placeholder("***OLD_VIEW***", [&] { return PageText(request.ViewOld); }),

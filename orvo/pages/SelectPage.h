@@ -1,5 +1,7 @@
 #pragma once
 
+#include "orvo/views/Directory.h"
+
 #include "orvo/views/ViewRequests.h"
 #include "orvo/store/ErrorPages.h"
 #include "orvo/store/FileOps.h"
@@ -7,4 +9,4 @@
 #include "orvo/store/Viewer.h"
 
 Answer WriteSelectPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                       const SelectViewRequest& request, bool members);
+                       const SelectViewRequest& request, bool members, const Directory& people);

@@ -94,7 +94,9 @@ std::vector<PlaceholderStep> Placeholders(const SiteConfig& site, FileCache& fil
       Placeholder("***NEW_ADDRESS***", [&, newAddressPath] { return NewAddressBlock(newAddressPath); }),
       Placeholder("***ADDRESS_ROWS***", [&] { return AddressRows(site, files, viewer, request); }),
       Placeholder("***COMMON_FIELDS***", [&] { return CommonFields(viewer, request); }),
-      Placeholder("***GROUP_LIST***", [&site, &files] { return BuildGroupOptions(site, files, SelectionBy(noGroup)); }),
+      Placeholder("***GROUP_LIST***", [&site, &files] {
+        return BuildGroupOptions(Directory{std::nullopt, LoadGroupEntries(site, files)}, SelectionBy(noGroup));
+      }),
       Placeholder("***PREFERRED_DIARIES***",
                   [&, preferences] { return PageText(NamesOf(site, files, preferences.Users, preferences.Groups)); }),
       Placeholder("***VIEWING_CHOICE***", [&] { return ViewingChoice(site, files, request); }),

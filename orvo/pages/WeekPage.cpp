@@ -63,10 +63,10 @@ Answer WriteWeekPage(const SiteConfig& site, FileCache& files, const Viewer& vie
        NumberedPlaceholders("***DAY", "***", [&](int n) { return DayText(Day(page, n).Date); })});
   AddPathPlaceholders(site, viewer, placeholders, frame);
   placeholders.push_back(
-      Placeholder("***NAMES***", [&] { return BuildNames(site, files, frame.UserIdList, frame.GroupIdList); }));
-  AddViewerPlaceholders(site, files, viewer, placeholders, frame);
+      Placeholder("***NAMES***", [&] { return PageText(frame.Names); }));
+  AddViewerPlaceholders(viewer, placeholders, frame);
   EntryLinkFrame links = LinksOf(site, viewer, "Week", frame.UserIdList, frame.GroupIdList);
-  MarkSeriesOf(links, site, files);
+  links.Series = frame.Series;
   placeholders.insert(
       placeholders.end(),
       {NumberedPlaceholders("***DAY_DATA", "***", [&](int n) {

@@ -18,4 +18,5 @@ struct WeekPageModel {
   CalendarFrame Frame;
 };
 
+// Fills the week page from its model; the page's write is its only IO.
 Answer WriteWeekPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const WeekPageModel& page);

@@ -3,7 +3,9 @@
 #include <utility>
 
 #include "orvo/store/Preferences.h"
+#include "orvo/store/Series.h"
 #include "orvo/views/DayView.h"
+#include "orvo/views/Directory.h"
 
 CalendarFrame FrameOf(const ShownLists& lists, int32_t refresh, std::string reloadQuery, RequestKind done,
                       const Date& today) {
@@ -19,6 +21,17 @@ CalendarFrame FrameOf(const ShownLists& lists, int32_t refresh, std::string relo
   return frame;
 }
 
+namespace {
+
+// What a calendar page shows besides its days.
+void LoadFrameData(const SiteConfig& site, FileCache& files, CalendarFrame& frame) {
+  frame.Names = LoadShownNames(site, files, frame.UserIdList, frame.GroupIdList);
+  frame.People = LoadDirectory(site, files);
+  frame.Series = ReadSeriesIndex(files, site.DiaryPath);
+}
+
+}  // namespace
+
 DayPageModel LoadDayPage(const SiteConfig& site, FileCache& files, const SentDate& date, CalendarFrame frame) {
   DayPageModel page;
   page.Day = std::move(LoadDays(site, files, date.Value, 1, frame.UserIdList, frame.GroupIdList).front());
@@ -26,6 +39,7 @@ DayPageModel LoadDayPage(const SiteConfig& site, FileCache& files, const SentDat
   page.PreviousDay = date.Value;
   StepBack(page.PreviousDay, 1);
   page.NextDay = WeekDay(date.Value, 1);
+  LoadFrameData(site, files, frame);
   page.Frame = std::move(frame);
   return page;
 }
@@ -39,6 +53,7 @@ WeekPageModel LoadWeekPage(const SiteConfig& site, FileCache& files, const SentD
   page.PreviousWeek = page.FirstDay;
   StepBack(page.PreviousWeek, 7);
   page.NextWeek = WeekDay(page.FirstDay, 7);
+  LoadFrameData(site, files, frame);
   page.Frame = std::move(frame);
   return page;
 }

@@ -29,6 +29,7 @@
 #include "orvo/store/FileOps.h"
 #include "orvo/store/Preferences.h"
 #include "orvo/views/DayView.h"
+#include "orvo/views/Directory.h"
 #include "orvo/views/FeedView.h"
 #include "orvo/views/ViewLoad.h"
 #include "orvo/pages/FeedPage.h"
@@ -142,18 +143,20 @@ Answer Handle(const RequestContext& context, MonthViewRequest& request) {
 
 Answer Handle(const RequestContext& context, SelectViewRequest& request) {
   const bool members = ReadViewPreferences(context.Site, context.Asker).Members;
-  return WriteSelectPage(context.Site, context.Files, context.Asker, request, members);
+  return WriteSelectPage(context.Site, context.Files, context.Asker, request, members,
+                         LoadDirectory(context.Site, context.Files));
 }
 
 // An entry form: parse gave what the form was sent; load adds the stored entry's text.
 Answer Handle(const RequestContext& context, AppointmentFormRequest& request) {
   if (auto text = LoadAppointmentFormText(context.Site, context.Files, request)) request.EntryText = std::move(*text);
-  return WriteAppointmentForm(context.Site, context.Files, context.Asker, request);
+  return WriteAppointmentForm(context.Site, context.Files, context.Asker, LoadDirectory(context.Site, context.Files),
+                              request);
 }
 
 Answer Handle(const RequestContext& context, NoteFormRequest& request) {
   if (auto text = LoadNoteFormText(context.Site, context.Files, request)) request.EntryText = std::move(*text);
-  return WriteNoteForm(context.Site, context.Files, context.Asker, request);
+  return WriteNoteForm(context.Site, context.Files, context.Asker, LoadDirectory(context.Site, context.Files), request);
 }
 
 Answer Handle(const RequestContext& context, DailyFormRequest& request) {
@@ -161,12 +164,13 @@ Answer Handle(const RequestContext& context, DailyFormRequest& request) {
     request.EntryText = std::move(span->Text);
     request.Away = span->Away;
   }
-  return WriteDailyForm(context.Site, context.Files, context.Asker, request);
+  return WriteDailyForm(context.Site, context.Files, context.Asker, LoadDirectory(context.Site, context.Files), request);
 }
 
 Answer Handle(const RequestContext& context, PreferencesViewRequest&) {
   return WritePreferencesPage(context.Site, context.Files, context.Asker,
-                              LoadPreferencesChoice(context.Site, context.Asker));
+                              LoadPreferencesChoice(context.Site, context.Asker),
+                              LoadDirectory(context.Site, context.Files));
 }
 
 Answer Handle(const RequestContext& context, AppointmentChange& request) {

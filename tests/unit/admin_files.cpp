@@ -229,8 +229,8 @@ TEST(AdminStore, OrvoReadsWhatTheToolWrites) {
   EXPECT_EQ(GetUserName(site, files, 2), "adams, Bo");
   EXPECT_EQ(GetGroupName(site, files, static_cast<int32_t>(0xF0000002u)), "Board");
 
-  EXPECT_EQ(BuildUserOptions(site, files, ListSelection{}),
+  EXPECT_EQ(BuildUserOptions(LoadDirectory(site, files), ListSelection{}),
             "<OPTION VALUE = \"2\">Bo adams (S)<OPTION VALUE = \"1\">Zoe Young");
-  EXPECT_EQ(BuildGroupOptions(site, files, ListSelection{}),
+  EXPECT_EQ(BuildGroupOptions(LoadDirectory(site, files), ListSelection{}),
             "<OPTION VALUE = \"-268435454\">Board (S)<OPTION VALUE = \"-268435455\">Sales");
 }

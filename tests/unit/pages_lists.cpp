@@ -59,11 +59,11 @@ class PagesListsTest : public ::testing::Test {
 TEST_F(PagesListsTest, ExactOptionTextForADayView) {
   const std::string users = "12";
   const std::string groups = std::to_string(Sales);
-  EXPECT_EQ(BuildUserOptions(config, files, SelectionBy(users)),
+  EXPECT_EQ(BuildUserOptions(LoadDirectory(config, files), SelectionBy(users)),
             "<OPTION VALUE = \"0\">None<OPTION VALUE = \"5\">Anna Berg"
             "<OPTION SELECTED VALUE = \"12\">Per Alm (S)"
             "<OPTION VALUE = \"9\">&quot;&lt;b&gt;Bo&lt;/b&gt;&quot; Ek");
-  EXPECT_EQ(BuildGroupOptions(config, files, SelectionBy(groups)),
+  EXPECT_EQ(BuildGroupOptions(LoadDirectory(config, files), SelectionBy(groups)),
             "<OPTION VALUE = \"0\">None<OPTION SELECTED VALUE = \"-268435455\">Sales"
             "<OPTION VALUE = \"-268435454\">Ops (S)");
 }
@@ -95,7 +95,7 @@ TEST_F(PagesListsTest, SelectionListWalk) {
   };
   for (const auto& c : cases) {
     const std::string list = c.List;
-    EXPECT_EQ(BuildUserOptions(config, files, SelectionBy(list)), Users(c.None, c.Selected)) << c.Name;
+    EXPECT_EQ(BuildUserOptions(LoadDirectory(config, files), SelectionBy(list)), Users(c.None, c.Selected)) << c.Name;
   }
 }
 
@@ -165,8 +165,8 @@ TEST_F(PagesListsTest, SelectionAndNoneElementPerMarking) {
   const Viewer viewer{"5", 5, "Berg, Anna", "Post"};
   for (const auto& c : cases) {
     const FormSelections selections = SelectionsFor(c, viewer);
-    EXPECT_EQ(BuildUserOptions(config, files, selections.Users), Users(c.UserNone, c.UsersSelected)) << c.Name;
-    EXPECT_EQ(BuildGroupOptions(config, files, selections.Groups), Groups(c.GroupNone, c.GroupsSelected)) << c.Name;
+    EXPECT_EQ(BuildUserOptions(LoadDirectory(config, files), selections.Users), Users(c.UserNone, c.UsersSelected)) << c.Name;
+    EXPECT_EQ(BuildGroupOptions(LoadDirectory(config, files), selections.Groups), Groups(c.GroupNone, c.GroupsSelected)) << c.Name;
   }
 }
 
@@ -175,7 +175,7 @@ TEST_F(PagesListsTest, AddFormSelectsTheUserTextAsIdentified) {
   const Viewer viewer{"05", 5, "Berg, Anna", "Post"};
   const std::string users, groups;  // the form's lists, empty: None is selected
   const FormSelections selections = FormListSelections(viewer, false, users, groups);
-  EXPECT_EQ(BuildUserOptions(config, files, selections.Users), Users(NoneOption::Selected, {}));
+  EXPECT_EQ(BuildUserOptions(LoadDirectory(config, files), selections.Users), Users(NoneOption::Selected, {}));
 }
 
 TEST_F(PagesListsTest, MissingFileGivesTheSelectedNoneElementAlone) {
@@ -184,8 +184,8 @@ TEST_F(PagesListsTest, MissingFileGivesTheSelectedNoneElementAlone) {
   files = FileCache();
   const std::string users = "5", groups = std::to_string(Sales);
   for (const FormSelections& selections : {FormSelections{}, FormSelections{SelectionBy(users), SelectionBy(groups)}}) {
-    EXPECT_EQ(BuildUserOptions(config, files, selections.Users), "<OPTION SELECTED VALUE = \"0\">None");
-    EXPECT_EQ(BuildGroupOptions(config, files, selections.Groups), "<OPTION SELECTED VALUE = \"0\">None");
+    EXPECT_EQ(BuildUserOptions(LoadDirectory(config, files), selections.Users), "<OPTION SELECTED VALUE = \"0\">None");
+    EXPECT_EQ(BuildGroupOptions(LoadDirectory(config, files), selections.Groups), "<OPTION SELECTED VALUE = \"0\">None");
   }
 }
 
@@ -193,15 +193,15 @@ TEST_F(PagesListsTest, ShortLastRecordEndsTheRequest) {
   site.WriteFile("admin/users_alpha.data", site.ReadFile("admin/users_alpha.data") + std::string(111, 'x'));
   files = FileCache();
   const std::string users = "5", groups = "0";
-  EXPECT_THROW(BuildUserOptions(config, files, SelectionBy(users)), DiaryError);
-  EXPECT_NO_THROW(BuildGroupOptions(config, files, SelectionBy(groups)));
+  EXPECT_THROW(LoadUserEntries(config, files), DiaryError);
+  EXPECT_NO_THROW(BuildGroupOptions(Directory{std::nullopt, LoadGroupEntries(config, files)}, SelectionBy(groups)));
 }
 
 TEST_F(PagesListsTest, ManyRecordsGiveOneLine) {
   for (int32_t id = 20; id < 220; ++id) site.AddUser(id, "User, Number " + std::to_string(id), "u" + std::to_string(id));
   files = FileCache();
   const std::string users = "219";
-  const std::string options = BuildUserOptions(config, files, SelectionBy(users));
+  const std::string options = BuildUserOptions(LoadDirectory(config, files), SelectionBy(users));
   EXPECT_EQ(options.find_first_of("\r\n"), std::string::npos);
   EXPECT_NE(options.find("<OPTION SELECTED VALUE = \"219\">Number 219 User"), std::string::npos);
   EXPECT_NE(options.find("<OPTION VALUE = \"20\">Number 20 User<"), std::string::npos);
@@ -212,14 +212,14 @@ TEST_F(PagesListsTest, ListsAndCheckboxesShowPeopleFirstNamesFirstAndGroupsAsSto
   files = FileCache();
   const std::string users = "5";
   const std::string north = std::to_string(AdminSite::GroupId(3));
-  EXPECT_NE(BuildGroupOptions(config, files, SelectionBy(north))
+  EXPECT_NE(BuildGroupOptions(LoadDirectory(config, files), SelectionBy(north))
                 .find("<OPTION SELECTED VALUE = \"" + north + "\">North, Sales"),
             std::string::npos);
-  EXPECT_NE(BuildGroupCheckboxes(config, files, SelectionBy(north))
+  EXPECT_NE(BuildGroupCheckboxes(LoadDirectory(config, files), SelectionBy(north))
                 .find("value=\"" + north + "\" checked> North, Sales</label>"),
             std::string::npos);
   EXPECT_EQ(
-      BuildUserCheckboxes(config, files, SelectionBy(users)),
+      BuildUserCheckboxes(LoadDirectory(config, files), SelectionBy(users)),
       "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"5\" checked> Anna Berg</label>"
       "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"12\"> Per Alm (S)</label>"
       "<label class=\"choice\"><input type=\"checkbox\" name=\"useridlist\" value=\"9\"> "
@@ -239,7 +239,7 @@ TEST_F(PagesListsTest, LongNameIsCutAtItsLengthByte) {
   site.WriteFile("admin/users_alpha.data", record);
   files = FileCache();
   const std::string users = "30";
-  EXPECT_EQ(BuildUserOptions(config, files, SelectionBy(users)),
+  EXPECT_EQ(BuildUserOptions(LoadDirectory(config, files), SelectionBy(users)),
             "<OPTION VALUE = \"0\">None<OPTION SELECTED VALUE = \"30\">" + std::string(50, 'n'));
 }
 
