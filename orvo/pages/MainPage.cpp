@@ -9,13 +9,9 @@
 #include "orvo/store/ListHelpers.h"
 #include "orvo/views/DayView.h"
 #include "orvo/pages/DayPage.h"
-#include "orvo/store/Preferences.h"
 #include "orvo/views/SpanView.h"
 
 namespace {
-
-// Today and the six days after it.
-constexpr int AgendaDays = 7;
 
 std::string DayAddress(const SiteConfig& site, const Viewer& viewer, const Date& day) {
   return OrvoPathValue(site) + "?view=Day&amp;userid=" + UrlArgument(viewer.IdText) + "&amp;year=" +
@@ -54,27 +50,22 @@ std::string AgendaDay(const SiteConfig& site, const Viewer& viewer, const DayMod
   return html + "</li>";
 }
 
-// The user's own diary (and the groups their membership file names), day by day.
-std::string AgendaValue(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Date& today) {
-  const std::vector<DayModel> days = LoadDays(site, files, today, AgendaDays, viewer.IdText, "0");
+std::string AgendaValue(const SiteConfig& site, const Viewer& viewer, const std::vector<DayModel>& days) {
   std::string html = "<ol class=\"agenda\">";
   for (size_t index = 0; index < days.size(); ++index)
     html += AgendaDay(site, viewer, days[index], static_cast<int>(index));
   return html + "</ol>";
 }
 
-// Who of the user's usual diaries is away, or at an all-day event, today.
-std::string TodaySpans(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Date& today) {
-  const ViewPreferences shown = ReadViewPreferences(site, viewer);
-  const std::vector<StoredSpan> spans = LoadShownSpans(site, files, shown.Users, shown.Groups, today, today);
-  const EntryTable rows = SpanEntries(site, files, spans, today);
-  if (rows.empty()) return "<p class=\"spans-none\">Nobody is away today.</p>";
-  return SpansHtml(LinksOf(site, viewer, "Day", shown.Users, shown.Groups), rows);
+std::string TodaySpans(const SiteConfig& site, const Viewer& viewer, const MainPageModel& page) {
+  if (page.TodaySpans.empty()) return "<p class=\"spans-none\">Nobody is away today.</p>";
+  return SpansHtml(LinksOf(site, viewer, "Day", page.UsualUsers, page.UsualGroups), page.TodaySpans);
 }
 
 }  // namespace
 
-Answer WriteMainPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Date& today) {
+Answer RenderMainPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const MainPageModel& page) {
+  const Date& today = page.Today;
   return WritePage(site, files, viewer, "diary2.htm", "diary2.htm",
             {Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
              Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),
@@ -82,6 +73,6 @@ Answer WriteMainPage(const SiteConfig& site, FileCache& files, const Viewer& vie
              Placeholder("***TODAY_DAY***", [&] { return DayText(today); }),
              Placeholder("***TODAY_MONTH***", [&] { return MonthText(today); }),
              Placeholder("***TODAY_YEAR***", [&] { return YearText(today); }),
-             Placeholder("***AGENDA***", [&] { return AgendaValue(site, files, viewer, today); }),
-             Placeholder("***TODAY_SPANS***", [&] { return TodaySpans(site, files, viewer, today); })});
+             Placeholder("***AGENDA***", [&] { return AgendaValue(site, viewer, page.Agenda); }),
+             Placeholder("***TODAY_SPANS***", [&] { return TodaySpans(site, viewer, page); })});
 }

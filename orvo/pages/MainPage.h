@@ -1,3 +1,4 @@
+// The main page: the user's next seven days, then the tiles a user starts from.
 #pragma once
 
 #include "orvo/calendar/Dates.h"
@@ -5,6 +6,7 @@
 #include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
+#include "orvo/views/ViewLoad.h"
 
-// The "Go to a date" form starts on today.
-Answer WriteMainPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Date& today);
+// Fills the main page from its model (views/ViewLoad.h); the page's write is its only IO.
+Answer RenderMainPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const MainPageModel& page);

@@ -38,6 +38,11 @@
 
 namespace {
 
+// The main page, loaded and rendered; every answer has a page of its own, so it is written anew.
+Answer WriteMainPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Date& today) {
+  return RenderMainPage(site, files, viewer, LoadMainPage(site, files, viewer, today));
+}
+
 // The query that reloads the day or week an action returns to.
 std::string ReturnViewQuery(const Viewer& viewer, const SentDate& date, const std::string& view,
                             const ReturnToView& end) {

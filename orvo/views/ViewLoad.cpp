@@ -9,6 +9,7 @@
 #include "orvo/store/Loading.h"
 #include "orvo/store/Spans.h"
 #include "orvo/store/StoreLayout.h"
+#include "orvo/views/SpanView.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ std::string WithGroupMembers(const SiteConfig& site, FileCache& files, const std
   });
   return users.empty() ? userIdList : users;
 }
+
+// Today and the six days after it.
+constexpr int AgendaDays = 7;
 
 // Entries are stored only at the slots of a day; no text can exist elsewhere.
 bool IsDaySlot(int32_t slot) { return slot >= 0 && slot < SlotsPerDay; }
@@ -76,4 +80,15 @@ PreferencesChoice LoadPreferencesChoice(const SiteConfig& site, const Viewer& vi
   const IniFile file = IniFile::Read(path);
   return {file.String("View", "users", "0"), file.String("View", "groups", "0"), file.Integer("View", "refresh", 60),
           file.Integer("View", "members", 0) == 1};
+}
+
+MainPageModel LoadMainPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Date& today) {
+  MainPageModel page;
+  page.Today = today;
+  page.Agenda = LoadDays(site, files, today, AgendaDays, viewer.IdText, "0");
+  const ViewPreferences usual = ReadViewPreferences(site, viewer);
+  page.UsualUsers = usual.Users;
+  page.UsualGroups = usual.Groups;
+  page.TodaySpans = SpanEntries(site, files, LoadShownSpans(site, files, usual.Users, usual.Groups, today, today), today);
+  return page;
 }

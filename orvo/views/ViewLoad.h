@@ -5,11 +5,14 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "orvo/store/EntryLists.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/Preferences.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
+#include "orvo/views/DayView.h"
 #include "orvo/views/ViewRequests.h"
 
 // The diaries a calendar view shows (outside texts).
@@ -45,3 +48,16 @@ std::optional<ShownSpan> LoadDailyFormSpan(const SiteConfig& site, FileCache& fi
 // The preference file as the preferences page shows it: without a file the user alone; a
 // file without a key means the user chose nobody, not themself.
 PreferencesChoice LoadPreferencesChoice(const SiteConfig& site, const Viewer& viewer);
+
+struct MainPageModel {
+  Date Today;                   // the "Go to a date" form starts on it
+  std::vector<DayModel> Agenda;  // the user's own diary, today and the six days after
+  // Who of the user's usual diaries (the preference file's) is away, or at an all-day
+  // event, today.
+  EntryTable TodaySpans;
+  std::string UsualUsers;
+  std::string UsualGroups;
+};
+
+// The main page: the agenda and who is away today.
+MainPageModel LoadMainPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Date& today);
