@@ -84,10 +84,6 @@ void AppendEntryLink(std::string& text, const EntryLinkFrame& frame, const Entry
     text += RepeatMark;
 }
 
-void MarkSeriesOf(EntryLinkFrame& frame, const SiteConfig& site, FileCache& files) {
-  frame.Series = ReadSeriesIndex(files, site.DiaryPath);
-}
-
 std::string BuildEntryLink(const EntryLinkFrame& frame, const EntryRow& entry) {
   std::string link;
   AppendEntryLink(link, frame, entry);

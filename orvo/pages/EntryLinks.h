@@ -25,8 +25,6 @@ struct EntryLinkFrame {
 // The mark of an occurrence of a series: a symbol with its text for those who do not see it.
 inline constexpr const char* RepeatMark =
     "<span class=\"repeat-mark\" role=\"img\" aria-label=\"Repeats\" title=\"Repeats\">&#x21bb;</span> ";
-// Lets the frame's links mark the entries of a series.
-void MarkSeriesOf(EntryLinkFrame& frame, const SiteConfig& site, FileCache& files);
 
 std::string BuildEntryLink(const EntryLinkFrame& frame, const EntryRow& entry);
 // The same appended to text.

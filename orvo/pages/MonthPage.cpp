@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/Legacy.h"
-#include "orvo/views/Names.h"
 #include "orvo/pages/Template.h"
+#include "orvo/views/Names.h"
 #include "orvo/pages/EntryLinks.h"
 #include "orvo/pages/DayPage.h"
 #include "orvo/store/ListHelpers.h"
@@ -48,28 +48,6 @@ std::string FirstWords(const std::string& text) {
   return line.substr(0, cut) + Ellipsis;
 }
 
-// Whose an entry is, short: users by their first name, groups by their name.
-std::string Whose(const SiteConfig& site, FileCache& files, const EntryRow& entry) {
-  std::string whose;
-  const auto add = [&](const std::string&, int32_t id) {
-    std::string name = ParticipantName(site, files, id);
-    if (id > 0) name = name.substr(0, name.find(' '));
-    if (!name.empty()) whose += (whose.empty() ? "" : ", ") + name;
-  };
-  ForEachListId(entry.UserIds, add);
-  ForEachListId(entry.GroupIds, add);
-  return whose;
-}
-
-// More than one diary shown: each entry says whose it is.
-bool SeveralDiaries(const MonthModel& month) {
-  int32_t shown = 0;
-  const auto count = [&shown](const std::string&, int32_t) { ++shown; };
-  ForEachListId(month.UserIdList, count);
-  ForEachListId(month.GroupIdList, count);
-  return shown > 1;
-}
-
 std::string EntryItem(const EntryLinkFrame& links, const EntryRow& entry, const std::string& whose) {
   const char* kindClass = entry.Kind == EntryKind::Appointment ? "appointment"
                           : entry.Kind == EntryKind::TimedNote ? "timed-note"
@@ -99,16 +77,16 @@ std::string MoreItem(const SiteConfig& site, const Viewer& viewer, size_t more, 
          PageText(DayText(day) + " " + MonthText(day)) + "</span></a></li>";
 }
 
-std::string DayEntriesValue(const SiteConfig& site, FileCache& files, const Viewer& viewer, const MonthModel& month,
+std::string DayEntriesValue(const SiteConfig& site, const Viewer& viewer, const MonthPageModel& page,
                             const CellEntries& entries, int32_t day) {
+  const MonthModel& month = page.Month;
   if (entries.Shown.empty()) return "";
   std::string list = "<ul class=\"day-entries\">";
   // From the month a saved entry returns to its day, where a click on the day leads.
   EntryLinkFrame links{site.ScriptUrl, viewer.IdText, "Day", month.UserIdList, month.GroupIdList};
-  MarkSeriesOf(links, site, files);
-  const bool several = SeveralDiaries(month);
-  for (const EntryRow& entry : entries.Shown)
-    list += EntryItem(links, entry, several ? Whose(site, files, entry) : std::string());
+  links.Series = page.Series;
+  for (size_t index = 0; index < entries.Shown.size(); ++index)
+    list += EntryItem(links, entries.Shown[index], entries.Whose.empty() ? std::string() : entries.Whose[index]);
   if (entries.More > 0)
     list += MoreItem(site, viewer, entries.More, {month.Date.Value.Year, month.Date.Value.Month, day}, month);
   return list + "</ul>";
@@ -131,14 +109,11 @@ Date MonthStep(const Date& shown, int32_t step) {
 // "***DAY_OF_MONTH***" numbers, and whether a week row is being commented out.
 struct GridFill {
   const SiteConfig& Site;
-  FileCache& Files;
   const Viewer& Reader;
-  const MonthModel& Month;
+  const MonthPageModel& Page;
+  const MonthModel& Month = Page.Month;
   FillOrderValue<int32_t> NextCell{1};
   bool WeekHidden = false;
-  // Loaded the first time the template asks for a cell's entries, so a template
-  // without them reads nothing of the store.
-  std::optional<std::vector<CellEntries>> Entries = std::nullopt;
 
   // Cells beyond the grid lie outside the month, as the template may hold more.
   const MonthCell& Cell(int32_t number) const {
@@ -191,15 +166,15 @@ struct GridFill {
   std::string DayEntries() {
     const MonthCell& cell = Last();
     if (cell.Day == 0) return "";
-    if (!Entries) Entries = LoadMonthEntries(Site, Files, Month);
-    return DayEntriesValue(Site, Files, Reader, Month, (*Entries)[static_cast<size_t>(cell.Day - 1)], cell.Day);
+    return DayEntriesValue(Site, Reader, Page, Page.Entries[static_cast<size_t>(cell.Day - 1)], cell.Day);
   }
 };
 
 }  // namespace
 
-Answer WriteMonthPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const MonthModel& month) {
-  GridFill fill{site, files, viewer, month};
+Answer WriteMonthPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const MonthPageModel& page) {
+  const MonthModel& month = page.Month;
+  GridFill fill{site, viewer, page};
   const SentDate& shown = month.Date;
   const Date previousMonth = MonthStep(shown.Value, -1);
   const Date nextMonth = MonthStep(shown.Value, 1);

@@ -28,6 +28,7 @@
 #include "orvo/calendar/Kinds.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/Preferences.h"
+#include "orvo/store/Series.h"
 #include "orvo/views/DayView.h"
 #include "orvo/views/Directory.h"
 #include "orvo/views/FeedView.h"
@@ -141,9 +142,12 @@ Answer Handle(const RequestContext& context, WeekViewRequest& request) {
 Answer Handle(const RequestContext& context, MonthViewRequest& request) {
   const ViewPreferences preferences = ReadViewPreferences(context.Site, context.Asker);
   const ShownLists lists = LoadShownLists(context.Site, context.Files, preferences, request.Lists);
-  return WriteMonthPage(context.Site, context.Files, context.Asker,
-                        BuildMonth(request.Date, request.FirstWeekday, request.EndCell, lists.UserIdList,
-                                   lists.GroupIdList, context.Today));
+  MonthPageModel page;
+  page.Month = BuildMonth(request.Date, request.FirstWeekday, request.EndCell, lists.UserIdList, lists.GroupIdList,
+                          context.Today);
+  page.Entries = LoadMonthEntries(context.Site, context.Files, page.Month);
+  page.Series = ReadSeriesIndex(context.Files, context.Site.DiaryPath);
+  return WriteMonthPage(context.Site, context.Files, context.Asker, page);
 }
 
 Answer Handle(const RequestContext& context, SelectViewRequest& request) {

@@ -4,7 +4,9 @@
 
 #include "orvo/store/DayNotes.h"
 #include "orvo/store/Loading.h"
+#include "orvo/store/ListHelpers.h"
 #include "orvo/views/DayView.h"
+#include "orvo/views/Names.h"
 #include "orvo/views/SpanView.h"
 
 namespace {
@@ -66,6 +68,28 @@ CellEntries LoadCellEntries(const SiteConfig& site, FileCache& files, const Load
   return cell;
 }
 
+// Whose an entry is, short: users by their first name, groups by their name.
+std::string Whose(const SiteConfig& site, FileCache& files, const EntryRow& entry) {
+  std::string whose;
+  const auto add = [&](const std::string&, int32_t id) {
+    std::string name = ParticipantName(site, files, id);
+    if (id > 0) name = name.substr(0, name.find(' '));
+    if (!name.empty()) whose += (whose.empty() ? "" : ", ") + name;
+  };
+  ForEachListId(entry.UserIds, add);
+  ForEachListId(entry.GroupIds, add);
+  return whose;
+}
+
+// More than one diary shown: each entry says whose it is.
+bool SeveralDiaries(const MonthModel& month) {
+  int32_t shown = 0;
+  const auto count = [&shown](const std::string&, int32_t) { ++shown; };
+  ForEachListId(month.UserIdList, count);
+  ForEachListId(month.GroupIdList, count);
+  return shown > 1;
+}
+
 }  // namespace
 
 MonthModel BuildMonth(const SentDate& date, int32_t firstWeekday, int32_t endCell, const std::string& userIdList,
@@ -100,6 +124,11 @@ std::vector<CellEntries> LoadMonthEntries(const SiteConfig& site, FileCache& fil
   }
   files.ReadAhead(paths);
   std::vector<CellEntries> entries;
-  for (const LoadedDay& day : loaded) entries.push_back(LoadCellEntries(site, files, day, spans));
+  const bool several = SeveralDiaries(month);
+  for (const LoadedDay& day : loaded) {
+    entries.push_back(LoadCellEntries(site, files, day, spans));
+    if (several)
+      for (const EntryRow& entry : entries.back().Shown) entries.back().Whose.push_back(Whose(site, files, entry));
+  }
   return entries;
 }

@@ -28,6 +28,9 @@ struct MonthCell {
 struct CellEntries {
   EntryTable Shown;
   size_t More = 0;
+  // By entry of Shown, whose it is, short (users by their first name, groups by their
+  // name); empty when the month shows one diary.
+  std::vector<std::string> Whose;
 };
 
 struct MonthModel {
