@@ -1,11 +1,13 @@
 #include "orvo/request/Handlers.h"
 
+#include <ctime>
 #include <memory>
 #include <type_traits>
 #include <utility>
 
 #include "base/Errors.h"
 #include "orvo/entries/EntryChanges.h"
+#include "orvo/entries/FormTokens.h"
 #include "orvo/pages/AppointmentFormPage.h"
 #include "orvo/pages/ConflictPage.h"
 #include "orvo/pages/SeriesConflictPage.h"
@@ -28,7 +30,9 @@
 #include "orvo/calendar/Kinds.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/Preferences.h"
+#include "orvo/store/ListHelpers.h"
 #include "orvo/store/Series.h"
+#include "orvo/views/Names.h"
 #include "orvo/views/DayView.h"
 #include "orvo/views/Directory.h"
 #include "orvo/views/FeedView.h"
@@ -42,6 +46,36 @@ namespace {
 // The main page, loaded and rendered; every answer has a page of its own, so it is written anew.
 Answer WriteMainPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Date& today) {
   return RenderMainPage(site, files, viewer, LoadMainPage(site, files, viewer, today));
+}
+
+// "Anna Berg, Team North": the diaries a list pair names.
+std::string NamesOf(const SiteConfig& site, FileCache& files, const std::string& users, const std::string& groups) {
+  std::string names;
+  for (const std::string* list : {&users, &groups}) {
+    ForEachListId(*list, [&](const std::string&, int32_t id) {
+      const std::string name = ParticipantName(site, files, id);
+      if (!name.empty()) names += (names.empty() ? "" : ", ") + name;
+    });
+  }
+  return names.empty() ? "nobody" : names;
+}
+
+// The load step of the subscribe page; each listed address gets a form token of its own.
+SubscribePageModel LoadSubscribePage(const RequestContext& context, const SubscribeRequest& request) {
+  const auto& [site, files, viewer, today] = context;
+  SubscribePageModel page;
+  page.Request = request;
+  for (FeedAddress& address : FeedAddressesOf(site.AdminPath, viewer.Id)) {
+    const bool own = address.UserIdList == viewer.IdText && address.GroupIdList == "0";
+    std::string shows = own ? "Your diary" : NamesOf(site, files, address.UserIdList, address.GroupIdList);
+    std::string token = IssueFormToken(files, site.DiaryPath + viewer.IdText + "/", std::time(nullptr));
+    page.Addresses.push_back({std::move(address), std::move(shows), std::move(token)});
+  }
+  page.People.Groups = LoadGroupEntries(site, files);
+  const ViewPreferences preferences = ReadViewPreferences(site, viewer);
+  page.PreferredNames = NamesOf(site, files, preferences.Users, preferences.Groups);
+  if (!request.UserIdList.empty()) page.ViewingNames = NamesOf(site, files, request.UserIdList, request.GroupIdList);
+  return page;
 }
 
 // The query that reloads the day or week an action returns to.
@@ -247,7 +281,7 @@ Answer Handle(const RequestContext& context, FeedRequest& request) {
 
 
 Answer Handle(const RequestContext& context, SubscribeRequest& request) {
-  return WriteSubscribePage(context.Site, context.Files, context.Asker, request);
+  return WriteSubscribePage(context.Site, context.Files, context.Asker, LoadSubscribePage(context, request));
 }
 
 std::optional<Refusal> LoadFeedAddressChoice(const RequestContext& context, FeedAddressChange& change) {
@@ -272,12 +306,12 @@ Answer Handle(const RequestContext& context, FeedAddressChange& request) {
   if (request.Revoke) {
     if (!RevokeFeedAddress(site.AdminPath, viewer.Id, request.AddressId))
       return Answer(Error004, "the user has no feed address " + request.AddressId);
-    return WriteSubscribePage(site, files, viewer, page);
+    return WriteSubscribePage(site, files, viewer, LoadSubscribePage(context, page));
   }
   FeedAddress address;
   address.User = viewer.Id;
   address.UserIdList = request.UserIdList;
   address.GroupIdList = request.GroupIdList;
   const std::string token = CreateFeedAddress(site.AdminPath, address);
-  return SubscribePageShowingNewAddress(site, files, viewer, page, FeedAddressPath(token));
+  return SubscribePageShowingNewAddress(site, files, viewer, LoadSubscribePage(context, page), FeedAddressPath(token));
 }
