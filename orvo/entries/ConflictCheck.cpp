@@ -46,7 +46,7 @@ OwnRun FindRunOf(const SiteConfig& site, int32_t id, const Date& date, int32_t s
 // at its old start) and, for a change of a series, its other replaced occurrences.
 std::vector<OwnRun> FindOwnRuns(const SiteConfig& site, int32_t id, const AppointmentChange& action) {
   std::vector<OwnRun> owns;
-  if (action.Verb != EntryVerb::Edit || !StillListed(action, id)) return owns;
+  if (action.Verb() != EntryVerb::Edit || !StillListed(action, id)) return owns;
   owns.push_back(FindRunOf(site, id, action.OldDate.Value, action.StartOld.Value, action.EntryIdOld.Value));
   for (const ReplacedPlace& place : action.AlsoReplaced)
     owns.push_back(FindRunOf(site, id, place.Day, place.Slot, place.EntryId));

@@ -146,7 +146,7 @@ bool ConvertCommon(const ParseInput& in, const std::vector<std::string>& values,
 // An added or changed entry must belong to somebody: an entry of nobody would be
 // stored nowhere without a word. A delete carries the lists it had.
 bool NobodyChosen(const ParseInput& in, const ActionLists& lists) {
-  if (VerbOfKind(in.Kind) == EntryVerb::Delete) return false;
+  if (VerbOf(in.Kind) == EntryVerb::Delete) return false;
   bool anybody = false;
   auto found = [&anybody](const std::string&, int32_t) { anybody = true; };
   ForEachListId(lists.UserIdList, found);
@@ -158,7 +158,7 @@ Refusal NobodyChosenRefusal() { return {Error008, ""}; }
 
 template <typename Record>
 void FillCommon(const ParseInput& in, Record& record, const ActionCommon& common, const ActionLists& lists) {
-  record.Verb = VerbOfKind(in.Kind);
+  record.Kind = in.Kind;
   record.Date = common.Date;
   record.OldDate = common.OldDate;
   record.EntryIdOld = common.EntryIdOld;
@@ -291,12 +291,6 @@ bool SpanDaysTo(const Date& first, const std::string& text, TextNumber& days) {
 
 }  // namespace
 
-EntryVerb VerbOfKind(RequestKind kind) {
-  if (IsAddKind(kind)) return EntryVerb::Add;
-  if (IsDeleteKind(kind)) return EntryVerb::Delete;
-  return EntryVerb::Edit;
-}
-
 Parsed<AppointmentChange> ParseAppointmentAction(const ParseInput& in, std::string& workingText) {
   std::vector<std::string> v;
   ActionLists lists;
@@ -316,13 +310,13 @@ Parsed<AppointmentChange> ParseAppointmentAction(const ParseInput& in, std::stri
   if (!ApplyEnd(workingText, common.Date.Value, start, duration)) return InvalidParameter();
   // An appointment shorter than a quarter hour would be stored nowhere. A delete's
   // length is not used.
-  if (duration.Value == 0 && VerbOfKind(in.Kind) != EntryVerb::Delete) return InvalidParameter();
+  if (duration.Value == 0 && VerbOf(in.Kind) != EntryVerb::Delete) return InvalidParameter();
   NoteIds replacedNotes;
   const Parameter notes = GetParameter("clashnotes", workingText);
   if (notes.Found && !notes.Value.empty() && !ConvertNoteIds(notes.Value, replacedNotes)) return InvalidParameter();
   std::optional<RepeatRule> repeat;
   std::vector<Date> leaveOut;
-  if (VerbOfKind(in.Kind) == EntryVerb::Add) {
+  if (VerbOf(in.Kind) == EntryVerb::Add) {
     auto converted = ConvertRepeat(in, workingText, common.Date.Value);
     if (auto* refusal = std::get_if<Refusal>(&converted)) return *refusal;
     repeat = std::get<std::optional<RepeatRule>>(converted);
@@ -334,7 +328,7 @@ Parsed<AppointmentChange> ParseAppointmentAction(const ParseInput& in, std::stri
   }
   SeriesScope scope = SeriesScope::This;
   TextNumber seriesId{"", 0};
-  if (VerbOfKind(in.Kind) != EntryVerb::Add) {
+  if (VerbOf(in.Kind) != EntryVerb::Add) {
     const std::string scopeText = GetParameter("seriesscope", workingText).Value;
     if (scopeText == "following") scope = SeriesScope::Following;
     else if (scopeText == "all") scope = SeriesScope::All;
@@ -403,7 +397,7 @@ Parsed<DailyChange> ParseDailyAction(const ParseInput& in, std::string& workingT
   if (!ConvertInteger(v[6], duration)) return InvalidParameter();
   if (!ConvertNoneOrInteger(v[7], durationOld)) return InvalidParameter();
   const Parameter lastDay = GetParameter("lastday", workingText);
-  if (VerbOfKind(in.Kind) != EntryVerb::Delete) {
+  if (VerbOf(in.Kind) != EntryVerb::Delete) {
     if (lastDay.Found && !lastDay.Value.empty() && !SpanDaysTo(common.Date.Value, lastDay.Value, duration))
       return InvalidParameter();
     if (!SpanFits(common.Date.Value, duration.Value)) return InvalidParameter();

@@ -84,8 +84,10 @@ bool ConvertDate(const std::string& yearText, const std::string& monthText, cons
   date.YearText = resolved(yearText, YearText);
   date.DayText = resolved(dayText, DayText);
   // The month is known by its name only, so its text is not kept: it is printed from the number.
-  date.Value = {TextToNumber(date.YearText), MonthNumber(resolved(monthText, MonthText)), TextToNumber(date.DayText)};
-  if (date.Value.Month == -1) return false;
+  const auto year = TextToInteger(date.YearText), day = TextToInteger(date.DayText);
+  const auto month = MonthNumber(resolved(monthText, MonthText));
+  if (!year || !month || !day) return false;
+  date.Value = {*year, *month, *day};
   if (date.Value.Day < 1 || date.Value.Day > MaxDay) return false;
   if (date.Value.Year < 1 || date.Value.Year > MaxYear) return false;
   return true;
