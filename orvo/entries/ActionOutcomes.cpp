@@ -37,11 +37,10 @@ std::optional<RemovedFromEntry> RemovedFrom(const SiteConfig& site, FileCache& f
   RemovedFromEntry removed{RemovedItems(action.UserIdListOld, action.UserIdList),
                            RemovedItems(action.GroupIdListOld, action.GroupIdList), {}};
   if (removed.Users.empty() && removed.Groups.empty()) return std::nullopt;
-  ForEachListId(removed.Users, [&](const std::string&, int32_t id) {
-    removed.Names.push_back(PersonName(GetUserName(site, files, id)));
-  });
-  ForEachListId(removed.Groups,
-                [&](const std::string&, int32_t id) { removed.Names.push_back(GetGroupName(site, files, id)); });
+  for (const ListedId& user : ListedIds(removed.Users))
+    removed.Names.push_back(PersonName(GetUserName(site, files, user.Id)));
+  for (const ListedId& group : ListedIds(removed.Groups))
+    removed.Names.push_back(GetGroupName(site, files, group.Id));
   return removed;
 }
 
@@ -73,11 +72,11 @@ ConflictModel DecideConflict(const SiteConfig& site, FileCache& files, const App
 
 std::string RemovedItems(const std::string& oldList, const std::string& newList) {
   std::string removed;
-  ForEachListId(oldList, [&](const std::string& item, int32_t id) {
-    if (ListContains(newList, id)) return;
+  for (const ListedId& old : ListedIds(oldList)) {
+    if (ListContains(newList, old.Id)) continue;
     if (!removed.empty()) removed += ",";
-    removed += item;
-  });
+    removed += old.Text;
+  }
   return removed;
 }
 

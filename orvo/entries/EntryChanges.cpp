@@ -24,19 +24,12 @@
 
 namespace {
 
-// Numbers of an id list up to its first empty item; items that are no number or 0 are skipped.
-std::vector<int32_t> ListIds(const std::string& list) {
-  std::vector<int32_t> ids;
-  ForEachListId(list, [&ids](const std::string&, int32_t id) { ids.push_back(id); });
-  return ids;
-}
-
 // The users, then the groups, of an entry; one named twice counts once.
 std::vector<int32_t> Participants(const std::string& users, const std::string& groups) {
   std::vector<int32_t> ids;
   for (const std::string* list : {&users, &groups}) {
-    for (int32_t id : ListIds(*list)) {
-      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    for (const ListedId& listed : ListedIds(*list)) {
+      if (std::find(ids.begin(), ids.end(), listed.Id) == ids.end()) ids.push_back(listed.Id);
     }
   }
   return ids;

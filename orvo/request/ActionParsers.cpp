@@ -155,12 +155,8 @@ std::optional<ActionCommon> ConvertCommon(const ParseInput& in, const ActionLook
 // An added or changed entry must belong to somebody: an entry of nobody would be
 // stored nowhere without a word. A delete carries the lists it had.
 bool NobodyChosen(const ParseInput& in, const ActionLists& lists) {
-  if (VerbOf(in.Kind) == EntryVerb::Delete) return false;
-  bool anybody = false;
-  auto found = [&anybody](const std::string&, int32_t) { anybody = true; };
-  ForEachListId(lists.UserIdList, found);
-  ForEachListId(lists.GroupIdList, found);
-  return !anybody;
+  return VerbOf(in.Kind) != EntryVerb::Delete && ListedIds(lists.UserIdList).empty() &&
+         ListedIds(lists.GroupIdList).empty();
 }
 
 Refusal NobodyChosenRefusal() { return {Error008, ""}; }
