@@ -69,12 +69,10 @@ int64_t DaysBetween(const Date& first, const Date& second) { return DayNumber(se
 
 std::string NumberText(int64_t value) { return std::to_string(value); }
 
-int32_t TextToNumber(const std::string& text) { return TextToInteger(text).value_or(-1); }
-
-int32_t MonthNumber(const std::string& text) {
+std::optional<int32_t> MonthNumber(const std::string& text) {
   for (int32_t m = 1; m <= 12; ++m)
     if (text == MonthNames[m]) return m;
-  return -1;
+  return std::nullopt;
 }
 
 void StepBack(Date& date, int32_t count) {

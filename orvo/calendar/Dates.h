@@ -39,8 +39,8 @@ bool LeapYear(int32_t year);
 int32_t MonthLength(int32_t year, int32_t month);
 int32_t WeekdayNumber(const Date& date);
 std::string NumberText(int64_t value);
-int32_t TextToNumber(const std::string& text);
-int32_t MonthNumber(const std::string& text);
+// The month of an English month name ("March"); nullopt for any other text.
+std::optional<int32_t> MonthNumber(const std::string& text);
 void StepBack(Date& date, int32_t count);
 void StepForward(Date& date, int32_t count);
 Date WeekStart(const Date& date);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orvo/calendar/Dates.h"
+#include "orvo/calendar/Kinds.h"
 #include "orvo/calendar/Repeats.h"
 
 // The entry ids a clashing new appointment was stored as (timed notes, one a day).
@@ -29,8 +30,16 @@ struct ReplacedPlace {
 // What an entry action does with its entry.
 enum class EntryVerb { Add, Edit, Delete };
 
+// The verb of an entry action's request kind.
+constexpr EntryVerb VerbOf(RequestKind kind) {
+  if (IsAddKind(kind)) return EntryVerb::Add;
+  if (IsDeleteKind(kind)) return EntryVerb::Delete;
+  return EntryVerb::Edit;
+}
+
 struct AppointmentChange {
-  EntryVerb Verb = EntryVerb::Add;
+  RequestKind Kind = RequestKind::AddAppointment;  // what was asked, as the request named it
+  EntryVerb Verb() const { return VerbOf(Kind); }
   int32_t BaseId = 0;  // set by the action from LastEntry
   SentDate Date;
   SentDate OldDate;
@@ -58,7 +67,8 @@ struct AppointmentChange {
 };
 
 struct GeneralNoteChange {
-  EntryVerb Verb = EntryVerb::Add;
+  RequestKind Kind = RequestKind::AddGeneralNote;
+  EntryVerb Verb() const { return VerbOf(Kind); }
   int32_t BaseId = 0;
   SentDate Date;
   SentDate OldDate;
@@ -75,7 +85,8 @@ struct GeneralNoteChange {
 };
 
 struct TimedNoteChange {
-  EntryVerb Verb = EntryVerb::Add;
+  RequestKind Kind = RequestKind::AddTimedNote;
+  EntryVerb Verb() const { return VerbOf(Kind); }
   int32_t BaseId = 0;
   SentDate Date;
   SentDate OldDate;

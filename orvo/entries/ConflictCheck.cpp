@@ -14,14 +14,6 @@
 
 namespace {
 
-// The item texts of an id list up to its first empty item, with their numbers;
-// items that are no number or 0 name nobody.
-std::vector<std::pair<std::string, int32_t>> ListItems(const std::string& list) {
-  std::vector<std::pair<std::string, int32_t>> items;
-  ForEachListId(list, [&items](const std::string& item, int32_t id) { items.emplace_back(item, id); });
-  return items;
-}
-
 // The stored appointment that an edit replaces, as it lies in one id's diary.
 struct OwnRun {
   bool Present = false;
@@ -46,7 +38,7 @@ OwnRun FindRunOf(const SiteConfig& site, int32_t id, const Date& date, int32_t s
 // at its old start) and, for a change of a series, its other replaced occurrences.
 std::vector<OwnRun> FindOwnRuns(const SiteConfig& site, int32_t id, const AppointmentChange& action) {
   std::vector<OwnRun> owns;
-  if (action.Verb != EntryVerb::Edit || !StillListed(action, id)) return owns;
+  if (action.Verb() != EntryVerb::Edit || !StillListed(action, id)) return owns;
   owns.push_back(FindRunOf(site, id, action.OldDate.Value, action.StartOld.Value, action.EntryIdOld.Value));
   for (const ReplacedPlace& place : action.AlsoReplaced)
     owns.push_back(FindRunOf(site, id, place.Day, place.Slot, place.EntryId));
@@ -108,11 +100,11 @@ CheckList BuildCheckList(const SiteConfig& site, FileCache& files, const Appoint
   };
 
   // A user named twice is examined, and reported, twice.
-  for (const auto& [item, id] : ListItems(action.UserIdList)) {
+  for (const auto& [item, id] : ListedIds(action.UserIdList)) {
     check(id);
     checkMembers(item);
   }
-  for (const auto& [item, id] : ListItems(action.GroupIdList)) {
+  for (const auto& [item, id] : ListedIds(action.GroupIdList)) {
     if (!listed(id)) check(id);
     checkMembers(item);
   }

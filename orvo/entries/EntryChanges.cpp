@@ -24,19 +24,12 @@
 
 namespace {
 
-// Numbers of an id list up to its first empty item; items that are no number or 0 are skipped.
-std::vector<int32_t> ListIds(const std::string& list) {
-  std::vector<int32_t> ids;
-  ForEachListId(list, [&ids](const std::string&, int32_t id) { ids.push_back(id); });
-  return ids;
-}
-
 // The users, then the groups, of an entry; one named twice counts once.
 std::vector<int32_t> Participants(const std::string& users, const std::string& groups) {
   std::vector<int32_t> ids;
   for (const std::string* list : {&users, &groups}) {
-    for (int32_t id : ListIds(*list)) {
-      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    for (const ListedId& listed : ListedIds(*list)) {
+      if (std::find(ids.begin(), ids.end(), listed.Id) == ids.end()) ids.push_back(listed.Id);
     }
   }
   return ids;
@@ -108,7 +101,7 @@ ActionMode ModeOf(EntryVerb verb) { return {verb == EntryVerb::Add, verb == Entr
 template <typename Record, typename OldPath>
 std::optional<Answer> RefusalToWrite(const SiteConfig& site, FileCache& files, const Record& action,
                                      const std::vector<int32_t>& participants, OldPath oldPath) {
-  const ActionMode mode = ModeOf(action.Verb);
+  const ActionMode mode = ModeOf(action.Verb());
   if (!mode.Adding) {
     bool stands = false;
     for (int32_t id : Participants(action.UserIdListOld, action.GroupIdListOld)) {
@@ -142,7 +135,7 @@ void StoreForParticipants(const SiteConfig& site, FileCache& files, Record& acti
   if (!deleting) {
     WriteParticipantsFile(site, files, action.EntryId.Text, participants);
     // An edit continues the entry it replaces: calendar clients keep it as one event.
-    if (action.Verb == EntryVerb::Edit)
+    if (action.Verb() == EntryVerb::Edit)
       WriteEntryHistory(files, site.DiaryPath, action.EntryId.Value,
                         HistoryAfterEdit(ReadEntryHistory(files, site.DiaryPath, action.EntryIdOld.Value)));
     action.BaseId = action.EntryId.Value;
@@ -158,8 +151,8 @@ ReturnToView ReturnViewOf(const Record& action) {
 // After a change that was written: an edit that took participants off asks whether to
 // delete their copies; otherwise the view the form came from.
 template <typename Record>
-ActionEnd NextPage(const Record& action) {
-  if (RemovedParticipants(action)) return AskAboutRemoved{};
+ActionEnd NextPage(const SiteConfig& site, FileCache& files, const Record& action) {
+  if (auto removed = RemovedBy(site, files, action)) return AskAboutRemoved{std::move(*removed)};
   return ReturnViewOf(action);
 }
 
@@ -167,7 +160,7 @@ ActionEnd NextPage(const Record& action) {
 // next page is shown. storeFor(id, mode) writes or removes one participant's copy.
 template <typename Record, typename OldPath, typename StoreFor>
 ActionEnd RunNoteAction(const SiteConfig& site, FileCache& files, Record& action, OldPath oldPath, StoreFor storeFor) {
-  const ActionMode mode = ModeOf(action.Verb);
+  const ActionMode mode = ModeOf(action.Verb());
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
   std::optional<Answer> refusal;
   UnderWriteLock(site, files, [&] {
@@ -177,7 +170,7 @@ ActionEnd RunNoteAction(const SiteConfig& site, FileCache& files, Record& action
     return true;
   });
   if (refusal) return *refusal;
-  return NextPage(action);
+  return NextPage(site, files, action);
 }
 
 // The days a clashing new appointment touches: one timed note (and entry) for each.
@@ -253,6 +246,21 @@ AppointmentChange OccurrenceOf(const AppointmentChange& action, const Date& date
   return occurrence;
 }
 
+// A date of a series that clashes, with the participants' check list of its occurrence.
+struct SeriesClash {
+  Date Day;
+  CheckList List;
+};
+
+// Who is in the way on each clashing date, for the series conflict page.
+ShowSeriesClash ShowSeriesClashes(const SiteConfig& site, FileCache& files, const std::vector<SeriesClash>& clashes,
+                                  std::vector<int32_t> freeStarts) {
+  ShowSeriesClash shown;
+  shown.FreeStarts = std::move(freeStarts);
+  for (const SeriesClash& clash : clashes) shown.Clashes.push_back({clash.Day, ReportClashes(site, files, clash.List)});
+  return shown;
+}
+
 // Every date's check, before anything is written; the dates that clash.
 std::vector<SeriesClash> SeriesClashes(const SiteConfig& site, FileCache& files, const AppointmentChange& action,
                                        const std::vector<Date>& dates) {
@@ -323,8 +331,8 @@ ActionEnd AddSeries(const SiteConfig& site, FileCache& files, AppointmentChange&
     return true;
   });
   if (refusal) return *refusal;
-  if (!clashes.empty()) return ShowSeriesClash{std::move(clashes), SeriesFreeStarts(site, files, action, dates)};
-  return NextPage(action);
+  if (!clashes.empty()) return ShowSeriesClashes(site, files, clashes, SeriesFreeStarts(site, files, action, dates));
+  return NextPage(site, files, action);
 }
 
 // Hooks of a change of one stored appointment that belongs to a series, run under the lock.
@@ -335,7 +343,7 @@ struct SeriesHooks {
 
 ActionEnd ChangeOneAppointment(const SiteConfig& site, FileCache& files, AppointmentChange& action,
                                const SeriesHooks& hooks) {
-  const ActionMode mode = ModeOf(action.Verb);
+  const ActionMode mode = ModeOf(action.Verb());
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
 
   CheckList checkList;
@@ -372,8 +380,9 @@ ActionEnd ChangeOneAppointment(const SiteConfig& site, FileCache& files, Appoint
   });
 
   if (refusal) return *refusal;
-  if (free) return NextPage(action);
-  return ShowClash{std::move(checkList)};
+  if (free) return NextPage(site, files, action);
+  // Decided now, with the lock given back: the page only shows it.
+  return ShowClash{DecideConflict(site, files, action, checkList)};
 }
 
 // The series an edit or delete acts on, read under the lock: the form's series must still
@@ -427,7 +436,7 @@ ActionEnd ChangeThisOccurrence(const SiteConfig& site, FileCache& files, Appoint
   };
   hooks.AfterWrite = [&] {
     auto& occurrences = hand.Record.Occurrences;
-    if (action.Verb == EntryVerb::Delete) {
+    if (action.Verb() == EntryVerb::Delete) {
       occurrences.erase(occurrences.begin() + static_cast<std::ptrdiff_t>(hand.Position));
     } else {
       SeriesOccurrence& moved = occurrences[hand.Position];
@@ -509,7 +518,7 @@ std::optional<RepeatRule> MovedRule(const SeriesInHand& hand, const std::vector<
 // occurrences; a change replaces them with a new series of the changed values, checked
 // on every date first (the replaced occurrences do not count as clashes).
 ActionEnd ChangeSeriesPart(const SiteConfig& site, FileCache& files, AppointmentChange& action) {
-  const bool deleting = action.Verb == EntryVerb::Delete;
+  const bool deleting = action.Verb() == EntryVerb::Delete;
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
   std::optional<Answer> refusal;
   std::vector<SeriesClash> clashes;
@@ -550,7 +559,7 @@ ActionEnd ChangeSeriesPart(const SiteConfig& site, FileCache& files, Appointment
     return true;
   });
   if (refusal) return *refusal;
-  if (!clashes.empty()) return ShowSeriesClash{std::move(clashes), SeriesFreeStarts(site, files, action, dates)};
+  if (!clashes.empty()) return ShowSeriesClashes(site, files, clashes, SeriesFreeStarts(site, files, action, dates));
   // Every participant's copies were replaced: nobody is left to ask about.
   return ReturnViewOf(action);
 }
@@ -558,7 +567,7 @@ ActionEnd ChangeSeriesPart(const SiteConfig& site, FileCache& files, Appointment
 }  // namespace
 
 ActionEnd ChangeAppointment(const SiteConfig& site, FileCache& files, AppointmentChange& action) {
-  if (action.Verb == EntryVerb::Add) {
+  if (action.Verb() == EntryVerb::Add) {
     if (action.Repeat) return AddSeries(site, files, action);
     return ChangeOneAppointment(site, files, action, {});
   }
@@ -603,7 +612,7 @@ std::vector<int32_t> SpanHolders(const SiteConfig& site, FileCache& files, const
 // Checked under the lock before anything is written, as for the other entries.
 std::optional<Answer> RefusalToWriteSpan(const SiteConfig& site, FileCache& files, const DailyChange& action,
                                          const std::vector<int32_t>& holders, const std::vector<int32_t>& participants) {
-  const ActionMode mode = ModeOf(action.Verb);
+  const ActionMode mode = ModeOf(action.Verb());
   const std::string oldId = NumberText(action.EntryIdOld.Value);
   if (!mode.Adding && std::none_of(holders.begin(), holders.end(), [&](int32_t id) {
         return FindSpanAt(site, files, id, action.OldDate.Value, oldId).has_value();
@@ -620,7 +629,7 @@ std::optional<Answer> RefusalToWriteSpan(const SiteConfig& site, FileCache& file
 }  // namespace
 
 ActionEnd ChangeDaily(const SiteConfig& site, FileCache& files, DailyChange& action) {
-  const ActionMode mode = ModeOf(action.Verb);
+  const ActionMode mode = ModeOf(action.Verb());
   const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
   std::optional<Answer> refusal;
   UnderWriteLock(site, files, [&] {
@@ -654,19 +663,11 @@ ActionEnd ChangeDaily(const SiteConfig& site, FileCache& files, DailyChange& act
 
 namespace {
 
-// Numbers of the old list that the new list lacks.
-bool AnyTakenOff(const std::string& oldList, const std::string& newList) {
-  for (int32_t id : ListIds(oldList)) {
-    if (!ListContains(newList, id)) return true;
-  }
-  return false;
-}
-
 template <typename Record>
 bool TakenOff(const Record& action) {
   // Only an edit can take participants off an entry.
-  return action.Verb == EntryVerb::Edit &&
-         (AnyTakenOff(action.UserIdListOld, action.UserIdList) || AnyTakenOff(action.GroupIdListOld, action.GroupIdList));
+  return action.Verb() == EntryVerb::Edit && (!RemovedItems(action.UserIdListOld, action.UserIdList).empty() ||
+                                              !RemovedItems(action.GroupIdListOld, action.GroupIdList).empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "orvo/entries/ActionOutcomes.h"
 #include "orvo/entries/ConflictCheck.h"
 #include "orvo/entries/Changes.h"
 #include "orvo/store/ErrorPages.h"
@@ -20,19 +21,17 @@ struct ReturnToView {
   std::string GroupIdList;
 };
 // An edit took participants off the entry: the page that asks whether to delete their copies.
-struct AskAboutRemoved {};
-// A clashing appointment: the conflict page with the participants' check list.
+struct AskAboutRemoved {
+  RemovedFromEntry Removed;
+};
+// A clashing appointment: the conflict page, its clashes and free times decided.
 struct ShowClash {
-  CheckList List;
+  ConflictModel Conflict;
 };
 // A series that clashes on some of its dates: nothing was written; each clashing date
-// with the participants' check list of that date's occurrence.
-struct SeriesClash {
-  Date Day;
-  CheckList List;
-};
+// with who is in the way of that date's occurrence.
 struct ShowSeriesClash {
-  std::vector<SeriesClash> Clashes;
+  std::vector<DatedClashes> Clashes;
   std::vector<int32_t> FreeStarts;  // starts of the day free on every date (SeriesMoves.h)
 };
 // Where an entry action ends; an Answer is an error page (nothing was written).

@@ -43,7 +43,7 @@ Answer WriteAppointmentForm(const SiteConfig& site, FileCache& files, const View
   placeholders.push_back(Placeholder("***START_REPEAT_COMMENT***", [editing] { return editing ? "<!--" : ""; }));
   placeholders.push_back(Placeholder("***END_REPEAT_COMMENT***", [editing] { return editing ? "-->" : ""; }));
   placeholders.push_back(Placeholder("***SERIES_SCOPE***", [&] {
-    return editing ? SeriesScopeFields(site, files, form.EntryId.Value) : std::string();
+    return editing ? SeriesScopeFields(SeriesOfEntry(files, site.DiaryPath, form.EntryId.Value)) : std::string();
   }));
   AddFormTitlePlaceholder(placeholders, editing, "appointment", form.Date);
   placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::to_string(SlotsPerDay); }));

@@ -1,21 +1,16 @@
 // The conflict page: a new or changed appointment clashes with participants' diaries.
 #include "orvo/pages/ConflictPage.h"
 
-#include "orvo/entries/FreeTimes.h"
-#include "orvo/views/Names.h"
 #include "orvo/pages/Template.h"
-#include "base/Errors.h"
-#include "orvo/store/AdminNames.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/ListHelpers.h"
-#include "orvo/store/Loading.h"
 #include "orvo/calendar/TimeGrid.h"
 
 namespace {
 
-std::string ItemHead(const SiteConfig& site, FileCache& files, int32_t id) {
-  if (id > 0) return "<LI><B>" + PageText(ParticipantName(site, files, id)) + "</B> has an appointment at ";
-  return "<LI>The <B>" + PageText(ParticipantName(site, files, id)) + "</B> group has an appointment at ";
+std::string ItemHead(const ClashReport& report) {
+  if (report.Id > 0) return "<LI><B>" + PageText(report.Name) + "</B> has an appointment at ";
+  return "<LI>The <B>" + PageText(report.Name) + "</B> group has an appointment at ";
 }
 
 // The day page of the clash date showing only that user's or group's diary.
@@ -26,32 +21,6 @@ std::string DayLink(const SiteConfig& site, const Viewer& viewer, int32_t id, co
   return "(<A HREF = \"" + OrvoPathValue(site) + "?" + "day=" + day + "&" + "month=" + month + "&" + "year=" + year +
          "&" + "userid=" + UrlArgument(viewer.IdText) + "&" + "view=Day" + "&" + (id > 0 ? "useridlist=" : "groupidlist=") +
          std::to_string(id) + "\">View</A>)" + "<P>";
-}
-
-// The appointment in the way as the id's diary holds it: its length and text.
-struct ClashingEntry {
-  bool Found = false;
-  int32_t Length = 0;
-  std::string Text;
-};
-
-ClashingEntry LoadClashingEntry(const SiteConfig& site, FileCache& files, int32_t id, const ExtendedAppointment& clash) {
-  ClashingEntry entry;
-  if (clash.StartSlot < 0 || clash.StartSlot >= SlotsPerDay) return entry;
-  SlotLists lists;
-  ClearSlotLists(lists);
-  LoadParticipantDay(site, files, id, clash.StartDate, lists);
-  for (const SlotEntry& node : lists[static_cast<size_t>(clash.StartSlot)]) {
-    if (node.Kind != EntryKind::Appointment) continue;
-    // Begun on this day: an extension means it runs on past midnight.
-    if (node.Extension && !(node.Extension->StartDate == clash.StartDate)) continue;
-    entry.Found = true;
-    entry.Length = node.Extension ? node.Extension->Length : node.Duration;
-    entry.Text = ReadAppointmentText(site, files, id, clash.StartDate, clash.StartSlot,
-                                     node.Extension ? &*node.Extension : nullptr, node.EntryId.Text);
-    break;
-  }
-  return entry;
 }
 
 // "5 March 2026"
@@ -78,32 +47,29 @@ SpanEnd EndOfSpan(const Date& date, int32_t slot, int32_t length) {
 
 // Who, from when to when, and what: "Anna Berg has an appointment at 10:00 on 5 March
 // 2026 until 11:30: “Budget” (View)".
-std::string ClashItem(const SiteConfig& site, FileCache& files, const Viewer& viewer, const CheckEntry& entry) {
-  const ExtendedAppointment& clash = *entry.Clash;
+std::string ClashItem(const SiteConfig& site, const Viewer& viewer, const ClashReport& report) {
+  const ClashingAppointment& clash = *report.Appointment;
   const Date& date = clash.StartDate;
-  std::string item = ItemHead(site, files, entry.Id) + SlotTimeText(clash.StartSlot) + " on " +
-                     PageText(ShortDate(date)) + " ";
-  const ClashingEntry found = LoadClashingEntry(site, files, entry.Id, clash);
-  if (found.Found && found.Length > 0) {
-    const SpanEnd end = EndOfSpan(date, clash.StartSlot, found.Length);
+  std::string item = ItemHead(report) + SlotTimeText(clash.StartSlot) + " on " + PageText(ShortDate(date)) + " ";
+  if (clash.Found && clash.Length > 0) {
+    const SpanEnd end = EndOfSpan(date, clash.StartSlot, clash.Length);
     item += "until " + end.Time;
     if (end.OtherDay) item += " on " + PageText(ShortDate(*end.OtherDay));
-    item += ": &ldquo;" + PageText(found.Text) + "&rdquo; ";
+    item += ": &ldquo;" + PageText(clash.Text) + "&rdquo; ";
   }
-  return item + DayLink(site, viewer, entry.Id, date);
+  return item + DayLink(site, viewer, report.Id, date);
 }
 
 // "<B>Anna Berg</B> is away until Friday 19 December 2025 (holiday)".
-std::string AwayItem(const SiteConfig& site, FileCache& files, const Viewer& viewer, const CheckEntry& entry) {
-  const StoredSpan& span = *entry.Away;
-  const std::string name = PageText(ParticipantName(site, files, entry.Id));
-  std::string item = entry.Id > 0 ? "<LI><B>" + name + "</B> is away" : "<LI>The <B>" + name + "</B> group is away";
+std::string AwayItem(const SiteConfig& site, const Viewer& viewer, const ClashReport& report) {
+  const StoredSpan& span = report.Away->Span;
+  const std::string name = PageText(report.Name);
+  std::string item = report.Id > 0 ? "<LI><B>" + name + "</B> is away" : "<LI>The <B>" + name + "</B> group is away";
   item += span.First == span.Last ? " on " : " until ";
   item += PageText(std::string(DayNames[WeekdayNumber(span.Last)]) + " " + DayText(span.Last) + " " +
                    MonthText(span.Last) + " " + YearText(span.Last));
-  const std::string text = SpanText(site, files, span);
-  if (!text.empty()) item += " (" + PageText(text) + ")";
-  return item + " " + DayLink(site, viewer, entry.Id, span.First);
+  if (!report.Away->Text.empty()) item += " (" + PageText(report.Away->Text) + ")";
+  return item + " " + DayLink(site, viewer, report.Id, span.First);
 }
 
 // The block between a pair of markers shows only for its own verb.
@@ -121,7 +87,7 @@ std::string FreeTimeArgument(const std::string& text) {
 // form for a new appointment that replaces the notes the add was stored as.
 std::string FormLink(const SiteConfig& site, const std::string& userIdText, const AppointmentChange& action,
                      const FreeTime& free) {
-  const bool changing = action.Verb == EntryVerb::Edit;
+  const bool changing = action.Verb() == EntryVerb::Edit;
   std::vector<std::pair<std::string, std::string>> pairs = {
       {"view", changing ? "Edit_Appointment" : "Add_Appointment"},
       {"userid", userIdText},
@@ -168,9 +134,8 @@ std::string FreeTimeText(const FreeTime& free, int32_t duration) {
 
 // One list item with a link to the filled appointment form per free time, or one saying
 // none was found.
-std::string FreeTimeItems(const SiteConfig& site, FileCache& files, const std::string& userIdText,
-                          const AppointmentChange& action, const CheckList& list) {
-  const std::vector<FreeTime> found = FreeTimesFor(site, files, action, list);
+std::string FreeTimeItems(const SiteConfig& site, const std::string& userIdText, const AppointmentChange& action,
+                          const std::vector<FreeTime>& found) {
   if (found.empty())
     return "<LI>No time in the next " + NumberText(FreeTimesDays) +
            " days is free for everyone for the whole appointment within working hours.";
@@ -182,18 +147,17 @@ std::string FreeTimeItems(const SiteConfig& site, FileCache& files, const std::s
 
 }  // namespace
 
-std::string ConflictItems(const SiteConfig& site, FileCache& files, const Viewer& viewer, const CheckList& list) {
+std::string ConflictItems(const SiteConfig& site, const Viewer& viewer, const std::vector<ClashReport>& clashes) {
   std::string items;
-  for (const CheckEntry& entry : list)
-    if (!entry.Free && entry.Clash) items += ClashItem(site, files, viewer, entry);
-    else if (!entry.Free && entry.Away) items += AwayItem(site, files, viewer, entry);
+  for (const ClashReport& report : clashes)
+    items += report.Appointment ? ClashItem(site, viewer, report) : AwayItem(site, viewer, report);
   return items;
 }
 
 Answer WriteConflictPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                         const AppointmentChange& action, const CheckList& list) {
-  const bool adding = action.Verb == EntryVerb::Add;
-  const bool editing = action.Verb == EntryVerb::Edit;
+                         const AppointmentChange& action, const ConflictModel& conflict) {
+  const bool adding = action.Verb() == EntryVerb::Add;
+  const bool editing = action.Verb() == EntryVerb::Edit;
   return WritePage(site, files, viewer, "conflicttemplate.htm", "conflict.htm",
             {Placeholder("***YEAR***", [&] { return PageText(action.Date.YearText); }),
              Placeholder("***MONTH***", [&] { return PageText(MonthText(action.Date.Value)); }),
@@ -203,9 +167,9 @@ Answer WriteConflictPage(const SiteConfig& site, FileCache& files, const Viewer&
              Placeholder("***OLD_GROUP_LIST***", [&] { return PageText(action.GroupIdList); }),
              Placeholder("***VIEW_USER_LIST***", [&] { return PageText(action.UserIdListView); }),
              Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(action.GroupIdListView); }),
-             Placeholder("***USER_CONFLICTS***", [&] { return ConflictItems(site, files, viewer, list); }),
+             Placeholder("***USER_CONFLICTS***", [&] { return ConflictItems(site, viewer, conflict.Clashes); }),
              Placeholder("***FREE_TIMES***",
-                         [&] { return FreeTimeItems(site, files, viewer.IdText, action, list); }),
+                         [&] { return FreeTimeItems(site, viewer.IdText, action, conflict.FreeTimes); }),
              Placeholder("***START_ADD_COMMENT***", [=] { return MarkerUnless(adding, "<!--"); }),
              Placeholder("***END_ADD_COMMENT***", [=] { return MarkerUnless(adding, "-->"); }),
              Placeholder("***START_EDIT_COMMENT***", [=] { return MarkerUnless(editing, "<!--"); }),

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "orvo/entries/ConflictCheck.h"
+#include "orvo/entries/ActionOutcomes.h"
 #include "orvo/entries/Changes.h"
 #include "orvo/store/ErrorPages.h"
 #include "orvo/store/FileOps.h"
@@ -10,8 +10,7 @@
 #include "orvo/store/Viewer.h"
 
 Answer WriteConflictPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                         const AppointmentChange& action, const CheckList& list);
+                         const AppointmentChange& action, const ConflictModel& conflict);
 
-// The clash items of the list: one "<LI>" item with a link to the diary's day per
-// entry that is not free.
-std::string ConflictItems(const SiteConfig& site, FileCache& files, const Viewer& viewer, const CheckList& list);
+// The clash items: one "<LI>" item with a link to the diary's day per participant in the way.
+std::string ConflictItems(const SiteConfig& site, const Viewer& viewer, const std::vector<ClashReport>& clashes);

@@ -2,11 +2,8 @@
 // those who still carry the stored entry and offers to delete it from their diaries.
 #include "orvo/pages/DeleteQueryPage.h"
 
-#include "orvo/views/Names.h"
 #include "orvo/views/ViewRequests.h"
 #include "orvo/pages/Template.h"
-#include "base/Errors.h"
-#include "orvo/store/AdminNames.h"
 #include "orvo/store/ListHelpers.h"
 
 namespace {
@@ -58,43 +55,20 @@ EditedEntryFields EditedEntry(const Record& record) {
   return entry;
 }
 
-std::string NameList(const SiteConfig& site, FileCache& files, const std::string& removedUsers,
-                     const std::string& removedGroups) {
-  std::string names;
-  const auto append = [&](const std::string& name) { names += "<LI>" + PageText(name) + "<BR>"; };
-  ForEachListId(removedUsers,
-                [&](const std::string&, int32_t id) { append(PersonName(GetUserName(site, files, id))); });
-  ForEachListId(removedGroups, [&](const std::string&, int32_t id) { append(GetGroupName(site, files, id)); });
-  return names;
+std::string NameList(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) list += "<LI>" + PageText(name) + "<BR>";
+  return list;
 }
 
-}  // namespace
-
-std::string RemovedItems(const std::string& oldList, const std::string& newList) {
-  std::string removed;
-  ForEachListId(oldList, [&](const std::string& item, int32_t id) {
-    if (ListContains(newList, id)) return;
-    if (!removed.empty()) removed += ",";
-    removed += item;
-  });
-  return removed;
-}
-
-namespace {
-
-Answer WriteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const EditedEntryFields& entry) {
-  std::string removedUsers;
-  std::string removedGroups;
-  const auto computeRemoved = [&] {
-    removedUsers = RemovedItems(entry.UserIdListOld, entry.UserIdList);
-    removedGroups = RemovedItems(entry.GroupIdListOld, entry.GroupIdList);
-  };
+Answer WriteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const EditedEntryFields& entry,
+                      const RemovedFromEntry& removed) {
   return WritePage(site, files, viewer, "deletequerytemplate.htm", "deletequery.htm",
             {Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
              Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),
              Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),
-             Placeholder("***OLD_USER_LIST***", [&] { return PageText(removedUsers); }),
-             Placeholder("***OLD_GROUP_LIST***", [&] { return PageText(removedGroups); }),
+             Placeholder("***OLD_USER_LIST***", [&] { return PageText(removed.Users); }),
+             Placeholder("***OLD_GROUP_LIST***", [&] { return PageText(removed.Groups); }),
              Placeholder("***VIEW_USER_LIST***", [&] { return PageText(entry.UserIdListView); }),
              Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(entry.GroupIdListView); }),
              Placeholder("***DAY***", [&] { return PageText(entry.Date->DayText); }),
@@ -107,25 +81,24 @@ Answer WriteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& vi
              Placeholder("***OLD_DURATION***", [&] { return PageText(entry.DurationOld); }),
              Placeholder("***OLD_ENTRY_ID***", [&] { return PageText(entry.EntryIdOld); }),
              Placeholder("***OLD_VIEW***", [&] { return PageText(entry.ViewOld); }),
-             Placeholder("***NAMES***", [&] { return NameList(site, files, removedUsers, removedGroups); }),
+             Placeholder("***NAMES***", [&] { return NameList(removed.Names); }),
              Placeholder("***ACTION***", [&] { return std::string(entry.Action); }),
-             Placeholder("***ENTRY_TYPE***", [&] { return std::string(entry.EntryType); })},
-            computeRemoved);
+             Placeholder("***ENTRY_TYPE***", [&] { return std::string(entry.EntryType); })});
 }
 
 }  // namespace
 
 Answer WriteDeleteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                            const AppointmentChange& action) {
-  return WriteQueryPage(site, files, viewer, EditedEntry(action));
+                            const AppointmentChange& action, const RemovedFromEntry& removed) {
+  return WriteQueryPage(site, files, viewer, EditedEntry(action), removed);
 }
 
 Answer WriteDeleteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                            const GeneralNoteChange& action) {
-  return WriteQueryPage(site, files, viewer, EditedEntry(action));
+                            const GeneralNoteChange& action, const RemovedFromEntry& removed) {
+  return WriteQueryPage(site, files, viewer, EditedEntry(action), removed);
 }
 
 Answer WriteDeleteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                            const TimedNoteChange& action) {
-  return WriteQueryPage(site, files, viewer, EditedEntry(action));
+                            const TimedNoteChange& action, const RemovedFromEntry& removed) {
+  return WriteQueryPage(site, files, viewer, EditedEntry(action), removed);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "orvo/entries/ActionOutcomes.h"
 #include "orvo/entries/Changes.h"
 #include "orvo/store/ErrorPages.h"
 #include "orvo/store/FileOps.h"
@@ -10,12 +11,8 @@
 
 // A span is never asked about: its edit takes it from everyone who held it.
 Answer WriteDeleteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                            const AppointmentChange& action);
+                            const AppointmentChange& action, const RemovedFromEntry& removed);
 Answer WriteDeleteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                            const GeneralNoteChange& action);
+                            const GeneralNoteChange& action, const RemovedFromEntry& removed);
 Answer WriteDeleteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                            const TimedNoteChange& action);
-
-// The items of oldList that are not in newList, in old order, joined by ",": the walk
-// stops at the first empty item; items that do not convert, or are 0, are skipped.
-std::string RemovedItems(const std::string& oldList, const std::string& newList);
+                            const TimedNoteChange& action, const RemovedFromEntry& removed);

@@ -37,20 +37,19 @@ std::string LongDate(const Date& date) {
   return std::string(DayNames[WeekdayNumber(date)]) + " " + DateInWords(date);
 }
 
-std::string ClashedDates(const SiteConfig& site, FileCache& files, const Viewer& viewer,
-                         const std::vector<SeriesClash>& clashes) {
+std::string ClashedDates(const SiteConfig& site, const Viewer& viewer, const std::vector<DatedClashes>& clashes) {
   std::string items;
-  for (const SeriesClash& clash : clashes)
+  for (const DatedClashes& clash : clashes)
     items += "<LI class=\"series-clash\"><B>" + LongDate(clash.Day) + "</B><UL>" +
-             ConflictItems(site, files, viewer, clash.List) + "</UL>";
+             ConflictItems(site, viewer, clash.Clashes) + "</UL>";
   return items;
 }
 
-std::string LeaveOutList(const AppointmentChange& action, const std::vector<SeriesClash>& clashes) {
+std::string LeaveOutList(const AppointmentChange& action, const std::vector<DatedClashes>& clashes) {
   std::string list;
   auto add = [&list](const Date& date) { list += (list.empty() ? "" : ",") + CompactDate(date); };
   for (const Date& date : action.LeaveOut) add(date);
-  for (const SeriesClash& clash : clashes) add(clash.Day);
+  for (const DatedClashes& clash : clashes) add(clash.Day);
   return list;
 }
 
@@ -86,7 +85,7 @@ FormFields SeriesFormFields(const Viewer& viewer, const AppointmentChange& actio
       {"entry", action.Entry},
       {"leaveout", leaveOut},
   };
-  if (action.Verb == EntryVerb::Edit) {
+  if (action.Verb() == EntryVerb::Edit) {
     // The change again, for the same occurrences of the same series.
     for (auto& [name, value] : fields) {
       if (name == "yearold") value = action.OldDate.YearText;
@@ -113,7 +112,7 @@ std::string HiddenFields(const FormFields& fields) {
 
 // The series as sent, with the clashing dates left out.
 std::string SaveWithoutFields(const Viewer& viewer, const AppointmentChange& action,
-                              const std::vector<SeriesClash>& clashes) {
+                              const std::vector<DatedClashes>& clashes) {
   return HiddenFields(SeriesFormFields(viewer, action, LeaveOutList(action, clashes)));
 }
 
@@ -153,7 +152,7 @@ std::vector<std::pair<std::string, std::string>> RepeatFields(const RepeatRule& 
 
 Answer WriteSeriesConflictPage(const SiteConfig& site, FileCache& files, const Viewer& viewer,
                                const AppointmentChange& action, const ShowSeriesClash& found) {
-  const std::vector<SeriesClash>& clashes = found.Clashes;
+  const std::vector<DatedClashes>& clashes = found.Clashes;
   return WritePage(
       site, files, viewer, "seriesconflicttemplate.htm", "seriesconflict.htm",
       {Placeholder("***YEAR***", [&] { return PageText(action.Date.YearText); }),
@@ -164,13 +163,13 @@ Answer WriteSeriesConflictPage(const SiteConfig& site, FileCache& files, const V
        Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(action.GroupIdListView); }),
        Placeholder("***RULE_IN_WORDS***", [&] { return PageText(RuleInWords(*action.Repeat)); }),
        Placeholder("***CLASH_COUNT***", [&] { return NumberText(static_cast<int64_t>(clashes.size())); }),
-       Placeholder("***SERIES_CLASHES***", [&] { return ClashedDates(site, files, viewer, clashes); }),
+       Placeholder("***SERIES_CLASHES***", [&] { return ClashedDates(site, viewer, clashes); }),
        Placeholder("***SAVE_WITHOUT_FIELDS***", [&] { return SaveWithoutFields(viewer, action, clashes); }),
        Placeholder("***MOVE_FIELDS***", [&] { return MoveFields(viewer, action); }),
        Placeholder("***SERIES_MOVES***", [&] { return MoveChoices(found.FreeStarts, action.Duration.Value); }),
        Placeholder("***MOVE_DISABLED***", [&] { return std::string(found.FreeStarts.empty() ? "disabled" : ""); }),
        Placeholder("***ACTION***", [&] {
-         return std::string(action.Verb == EntryVerb::Edit ? "Edit_Appointment" : "Add_Appointment");
+         return std::string(action.Verb() == EntryVerb::Edit ? "Edit_Appointment" : "Add_Appointment");
        }),
        Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
        Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); })});

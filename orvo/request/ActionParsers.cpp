@@ -5,6 +5,7 @@
 #include "orvo/request/ActionParsers.h"
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "base/Numbers.h"
@@ -29,86 +30,69 @@ int64_t QuarterHours(int64_t minutes) { return minutes / MinutesPerSlot; }
 bool IsHourOfDay(int32_t hours) { return hours >= 0 && hours < HoursPerDay; }
 bool IsMinuteOfHour(int32_t minutes) { return minutes >= 0 && minutes < MinutesPerHour; }
 
-// hours x 4 plus the minutes' quarter hours; false when not a slot of the day.
-bool ComputeStart(const std::string& hoursText, const std::string& minutesText, TextNumber& start) {
+// A count of slots, with its text as the record keeps it.
+TextNumber Slots(int64_t slots) { return {NumberText(slots), static_cast<int32_t>(slots)}; }
+
+// hours x 4 plus the minutes' quarter hours; nullopt when not a slot of the day.
+std::optional<TextNumber> ComputeStart(const std::string& hoursText, const std::string& minutesText) {
   const auto hours = TextToInteger(hoursText);
   const auto minutes = TextToInteger(minutesText);
-  if (!hours || !minutes || !IsHourOfDay(*hours) || !IsMinuteOfHour(*minutes)) return false;
+  if (!hours || !minutes || !IsHourOfDay(*hours) || !IsMinuteOfHour(*minutes)) return std::nullopt;
   const int64_t slots = int64_t{*hours} * SlotsPerHour + QuarterHours(*minutes);
-  if (slots < 0 || slots > MaxStart) return false;
-  start.Value = static_cast<int32_t>(slots);
-  start.Text = NumberText(slots);
-  return true;
+  if (slots < 0 || slots > MaxStart) return std::nullopt;
+  return Slots(slots);
 }
 
 // days x 96, plus hours x 4 when positive, plus the minutes' quarter hours.
-bool ComputeDuration(const std::string& daysText, const std::string& hoursText, const std::string& minutesText,
-                     TextNumber& duration) {
+std::optional<TextNumber> ComputeDuration(const std::string& daysText, const std::string& hoursText,
+                                          const std::string& minutesText) {
   const auto days = TextToInteger(daysText);
   const auto hours = TextToInteger(hoursText);
   const auto minutes = TextToInteger(minutesText);
-  if (!days || !hours || !minutes || *days < 0 || !IsHourOfDay(*hours) || !IsMinuteOfHour(*minutes)) return false;
+  if (!days || !hours || !minutes || *days < 0 || !IsHourOfDay(*hours) || !IsMinuteOfHour(*minutes))
+    return std::nullopt;
   const int64_t slots = int64_t{*days} * SlotsPerDay + int64_t{*hours} * SlotsPerHour + QuarterHours(*minutes);
-  if (slots > MaxDuration) return false;
-  duration.Value = static_cast<int32_t>(slots);
-  duration.Text = NumberText(slots);
-  return true;
+  if (slots > MaxDuration) return std::nullopt;
+  return Slots(slots);
 }
 
-// "YYYY-MM-DD", as a date field sends it; false when not a day of the calendar.
-bool ConvertIsoDate(const std::string& text, Date& date) {
-  if (text.size() < 10 || text[text.size() - 3] != '-' || text[text.size() - 6] != '-') return false;
+// "YYYY-MM-DD", as a date field sends it; nullopt when not a day of the calendar.
+std::optional<Date> ConvertIsoDate(const std::string& text) {
+  if (text.size() < 10 || text[text.size() - 3] != '-' || text[text.size() - 6] != '-') return std::nullopt;
   const auto year = TextToInteger(text.substr(0, text.size() - 6));
   const auto month = TextToInteger(text.substr(text.size() - 5, 2));
   const auto day = TextToInteger(text.substr(text.size() - 2));
-  if (!year || !month || !day || *year < 1 || *year > 9999 || *month < 1 || *month > 12) return false;
-  if (*day < 1 || *day > MonthLength(*year, *month)) return false;
-  date = {*year, *month, *day};
-  return true;
+  if (!year || !month || !day || *year < 1 || *year > 9999 || *month < 1 || *month > 12) return std::nullopt;
+  if (*day < 1 || *day > MonthLength(*year, *month)) return std::nullopt;
+  return Date{*year, *month, *day};
 }
 
 // The length from an end the form sent ("enddate", "endhours", "endminutes"), which
 // its script keeps in step with the length fields; without "endhours" the length
-// fields stand. false for an end before the start or a length past a layout year.
-bool ApplyEnd(std::string& workingText, const Date& date, const TextNumber& start, TextNumber& duration) {
+// fields stand. nullopt for an end before the start or a length past a layout year.
+std::optional<TextNumber> ApplyEnd(std::string& workingText, const Date& date, const TextNumber& start,
+                                   const TextNumber& duration) {
   const Parameter hoursText = GetParameter("endhours", workingText);
-  if (!hoursText.Found) return true;
+  if (!hoursText.Found) return duration;
   const Parameter minutesText = GetParameter("endminutes", workingText);
   const Parameter dateText = GetParameter("enddate", workingText);
-  Date endDate = date;
-  if (dateText.Found && !ConvertIsoDate(dateText.Value, endDate)) return false;
+  const std::optional<Date> endDate = dateText.Found ? ConvertIsoDate(dateText.Value) : date;
+  if (!endDate) return std::nullopt;
   const auto hours = TextToInteger(hoursText.Value);
   const auto minutes = minutesText.Found ? TextToInteger(minutesText.Value) : std::optional<int32_t>(0);
   if (!hours || !minutes || *hours < 0 || *hours >= HoursPerDay || *minutes < 0 || *minutes >= MinutesPerHour)
-    return false;
-  const int64_t slots = DaysBetween(date, endDate) * SlotsPerDay + int64_t{*hours} * SlotsPerHour +
+    return std::nullopt;
+  const int64_t slots = DaysBetween(date, *endDate) * SlotsPerDay + int64_t{*hours} * SlotsPerHour +
                         *minutes / MinutesPerSlot - start.Value;
-  if (slots < 0 || slots > MaxDuration) return false;
-  duration.Value = static_cast<int32_t>(slots);
-  duration.Text = NumberText(slots);
-  return true;
+  if (slots < 0 || slots > MaxDuration) return std::nullopt;
+  return Slots(slots);
 }
 
 // The old start addresses the stored entry in a year file: "None" (or -1) or a slot of the day.
-bool ConvertStartOld(const std::string& text, TextNumber& value) {
-  const auto converted = ConvertNoneOrInteger(text);
-  if (!converted) return false;
-  value = *converted;
-  return value.Value >= -1 && value.Value <= MaxStart;
-}
-
-// The new date (with "Current") and the old date (without), from six values. What is
-// stored must be a day of the calendar: 31 April or 29 February of a common year would be
-// written where no day is shown. The old date only finds what is stored, so it is not held to that.
-bool ConvertDates(const Date& today, const std::vector<std::string>& v, SentDate& date, SentDate& oldDate) {
-  const auto converted = ConvertDate(v[0], v[1], v[2], &today);
-  const auto convertedOld = ConvertDate(v[3], v[4], v[5], nullptr);
-  if (!converted || converted->Value.Day > MonthLength(converted->Value.Year, converted->Value.Month) ||
-      !convertedOld)
-    return false;
-  date = *converted;
-  oldDate = *convertedOld;
-  return true;
+std::optional<TextNumber> ConvertStartOld(const std::string& text) {
+  const auto value = ConvertNoneOrInteger(text);
+  if (!value || value->Value < -1 || value->Value > MaxStart) return std::nullopt;
+  return value;
 }
 
 // The lists, entry and view fields every entry action shares, in lookup order.
@@ -117,25 +101,35 @@ struct ActionLists {
       UserIdListView, GroupIdListView;
 };
 
-bool LookUpActionLists(std::string& workingText, ActionLists& lists) {
+std::optional<ActionLists> LookUpActionLists(std::string& workingText) {
   std::vector<std::string> v;
   if (!LookUpParameters(workingText,
                         {"useridlist", "groupidlist", "useridlistold", "groupidlistold", "entryidold", "entry",
                          "viewold", "useridlistview", "groupidlistview"},
                         v))
-    return false;
-  lists = {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
-  return true;
+    return std::nullopt;
+  return ActionLists{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
 }
 
 const std::initializer_list<const char*> DateNames = {"year", "month", "day", "yearold", "monthold", "dayold"};
 
-// The six date texts, then the kind's own names (their values follow the dates in
-// values), then the lists.
-bool LookUpAction(std::string& workingText, std::initializer_list<const char*> kindNames,
-                  std::vector<std::string>& values, ActionLists& lists) {
-  return LookUpParameters(workingText, DateNames, values) && LookUpParameters(workingText, kindNames, values) &&
-         LookUpActionLists(workingText, lists);
+// The parameters an entry action looked up: the six date texts, then the kind's own
+// values in the order of its names, and the lists.
+struct ActionLookup {
+  std::vector<std::string> Values;
+  ActionLists Lists;
+};
+
+// nullopt when a parameter is missing.
+std::optional<ActionLookup> LookUpAction(std::string& workingText, std::initializer_list<const char*> kindNames) {
+  ActionLookup found;
+  if (!LookUpParameters(workingText, DateNames, found.Values) ||
+      !LookUpParameters(workingText, kindNames, found.Values))
+    return std::nullopt;
+  auto lists = LookUpActionLists(workingText);
+  if (!lists) return std::nullopt;
+  found.Lists = std::move(*lists);
+  return found;
 }
 
 // What every entry action converts: the two dates and the old entry id.
@@ -144,30 +138,35 @@ struct ActionCommon {
   TextNumber EntryIdOld;
 };
 
-bool ConvertCommon(const ParseInput& in, const std::vector<std::string>& values, const ActionLists& lists,
-                   ActionCommon& common) {
-  const auto entryIdOld = ConvertNoneOrInteger(lists.EntryIdOld);
-  if (!ConvertDates(in.Today, values, common.Date, common.OldDate) || !entryIdOld) return false;
+// The new date (with "Current") and the old date (without). What is stored must be a day
+// of the calendar: 31 April or 29 February of a common year would be written where no
+// day is shown. The old date only finds what is stored, so it is not held to that.
+std::optional<ActionCommon> ConvertCommon(const ParseInput& in, const ActionLookup& found) {
+  const std::vector<std::string>& v = found.Values;
+  const auto date = ConvertDate(v[0], v[1], v[2], &in.Today);
+  if (!date || date->Value.Day > MonthLength(date->Value.Year, date->Value.Month)) return std::nullopt;
+  const auto oldDate = ConvertDate(v[3], v[4], v[5], nullptr);
+  const auto entryIdOld = ConvertNoneOrInteger(found.Lists.EntryIdOld);
+  if (!oldDate || !entryIdOld) return std::nullopt;
+  ActionCommon common;
+  common.Date = *date;
+  common.OldDate = *oldDate;
   common.EntryIdOld = *entryIdOld;
-  return true;
+  return common;
 }
 
 // An added or changed entry must belong to somebody: an entry of nobody would be
 // stored nowhere without a word. A delete carries the lists it had.
 bool NobodyChosen(const ParseInput& in, const ActionLists& lists) {
-  if (VerbOfKind(in.Kind) == EntryVerb::Delete) return false;
-  bool anybody = false;
-  auto found = [&anybody](const std::string&, int32_t) { anybody = true; };
-  ForEachListId(lists.UserIdList, found);
-  ForEachListId(lists.GroupIdList, found);
-  return !anybody;
+  return VerbOf(in.Kind) != EntryVerb::Delete && ListedIds(lists.UserIdList).empty() &&
+         ListedIds(lists.GroupIdList).empty();
 }
 
 Refusal NobodyChosenRefusal() { return {Error008, ""}; }
 
 template <typename Record>
 void FillCommon(const ParseInput& in, Record& record, const ActionCommon& common, const ActionLists& lists) {
-  record.Verb = VerbOfKind(in.Kind);
+  record.Kind = in.Kind;
   record.Date = common.Date;
   record.OldDate = common.OldDate;
   record.EntryIdOld = common.EntryIdOld;
@@ -177,14 +176,13 @@ void FillCommon(const ParseInput& in, Record& record, const ActionCommon& common
 
 // "first-last": the entry ids of the notes a clashing add was stored as, one a day of a
 // run of at most 367 days.
-bool ConvertNoteIds(const std::string& text, NoteIds& ids) {
+std::optional<NoteIds> ConvertNoteIds(const std::string& text) {
   const size_t dash = text.find('-');
-  if (dash == std::string::npos) return false;
+  if (dash == std::string::npos) return std::nullopt;
   const auto first = TextToInteger(text.substr(0, dash));
   const auto last = TextToInteger(text.substr(dash + 1));
-  if (!first || !last || *first < 1 || *last < *first || *last - *first > LayoutDaysPerYear) return false;
-  ids = {*first, *last};
-  return true;
+  if (!first || !last || *first < 1 || *last < *first || *last - *first > LayoutDaysPerYear) return std::nullopt;
+  return NoteIds{*first, *last};
 }
 
 // The weekday numbers of a list ("1,3"), as bits; nullopt when an item is no weekday.
@@ -280,71 +278,64 @@ bool SpanFits(const Date& first, int32_t days) {
 }
 
 // "YYYY-MM-DD", a day of the calendar not before first: the span's length in days up to it.
-bool SpanDaysTo(const Date& first, const std::string& text, TextNumber& days) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+std::optional<TextNumber> SpanDaysTo(const Date& first, const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   const auto year = TextToInteger(text.substr(0, 4));
   const auto month = TextToInteger(text.substr(5, 2));
   const auto day = TextToInteger(text.substr(8, 2));
   if (!year || !month || !day || *year < 1 || *month < 1 || *month > 12 || *day < 1 ||
       *day > MonthLength(*year, *month))
-    return false;
+    return std::nullopt;
   const Date last{*year, *month, *day};
-  if (last < first) return false;
+  if (last < first) return std::nullopt;
   Date walk = first;
   int32_t count = 1;
   for (; walk < last && count <= MaxSpanDays; ++count) StepForward(walk, 1);
-  if (count > MaxSpanDays) return false;
-  days = {NumberText(count), count};
-  return true;
+  if (count > MaxSpanDays) return std::nullopt;
+  return TextNumber{NumberText(count), count};
 }
 
 }  // namespace
 
-EntryVerb VerbOfKind(RequestKind kind) {
-  if (IsAddKind(kind)) return EntryVerb::Add;
-  if (IsDeleteKind(kind)) return EntryVerb::Delete;
-  return EntryVerb::Edit;
-}
-
 Parsed<AppointmentChange> ParseAppointmentAction(const ParseInput& in, std::string& workingText) {
-  std::vector<std::string> v;
-  ActionLists lists;
-  if (!LookUpAction(workingText,
-                    {"timehours", "timeminutes", "durationdays", "durationhours", "durationminutes", "startold",
-                     "durationold"},
-                    v, lists))
-    return MissingParameter();
+  const auto found = LookUpAction(workingText, {"timehours", "timeminutes", "durationdays", "durationhours",
+                                                "durationminutes", "startold", "durationold"});
+  if (!found) return MissingParameter();
+  const std::vector<std::string>& v = found->Values;
 
-  ActionCommon common;
-  TextNumber start, startOld, duration;
-  if (!ConvertCommon(in, v, lists, common)) return InvalidParameter();
-  if (!ComputeStart(v[6], v[7], start)) return InvalidParameter();
-  if (!ComputeDuration(v[8], v[9], v[10], duration)) return InvalidParameter();
-  if (!ConvertStartOld(v[11], startOld)) return InvalidParameter();
+  const auto common = ConvertCommon(in, *found);
+  if (!common) return InvalidParameter();
+  const auto start = ComputeStart(v[6], v[7]);
+  if (!start) return InvalidParameter();
+  auto duration = ComputeDuration(v[8], v[9], v[10]);
+  if (!duration) return InvalidParameter();
+  const auto startOld = ConvertStartOld(v[11]);
+  if (!startOld) return InvalidParameter();
   const auto durationOld = ConvertNoneOrInteger(v[12]);
   if (!durationOld) return InvalidParameter();
-  if (!ApplyEnd(workingText, common.Date.Value, start, duration)) return InvalidParameter();
+  duration = ApplyEnd(workingText, common->Date.Value, *start, *duration);
+  if (!duration) return InvalidParameter();
   // An appointment shorter than a quarter hour would be stored nowhere. A delete's
   // length is not used.
-  if (duration.Value == 0 && VerbOfKind(in.Kind) != EntryVerb::Delete) return InvalidParameter();
+  if (duration->Value == 0 && VerbOf(in.Kind) != EntryVerb::Delete) return InvalidParameter();
   NoteIds replacedNotes;
   const Parameter notes = GetParameter("clashnotes", workingText);
-  if (notes.Found && !notes.Value.empty() && !ConvertNoteIds(notes.Value, replacedNotes)) return InvalidParameter();
+  if (notes.Found && !notes.Value.empty()) {
+    const auto ids = ConvertNoteIds(notes.Value);
+    if (!ids) return InvalidParameter();
+    replacedNotes = *ids;
+  }
   std::optional<RepeatRule> repeat;
-  std::vector<Date> leaveOut;
-  if (VerbOfKind(in.Kind) == EntryVerb::Add) {
-    auto converted = ConvertRepeat(in, workingText, common.Date.Value);
+  if (VerbOf(in.Kind) == EntryVerb::Add) {
+    auto converted = ConvertRepeat(in, workingText, common->Date.Value);
     if (auto* refusal = std::get_if<Refusal>(&converted)) return *refusal;
     repeat = std::get<std::optional<RepeatRule>>(converted);
   }
-  {
-    const auto dates = ConvertLeaveOut(GetParameter("leaveout", workingText).Value);
-    if (!dates) return InvalidParameter();
-    leaveOut = *dates;
-  }
+  const auto leaveOut = ConvertLeaveOut(GetParameter("leaveout", workingText).Value);
+  if (!leaveOut) return InvalidParameter();
   SeriesScope scope = SeriesScope::This;
   TextNumber seriesId{"", 0};
-  if (VerbOfKind(in.Kind) != EntryVerb::Add) {
+  if (VerbOf(in.Kind) != EntryVerb::Add) {
     const std::string scopeText = GetParameter("seriesscope", workingText).Value;
     if (scopeText == "following") scope = SeriesScope::Following;
     else if (scopeText == "all") scope = SeriesScope::All;
@@ -356,76 +347,79 @@ Parsed<AppointmentChange> ParseAppointmentAction(const ParseInput& in, std::stri
       seriesId = *converted;
     }
   }
-  if (NobodyChosen(in, lists)) return NobodyChosenRefusal();
+  if (NobodyChosen(in, found->Lists)) return NobodyChosenRefusal();
 
   AppointmentChange record;
-  FillCommon(in, record, common, lists);
+  FillCommon(in, record, *common, found->Lists);
   record.Repeat = repeat;
-  record.LeaveOut = leaveOut;
+  record.LeaveOut = *leaveOut;
   record.Scope = scope;
   record.SeriesId = seriesId.Value;
   record.ReplacedNotes = replacedNotes;
-  record.Start = start;
-  record.StartOld = startOld;
-  record.Duration = duration;
+  record.Start = *start;
+  record.StartOld = *startOld;
+  record.Duration = *duration;
   record.DurationOld = *durationOld;
   return record;
 }
 
 Parsed<GeneralNoteChange> ParseGeneralNoteAction(const ParseInput& in, std::string& workingText) {
-  std::vector<std::string> v;
-  ActionLists lists;
-  if (!LookUpAction(workingText, {}, v, lists)) return MissingParameter();
+  const auto found = LookUpAction(workingText, {});
+  if (!found) return MissingParameter();
 
-  ActionCommon common;
-  if (!ConvertCommon(in, v, lists, common)) return InvalidParameter();
-  if (NobodyChosen(in, lists)) return NobodyChosenRefusal();
+  const auto common = ConvertCommon(in, *found);
+  if (!common) return InvalidParameter();
+  if (NobodyChosen(in, found->Lists)) return NobodyChosenRefusal();
 
   GeneralNoteChange record;
-  FillCommon(in, record, common, lists);
+  FillCommon(in, record, *common, found->Lists);
   return record;
 }
 
 Parsed<TimedNoteChange> ParseTimedNoteAction(const ParseInput& in, std::string& workingText) {
-  std::vector<std::string> v;
-  ActionLists lists;
-  if (!LookUpAction(workingText, {"timehours", "timeminutes", "startold"}, v, lists)) return MissingParameter();
+  const auto found = LookUpAction(workingText, {"timehours", "timeminutes", "startold"});
+  if (!found) return MissingParameter();
+  const std::vector<std::string>& v = found->Values;
 
-  ActionCommon common;
-  TextNumber start, startOld;
-  if (!ConvertCommon(in, v, lists, common)) return InvalidParameter();
-  if (!ComputeStart(v[6], v[7], start)) return InvalidParameter();
-  if (!ConvertStartOld(v[8], startOld)) return InvalidParameter();
-  if (NobodyChosen(in, lists)) return NobodyChosenRefusal();
+  const auto common = ConvertCommon(in, *found);
+  if (!common) return InvalidParameter();
+  const auto start = ComputeStart(v[6], v[7]);
+  if (!start) return InvalidParameter();
+  const auto startOld = ConvertStartOld(v[8]);
+  if (!startOld) return InvalidParameter();
+  if (NobodyChosen(in, found->Lists)) return NobodyChosenRefusal();
 
   TimedNoteChange record;
-  FillCommon(in, record, common, lists);
-  record.Start = start;
-  record.StartOld = startOld;
+  FillCommon(in, record, *common, found->Lists);
+  record.Start = *start;
+  record.StartOld = *startOld;
   return record;
 }
 
 Parsed<DailyChange> ParseDailyAction(const ParseInput& in, std::string& workingText) {
-  std::vector<std::string> v;
-  ActionLists lists;
-  if (!LookUpAction(workingText, {"duration", "durationold"}, v, lists)) return MissingParameter();
+  const auto found = LookUpAction(workingText, {"duration", "durationold"});
+  if (!found) return MissingParameter();
+  const std::vector<std::string>& v = found->Values;
 
-  ActionCommon common;
-  if (!ConvertCommon(in, v, lists, common)) return InvalidParameter();
+  const auto common = ConvertCommon(in, *found);
+  if (!common) return InvalidParameter();
   const auto converted = ConvertInteger(v[6]);
   const auto durationOld = ConvertNoneOrInteger(v[7]);
   if (!converted || !durationOld) return InvalidParameter();
   TextNumber duration = *converted;
   const Parameter lastDay = GetParameter("lastday", workingText);
-  if (VerbOfKind(in.Kind) != EntryVerb::Delete) {
-    if (lastDay.Found && !lastDay.Value.empty() && !SpanDaysTo(common.Date.Value, lastDay.Value, duration))
-      return InvalidParameter();
-    if (!SpanFits(common.Date.Value, duration.Value)) return InvalidParameter();
+  if (VerbOf(in.Kind) != EntryVerb::Delete) {
+    if (lastDay.Found && !lastDay.Value.empty()) {
+      const auto days = SpanDaysTo(common->Date.Value, lastDay.Value);
+      if (!days) return InvalidParameter();
+      duration = *days;
+    }
+    if (!SpanFits(common->Date.Value, duration.Value)) return InvalidParameter();
   }
-  if (NobodyChosen(in, lists)) return NobodyChosenRefusal();
+  if (NobodyChosen(in, found->Lists)) return NobodyChosenRefusal();
 
   DailyChange record;
-  FillCommon(in, record, common, lists);
+  FillCommon(in, record, *common, found->Lists);
   record.Away = in.Kind == RequestKind::AddDaily4 || in.Kind == RequestKind::EditDaily4 ||
                 in.Kind == RequestKind::DeleteDaily4;
   record.Duration = duration;

@@ -17,6 +17,3 @@ Parsed<TimedNoteChange> ParseTimedNoteAction(const ParseInput& in, std::string& 
 Parsed<DailyChange> ParseDailyAction(const ParseInput& in, std::string& workingText);
 // SavePreferences.
 Parsed<PreferencesChange> ParsePreferencesAction(const ParseInput& in, std::string& workingText);
-
-// Add, edit or delete, for an entry action kind.
-EntryVerb VerbOfKind(RequestKind kind);

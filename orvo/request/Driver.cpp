@@ -150,7 +150,7 @@ Answer HandleRequest(const SiteConfig& site, FileCache& files, const Viewer& vie
 // The view that shows an entry an action saved: its day, for its participants.
 template <typename Change>
 std::string EntryViewOf(const Viewer& viewer, const Change& change) {
-  const bool deleted = change.Verb == EntryVerb::Delete;
+  const bool deleted = change.Verb() == EntryVerb::Delete;
   return "view=Day&userid=" + viewer.IdText + "&day=" + change.Date.DayText + "&month=" +
          MonthText(change.Date.Value) + "&year=" + change.Date.YearText +
          "&useridlist=" + (deleted ? change.UserIdListView : change.UserIdList) +

@@ -112,17 +112,17 @@ Answer ReturnViewPage(const SiteConfig& site, FileCache& files, const Viewer& vi
                        LoadWeekPage(site, files, end.Date, marking(FrameOf(lists, refresh, reload, done, today))));
 }
 
-// The page an entry action ends on; done is the action, which the return view reports. Only a
+// The page an entry action ends on; the return view reports the action's kind. Only a
 // stored entry can be asked about and only an appointment can clash.
 template <typename Action>
 Answer PageAfter(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Action& action, ActionEnd end,
-                 RequestKind done, const Date& today) {
+                 const Date& today) {
   if (auto* answer = std::get_if<Answer>(&end)) return *answer;
-  if (std::holds_alternative<AskAboutRemoved>(end)) {
+  if (auto* ask = std::get_if<AskAboutRemoved>(&end)) {
     if constexpr (std::is_same_v<Action, DailyChange>)
       throw DiaryError("delete query page after a daily entry action");
     else
-      return WriteDeleteQueryPage(site, files, viewer, action);
+      return WriteDeleteQueryPage(site, files, viewer, action, ask->Removed);
   }
   if (auto* clashes = std::get_if<ShowSeriesClash>(&end)) {
     if constexpr (std::is_same_v<Action, AppointmentChange>)
@@ -132,22 +132,12 @@ Answer PageAfter(const SiteConfig& site, FileCache& files, const Viewer& viewer,
   }
   if (auto* clash = std::get_if<ShowClash>(&end)) {
     if constexpr (std::is_same_v<Action, AppointmentChange>)
-      return WriteConflictPage(site, files, viewer, action, clash->List);
+      return WriteConflictPage(site, files, viewer, action, clash->Conflict);
     else
       throw DiaryError("conflict page after an action on no appointment");
   }
-  const Action* marked = action.Verb == EntryVerb::Delete ? nullptr : &action;
-  return ReturnViewPage(site, files, viewer, std::get<ReturnToView>(end), done, marked, today);
-}
-
-// The kind of an entry action by its verb: add, edit or delete of one entry type.
-RequestKind DoneBy(EntryVerb verb, RequestKind add, RequestKind edit, RequestKind remove) {
-  switch (verb) {
-    case EntryVerb::Add: return add;
-    case EntryVerb::Edit: return edit;
-    case EntryVerb::Delete: return remove;
-  }
-  return RequestKind::None;
+  const Action* marked = action.Verb() == EntryVerb::Delete ? nullptr : &action;
+  return ReturnViewPage(site, files, viewer, std::get<ReturnToView>(end), action.Kind, marked, today);
 }
 
 }  // namespace
@@ -219,35 +209,25 @@ Answer Handle(const RequestContext& context, PreferencesViewRequest&) {
 Answer Handle(const RequestContext& context, AppointmentChange& request) {
   const auto& [site, files, viewer, today] = context;
   AppointmentChange& action = request;
-  const RequestKind done =
-      DoneBy(action.Verb, RequestKind::AddAppointment, RequestKind::EditAppointment, RequestKind::DeleteAppointment);
-  return PageAfter(site, files, viewer, action, ChangeAppointment(site, files, action), done, today);
+  return PageAfter(site, files, viewer, action, ChangeAppointment(site, files, action), today);
 }
 
 Answer Handle(const RequestContext& context, GeneralNoteChange& request) {
   const auto& [site, files, viewer, today] = context;
   GeneralNoteChange& action = request;
-  const RequestKind done =
-      DoneBy(action.Verb, RequestKind::AddGeneralNote, RequestKind::EditGeneralNote, RequestKind::DeleteGeneralNote);
-  return PageAfter(site, files, viewer, action, ChangeDayNote(site, files, action), done, today);
+  return PageAfter(site, files, viewer, action, ChangeDayNote(site, files, action), today);
 }
 
 Answer Handle(const RequestContext& context, TimedNoteChange& request) {
   const auto& [site, files, viewer, today] = context;
   TimedNoteChange& action = request;
-  const RequestKind done =
-      DoneBy(action.Verb, RequestKind::AddTimedNote, RequestKind::EditTimedNote, RequestKind::DeleteTimedNote);
-  return PageAfter(site, files, viewer, action, ChangeTimedNote(site, files, action), done, today);
+  return PageAfter(site, files, viewer, action, ChangeTimedNote(site, files, action), today);
 }
 
 Answer Handle(const RequestContext& context, DailyChange& request) {
   const auto& [site, files, viewer, today] = context;
   DailyChange& action = request;
-  const RequestKind done = action.Away ? DoneBy(action.Verb, RequestKind::AddDaily4, RequestKind::EditDaily4,
-                                                RequestKind::DeleteDaily4)
-                                       : DoneBy(action.Verb, RequestKind::AddDaily5, RequestKind::EditDaily5,
-                                                RequestKind::DeleteDaily5);
-  return PageAfter(site, files, viewer, action, ChangeDaily(site, files, action), done, today);
+  return PageAfter(site, files, viewer, action, ChangeDaily(site, files, action), today);
 }
 
 Answer Handle(const RequestContext& context, PreferencesChange& request) {

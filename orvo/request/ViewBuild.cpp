@@ -41,8 +41,10 @@ std::optional<SentDate> ConvertDate(const std::string& yearText, const std::stri
   date.YearText = resolved(yearText, YearText);
   date.DayText = resolved(dayText, DayText);
   // The month is known by its name only, so its text is not kept: it is printed from the number.
-  date.Value = {TextToNumber(date.YearText), MonthNumber(resolved(monthText, MonthText)), TextToNumber(date.DayText)};
-  if (date.Value.Month == -1) return std::nullopt;
+  const auto year = TextToInteger(date.YearText), day = TextToInteger(date.DayText);
+  const auto month = MonthNumber(resolved(monthText, MonthText));
+  if (!year || !month || !day) return std::nullopt;
+  date.Value = {*year, *month, *day};
   if (date.Value.Day < 1 || date.Value.Day > MaxDay) return std::nullopt;
   if (date.Value.Year < 1 || date.Value.Year > MaxYear) return std::nullopt;
   return date;

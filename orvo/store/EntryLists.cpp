@@ -30,15 +30,9 @@ void AddSlotNode(SlotLists& lists, int32_t daySlot, int32_t owner, int32_t entry
   lists[static_cast<size_t>(daySlot)].push_back(std::move(node));
 }
 
-void FreeSlotLists(SlotLists& lists) {
-  for (SlotList& list : lists) SlotList().swap(list);
-}
-
 void ClearDayList(DayItemList& list) { list.clear(); }
 
 void AppendDayNode(DayItemList& list, const DayItem& day) { list.push_back(day); }
-
-void FreeDayList(DayItemList& list) { DayItemList().swap(list); }
 
 void ClearEntryTable(EntryTable& table) { table.clear(); }
 
@@ -50,8 +44,6 @@ void AddEntry(const SiteConfig& site, FileCache& files, EntryTable& table, const
   ReadParticipants(site, files, added);
   table.push_back(std::move(added));
 }
-
-void FreeEntryTable(EntryTable& table) { EntryTable().swap(table); }
 
 void ReadParticipants(const SiteConfig& site, FileCache& files, EntryRow& candidate) {
   // A missing participants file leaves the entry without names.

@@ -66,13 +66,10 @@ using EntryTable = std::vector<EntryRow>;
 void ClearSlotLists(SlotLists& lists);
 void AddSlotNode(SlotLists& lists, int32_t daySlot, int32_t owner, int32_t entryId, int32_t duration,
                  const ExtendedAppointment* extension, EntryKind kind);
-void FreeSlotLists(SlotLists& lists);
 
 void ClearDayList(DayItemList& list);
 void AppendDayNode(DayItemList& list, const DayItem& day);
-void FreeDayList(DayItemList& list);
 
 void ClearEntryTable(EntryTable& table);
 void AddEntry(const SiteConfig& site, FileCache& files, EntryTable& table, const EntryRow& candidate);
-void FreeEntryTable(EntryTable& table);
 void ReadParticipants(const SiteConfig& site, FileCache& files, EntryRow& candidate);

@@ -86,6 +86,12 @@ void ForEachListId(const std::string& list, const std::function<void(const std::
   });
 }
 
+std::vector<ListedId> ListedIds(const std::string& list) {
+  std::vector<ListedId> ids;
+  ForEachListId(list, [&ids](const std::string& item, int32_t id) { ids.push_back({item, id}); });
+  return ids;
+}
+
 bool ListContains(const std::string& list, int32_t number) {
   // Unlike the walkers, empty items do not end the search.
   size_t start = 0;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/IniFile.h"
 
@@ -47,6 +48,13 @@ std::string FirstListItem(const std::string& list);
 void WalkListItems(const std::string& list, const std::function<bool(const std::string& item)>& visit);
 // Visits every item of list that is a non-zero integer, walked as WalkListItems walks.
 void ForEachListId(const std::string& list, const std::function<void(const std::string& item, int32_t id)>& visit);
+// An item of an id list that names somebody: its text as sent and its number.
+struct ListedId {
+  std::string Text;
+  int32_t Id = 0;
+};
+// The items ForEachListId visits, parsed once.
+std::vector<ListedId> ListedIds(const std::string& list);
 bool ListContains(const std::string& list, int32_t number);
 // True when the participant is on both lists (walked as WalkListItems walks).
 bool ListedInBoth(const std::string& oldList, const std::string& newList, int32_t participantId);

@@ -20,12 +20,12 @@ std::optional<std::string> YearFileOf(const SiteConfig& site, FileCache& files, 
 
 }  // namespace
 
-int32_t FindAppointmentId(const SiteConfig& site, FileCache& files, int32_t participantId, const std::string& yearText,
-                          int32_t slotIndex) {
+std::optional<int32_t> FindAppointmentId(const SiteConfig& site, FileCache& files, int32_t participantId,
+                                         const std::string& yearText, int32_t slotIndex) {
   const auto names = files.NamesMatching(ParticipantFolder(site.DiaryPath, participantId),
                                          SlotFilePrefix(yearText, slotIndex), AppointmentSuffix);
-  if (names.empty()) return -1;
-  return EntryIdFromFileName(names.front()).value_or(-1);
+  if (names.empty()) return std::nullopt;
+  return EntryIdFromFileName(names.front());
 }
 
 void AddNotesAtSlot(const SiteConfig& site, FileCache& files, SlotLists& lists, int32_t participantId, int32_t daySlot,
@@ -114,9 +114,8 @@ void LoadParticipantDay(const SiteConfig& site, FileCache& files, int32_t partic
         extension->StartDate = shown;
         extension->StartSlot = j;
       }
-      const int32_t entryId = FindAppointmentId(site, files, participantId, yearText, first + j);
-      if (entryId != -1)
-        AddSlotNode(lists, j, participantId, entryId, count, extension ? &*extension : nullptr, EntryKind::Appointment);
+      if (const auto entryId = FindAppointmentId(site, files, participantId, yearText, first + j))
+        AddSlotNode(lists, j, participantId, *entryId, count, extension ? &*extension : nullptr, EntryKind::Appointment);
     } else if (flags.Continues && j == 0) {
       // The shown day begins inside a run that started earlier.
       ExtendedAppointment start;
@@ -129,9 +128,9 @@ void LoadParticipantDay(const SiteConfig& site, FileCache& files, int32_t partic
         const int32_t count =
             CountRun(site, files, participantId, shown, extension, startBuffer, start.StartSlot, startPosition);
         const int32_t startFirst = FirstSlotOfDay(start.StartDate);
-        const int32_t entryId =
-            FindAppointmentId(site, files, participantId, YearText(start.StartDate), startFirst + start.StartSlot);
-        if (entryId != -1) AddSlotNode(lists, 0, participantId, entryId, count, &*extension, EntryKind::Appointment);
+        if (const auto entryId =
+                FindAppointmentId(site, files, participantId, YearText(start.StartDate), startFirst + start.StartSlot))
+          AddSlotNode(lists, 0, participantId, *entryId, count, &*extension, EntryKind::Appointment);
       }
     }
     if (flags.Note) AddNotesAtSlot(site, files, lists, participantId, j, first + j, yearText);

@@ -11,8 +11,9 @@
 #include "orvo/store/EntryLists.h"
 #include "orvo/store/SiteConfig.h"
 
-int32_t FindAppointmentId(const SiteConfig& site, FileCache& files, int32_t participantId, const std::string& yearText,
-                          int32_t slotIndex);
+// The entry id of the appointment whose text file starts at slotIndex; nullopt when none does.
+std::optional<int32_t> FindAppointmentId(const SiteConfig& site, FileCache& files, int32_t participantId,
+                                         const std::string& yearText, int32_t slotIndex);
 void AddNotesAtSlot(const SiteConfig& site, FileCache& files, SlotLists& lists, int32_t participantId, int32_t daySlot,
                     int32_t slotIndex, const std::string& yearText);
 // Walks a run forward from its start slot (daySlot, position in buffer, a year file of the

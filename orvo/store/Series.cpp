@@ -123,6 +123,12 @@ std::optional<SeriesRecord> ReadSeriesRecord(FileCache& files, const std::string
   return record;
 }
 
+std::optional<SeriesRecord> SeriesOfEntry(FileCache& files, const std::string& diaryPath, int32_t entryId) {
+  const auto seriesId = ReadSeriesIndex(files, diaryPath).SeriesOf(entryId);
+  if (!seriesId) return std::nullopt;
+  return ReadSeriesRecord(files, diaryPath, *seriesId);
+}
+
 void WriteSeriesRecord(FileCache& files, const std::string& diaryPath, const SeriesRecord& record) {
   files.WriteFileAtomic(SeriesRecordPath(diaryPath, record.Id), EncodeSeriesRecord(record));
 }

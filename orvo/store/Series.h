@@ -74,6 +74,8 @@ class SeriesIndex {
 };
 
 SeriesIndex ReadSeriesIndex(FileCache& files, const std::string& diaryPath);
+// The record of the series the entry belongs to; nullopt for an entry in no series.
+std::optional<SeriesRecord> SeriesOfEntry(FileCache& files, const std::string& diaryPath, int32_t entryId);
 void WriteSeriesIndex(FileCache& files, const std::string& diaryPath, const SeriesIndex& index);
 
 // Makes every file written unsynced so far on the diary's file system durable, in one call.

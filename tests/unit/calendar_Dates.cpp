@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "orvo/calendar/Dates.h"
+#include "base/Numbers.h"
 #include "orvo/calendar/TimeGrid.h"
 
 namespace {
@@ -10,7 +11,7 @@ Date Dated(int32_t year, int32_t month, int32_t day) { return {year, month, day}
 
 // A date as a request gives it: year and day texts kept as they came.
 SentDate RequestDate(const std::string& year, const std::string& month, const std::string& day) {
-  return {{TextToNumber(year), MonthNumber(month), TextToNumber(day)}, year, day};
+  return {{*TextToInteger(year), *MonthNumber(month), *TextToInteger(day)}, year, day};
 }
 
 std::string Texts(const Date& date) { return DayText(date) + " " + MonthText(date) + " " + YearText(date); }
@@ -136,15 +137,15 @@ TEST(Dates, WeekStartAndEnd) {
 }
 
 TEST(Dates, TextsAndNames) {
-  EXPECT_EQ(TextToNumber("12"), 12);
-  EXPECT_EQ(TextToNumber(" 12"), 12);
-  EXPECT_EQ(TextToNumber("$1F"), 31);
-  EXPECT_EQ(TextToNumber("12a"), -1);
-  EXPECT_EQ(TextToNumber("1.5"), -1);
-  EXPECT_EQ(TextToNumber(""), -1);
+  EXPECT_EQ(TextToInteger("12"), 12);
+  EXPECT_EQ(TextToInteger(" 12"), 12);
+  EXPECT_EQ(TextToInteger("$1F"), 31);
+  EXPECT_EQ(TextToInteger("12a"), std::nullopt);
+  EXPECT_EQ(TextToInteger("1.5"), std::nullopt);
+  EXPECT_EQ(TextToInteger(""), std::nullopt);
   EXPECT_EQ(MonthNumber("March"), 3);
-  EXPECT_EQ(MonthNumber("march"), -1);
-  EXPECT_EQ(MonthNumber("Current"), -1);
+  EXPECT_EQ(MonthNumber("march"), std::nullopt);
+  EXPECT_EQ(MonthNumber("Current"), std::nullopt);
   EXPECT_EQ(NumberText(-268435455), "-268435455");
   EXPECT_EQ(NumberText(0), "0");
   EXPECT_EQ(MonthText(Dated(1997, 12, 1)), "December");

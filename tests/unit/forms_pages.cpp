@@ -13,7 +13,7 @@ namespace {
 
 // A date as the request wrote it.
 SentDate RequestDate(const std::string& year, const std::string& month, const std::string& day) {
-  return {{std::atoi(year.c_str()), MonthNumber(month), std::atoi(day.c_str())}, year, day};
+  return {{std::atoi(year.c_str()), *MonthNumber(month), std::atoi(day.c_str())}, year, day};
 }
 
 class FormsPages : public ::testing::Test {
@@ -68,7 +68,7 @@ CheckEntry FreeEntry(int32_t id) {
 
 AppointmentChange AppointmentAction(EntryVerb verb) {
   AppointmentChange action;
-  action.Verb = verb;
+  action.Kind = verb == EntryVerb::Add ? RequestKind::AddAppointment : RequestKind::EditAppointment;
   action.Date = RequestDate("2024", "March", "5");
   action.UserIdList = "1,3";
   action.GroupIdList = "-268435455";
@@ -81,7 +81,8 @@ TEST_F(FormsPages, ConflictItemsForAUserAndAGroupWithTheirDayLinks) {
   site.WriteTemplate("conflicttemplate.htm", "***USER_CONFLICTS***\n");
   const CheckList list = {FreeEntry(1), Clash(3, Date{2024, 3, 5}, 37), FreeEntry(5),
                            Clash(sales, Date{2024, 3, 6}, 0)};
-  EXPECT_EQ(Shown(WriteConflictPage(config, files, viewer, AppointmentAction(EntryVerb::Add), list)),
+  EXPECT_EQ(Shown(WriteConflictPage(config, files, viewer, AppointmentAction(EntryVerb::Add),
+                                    ConflictModel{ReportClashes(config, files, list), {}})),
             "/diary/1/conflict.htm");
   EXPECT_EQ(Page("conflict.htm"),
             "<LI><B>Anna Berg</B> has an appointment at 09:15 on 5 March 2024 "
@@ -93,7 +94,7 @@ TEST_F(FormsPages, ConflictItemsForAUserAndAGroupWithTheirDayLinks) {
 
 TEST_F(FormsPages, ConflictListsAUserNamedTwiceTwiceAndEscapesNames) {
   const Date day{2024, 3, 5};
-  const std::string items = ConflictItems(config, files, viewer, {Clash(4, day, 40), Clash(4, day, 40)});
+  const std::string items = ConflictItems(config, viewer, ReportClashes(config, files, {Clash(4, day, 40), Clash(4, day, 40)}));
   const std::string one =
       "<LI><B>Eve &lt;i&gt;Evil</B> has an appointment at 10:00 on 5 March 2024 "
       "(<A HREF = \"/diary/orvo.cgi?day=5&month=March&year=2024&userid=1&view=Day&useridlist=4\">View</A>)<P>";
@@ -101,7 +102,7 @@ TEST_F(FormsPages, ConflictListsAUserNamedTwiceTwiceAndEscapesNames) {
 }
 
 TEST_F(FormsPages, ConflictWithoutClashesListsNothing) {
-  EXPECT_EQ(ConflictItems(config, files, viewer, {FreeEntry(1), FreeEntry(sales)}), "");
+  EXPECT_EQ(ConflictItems(config, viewer, ReportClashes(config, files, {FreeEntry(1), FreeEntry(sales)})), "");
 }
 
 TEST_F(FormsPages, ConflictBlocksShowOnlyForTheirKind) {
@@ -129,7 +130,8 @@ TEST_F(FormsPages, ConflictPageEscapesRequestTexts) {
 
 TEST_F(FormsPages, ConflictPageWithoutTemplateAnswersError006) {
   const Answer answer =
-      WriteConflictPage(config, files, viewer, AppointmentAction(EntryVerb::Add), {Clash(3, Date{2024, 3, 5}, 37)});
+      WriteConflictPage(config, files, viewer, AppointmentAction(EntryVerb::Add),
+                        ConflictModel{ReportClashes(config, files, {Clash(3, Date{2024, 3, 5}, 37)}), {}});
   EXPECT_EQ(answer.Path, "/diary/error006.htm");
   EXPECT_FALSE(site.Exists("diary/1/p"));
 }
@@ -177,7 +179,7 @@ void FillEdit(Record& record) {
 
 TEST_F(FormsPages, DeleteQueryNamesTheRemovedUsersThenGroups) {
   AppointmentChange action;
-  action.Verb = EntryVerb::Edit;
+  action.Kind = RequestKind::EditAppointment;
   FillEdit(action);
   action.StartOld = {"37", 37};
   action.DurationOld = {"6", 6};
@@ -186,7 +188,7 @@ TEST_F(FormsPages, DeleteQueryNamesTheRemovedUsersThenGroups) {
   action.GroupIdListOld = std::to_string(sales) + "," + std::to_string(support);
   action.GroupIdList = std::to_string(support);
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
-  EXPECT_EQ(Shown(WriteDeleteQueryPage(config, files, viewer, action)), "/diary/1/deletequery.htm");
+  EXPECT_EQ(Shown(WriteDeleteQueryPage(config, files, viewer, action, *RemovedBy(config, files, action))), "/diary/1/deletequery.htm");
   EXPECT_EQ(Page("deletequery.htm"),
             "3,7|-268435455\r\n"
             "<LI>Anna Berg<BR><LI>Carl Dahl<BR><LI>Sales<BR>\r\n"
@@ -197,14 +199,14 @@ TEST_F(FormsPages, DeleteQueryNamesTheRemovedUsersThenGroups) {
 
 TEST_F(FormsPages, DeleteQueryForADayNoteWithOnlyAGroupTakenOff) {
   GeneralNoteChange action;
-  action.Verb = EntryVerb::Edit;
+  action.Kind = RequestKind::EditGeneralNote;
   FillEdit(action);
   action.UserIdListOld = "1";
   action.UserIdList = "1";
   action.GroupIdListOld = std::to_string(sales);
   action.GroupIdList = "0";
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
-  WriteDeleteQueryPage(config, files, viewer, action);
+  WriteDeleteQueryPage(config, files, viewer, action, *RemovedBy(config, files, action));
   EXPECT_EQ(Page("deletequery.htm"),
             "|-268435455\r\n"
             "<LI>Sales<BR>\r\n"
@@ -215,7 +217,7 @@ TEST_F(FormsPages, DeleteQueryForADayNoteWithOnlyAGroupTakenOff) {
 
 TEST_F(FormsPages, DeleteQueryForATimedNoteKeepsItsStartAndEscapesNames) {
   TimedNoteChange action;
-  action.Verb = EntryVerb::Edit;
+  action.Kind = RequestKind::EditTimedNote;
   FillEdit(action);
   action.StartOld = {"40", 40};
   action.UserIdListOld = "1,4";
@@ -223,7 +225,7 @@ TEST_F(FormsPages, DeleteQueryForATimedNoteKeepsItsStartAndEscapesNames) {
   action.GroupIdListOld = "0";
   action.GroupIdList = "0";
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
-  WriteDeleteQueryPage(config, files, viewer, action);
+  WriteDeleteQueryPage(config, files, viewer, action, *RemovedBy(config, files, action));
   EXPECT_EQ(Page("deletequery.htm"),
             "4|\r\n"
             "<LI>Eve &lt;i&gt;Evil<BR>\r\n"

@@ -289,7 +289,7 @@ TEST_F(ActionParserTest, TheKindGivesTheVerb) {
                {RequestKind::DeleteAppointment, EntryVerb::Delete}};
   for (const auto& c : cases) {
     kind = c.Kind;
-    EXPECT_EQ(Accepted(ParseAppointmentAction, Query(AppointmentPairs)).Verb, c.Verb) << static_cast<int32_t>(c.Kind);
+    EXPECT_EQ(Accepted(ParseAppointmentAction, Query(AppointmentPairs)).Verb(), c.Verb) << static_cast<int32_t>(c.Kind);
   }
 }
 

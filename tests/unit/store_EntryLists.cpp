@@ -33,8 +33,6 @@ TEST(EntryLists, SlotNodesKeepTheirOrderAndOwnTheirExtension) {
   EXPECT_EQ(lists[0][1].Kind, EntryKind::TimedNote);
   EXPECT_FALSE(lists[0][1].Extension);
   EXPECT_EQ(lists[95].size(), 1u);
-  FreeSlotLists(lists);
-  for (const SlotList& list : lists) EXPECT_TRUE(list.empty());
 }
 
 TEST(EntryLists, DayListAppendsCopies) {
@@ -51,8 +49,6 @@ TEST(EntryLists, DayListAppendsCopies) {
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[0].Kind, DayItemKind::DayNote);
   EXPECT_EQ(list[1].Flags[2], 1);
-  FreeDayList(list);
-  EXPECT_TRUE(list.empty());
 }
 
 TEST_F(EntryListsTest, ParticipantsFileFillsIdsAndNames) {
@@ -89,8 +85,6 @@ TEST_F(EntryListsTest, AddEntryKeepsTheFirstOfAnId) {
   EXPECT_EQ(table[0].Text, "first seen 41");
   EXPECT_EQ(table[0].Names, "Anna Berg / Sales");
   EXPECT_EQ(table[1].EntryId.Value, 42);
-  FreeEntryTable(table);
-  EXPECT_TRUE(table.empty());
 }
 
 TEST_F(EntryListsTest, NoLimitOfAHundredEntries) {

@@ -51,6 +51,24 @@ TEST(ListHelpers, ForEachListIdSkipsNobody) {
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, int32_t>>{{"7", 7}, {" 12", 12}}));
 }
 
+// Parsed once, the same items with the texts a page or file repeats byte for byte.
+TEST(ListHelpers, ListedIdsKeepTheItemTexts) {
+  struct Case {
+    const char* List;
+    std::vector<std::pair<std::string, int32_t>> Listed;
+  } cases[] = {
+      {"7,0,x, 12,,9", {{"7", 7}, {" 12", 12}}},
+      {"", {}},
+      {",3", {}},
+      {"-268435455,$A", {{"-268435455", -268435455}, {"$A", 10}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::string, int32_t>> listed;
+    for (const ListedId& id : ListedIds(c.List)) listed.emplace_back(id.Text, id.Id);
+    EXPECT_EQ(listed, c.Listed) << '"' << c.List << '"';
+  }
+}
+
 TEST(ListHelpers, SlotTimeText) {
   const std::pair<int32_t, const char*> cases[] = {{0, "00:00"}, {37, "09:15"}, {95, "23:45"}, {96, "24:00"}, {40, "10:00"}};
   for (const auto& [slot, text] : cases) EXPECT_EQ(SlotTimeText(slot), text) << slot;

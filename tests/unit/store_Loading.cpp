@@ -189,7 +189,7 @@ TEST_F(LoadingTest, FindAppointmentIdAndRunStart) {
   const Date day = Date{1999, 3, 10};
   Appointment({7}, day, 92, 12, 41);
   EXPECT_EQ(FindAppointmentId(site, files, 7, "1999", SlotIndex(day, 92)), 41);
-  EXPECT_EQ(FindAppointmentId(site, files, 7, "1999", SlotIndex(day, 93)), -1);
+  EXPECT_EQ(FindAppointmentId(site, files, 7, "1999", SlotIndex(day, 93)), std::nullopt);
   std::string buffer = YearBytes(7, 1999);
   Position position = PositionOfSlot(SlotIndex(Date{1999, 3, 11}, 5));
   ExtendedAppointment start{Date{1999, 3, 11}, 5, 0};

@@ -1,6 +1,8 @@
 // The appointment conflict check: which slots clash, where a clash is reported, the
 // edited entry's own slots, membership files, and the year layout's edges.
+#include "orvo/entries/ActionOutcomes.h"
 #include "orvo/entries/ConflictCheck.h"
+#include "orvo/entries/EntryChanges.h"
 #include "orvo/store/StoreLayout.h"
 #include "orvo/store/Writing.h"
 #include "writer_fixture.h"
@@ -170,5 +172,64 @@ TEST_F(WriterConflict, CheckListOrderAndRepeats) {
 }
 
 TEST_F(WriterConflict, AllFreeOfEmptyList) { EXPECT_TRUE(AllFree({})); }
+
+// The conflict page's model is complete before any page is made: who is in the way, with
+// the clashing appointment's length and text, and the free times for everyone.
+TEST_F(WriterConflict, DecidedConflictCarriesClashesAndFreeTimes) {
+  Store(2, Date{2024, 6, 3}, 40, 6, 5);  // Monday 10:00 to 11:30
+  auto& action = Appointment(RequestKind::AddAppointment, Date{2024, 6, 3}, 40, 4, "1,2");
+  const ConflictModel model = DecideConflict(site, files, action, BuildCheckList(site, files, action));
+  ASSERT_EQ(model.Clashes.size(), 1u);
+  const ClashReport& clash = model.Clashes[0];
+  EXPECT_EQ(clash.Id, 2);
+  EXPECT_EQ(clash.Name, "2 User");
+  ASSERT_TRUE(clash.Appointment);
+  EXPECT_FALSE(clash.Away);
+  EXPECT_TRUE(clash.Appointment->Found);
+  EXPECT_EQ(clash.Appointment->StartDate, (Date{2024, 6, 3}));
+  EXPECT_EQ(clash.Appointment->StartSlot, 40);
+  EXPECT_EQ(clash.Appointment->Length, 6);
+  EXPECT_EQ(clash.Appointment->Text, "Meeting");
+  // The same day from 11:30 on, an hour apart, then the first free start of the next working days.
+  ASSERT_GE(model.FreeTimes.size(), 4u);
+  EXPECT_EQ(model.FreeTimes[0].Date, (Date{2024, 6, 3}));
+  EXPECT_EQ(model.FreeTimes[0].Slot, 46);
+  EXPECT_EQ(model.FreeTimes[1].Slot, 50);
+  EXPECT_EQ(model.FreeTimes[3].Date, (Date{2024, 6, 4}));
+  EXPECT_EQ(model.FreeTimes[3].Slot, 32);
+}
+
+// Who an edit takes off an entry, with the names the page shows; nobody for an add or an
+// edit that keeps everyone.
+TEST_F(WriterConflict, RemovedByAnEditNamesUsersThenGroups) {
+  const int32_t sales = Site.AddGroup(1, "Sales");
+  struct Case {
+    RequestKind Kind;
+    std::string OldUsers, Users, OldGroups, Groups;
+    std::optional<std::string> RemovedUsers, RemovedGroups;
+    std::vector<std::string> Names;
+  };
+  const std::string group = std::to_string(sales);
+  const Case cases[] = {
+      {RequestKind::EditAppointment, "1,2,3", "2", group, group, "1,3", "", {"1 User", "3 User"}},
+      {RequestKind::EditAppointment, "1", "1", group, "0", "", group, {"Sales"}},
+      {RequestKind::EditAppointment, "1,,2", "1", "", "", std::nullopt, std::nullopt, {}},
+      {RequestKind::EditAppointment, "2", "1,,2", "", "", std::nullopt, std::nullopt, {}},
+      {RequestKind::AddAppointment, "1,2", "1", "", "", std::nullopt, std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.OldUsers + " -> " + c.Users);
+    auto& action = Appointment(c.Kind, Date{2024, 6, 3}, 40, 4, c.Users, c.Groups);
+    action.UserIdListOld = c.OldUsers;
+    action.GroupIdListOld = c.OldGroups;
+    const auto removed = RemovedBy(site, files, action);
+    EXPECT_EQ(removed.has_value(), c.RemovedUsers.has_value());
+    EXPECT_EQ(RemovedParticipants(action), c.RemovedUsers.has_value());
+    if (!removed || !c.RemovedUsers) continue;
+    EXPECT_EQ(removed->Users, *c.RemovedUsers);
+    EXPECT_EQ(removed->Groups, *c.RemovedGroups);
+    EXPECT_EQ(removed->Names, c.Names);
+  }
+}
 
 }  // namespace

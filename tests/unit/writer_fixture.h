@@ -87,7 +87,7 @@ class WriterTest : public ::testing::Test {
                                       const std::string& users, const std::string& groups = "") {
     AppointmentRecord = AppointmentChange{};
     auto& action = AppointmentRecord;
-    action.Verb = VerbOfKind(kind);
+    action.Kind = kind;
     action.Date = action.OldDate = Sent(date);
     action.Start = Number(start);
     action.StartOld = Number(start);
@@ -104,7 +104,7 @@ class WriterTest : public ::testing::Test {
   TimedNoteChange& TimedNote(RequestKind kind, const Date& date, int32_t start, const std::string& users) {
     TimedNoteRecord = TimedNoteChange{};
     auto& action = TimedNoteRecord;
-    action.Verb = VerbOfKind(kind);
+    action.Kind = kind;
     action.Date = action.OldDate = Sent(date);
     action.Start = action.StartOld = Number(start);
     action.EntryIdOld = Number(-1);
@@ -117,7 +117,7 @@ class WriterTest : public ::testing::Test {
   GeneralNoteChange& DayNote(RequestKind kind, const Date& date, const std::string& users, const std::string& groups = "") {
     DayNoteRecord = GeneralNoteChange{};
     auto& action = DayNoteRecord;
-    action.Verb = VerbOfKind(kind);
+    action.Kind = kind;
     action.Date = action.OldDate = Sent(date);
     action.EntryIdOld = Number(-1);
     action.UserIdList = action.UserIdListOld = action.UserIdListView = users;
