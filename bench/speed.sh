@@ -124,15 +124,15 @@ for ((k = 0; k < adds_needed; k++)); do
   a=$((k % users + 1)) b=$(((k + 1) % users + 1)) c=$(((k + 2) % users + 1))
   echo "action=Add_Appointment&entrytype=1&year=$year&month=${months[m]}&day=$((d + 1))&yearold=$year&monthold=${months[m]}&dayold=$((d + 1))&timehours=$((19 + k / 365 % 4))&timeminutes=0&durationdays=0&durationhours=1&durationminutes=0&startold=None&durationold=None&useridlist=$a,$b,$c&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Meeting+$k&viewold=Day&useridlistview=$a&groupidlistview=0&formtoken=$(form_token adds)"
 done >"$work/add.q"
-# Series k: weekly, 52 times, three diaries, a quarter hour from 16:00 on, each on its own
-# weekday and quarter hour so that no series clashes with another.
-((passes * rounds * runs <= 224)) || { echo "speed.sh: at most 224 series (ROUNDS x RUNS x passes)" >&2; exit 2; }
-for ((k = 0; k < passes * rounds * runs; k++)); do
-  a=$((k % users + 1)) b=$(((k + 1) % users + 1)) c=$(((k + 2) % users + 1))
-  slot=$((64 + k / 7))
-  echo "action=Add_Appointment&entrytype=1&year=$year&month=January&day=$((5 + k % 7))&yearold=$year&monthold=January&dayold=$((5 + k % 7))&timehours=$((slot / 4))&timeminutes=$((slot % 4 * 15))&durationdays=0&durationhours=0&durationminutes=15&startold=None&durationold=None&useridlist=$a,$b,$c&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Weekly+$k&viewold=Day&useridlistview=$a&groupidlistview=0&repeat=weekly&repeatdays=$((k % 7 + 1))&repeatend=count&repeatcount=52&formtoken=$(form_token seriesadds)"
-done >"$work/series.q"
 if ((!only_adds)); then
+  # Series k: weekly, 52 times, three diaries, a quarter hour from 16:00 on, each on its own
+  # weekday and quarter hour so that no series clashes with another.
+  ((passes * rounds * runs <= 224)) || { echo "speed.sh: at most 224 series (ROUNDS x RUNS x passes)" >&2; exit 2; }
+  for ((k = 0; k < passes * rounds * runs; k++)); do
+    a=$((k % users + 1)) b=$(((k + 1) % users + 1)) c=$(((k + 2) % users + 1))
+    slot=$((64 + k / 7))
+    echo "action=Add_Appointment&entrytype=1&year=$year&month=January&day=$((5 + k % 7))&yearold=$year&monthold=January&dayold=$((5 + k % 7))&timehours=$((slot / 4))&timeminutes=$((slot % 4 * 15))&durationdays=0&durationhours=0&durationminutes=15&startold=None&durationold=None&useridlist=$a,$b,$c&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Weekly+$k&viewold=Day&useridlistview=$a&groupidlistview=0&repeat=weekly&repeatdays=$((k % 7 + 1))&repeatend=count&repeatcount=52&formtoken=$(form_token seriesadds)"
+  done >"$work/series.q"
   # A diary site holding 40 weekly series of 52 (two a diary, 16:00 and 16:30), and a copy of
   # it holding the same appointments singly (without the series records and index).
   for ((u = 1; u <= users; u++)); do
@@ -257,6 +257,7 @@ range() {
 # ratio FILE REFERENCE [FIELD]: the median over the rounds of the CPU time (or FIELD) in FILE
 # over that in REFERENCE in the same round, with the range of those ratios in brackets.
 ratio() {
+  [[ -f $work/$1 && -f $work/$2 ]] || return 0
   paste -d' ' <(cut -d' ' -f"${3:-1}" "$work/$1") <(cut -d' ' -f"${3:-1}" "$work/$2") |
     awk '{ print $1 / $2 }' | sort -g |
     awk '{ v[NR] = $1 } END { printf "%.2f (%.2f-%.2f)", v[int((NR + 1) / 2)], v[1], v[NR] }'
