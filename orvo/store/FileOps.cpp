@@ -223,6 +223,10 @@ void FileCache::CommitStaged() {
   if (batch_ && !batch_->Empty()) batch_->Commit();
 }
 
+void FileCache::CommitStagedIn(const std::string& folder) {
+  if (batch_ && batch_->HoldsIn(folder)) batch_->Commit();
+}
+
 void FileCache::CommitBatch() {
   if (!batch_) return;
   SyncBatch batch = std::move(*batch_);
@@ -294,6 +298,7 @@ void FileCache::UndoJournal() {
 const std::vector<std::string>& FileCache::FolderNames(const std::string& folder) {
   const std::string key = FolderKey(folder);
   if (auto cached = folders_.find(key); cached != folders_.end()) return cached->second;
+  CommitStagedIn(key);
   const UniqueDir dir = OpenDir(key);
   if (!dir) ThrowFileError("Cannot search folder", key);
   std::vector<std::string> names;
@@ -310,6 +315,8 @@ const std::vector<std::string>& FileCache::FolderNames(const std::string& folder
 
 std::vector<std::string> FileCache::NamesMatching(const std::string& folder, const std::string& prefix,
                                                   const std::string& suffix) {
+  // The year's names may be read from the disk: they must show what is staged there.
+  CommitStagedIn(FolderKey(folder));
   // Text files are looked up among their year's names alone, not the whole folder.
   const size_t yearEnd = prefix.find('_');
   const bool textFiles = (suffix == ".appt" || suffix == ".note" || suffix == ".away" || suffix == ".allday") && yearEnd != std::string::npos && yearEnd > 0;

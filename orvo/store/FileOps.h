@@ -108,6 +108,8 @@ class FileCache {
   void NoteRemoved(const std::string& path);
   // Commits what the open batch holds, before a change that cannot wait in it.
   void CommitStaged();
+  // The same before a folder is listed from the disk, which must show the staged files.
+  void CommitStagedIn(const std::string& folder);
 
   std::optional<SyncBatch> batch_;
 

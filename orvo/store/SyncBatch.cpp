@@ -80,6 +80,11 @@ bool SyncBatch::Holds(const std::string& path) const {
   return std::any_of(staged_.begin(), staged_.end(), [&path](const Staged& s) { return s.File.Path() == path; });
 }
 
+bool SyncBatch::HoldsIn(const std::string& folder) const {
+  return std::any_of(staged_.begin(), staged_.end(),
+                     [&folder](const Staged& s) { return FolderOf(s.File.Path()) == folder; });
+}
+
 void SyncBatch::Drop(const std::string& path) {
   std::erase_if(staged_, [&path](const Staged& s) { return s.File.Path() == path; });
 }

@@ -22,6 +22,8 @@ class SyncBatch {
   bool Create(const std::string& path, const std::string& bytes, int step);
   bool Empty() const { return staged_.empty(); }
   bool Holds(const std::string& path) const;
+  // Whether a file staged to go into folder (ending in "/") is waiting.
+  bool HoldsIn(const std::string& folder) const;
 
   // Puts everything staged in place, durably, step by step, and empties the batch. Throws
   // DiaryError when a sync or a rename fails: the files of the steps before are in place,

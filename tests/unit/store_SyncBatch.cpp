@@ -135,6 +135,21 @@ TEST(SyncBatch, AChangeThatCannotWaitCommitsWhatIsStagedFirst) {
   EXPECT_EQ(Read(site.Path + "marks/year2026.bin"), "marks");
 }
 
+TEST(SyncBatch, AFolderListedWhileFilesWaitForItShowsThem) {
+  TempFolder site;
+  const std::string folder = site.Path + "texts/";
+  std::ofstream(folder + "2026_5_8.note") << "old";
+  for (bool byYear : {false, true}) {
+    FileCache files;
+    files.OpenBatch();
+    files.WriteFileAtomic(folder + "2026_5_9.note", "new", WriteStep::Texts);
+    const std::vector<std::string> listed =
+        byYear ? files.NamesMatching(folder, "2026_5_", ".note") : files.FolderNames(folder);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "2026_5_9.note"), listed.end()) << byYear;
+    EXPECT_EQ(Read(folder + "2026_5_9.note"), "new");
+  }
+}
+
 TEST(SyncBatch, AnUndoneActionPutsNothingStagedInPlace) {
   TempFolder site;
   const std::string kept = site.Path + "marks/year2026.bin";
