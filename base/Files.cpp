@@ -11,6 +11,8 @@
 #include <ctime>
 #include <cstring>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include "base/Errors.h"
 #include "base/UniqueFd.h"
@@ -129,38 +131,50 @@ std::optional<std::string> ReadWholeFile(const std::string& path, AtLink atLink)
 
 namespace {
 
-// Writes and syncs the file before it has any name, then names it beside path; nullopt
-// where the file system or the system cannot (no unnamed files, no /proc): the caller then
-// creates the temporary by name. A file that is synced while its name is new makes some
-// file systems write its folder as well, for a name that the rename drops a moment later.
-std::optional<std::string> WriteUnnamedThenName(const std::string& path, const std::string& bytes,
-                                                const ReplaceOptions& options) {
-  const std::string folder = FolderOf(path);
-  UniqueFd fd(open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                   options.ExactMode.value_or(0644)));
-  if (!fd.Valid() || !WriteAll(fd.Get(), bytes)) return std::nullopt;
-  // The umask may have narrowed the mode; an exact mode is the one meant.
-  if (options.ExactMode && fchmod(fd.Get(), *options.ExactMode) != 0) return std::nullopt;
-  if (fsync(fd.Get()) != 0) return std::nullopt;
-  const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
-  // A name taken by a file left behind is passed over for another, as below.
+std::string ProcPathOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Names the unnamed file fd beside path, under a temporary name; nullopt (errno set) when
+// the system cannot. A name taken by a file left behind is passed over for another.
+std::optional<std::string> LinkBeside(int fd, const std::string& path) {
+  const std::string self = ProcPathOf(fd);
   for (int attempt = 0; attempt < 10; ++attempt) {
     std::string temporary = TemporaryNameBeside(path);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      if (!fd.Close()) RemoveAndThrow(temporary, "Cannot write", temporary);
-      return temporary;
-    }
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) return temporary;
     if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;
 }
 
-}  // namespace
+// An unnamed file in the folder of path holding bytes (not synced); invalid where the file
+// system or the system cannot make or later name one (no unnamed files, no /proc).
+UniqueFd WriteUnnamed(const std::string& path, const std::string& bytes, const ReplaceOptions& options) {
+  static const bool canName = access("/proc/self/fd", X_OK) == 0;
+  if (!canName) return UniqueFd();
+  const std::string folder = FolderOf(path);
+  UniqueFd fd(open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                   options.ExactMode.value_or(0644)));
+  if (!fd.Valid() || !WriteAll(fd.Get(), bytes)) return UniqueFd();
+  // The umask may have narrowed the mode; an exact mode is the one meant.
+  if (options.ExactMode && fchmod(fd.Get(), *options.ExactMode) != 0) return UniqueFd();
+  return fd;
+}
 
-std::string WriteTemporaryBeside(const std::string& path, const std::string& bytes, const ReplaceOptions& options) {
-  if (options.Sync == Durability::Synced) {
-    if (auto named = WriteUnnamedThenName(path, bytes, options)) return *named;
-  }
+// Writes and syncs the file before it has any name, then names it beside path; nullopt
+// where the file system or the system cannot: the caller then creates the temporary by
+// name. A file that is synced while its name is new makes some file systems write its
+// folder as well, for a name that the rename drops a moment later.
+std::optional<std::string> WriteUnnamedThenName(const std::string& path, const std::string& bytes,
+                                                const ReplaceOptions& options) {
+  UniqueFd fd = WriteUnnamed(path, bytes, options);
+  if (!fd.Valid() || fsync(fd.Get()) != 0) return std::nullopt;
+  auto temporary = LinkBeside(fd.Get(), path);
+  if (temporary && !fd.Close()) RemoveAndThrow(*temporary, "Cannot write", *temporary);
+  return temporary;
+}
+
+// A new temporary file by name beside path, holding bytes (not synced), still open.
+std::pair<UniqueFd, std::string> WriteNamedTemporary(const std::string& path, const std::string& bytes,
+                                                     const ReplaceOptions& options) {
   std::string temporary;
   UniqueFd fd(-1);
   // A name taken by a file left behind (say by a killed process that had this pid) is
@@ -175,6 +189,16 @@ std::string WriteTemporaryBeside(const std::string& path, const std::string& byt
   // The umask may have narrowed the mode; an exact mode is the one meant.
   if (options.ExactMode && fchmod(fd.Get(), *options.ExactMode) != 0)
     RemoveAndThrow(temporary, "Cannot set the mode of", temporary);
+  return {std::move(fd), std::move(temporary)};
+}
+
+}  // namespace
+
+std::string WriteTemporaryBeside(const std::string& path, const std::string& bytes, const ReplaceOptions& options) {
+  if (options.Sync == Durability::Synced) {
+    if (auto named = WriteUnnamedThenName(path, bytes, options)) return *named;
+  }
+  auto [fd, temporary] = WriteNamedTemporary(path, bytes, options);
   if (options.Sync == Durability::Synced && fsync(fd.Get()) != 0) RemoveAndThrow(temporary, "Cannot sync", temporary);
   if (!fd.Close()) RemoveAndThrow(temporary, "Cannot write", temporary);
   return temporary;
@@ -222,4 +246,52 @@ void ReplaceFile(const std::string& path, const std::string& bytes, const Replac
   const std::string temporary = WriteTemporaryBeside(path, bytes, options);
   if (rename(temporary.c_str(), path.c_str()) != 0) RemoveAndThrow(temporary, "Cannot replace", path);
   if (options.Sync == Durability::Synced) SyncFolderOf(path);
+}
+
+StagedFile::StagedFile(const std::string& path, const std::string& bytes, const ReplaceOptions& options)
+    : path_(path), fd_(WriteUnnamed(path, bytes, options)) {
+  if (!fd_.Valid()) std::tie(fd_, temporary_) = WriteNamedTemporary(path, bytes, options);
+}
+
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
+  if (this != &other) {
+    RemoveTemporary();
+    path_ = std::move(other.path_);
+    fd_ = std::move(other.fd_);
+    temporary_ = std::exchange(other.temporary_, std::string());
+  }
+  return *this;
+}
+
+StagedFile::~StagedFile() { RemoveTemporary(); }
+
+void StagedFile::RemoveTemporary() {
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool StagedFile::PutInPlace(bool exclusive) {
+  if (temporary_.empty()) {
+    // Unnamed: an exclusive place is taken by linking it there, which never replaces a name.
+    if (exclusive) {
+      if (linkat(AT_FDCWD, ProcPathOf(fd_.Get()).c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+      if (errno == EEXIST) return false;
+      ThrowFileError("Cannot create", path_);
+    }
+    auto named = LinkBeside(fd_.Get(), path_);
+    if (!named) ThrowFileError("Cannot name a new file beside", path_);
+    temporary_ = *named;
+  }
+  if (exclusive) {
+    const int result = link(temporary_.c_str(), path_.c_str());
+    const int savedErrno = errno;
+    RemoveTemporary();
+    if (result == 0) return true;
+    if (savedErrno == EEXIST) return false;
+    errno = savedErrno;
+    ThrowFileError("Cannot create", path_);
+  }
+  if (rename(temporary_.c_str(), path_.c_str()) != 0) RemoveAndThrow(temporary_, "Cannot replace", path_);
+  temporary_.clear();
+  return true;
 }

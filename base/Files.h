@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "base/UniqueFd.h"
+
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 
@@ -60,3 +62,31 @@ void SyncFolderOf(const std::string& path);
 // Temporary file, write, fsync, rename over path, fsync the folder: a reader sees the
 // old or the new file, never a part. The target is unchanged when this throws.
 void ReplaceFile(const std::string& path, const std::string& bytes, const ReplaceOptions& options = {});
+
+// A new content for path, written beside it but neither synced nor in place: files that
+// are replaced together sync all of these at once (Fd), then put each in place in the
+// order an interruption must respect. Unnamed until put in place where the system
+// allows, so that a killed process leaves nothing behind; otherwise a temporary named as
+// above, removed when the staged file goes without being put in place.
+class StagedFile {
+ public:
+  // Throws DiaryError when the file cannot be written.
+  StagedFile(const std::string& path, const std::string& bytes, const ReplaceOptions& options = {});
+  StagedFile(StagedFile&& other) noexcept = default;
+  StagedFile& operator=(StagedFile&& other) noexcept;
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  ~StagedFile();
+
+  const std::string& Path() const { return path_; }
+  int Fd() const { return fd_.Get(); }
+  // Puts the file (synced by now) at its path, replacing what is there; with exclusive
+  // only where nothing is, answering false when something already was. Throws DiaryError.
+  bool PutInPlace(bool exclusive);
+
+ private:
+  void RemoveTemporary();
+  std::string path_;
+  UniqueFd fd_;
+  std::string temporary_;  // empty while the file has no name
+};

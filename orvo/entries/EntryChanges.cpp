@@ -51,9 +51,12 @@ void UnderWriteLock(const SiteConfig& site, FileCache& files, Work work) {
   // An action that fails (a full disk, an unreadable file) takes back what it wrote: no
   // orphan texts, participants files or year files are left to eat the space.
   files.OpenJournal();
+  // The writes wait in a batch and go to the disk together, step by step, once the work is done.
+  files.OpenBatch();
   bool stored = false;
   try {
     stored = work();
+    if (stored) files.CommitBatch();
   } catch (...) {
     files.UndoJournal();
     throw;
@@ -76,7 +79,8 @@ TextNumber TakeEntryId(EntryCounter& counter) {
 // Written once, when the entry is created: users in list order, then groups.
 void WriteParticipantsFile(const SiteConfig& site, FileCache& files, const std::string& entryIdText,
                            const std::vector<int32_t>& participants) {
-  files.CreateFileExclusive(ParticipantsFilePath(site.DiaryPath, entryIdText), EncodeIdFile(participants));
+  files.CreateFileExclusive(ParticipantsFilePath(site.DiaryPath, entryIdText), EncodeIdFile(participants),
+                            WriteStep::Entry);
 }
 
 // What an entry action does: add, edit (remove the old copy, add the new) or delete.

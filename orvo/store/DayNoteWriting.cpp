@@ -16,7 +16,7 @@ void WriteDayNote(const SiteConfig& site, FileCache& files, int32_t participantI
                   const std::string& text) {
   const auto path = DayNotePath(site, participantId, place);
   if (!path) throw DiaryError("Day note date out of range");
-  files.WriteFileAtomic(*path, text);
+  files.WriteFileAtomic(*path, text, WriteStep::Texts);
 }
 
 void RemoveDayNote(const SiteConfig& site, FileCache& files, int32_t participantId, const EntryPlace& place) {

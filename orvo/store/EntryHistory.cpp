@@ -22,5 +22,5 @@ EntryHistory ReadEntryHistory(FileCache& files, const std::string& diaryPath, in
 }
 
 void WriteEntryHistory(FileCache& files, const std::string& diaryPath, int32_t entryId, const EntryHistory& history) {
-  files.WriteFileAtomic(EntryHistoryPath(diaryPath, std::to_string(entryId)), EncodeEntryHistory(history));
+  files.WriteFileAtomic(EntryHistoryPath(diaryPath, std::to_string(entryId)), EncodeEntryHistory(history), WriteStep::Entry);
 }

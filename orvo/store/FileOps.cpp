@@ -165,6 +165,7 @@ bool FileCache::FileExists(const std::string& path) {
 }
 
 void FileCache::WriteFileAtomic(const std::string& path, const std::string& bytes, Durability durability) {
+  CommitStaged();
   NoteBeforeChange(path);
   ReplaceFile(path, bytes, {.Sync = durability, .ExactMode = std::nullopt});
   binaries_[path] = bytes;
@@ -178,6 +179,7 @@ void FileCache::WritePageFile(const std::string& path, const std::string& bytes)
 }
 
 bool FileCache::CreateFileExclusive(const std::string& path, const std::string& bytes) {
+  CommitStaged();
   NoteBeforeChange(path);
   const std::string temporary = WriteTemporaryBeside(path, bytes, {});
   // link() never replaces an existing name, so only one writer can create the file.
@@ -195,13 +197,52 @@ bool FileCache::CreateFileExclusive(const std::string& path, const std::string& 
   return true;
 }
 
+void FileCache::WriteFileAtomic(const std::string& path, const std::string& bytes, WriteStep step) {
+  if (!batch_) return WriteFileAtomic(path, bytes);
+  NoteBeforeChange(path);
+  batch_->Replace(path, bytes, static_cast<int>(step));
+  binaries_[path] = bytes;
+  NoteCreated(path);
+}
+
+bool FileCache::CreateFileExclusive(const std::string& path, const std::string& bytes, WriteStep step) {
+  if (!batch_) return CreateFileExclusive(path, bytes);
+  struct stat info;
+  // Anything in its place, a link too, keeps the place: the staged file would not be linked there.
+  if (batch_->Holds(path) || lstat(path.c_str(), &info) == 0) return false;
+  NoteBeforeChange(path);
+  batch_->Create(path, bytes, static_cast<int>(step));
+  binaries_[path] = bytes;
+  NoteCreated(path);
+  return true;
+}
+
+void FileCache::OpenBatch() { batch_.emplace(); }
+
+void FileCache::CommitStaged() {
+  if (batch_ && !batch_->Empty()) batch_->Commit();
+}
+
+void FileCache::CommitStagedIn(const std::string& folder) {
+  if (batch_ && batch_->HoldsIn(folder)) batch_->Commit();
+}
+
+void FileCache::CommitBatch() {
+  if (!batch_) return;
+  SyncBatch batch = std::move(*batch_);
+  batch_.reset();
+  batch.Commit();
+}
+
 void FileCache::RemoveFile(const std::string& path) {
+  CommitStaged();
   NoteBeforeChange(path);
   if (unlink(path.c_str()) != 0 && errno != ENOENT) ThrowFileError("Cannot delete", path);
   NoteRemoved(path);
 }
 
 void FileCache::RenameFile(const std::string& from, const std::string& to) {
+  CommitStaged();
   NoteBeforeChange(from);
   NoteBeforeChange(to);
   if (rename(from.c_str(), to.c_str()) != 0) ThrowFileError("Cannot rename " + from + " to", to);
@@ -235,6 +276,8 @@ void FileCache::NoteBeforeChange(const std::string& path) {
 }
 
 void FileCache::UndoJournal() {
+  // What is staged never goes in place.
+  batch_.reset();
   if (!journal_) return;
   const auto journal = std::move(*journal_);
   journal_.reset();
@@ -255,6 +298,7 @@ void FileCache::UndoJournal() {
 const std::vector<std::string>& FileCache::FolderNames(const std::string& folder) {
   const std::string key = FolderKey(folder);
   if (auto cached = folders_.find(key); cached != folders_.end()) return cached->second;
+  CommitStagedIn(key);
   const UniqueDir dir = OpenDir(key);
   if (!dir) ThrowFileError("Cannot search folder", key);
   std::vector<std::string> names;
@@ -271,6 +315,8 @@ const std::vector<std::string>& FileCache::FolderNames(const std::string& folder
 
 std::vector<std::string> FileCache::NamesMatching(const std::string& folder, const std::string& prefix,
                                                   const std::string& suffix) {
+  // The year's names may be read from the disk: they must show what is staged there.
+  CommitStagedIn(FolderKey(folder));
   // Text files are looked up among their year's names alone, not the whole folder.
   const size_t yearEnd = prefix.find('_');
   const bool textFiles = (suffix == ".appt" || suffix == ".note" || suffix == ".away" || suffix == ".allday") && yearEnd != std::string::npos && yearEnd > 0;

@@ -14,6 +14,7 @@
 
 #include "base/Files.h"
 #include "orvo/store/NameIndex.h"
+#include "orvo/store/SyncBatch.h"
 
 // A symbolic link where a store file is expected is never followed: every read below
 // throws DiaryError for it, as for an unreadable file.
@@ -24,6 +25,10 @@
 std::optional<std::vector<std::string>> OpenForReading(const std::string& path);
 // A store text: the file's lines joined with nothing between them; nullopt when missing.
 std::optional<std::string> ReadJoinedText(const std::string& path);
+
+// Where a file written in a batch stands among the steps an interrupted action must
+// respect: an entry's participants file before any copy, a copy's text before its marks.
+enum class WriteStep { Entry, Texts, Marks };
 
 // The store's files as one request sees them: what it has read and listed, kept
 // current by the writes it makes through this object.
@@ -58,6 +63,18 @@ class FileCache {
   // Creates the file with the given bytes only if it does not exist yet (atomic, no
   // overwrite). Returns true when this call created it.
   bool CreateFileExclusive(const std::string& path, const std::string& bytes);
+
+  // While a batch is open, the two writes below are staged, to be put in place by
+  // CommitBatch step by step, and read back from the cache meanwhile; every other change
+  // (an unstaged write, a removal, a rename) first commits what is staged, so that the
+  // changes keep their order. Without a batch they write at once.
+  void WriteFileAtomic(const std::string& path, const std::string& bytes, WriteStep step);
+  // Answers true when the file did not exist yet (and is now staged).
+  bool CreateFileExclusive(const std::string& path, const std::string& bytes, WriteStep step);
+  void OpenBatch();
+  // Puts every staged file in place (SyncBatch::Commit) and closes the batch. Throws
+  // DiaryError; the journal then still knows every file the batch changed.
+  void CommitBatch();
   // Deletes a file; a missing file is not an error. Throws DiaryError on other failures.
   void RemoveFile(const std::string& path);
   // Renames, replacing the target. Throws DiaryError on failure.
@@ -89,6 +106,12 @@ class FileCache {
   std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> journal_;
   void NoteCreated(const std::string& path);
   void NoteRemoved(const std::string& path);
+  // Commits what the open batch holds, before a change that cannot wait in it.
+  void CommitStaged();
+  // The same before a folder is listed from the disk, which must show the staged files.
+  void CommitStagedIn(const std::string& folder);
+
+  std::optional<SyncBatch> batch_;
 
   std::map<std::string, std::optional<std::string>> binaries_;
   std::map<std::string, std::vector<std::string>> folders_;

@@ -55,13 +55,13 @@ void EnsureYearFiles(const SiteConfig& site, FileCache& files, int32_t participa
 void EnsureYearFile(const SiteConfig& site, FileCache& files, int32_t participantId, const std::string& yearText) {
   const std::string path = YearFilePath(site.DiaryPath, participantId, yearText);
   if (files.FileExists(path)) return;
-  files.CreateFileExclusive(path, std::string(static_cast<size_t>(YearFileSize), '\0'));
+  files.CreateFileExclusive(path, std::string(static_cast<size_t>(YearFileSize), '\0'), WriteStep::Texts);
 }
 
 void EnsureDayFile(const SiteConfig& site, FileCache& files, int32_t participantId, const std::string& yearText) {
   const std::string path = DayFilePath(site.DiaryPath, participantId, yearText);
   if (files.FileExists(path)) return;
-  files.CreateFileExclusive(path, std::string(static_cast<size_t>(DayFileSize), '\0'));
+  files.CreateFileExclusive(path, std::string(static_cast<size_t>(DayFileSize), '\0'), WriteStep::Texts);
 }
 
 namespace {
@@ -97,7 +97,7 @@ int32_t MarkRun(const SiteConfig& site, FileCache& files, int32_t participantId,
 void WriteYearBufferMap(const SiteConfig& site, FileCache& files, int32_t participantId,
                         const std::map<int32_t, std::string>& buffers) {
   for (const auto& [year, bytes] : buffers)
-    files.WriteFileAtomic(YearFilePath(site.DiaryPath, participantId, NumberText(year)), bytes);
+    files.WriteFileAtomic(YearFilePath(site.DiaryPath, participantId, NumberText(year)), bytes, WriteStep::Marks);
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ void WriteAppointment(const SiteConfig& site, FileCache& files, int32_t particip
   // The text file before the marks: an interruption leaves at most an orphan text.
   files.WriteFileAtomic(ParticipantFolder(site.DiaryPath, participantId) +
                             AppointmentFileName(NumberText(place.Day.Year), slotIndex, place.EntryIdText),
-                        text);
+                        text, WriteStep::Texts);
   WriteYearBufferMap(site, files, participantId, buffers);
 }
 
@@ -206,13 +206,13 @@ void WriteTimedNote(const SiteConfig& site, FileCache& files, int32_t participan
   if (!path) throw DiaryError("Timed note position out of range");
   const int32_t year = place.Day.Year;
   EnsureYearFiles(site, files, participantId, year);
-  files.WriteFileAtomic(*path, text);
+  files.WriteFileAtomic(*path, text, WriteStep::Texts);
   const int32_t slotIndex = *LayoutSlotIndex(place.Day.Month, place.Day.Day, place.Slot);
   std::string buffer = ReadYearBuffer(site, files, participantId, year);
   const Position position = PositionOfSlot(slotIndex);
   if (DecodeSlot(buffer, position).Note) return;
   SetSlotMark(buffer, position, SlotMark::Note);
-  files.WriteFileAtomic(YearFilePath(site.DiaryPath, participantId, NumberText(year)), buffer);
+  files.WriteFileAtomic(YearFilePath(site.DiaryPath, participantId, NumberText(year)), buffer, WriteStep::Marks);
 }
 
 namespace {
