@@ -8,7 +8,7 @@
 #include "orvo/pages/Template.h"
 
 Answer WriteAppointmentForm(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Directory& people,
-                            const AppointmentFormRequest& form) {
+                            const AppointmentFormRequest& form, const std::optional<SeriesRecord>& series) {
   const bool editing = form.Editing;
   // The old values name where the entry stands: the form's own, unless it proposes another place.
   const SentDate& oldDate = form.Stored ? form.Stored->Date : form.Date;
@@ -43,7 +43,7 @@ Answer WriteAppointmentForm(const SiteConfig& site, FileCache& files, const View
   placeholders.push_back(Placeholder("***START_REPEAT_COMMENT***", [editing] { return editing ? "<!--" : ""; }));
   placeholders.push_back(Placeholder("***END_REPEAT_COMMENT***", [editing] { return editing ? "-->" : ""; }));
   placeholders.push_back(Placeholder("***SERIES_SCOPE***", [&] {
-    return editing ? SeriesScopeFields(SeriesOfEntry(files, site.DiaryPath, form.EntryId.Value)) : std::string();
+    return editing ? SeriesScopeFields(series) : std::string();
   }));
   AddFormTitlePlaceholder(placeholders, editing, "appointment", form.Date);
   placeholders.push_back(Placeholder("***GRANULARITY***", [] { return std::to_string(SlotsPerDay); }));

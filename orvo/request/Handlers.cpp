@@ -183,8 +183,10 @@ Answer Handle(const RequestContext& context, SelectViewRequest& request) {
 // An entry form: parse gave what the form was sent; load adds the stored entry's text.
 Answer Handle(const RequestContext& context, AppointmentFormRequest& request) {
   if (auto text = LoadAppointmentFormText(context.Site, context.Files, request)) request.EntryText = std::move(*text);
+  const std::optional<SeriesRecord> series =
+      request.Editing ? SeriesOfEntry(context.Files, context.Site.DiaryPath, request.EntryId.Value) : std::nullopt;
   return WriteAppointmentForm(context.Site, context.Files, context.Asker, LoadDirectory(context.Site, context.Files),
-                              request);
+                              request, series);
 }
 
 Answer Handle(const RequestContext& context, NoteFormRequest& request) {
