@@ -112,7 +112,7 @@ struct DailyChange : AppointmentChange {
 struct PreferencesChange {
   std::string Users;
   std::string Groups;
-  int32_t Refresh = -1;  // -1 when "refreshrate" is not an integer
+  std::optional<int32_t> Refresh;  // none when "refreshrate" is not an integer: the saved one stays
   std::optional<bool> Members;  // "groupshow": "members" or "group"; absent keeps the saved choice
 };
 

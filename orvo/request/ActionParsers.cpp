@@ -102,12 +102,11 @@ struct ActionLists {
 };
 
 std::optional<ActionLists> LookUpActionLists(std::string& workingText) {
-  std::vector<std::string> v;
-  if (!LookUpParameters(workingText,
-                        {"useridlist", "groupidlist", "useridlistold", "groupidlistold", "entryidold", "entry",
-                         "viewold", "useridlistview", "groupidlistview"},
-                        v))
-    return std::nullopt;
+  const auto found = LookUpParameters(workingText, {"useridlist", "groupidlist", "useridlistold", "groupidlistold",
+                                                    "entryidold", "entry", "viewold", "useridlistview",
+                                                    "groupidlistview"});
+  if (!found) return std::nullopt;
+  const std::vector<std::string>& v = *found;
   return ActionLists{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
 }
 
@@ -123,9 +122,12 @@ struct ActionLookup {
 // nullopt when a parameter is missing.
 std::optional<ActionLookup> LookUpAction(std::string& workingText, std::initializer_list<const char*> kindNames) {
   ActionLookup found;
-  if (!LookUpParameters(workingText, DateNames, found.Values) ||
-      !LookUpParameters(workingText, kindNames, found.Values))
-    return std::nullopt;
+  auto dates = LookUpParameters(workingText, DateNames);
+  if (!dates) return std::nullopt;
+  const auto own = LookUpParameters(workingText, kindNames);
+  if (!own) return std::nullopt;
+  found.Values = std::move(*dates);
+  found.Values.insert(found.Values.end(), own->begin(), own->end());
   auto lists = LookUpActionLists(workingText);
   if (!lists) return std::nullopt;
   found.Lists = std::move(*lists);
@@ -428,14 +430,14 @@ Parsed<DailyChange> ParseDailyAction(const ParseInput& in, std::string& workingT
 }
 
 Parsed<PreferencesChange> ParsePreferencesAction(const ParseInput&, std::string& workingText) {
-  std::vector<std::string> v;
-  if (!LookUpParameters(workingText, {"useridlistview", "groupidlistview", "refreshrate"}, v))
-    return MissingParameter();
+  const auto found = LookUpParameters(workingText, {"useridlistview", "groupidlistview", "refreshrate"});
+  if (!found) return MissingParameter();
+  const std::vector<std::string>& v = *found;
 
   PreferencesChange record;
   record.Users = v[0];
   record.Groups = v[1];
-  record.Refresh = TextToInteger(v[2]).value_or(-1);
+  record.Refresh = TextToInteger(v[2]);
   const Parameter groupShow = GetParameter("groupshow", workingText);
   if (groupShow.Found) {
     if (groupShow.Value != "members" && groupShow.Value != "group") return InvalidParameter();

@@ -15,21 +15,22 @@ Refusal MissingParameter() { return {Error005, ""}; }
 
 Refusal InvalidParameter() { return {Error004, ""}; }
 
-bool LookUpParameters(std::string& workingText, std::initializer_list<const char*> names,
-                      std::vector<std::string>& values) {
+std::optional<std::vector<std::string>> LookUpParameters(std::string& workingText,
+                                                         std::initializer_list<const char*> names) {
+  std::vector<std::string> values;
   for (const char* name : names) {
     Parameter parameter = GetParameter(name, workingText);
-    if (!parameter.Found) return false;
+    if (!parameter.Found) return std::nullopt;
     values.push_back(std::move(parameter.Value));
   }
-  return true;
+  return values;
 }
 
-bool LookUpTimeSlot(std::string& workingText, std::string& value) {
+std::optional<std::string> LookUpTimeSlot(std::string& workingText) {
   Parameter parameter = GetParameter("timeslot", workingText);
   if (!parameter.Found) parameter = GetParameter("\xD7lot", workingText);
-  value = std::move(parameter.Value);
-  return parameter.Found;
+  if (!parameter.Found) return std::nullopt;
+  return std::move(parameter.Value);
 }
 
 std::optional<SentDate> ConvertDate(const std::string& yearText, const std::string& monthText,

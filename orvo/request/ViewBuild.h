@@ -16,14 +16,14 @@
 Refusal MissingParameter();
 Refusal InvalidParameter();
 
-// Looks the names up in the given order, each consuming its text. values receives
-// one value per name found; false at the first name that is absent.
-bool LookUpParameters(std::string& workingText, std::initializer_list<const char*> names,
-                      std::vector<std::string>& values);
+// Looks the names up in the given order, each consuming its text: one value per name,
+// or nothing at the first name that is absent.
+std::optional<std::vector<std::string>> LookUpParameters(std::string& workingText,
+                                                         std::initializer_list<const char*> names);
 
 // The time slot: "timeslot", else the name a browser leaves of "&timeslot" (the byte
-// 0xD7 followed by "lot"). false when neither is present.
-bool LookUpTimeSlot(std::string& workingText, std::string& value);
+// 0xD7 followed by "lot"). Nothing when neither is present.
+std::optional<std::string> LookUpTimeSlot(std::string& workingText);
 
 // A date from its three texts. With today each text "Current" becomes today's.
 // The year and day texts are kept as given (a page may write them back); nullopt (the

@@ -39,8 +39,9 @@ struct CalendarRequest {
 // converts. Without a "day" name the date is the month's first day.
 Parsed<CalendarRequest> LookUpCalendarRequest(const ParseInput& in, std::string& workingText,
                                               std::initializer_list<const char*> names) {
-  std::vector<std::string> date;
-  if (!LookUpParameters(workingText, names, date)) return MissingParameter();
+  const auto found = LookUpParameters(workingText, names);
+  if (!found) return MissingParameter();
+  const std::vector<std::string>& date = *found;
   CalendarRequest request;
   request.Lists = LookUpViewLists(workingText);
   const std::string dayText = date.size() > 2 ? date[2] : "1";
@@ -50,14 +51,12 @@ Parsed<CalendarRequest> LookUpCalendarRequest(const ParseInput& in, std::string&
   return request;
 }
 
-bool LookUpFormLists(std::string& workingText, FormLists& form) {
-  std::vector<std::string> values;
-  if (!LookUpParameters(workingText,
-                        {"entryid", "viewold", "useridlist", "groupidlist", "useridlistview", "groupidlistview"},
-                        values))
-    return false;
-  form = {values[0], values[1], values[2], values[3], values[4], values[5]};
-  return true;
+std::optional<FormLists> LookUpFormLists(std::string& workingText) {
+  const auto found = LookUpParameters(
+      workingText, {"entryid", "viewold", "useridlist", "groupidlist", "useridlistview", "groupidlistview"});
+  if (!found) return std::nullopt;
+  const std::vector<std::string>& values = *found;
+  return FormLists{values[0], values[1], values[2], values[3], values[4], values[5]};
 }
 
 // What every entry form converts: the date (from its three texts) and the entry id.
@@ -113,9 +112,9 @@ Parsed<MonthViewRequest> ParseMonthView(const ParseInput& in, std::string& worki
 }
 
 Parsed<SelectViewRequest> ParseSelectView(const ParseInput& in, std::string& workingText) {
-  std::vector<std::string> values;
-  if (!LookUpParameters(workingText, {"year", "month", "day", "useridlist", "groupidlist", "viewold"}, values))
-    return MissingParameter();
+  const auto found = LookUpParameters(workingText, {"year", "month", "day", "useridlist", "groupidlist", "viewold"});
+  if (!found) return MissingParameter();
+  const std::vector<std::string>& values = *found;
   const auto converted = ConvertDate(values[0], values[1], values[2], &in.Today);
   if (!converted) return InvalidParameter();
 
@@ -128,23 +127,23 @@ Parsed<SelectViewRequest> ParseSelectView(const ParseInput& in, std::string& wor
 }
 
 Parsed<AppointmentFormRequest> ParseAppointmentView(const ParseInput& in, std::string& workingText) {
-  std::vector<std::string> date;
-  if (!LookUpParameters(workingText, {"year", "month", "day"}, date)) return MissingParameter();
-  std::string timeSlot;
-  if (!LookUpTimeSlot(workingText, timeSlot)) return MissingParameter();
-  std::vector<std::string> duration;
-  if (!LookUpParameters(workingText, {"duration"}, duration)) return MissingParameter();
-  FormLists form;
-  if (!LookUpFormLists(workingText, form)) return MissingParameter();
+  const auto date = LookUpParameters(workingText, {"year", "month", "day"});
+  if (!date) return MissingParameter();
+  const auto timeSlot = LookUpTimeSlot(workingText);
+  if (!timeSlot) return MissingParameter();
+  const auto duration = LookUpParameters(workingText, {"duration"});
+  if (!duration) return MissingParameter();
+  const auto form = LookUpFormLists(workingText);
+  if (!form) return MissingParameter();
 
-  const auto common = ConvertFormCommon(in, date, form);
+  const auto common = ConvertFormCommon(in, *date, *form);
   if (!common) return InvalidParameter();
-  const auto slot = ConvertNoneOrInteger(timeSlot);
-  const auto length = ConvertNoneOrInteger(duration[0]);
+  const auto slot = ConvertNoneOrInteger(*timeSlot);
+  const auto length = ConvertNoneOrInteger((*duration)[0]);
   if (!slot || !length) return InvalidParameter();
 
   AppointmentFormRequest view;
-  FillFormCommon(in, view, *common, form);
+  FillFormCommon(in, view, *common, *form);
   view.TimeSlot = *slot;
   view.Duration = *length;
 
@@ -160,11 +159,10 @@ Parsed<AppointmentFormRequest> ParseAppointmentView(const ParseInput& in, std::s
   } else if (const Parameter startOld = GetParameter("startold", workingText); startOld.Found) {
     // A free time for a change that clashed: the form proposes the free time and the
     // changed values, and carries where the entry stands so that saving moves it.
-    std::vector<std::string> old;
-    if (!LookUpParameters(workingText, {"yearold", "monthold", "dayold", "durationold", "useridlistold",
-                                        "groupidlistold", "entry"},
-                          old))
-      return MissingParameter();
+    const auto found = LookUpParameters(
+        workingText, {"yearold", "monthold", "dayold", "durationold", "useridlistold", "groupidlistold", "entry"});
+    if (!found) return MissingParameter();
+    const std::vector<std::string>& old = *found;
     const auto storedDate = ConvertDate(old[0], old[1], old[2], nullptr);
     if (!storedDate) return InvalidParameter();
     view.Stored = StoredPlace{*storedDate, startOld.Value, old[3], old[4], old[5]};
@@ -174,37 +172,38 @@ Parsed<AppointmentFormRequest> ParseAppointmentView(const ParseInput& in, std::s
 }
 
 Parsed<NoteFormRequest> ParseNoteView(const ParseInput& in, std::string& workingText) {
-  std::vector<std::string> date;
-  if (!LookUpParameters(workingText, {"year", "month", "day"}, date)) return MissingParameter();
-  std::string timeSlot;
-  if (!LookUpTimeSlot(workingText, timeSlot)) return MissingParameter();
-  FormLists form;
-  if (!LookUpFormLists(workingText, form)) return MissingParameter();
+  const auto date = LookUpParameters(workingText, {"year", "month", "day"});
+  if (!date) return MissingParameter();
+  const auto timeSlot = LookUpTimeSlot(workingText);
+  if (!timeSlot) return MissingParameter();
+  const auto form = LookUpFormLists(workingText);
+  if (!form) return MissingParameter();
 
-  const auto common = ConvertFormCommon(in, date, form);
+  const auto common = ConvertFormCommon(in, *date, *form);
   if (!common) return InvalidParameter();
-  const auto slot = ConvertNoneOrInteger(timeSlot);
+  const auto slot = ConvertNoneOrInteger(*timeSlot);
   if (!slot) return InvalidParameter();
 
   NoteFormRequest view;
-  FillFormCommon(in, view, *common, form);
+  FillFormCommon(in, view, *common, *form);
   view.TimeSlot = *slot;
   return view;
 }
 
 Parsed<DailyFormRequest> ParseDailyView(const ParseInput& in, std::string& workingText) {
-  std::vector<std::string> values;
-  if (!LookUpParameters(workingText, {"year", "month", "day", "duration"}, values)) return MissingParameter();
-  FormLists form;
-  if (!LookUpFormLists(workingText, form)) return MissingParameter();
+  const auto found = LookUpParameters(workingText, {"year", "month", "day", "duration"});
+  if (!found) return MissingParameter();
+  const std::vector<std::string>& values = *found;
+  const auto form = LookUpFormLists(workingText);
+  if (!form) return MissingParameter();
 
-  const auto common = ConvertFormCommon(in, values, form);
+  const auto common = ConvertFormCommon(in, values, *form);
   if (!common) return InvalidParameter();
   const auto length = ConvertNoneOrInteger(values[3]);
   if (!length) return InvalidParameter();
 
   DailyFormRequest view;
-  FillFormCommon(in, view, *common, form);
+  FillFormCommon(in, view, *common, *form);
   view.Duration = *length;
   return view;
 }

@@ -21,12 +21,12 @@ ViewPreferences ReadViewPreferences(const SiteConfig& site, const Viewer& viewer
 }
 
 void SaveViewPreferences(const SiteConfig& site, const Viewer& viewer, const std::string& users,
-                         const std::string& groups, int32_t refresh, std::optional<bool> members) {
+                         const std::string& groups, std::optional<int32_t> refresh, std::optional<bool> members) {
   const std::string path = PreferenceFilePath(site, viewer.IdText);
   if (HoldsLineBreak(users) || HoldsLineBreak(groups))
     throw DiaryError("Preference value with a line break refused for " + path);
   IniWriteString(path, "View", "users", users);
   IniWriteString(path, "View", "groups", groups);
-  if (refresh >= 0) IniWriteString(path, "View", "refresh", NumberText(refresh));
+  if (refresh && *refresh >= 0) IniWriteString(path, "View", "refresh", NumberText(*refresh));
   if (members) IniWriteString(path, "View", "members", *members ? "1" : "0");
 }

@@ -20,9 +20,10 @@ struct ViewPreferences {
 };
 ViewPreferences ReadViewPreferences(const SiteConfig& site, const Viewer& viewer);
 
-// Writes the viewer's choice of users and groups, and refresh unless it is negative (a
-// rate that was not a number keeps the one saved before). A value with a line break is
+// Writes the viewer's choice of users and groups, and refresh when given and not negative
+// (a rate that was not a number keeps the one saved before). A value with a line break is
 // refused (DiaryError) before the first write, so the file stays as it was.
 // members, when given, is written as "members" (1 or 0).
 void SaveViewPreferences(const SiteConfig& site, const Viewer& viewer, const std::string& users,
-                         const std::string& groups, int32_t refresh, std::optional<bool> members = std::nullopt);
+                         const std::string& groups, std::optional<int32_t> refresh,
+                         std::optional<bool> members = std::nullopt);

@@ -41,6 +41,8 @@ describe('secret subscription addresses', () => {
     await Promise.all([page.waitForLoadState('load'), page.click('#make-address')]);
     const shown = page.locator('#new-feed-address');
     await shown.waitFor();
+    // The page's script makes the address whole; read it once that has run.
+    await page.waitForFunction(() => !document.getElementById('new-feed-address').hasAttribute('data-path'));
     const address = await shown.inputValue();
     assert.match(address, new RegExp(`^${site.url}/diary/feed/[A-Za-z0-9_-]{43}\\.ics$`));
     // A reload must not make a second address: the page took its own address again.

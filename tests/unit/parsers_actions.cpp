@@ -269,10 +269,10 @@ TEST_F(ActionParserTest, DailyLengthOrLastDayMustGiveOneTo366Days) {
 TEST_F(ActionParserTest, PreferencesRefreshRate) {
   struct Case {
     const char* Rate;
-    int32_t Refresh;
+    std::optional<int32_t> Refresh;  // none: the saved rate stays
   };
-  for (const Case c : {Case{"30", 30}, Case{"0", 0}, Case{"", -1}, Case{"abc", -1}, Case{"-5", -5},
-                        Case{"$10", 16}}) {
+  for (const Case c : {Case{"30", 30}, Case{"0", 0}, Case{"", std::nullopt}, Case{"abc", std::nullopt},
+                        Case{"-5", -5}, Case{"$10", 16}}) {
     SCOPED_TRACE(c.Rate);
     const PreferencesChange r = Accepted(ParsePreferencesAction, Query(With(PreferencesPairs, "refreshrate", c.Rate)));
     EXPECT_EQ(r.Refresh, c.Refresh);
