@@ -26,21 +26,21 @@ void Configure(CLI::App& app) {
   app.require_subcommand(0, 1);
 }
 
-std::vector<OptionSpec> OptionsOf(const Command& command) {
-  std::vector<OptionSpec> options = command.Accepts;
+std::vector<OptionRule> OptionsOf(const Command& command) {
+  std::vector<OptionRule> options = command.Accepts;
   if (command.FindsSite) options.push_back(Valued("ini"));
   return options;
 }
 
 void AddOptions(CLI::App& leaf, const Command& command) {
-  for (const OptionSpec& spec : OptionsOf(command)) {
-    const std::string name = "--" + std::string(spec.Name);
-    if (spec.Flag) {
+  for (const OptionRule& rule : OptionsOf(command)) {
+    const std::string name = "--" + std::string(rule.Name);
+    if (rule.Flag) {
       leaf.add_flag(name);
       continue;
     }
     CLI::Option* option = leaf.add_option(name)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    const ValueCheck check = spec.Check;
+    const ValueCheck check = rule.Check;
     // The checks throw UsageError themselves: a message CLI11 returned would come
     // back prefixed with the option's name in CLI11's words.
     option->check(CLI::Validator(
@@ -50,7 +50,7 @@ void AddOptions(CLI::App& leaf, const Command& command) {
           return std::string();
         },
         ""));
-    if (spec.Required) option->required();
+    if (rule.Required) option->required();
   }
 }
 
@@ -111,8 +111,8 @@ void RefuseExtras(const Tool& tool, const std::vector<const CLI::App*>& path, co
 void RefuseFlagValues(const std::vector<std::string>& arguments, const Command& command) {
   for (const std::string& word : arguments) {
     if (word.rfind("--", 0) != 0 || word.find('=') == std::string::npos) continue;
-    for (const OptionSpec& spec : command.Accepts)
-      if (spec.Flag && OptionOf(word) == "--" + std::string(spec.Name))
+    for (const OptionRule& rule : command.Accepts)
+      if (rule.Flag && OptionOf(word) == "--" + std::string(rule.Name))
         throw UsageError(OptionOf(word) + " takes no value");
   }
 }
@@ -120,11 +120,11 @@ void RefuseFlagValues(const std::vector<std::string>& arguments, const Command& 
 Options GivenOptions(const CLI::App& leaf, const Command& command) {
   std::map<std::string, std::string> values;
   std::set<std::string> flags;
-  for (const OptionSpec& spec : OptionsOf(command)) {
-    const std::string name(spec.Name);
+  for (const OptionRule& rule : OptionsOf(command)) {
+    const std::string name(rule.Name);
     const CLI::Option* option = leaf.get_option("--" + name);
     if (option->count() == 0) continue;
-    if (spec.Flag) {
+    if (rule.Flag) {
       flags.insert(name);
       continue;
     }

@@ -27,16 +27,16 @@ struct UsageError : std::runtime_error {
 // Checks one option's value before anything is read; throws UsageError.
 using ValueCheck = void (*)(const std::string& option, const std::string& value);
 
-struct OptionSpec {
+struct OptionRule {
   std::string_view Name;  // without "--"
   bool Flag = false;      // takes no value
   bool Required = false;
   ValueCheck Check = nullptr;
 };
 
-constexpr OptionSpec Flag(std::string_view name) { return {name, true, false, nullptr}; }
-constexpr OptionSpec Valued(std::string_view name, ValueCheck check = nullptr) { return {name, false, false, check}; }
-constexpr OptionSpec Required(std::string_view name, ValueCheck check = nullptr) { return {name, false, true, check}; }
+constexpr OptionRule Flag(std::string_view name) { return {name, true, false, nullptr}; }
+constexpr OptionRule Valued(std::string_view name, ValueCheck check = nullptr) { return {name, false, false, check}; }
+constexpr OptionRule Required(std::string_view name, ValueCheck check = nullptr) { return {name, false, true, check}; }
 
 // The options a command line gave, by name without "--".
 class Options {
@@ -66,7 +66,7 @@ using Handler = int (*)(const Call&);
 struct Command {
   std::string_view Word{};               // "user"
   std::vector<std::string_view> Verbs{};  // the verbs this row serves ("hide", "show", ...); none for "list"
-  std::vector<OptionSpec> Accepts{};      // options besides --ini, see FindsSite
+  std::vector<OptionRule> Accepts{};      // options besides --ini, see FindsSite
   // Usage: each form's option text after the words, as lines that go on under its
   // first option ("--logon L --name NAME", "[--password-stdin | ...]").
   std::vector<std::vector<std::string_view>> Forms{};

@@ -33,7 +33,7 @@ std::set<std::string> OptionsNamedIn(const Command& command) {
 TEST(AdminTable, EachUsageNamesExactlyTheOptionsItsCommandTakes) {
   for (const Command* command : AllCommands()) {
     std::set<std::string> accepted;
-    for (const OptionSpec& spec : command->Accepts) accepted.insert(std::string(spec.Name));
+    for (const OptionRule& rule : command->Accepts) accepted.insert(std::string(rule.Name));
     EXPECT_EQ(OptionsNamedIn(*command), accepted) << CommandWords(*command);
     EXPECT_FALSE(command->Forms.empty()) << CommandWords(*command);
     EXPECT_NE(command->Run, nullptr) << CommandWords(*command);
