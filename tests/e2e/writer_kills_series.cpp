@@ -20,24 +20,34 @@ namespace {
 using namespace writer_e2e;
 
 // At least MinTries killed adds, and more until WantedKills of them were stopped inside the
-// request (on a loaded machine many end before their kill), within MaxTries.
+// request and one was stopped while writing (on a loaded machine or under a sanitizer many
+// end before their kill, or before they write), within MaxTries.
 constexpr int MinTries = 39;
 constexpr int WantedKills = 8;
-constexpr int MaxTries = 117;
+constexpr int MaxTries = 200;
 
 unsigned TestSeed() {
   if (const char* given = std::getenv("ORVO_TEST_SEED")) return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
   return std::random_device{}();
 }
 
-// Three Fridays from the first Friday of March, April or May 2024 (40 adds each), at a
-// start of its own, so that none clashes.
+// Six Fridays at one of 48 half-hour starts; every 48 adds move six weeks on from
+// 1 March 2024, so that no two of the adds clash and all stay within 2024.
 FormPairs SeriesAdd(int k, const std::string& text) {
-  static constexpr int FirstFridays[][2] = {{3, 1}, {4, 5}, {5, 3}};
-  const auto [month, day] = FirstFridays[(k / 40) % 3];
-  FormPairs pairs = AppointmentRequest("Add_Appointment", {2024, month, day, (k % 40) * 2}, 2, "1,2", "0");
-  pairs.insert(pairs.end(), {{"repeat", "weekly"}, {"repeatdays", "5"}, {"repeatend", "count"}, {"repeatcount", "3"}});
+  using namespace std::chrono;
+  const year_month_day first{sys_days{2024y / March / 1} + days{42 * (k / 48)}};
+  const When when{static_cast<int>(first.year()), static_cast<int>(static_cast<unsigned>(first.month())),
+                  static_cast<int>(static_cast<unsigned>(first.day())), (k % 48) * 2};
+  FormPairs pairs = AppointmentRequest("Add_Appointment", when, 2, "1,2", "0");
+  pairs.insert(pairs.end(), {{"repeat", "weekly"}, {"repeatdays", "5"}, {"repeatend", "count"}, {"repeatcount", "6"}});
   return With(pairs, "entry", text);
+}
+
+bool AnySeriesUnfinished(const AdminSite& site) {
+  for (const std::string& name : site.List("diary"))
+    if (name.rfind("series_", 0) == 0 && site.ReadFile("diary/" + name).find("state writing\n") != std::string::npos)
+      return true;
+  return false;
 }
 
 RunResult Check(const AdminSite& site, bool repair) {
@@ -74,14 +84,23 @@ TEST(WriterKillsSeries, KilledSeriesAddsAreDeletableAndCheckRepairRemovesThem) {
   std::mt19937 random(seed);
   int killed = 0;
   int tried = 0;
-  for (; k < MaxTries && (tried < MinTries || killed < WantedKills); ++k, ++tried) {
+  bool unfinished = false;
+  for (; k < MaxTries && (tried < MinTries || killed < WantedKills || !unfinished); ++k, ++tried) {
     const FormPairs request = SeriesAdd(k, "r" + std::to_string(k));
-    const auto after = std::chrono::microseconds(random() % static_cast<unsigned>(typical.count() + 1));
-    killed += site.PostKilledAfter(Query(request), after).Status == 128 + SIGKILL;
+    // Once the minimum is done without a kill inside the writing, aim at the add's later half,
+    // where it writes (start-up and checks take the first).
+    const unsigned window = static_cast<unsigned>(typical.count() + 1);
+    const unsigned offset = tried >= MinTries && !unfinished ? window / 2 : 0;
+    const auto after = std::chrono::microseconds(offset + random() % (window - offset));
+    if (site.PostKilledAfter(Query(request), after).Status == 128 + SIGKILL) {
+      ++killed;
+      unfinished = unfinished || AnySeriesUnfinished(site);
+    }
   }
-  std::printf("seed %u: %d of %d series adds killed (the quickest takes %lld us)\n", seed, killed, tried,
-              static_cast<long long>(typical.count()));
+  std::printf("seed %u: %d of %d series adds killed (the quickest takes %lld us)%s\n", seed, killed, tried,
+              static_cast<long long>(typical.count()), unfinished ? ", one or more while writing" : "");
   EXPECT_GE(killed, WantedKills) << "too few requests were killed while running";
+  EXPECT_TRUE(unfinished) << "no add was killed while writing its series";
   EXPECT_EQ(StoreFaults(site, folders, 2024), "");
 
   const RunResult found = Check(site, false);
