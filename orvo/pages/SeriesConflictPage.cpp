@@ -37,6 +37,11 @@ std::string LongDate(const Date& date) {
   return std::string(DayNames[WeekdayNumber(date)]) + " " + DateInWords(date);
 }
 
+// "1 date", "3 dates".
+std::string CountedDates(size_t count) {
+  return NumberText(static_cast<int64_t>(count)) + (count == 1 ? " date" : " dates");
+}
+
 std::string ClashedDates(const SiteConfig& site, const Viewer& viewer, const std::vector<DatedClashes>& clashes) {
   std::string items;
   for (const DatedClashes& clash : clashes)
@@ -163,6 +168,7 @@ Answer WriteSeriesConflictPage(const SiteConfig& site, FileCache& files, const V
        Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(action.GroupIdListView); }),
        Placeholder("***RULE_IN_WORDS***", [&] { return PageText(RuleInWords(*action.Repeat)); }),
        Placeholder("***CLASH_COUNT***", [&] { return NumberText(static_cast<int64_t>(clashes.size())); }),
+       Placeholder("***CLASH_DATES***", [&] { return CountedDates(clashes.size()); }),
        Placeholder("***SERIES_CLASHES***", [&] { return ClashedDates(site, viewer, clashes); }),
        Placeholder("***SAVE_WITHOUT_FIELDS***", [&] { return SaveWithoutFields(viewer, action, clashes); }),
        Placeholder("***MOVE_FIELDS***", [&] { return MoveFields(viewer, action); }),

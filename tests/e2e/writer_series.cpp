@@ -154,14 +154,14 @@ TEST_F(WriterSeries, BadRulesEndOnTheInvalidValuePageWithNothingWritten) {
 }
 
 TEST_F(WriterSeries, AClashWritesNothingListsEachDateAndCanBeSavedWithoutIt) {
-  site.WriteTemplate("seriesconflicttemplate.htm", "***CLASH_COUNT***|***SERIES_CLASHES***|***SAVE_WITHOUT_FIELDS***\n");
+  site.WriteTemplate("seriesconflicttemplate.htm", "***CLASH_COUNT***|***CLASH_DATES***|***SERIES_CLASHES***|***SAVE_WITHOUT_FIELDS***\n");
   // Per already has an appointment on the second Tuesday.
   Expect(AppointmentRequest("Add_Appointment", {2027, 1, 12, 38}, 4, "2"), "/diary/1/week.htm");
   const FormPairs series = SeriesRequest(
       Jan5At9, 4, "1,2", {{"repeat", "weekly"}, {"repeatdays", "2"}, {"repeatend", "count"}, {"repeatcount", "3"}});
   Expect(series, "/diary/1/seriesconflict.htm");
   const std::string page = site.ReadFile("diary/1/seriesconflict.htm");
-  EXPECT_EQ(page.substr(0, 2), "1|");
+  EXPECT_EQ(page.substr(0, 9), "1|1 date|");
   EXPECT_NE(page.find("Tuesday 12 January 2027"), std::string::npos) << page;
   EXPECT_NE(page.find("Per Alm</B> has an appointment at 09:30"), std::string::npos) << page;
   EXPECT_NE(page.find("name=\"leaveout\" value=\"20270112\""), std::string::npos) << page;
