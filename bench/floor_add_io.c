@@ -1,10 +1,9 @@
 /* The store writes of an add for several diaries and nothing else, synced as orvo syncs
  * them: the least such an add can cost on this disk. It reads the counter and each
  * diary's year file, then
- *   the counter: a new file synced, renamed over it, its folder synced;
- *   one batch: the participants file, a text and a year file per diary, all written and
- *   synced together, then put in place step by step (participants file; texts; year
- *   files), each step's folders synced together;
+ *   one batch: the counter, the participants file, a text and a year file per diary, all
+ *   written and synced together, then put in place step by step (counter; participants
+ *   file; texts; year files), each step's folders synced together;
  *   the form token list: synced and renamed as the counter;
  *   the page: written and renamed, not synced.
  * Files are synced together through the kernel's submission queue, as orvo does.
@@ -98,7 +97,7 @@ static void ReplaceSynced(char folder[][4096], const char* path, const char* tex
 }
 
 int main(int argc, char** argv) {
-  if (argc < 4 || argc - 3 > (MaxFiles - 1) / 2) {
+  if (argc < 4 || argc - 3 > (MaxFiles - 2) / 2) {
     fprintf(stderr, "usage: floor_add_io DIARY_DIR ADMIN_DIR ID...\n");
     return 2;
   }
@@ -114,9 +113,12 @@ int main(int argc, char** argv) {
     snprintf(path[1], sizeof path[1], "%s/%s/floor_year.bin", diary, argv[3 + d]);
     ReadWhole(path[1]);
   }
-  ReplaceSynced(folder, path[0], "[ids]\nLastEntry=12345\n");
-
-  /* The batch: participants file, then a text and a year file per diary. */
+  /* The batch: the counter, the participants file, then a text and a year file per diary. */
+  static const char Counter[] = "[ids]\nLastEntry=12345\n";
+  char counterFolder[1][4096], counterPath[4096];
+  snprintf(counterFolder[0], sizeof counterFolder[0], "%s", folder[0]);
+  snprintf(counterPath, sizeof counterPath, "%s", path[0]);
+  const int counterFd = WriteUnnamed(counterFolder[0], Counter, sizeof Counter - 1);
   int ids[MaxFiles];
   for (int d = 0; d < diaries; ++d) ids[d] = atoi(argv[3 + d]);
   snprintf(folder[0], sizeof folder[0], "%s/", diary);
@@ -131,7 +133,10 @@ int main(int argc, char** argv) {
     snprintf(path[1 + diaries + d], sizeof path[0], "%s/%s/floor_year.bin", diary, argv[3 + d]);
     fds[count++] = WriteUnnamed(folder[1 + d], Year, sizeof Year);
   }
+  fds[count++] = counterFd;
   SyncTogether(fds, count);
+  PutInPlace(counterFd, counterPath, 0);
+  SyncFolders(counterFolder, 1);
   PutInPlace(fds[0], path[0], 1);
   SyncFolders(folder, 1);
   for (int d = 0; d < diaries; ++d) PutInPlace(fds[1 + d], path[1 + d], 0);

@@ -131,7 +131,7 @@ template <typename Record, typename Store>
 void StoreForParticipants(const SiteConfig& site, FileCache& files, Record& action,
                           const std::vector<int32_t>& participants, bool deleting, Store store) {
   // Read under the lock: another writer may have advanced it since the request began.
-  EntryCounter counter(site.CounterPath);
+  EntryCounter counter(files, site.CounterPath);
   action.BaseId = counter.Last();
   action.EntryId = deleting ? TextNumber{NumberText(action.BaseId + 1), action.BaseId + 1} : TakeEntryId(counter);
   // The participants file before any copy: an interrupted action leaves copies that a
@@ -202,7 +202,7 @@ void StoreAsTimedNotes(const SiteConfig& site, FileCache& files, AppointmentChan
   int32_t start = action.Start.Value;
   std::string text = action.Entry;
   int32_t covered = 0;
-  EntryCounter counter(site.CounterPath);
+  EntryCounter counter(files, site.CounterPath);
   counter.NextId(NoteDaysOf(action));  // every id there before the first note is written
   int32_t lastId = counter.Last();
   action.StoredNotes = {lastId + 1, lastId};
@@ -284,7 +284,7 @@ std::vector<SeriesClash> SeriesClashes(const SiteConfig& site, FileCache& files,
 // record that says which they are and that it is unfinished.
 void WriteSeries(const SiteConfig& site, FileCache& files, AppointmentChange& action,
                  const std::vector<int32_t>& participants, const std::vector<Date>& dates) {
-  EntryCounter counter(site.CounterPath);
+  EntryCounter counter(files, site.CounterPath);
   // The series id and one id a date, refused whole when the counter has no room for them.
   const int32_t seriesId = counter.NextId(int64_t{1} + static_cast<int64_t>(dates.size()));
   const int32_t lastId = seriesId + static_cast<int32_t>(dates.size());
@@ -640,7 +640,7 @@ ActionEnd ChangeDaily(const SiteConfig& site, FileCache& files, DailyChange& act
     const std::vector<int32_t> holders = mode.Adding ? std::vector<int32_t>{} : SpanHolders(site, files, action);
     refusal = RefusalToWriteSpan(site, files, action, holders, participants);
     if (refusal) return false;
-    EntryCounter counter(site.CounterPath);
+    EntryCounter counter(files, site.CounterPath);
     action.BaseId = counter.Last();
     action.EntryId = TextNumber{NumberText(action.BaseId + 1), action.BaseId + 1};
     StoredSpan span;

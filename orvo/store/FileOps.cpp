@@ -219,6 +219,22 @@ bool FileCache::CreateFileExclusive(const std::string& path, const std::string& 
 
 void FileCache::OpenBatch() { batch_.emplace(); }
 
+void FileCache::WriteCounterFile(const std::string& path, const std::string& bytes) {
+  if (batch_) {
+    batch_->Replace(path, bytes, static_cast<int>(WriteStep::Counter));
+    binaries_[path] = bytes;
+  } else {
+    ReplaceFile(path, bytes);
+    binaries_.erase(path);
+  }
+}
+
+std::optional<std::string> FileCache::StagedContent(const std::string& path) const {
+  if (!batch_ || !batch_->Holds(path)) return std::nullopt;
+  const auto cached = binaries_.find(path);
+  return cached == binaries_.end() ? std::nullopt : cached->second;
+}
+
 void FileCache::CommitStaged() {
   if (batch_ && !batch_->Empty()) batch_->Commit();
 }

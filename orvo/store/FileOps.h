@@ -27,8 +27,9 @@ std::optional<std::vector<std::string>> OpenForReading(const std::string& path);
 std::optional<std::string> ReadJoinedText(const std::string& path);
 
 // Where a file written in a batch stands among the steps an interrupted action must
-// respect: an entry's participants file before any copy, a copy's text before its marks.
-enum class WriteStep { Entry, Texts, Marks };
+// respect: the entry counter before any file that uses the ids it gave, an entry's
+// participants file before any copy, a copy's text before its marks.
+enum class WriteStep { Counter, Entry, Texts, Marks };
 
 // The store's files as one request sees them: what it has read and listed, kept
 // current by the writes it makes through this object.
@@ -72,6 +73,12 @@ class FileCache {
   // Answers true when the file did not exist yet (and is now staged).
   bool CreateFileExclusive(const std::string& path, const std::string& bytes, WriteStep step);
   void OpenBatch();
+  // The entry counter's file: staged as the batch's first step while one is open, so that
+  // its content is synced with the batch's, otherwise written at once. Never journalled:
+  // once in place, the ids it gave are never handed out again.
+  void WriteCounterFile(const std::string& path, const std::string& bytes);
+  // What the open batch holds for path, not yet in place; nullopt when it holds nothing.
+  std::optional<std::string> StagedContent(const std::string& path) const;
   // Puts every staged file in place (SyncBatch::Commit) and closes the batch. Throws
   // DiaryError; the journal then still knows every file the batch changed.
   void CommitBatch();

@@ -9,6 +9,7 @@
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Numbers.h"
+#include "orvo/store/FileOps.h"
 #include "orvo/calendar/Dates.h"
 #include "orvo/calendar/TimeGrid.h"
 
@@ -28,8 +29,20 @@ bool WalkFinds(const std::string& list, int32_t number) {
 
 int32_t ReadLastEntry(const std::string& iniPath) { return IniReadIntegerStrict(iniPath, "ids", "LastEntry", 0); }
 
-EntryCounter::EntryCounter(const std::string& iniPath)
-    : iniPath_(iniPath), file_(IniFile::ReadStrict(iniPath)), last_(file_.Integer("ids", "LastEntry", 0)) {}
+namespace {
+
+IniFile CounterFile(const FileCache& files, const std::string& iniPath) {
+  const std::optional<std::string> staged = files.StagedContent(iniPath);
+  return staged ? IniFile::OfText(*staged) : IniFile::ReadStrict(iniPath);
+}
+
+}  // namespace
+
+EntryCounter::EntryCounter(FileCache& files, const std::string& iniPath)
+    : files_(files),
+      iniPath_(iniPath),
+      file_(CounterFile(files, iniPath)),
+      last_(file_.Integer("ids", "LastEntry", 0)) {}
 
 int32_t EntryCounter::NextId(int64_t count) const {
   if (int64_t{last_} + count > std::numeric_limits<int32_t>::max())
@@ -41,7 +54,7 @@ int32_t EntryCounter::NextId(int64_t count) const {
 
 void EntryCounter::Write(int32_t value) {
   file_.Set("ids", "LastEntry", NumberText(value));
-  ReplaceFile(iniPath_, file_.Text());
+  files_.WriteCounterFile(iniPath_, file_.Text());
   last_ = value;
 }
 

@@ -12,13 +12,15 @@
 // The entry counter in the site's orvo.ini (iniPath).
 int32_t ReadLastEntry(const std::string& iniPath);
 
-// The entry counter as a writer reads it under the write lock: orvo.ini is read once,
-// and each Write replaces it from the lines read then (no other writer can change it
-// meanwhile), every other line kept.
+class FileCache;
+
+// The entry counter as a writer reads it under the write lock: orvo.ini is read once (or
+// taken as the request staged it), and each Write replaces it through the request's files
+// from the lines read then (no other writer can change it meanwhile), every other line kept.
 class EntryCounter {
  public:
   // Throws DiaryError when orvo.ini exists and cannot be read.
-  explicit EntryCounter(const std::string& iniPath);
+  EntryCounter(FileCache& files, const std::string& iniPath);
   int32_t Last() const { return last_; }
   // The id after the last. Throws DiaryError when taking count more ids would go past the
   // largest id: the counter never wraps to negative ids.
@@ -28,6 +30,7 @@ class EntryCounter {
   void Write(int32_t value);
 
  private:
+  FileCache& files_;
   std::string iniPath_;
   IniFile file_;
   int32_t last_;

@@ -116,7 +116,7 @@ TEST_F(LastEntryTest, CounterReadAndWritten) {
   EXPECT_EQ(ReadLastEntry(site.IniPath), 0);  // no orvo.ini at all
   Site.SetIni("paths", "Admin", Site.Admin);
   EXPECT_EQ(ReadLastEntry(site.IniPath), 0);  // no key
-  EntryCounter counter(site.IniPath);
+  EntryCounter counter(files, site.IniPath);
   EXPECT_EQ(counter.Last(), 0);
   counter.Write(41);
   EXPECT_EQ(ReadLastEntry(site.IniPath), 41);
@@ -127,19 +127,40 @@ TEST_F(LastEntryTest, CounterReadAndWritten) {
   EXPECT_EQ(IniReadString(Site.Ini, "paths", "Admin", ""), Site.Admin);
 }
 
+// In a batch the counter goes in place first, with the batch; until then a later counter of
+// the same request sees the ids taken, and a batch dropped takes none.
+TEST_F(LastEntryTest, InABatchTheCounterIsStagedAndSeenByTheRequestOnly) {
+  EntryCounter(files, site.IniPath).Write(7);
+  files.OpenBatch();
+  EntryCounter(files, site.IniPath).Write(8);
+  EXPECT_EQ(ReadLastEntry(site.IniPath), 7);
+  EXPECT_EQ(EntryCounter(files, site.IniPath).Last(), 8);
+  files.UndoJournal();
+  EXPECT_EQ(ReadLastEntry(site.IniPath), 7);
+  EXPECT_EQ(EntryCounter(files, site.IniPath).Last(), 7);
+
+  files.OpenBatch();
+  EntryCounter counter(files, site.IniPath);
+  counter.Write(counter.NextId());
+  files.WriteFileAtomic(site.DiaryPath + "entry_8.data", "x", WriteStep::Entry);
+  files.CommitBatch();
+  EXPECT_EQ(ReadLastEntry(site.IniPath), 8);
+  EXPECT_EQ(EntryCounter(files, site.IniPath).Last(), 8);
+}
+
 TEST_F(LastEntryTest, FailuresAreReported) {
-  EntryCounter counter(Site.Root + "no-such-folder/orvo.ini");
+  EntryCounter counter(files, Site.Root + "no-such-folder/orvo.ini");
   EXPECT_THROW(counter.Write(5), DiaryError);
   // An orvo.ini that exists but cannot be read is no counter of 0.
   std::filesystem::create_directories(Site.Root + "unreadable.ini");
   EXPECT_THROW(ReadLastEntry(Site.Root + "unreadable.ini"), DiaryError);
-  EXPECT_THROW(EntryCounter{Site.Root + "unreadable.ini"}, DiaryError);
+  EXPECT_THROW((EntryCounter{files, Site.Root + "unreadable.ini"}), DiaryError);
 }
 
 namespace {
 
 TEST_F(LastEntryTest, NextIdNeverPassesTheLargestId) {
-  EntryCounter counter(site.IniPath);
+  EntryCounter counter(files, site.IniPath);
   counter.Write(2147483645);
   EXPECT_EQ(counter.NextId(), 2147483646);
   EXPECT_EQ(counter.NextId(2), 2147483646);
