@@ -18,7 +18,8 @@
 #   ROUNDS=7 RUNS=30 bench/speed.sh build
 #   BASELINE=/path/to/other/orvo bench/speed.sh build
 #                  times every orvo case also with another orvo (say the one built before
-#                  a change) in the same rounds, right after it, and adds the ratios
+#                  a change) in the same rounds, in turn with it (after it in odd rounds,
+#                  before it in even ones), and adds the ratios
 #   BASELINE_ENV="VAR=VALUE ..."   environment added to the baseline's runs only
 #   ONLY_ADDS=1    builds only the adds' site and times only the floors and the adds
 set -euo pipefail
@@ -158,15 +159,19 @@ week_slots="$((61 * 96)) $((68 * 96 - 1))"
 # run CASE COUNT FIRST QUERIES [VAR=VALUE...] PROGRAM [ARG...]: appends "cpu_ms wall_ms peak_kb"
 # to the case's file, and the floor measured just before it to CASE.floor: on a machine whose
 # load drifts, a case is compared with the floor of its own moment. With a baseline, an orvo
-# case is timed again with it right after (queries from FIRST + COUNT on) into CASE.base.
+# case is timed again with it (queries from FIRST + COUNT on) into CASE.base: right after it
+# in odd rounds and right before it in even ones, since the second of two runs in a row
+# tends to be the quicker (an orvo timed against itself shows 1.05-1.09 without the turns).
 run() {
   local case=$1 arg
   shift
   # The floor writes its page into a folder of the same size that no view reads (the adding
   # user's folder), so that it leaves the folders of the case as they were.
   "$runner" "$runs" 0 - "$build/bench/floor_cgi" "$work/adds/diary" 1 >>"$work/$case.floor"
-  "$runner" "$@" >>"$work/$case.times"
-  [[ -n $baseline ]] || return 0
+  if [[ -z $baseline ]]; then
+    "$runner" "$@" >>"$work/$case.times"
+    return 0
+  fi
   local again=("$1" "$(($2 + $1))") timed_orvo=0
   for arg in "${@:3}"; do
     if [[ $arg == "$orvo" ]]; then
@@ -176,7 +181,15 @@ run() {
       again+=("$arg")
     fi
   done
-  if ((timed_orvo)); then "$runner" "${again[@]}" >>"$work/$case.base"; fi
+  if ((!timed_orvo)); then
+    "$runner" "$@" >>"$work/$case.times"
+  elif ((round % 2)); then
+    "$runner" "$@" >>"$work/$case.times"
+    "$runner" "${again[@]}" >>"$work/$case.base"
+  else
+    "$runner" "${again[@]}" >>"$work/$case.base"
+    "$runner" "$@" >>"$work/$case.times"
+  fi
 }
 # The add's own floor: its synced store writes alone, timed in the same round.
 run_add_io() {
@@ -313,8 +326,9 @@ row "floor syncing its page, as store writes must" floor_sync.times "$(floor_rat
 
 if [[ -n $baseline ]]; then
   echo
-  echo "Against the baseline $baseline ${BASELINE_ENV:+($BASELINE_ENV)}, timed right after each case in"
-  echo "the same rounds: this orvo's time over the baseline's (below 1: this one is faster)."
+  echo "Against the baseline $baseline ${BASELINE_ENV:+($BASELINE_ENV)}, timed in turn with each case"
+  echo "(after it, then before it) in the same rounds: this orvo's time over the baseline's (below 1:"
+  echo "this one is faster)."
   printf '%-50s %-26s %-26s %s\n' request "CPU" "wall" "baseline CPU / wall ms"
   for case in day1 day_other day10 day_other10 week1 week5 week10 week_spans week_series week_single add_running \
     add_started series_add; do
