@@ -1,8 +1,6 @@
 #include "orvo/store/ListHelpers.h"
 
 #include <limits>
-#include <string_view>
-#include <unordered_set>
 
 #include <algorithm>
 
@@ -56,27 +54,6 @@ void EntryCounter::Write(int32_t value) {
   file_.Set("ids", "LastEntry", NumberText(value));
   files_.WriteCounterFile(iniPath_, file_.Text());
   last_ = value;
-}
-
-std::optional<std::string> DistinctListItems(const std::string& list) {
-  std::unordered_set<std::string_view> seen;
-  std::string distinct;
-  size_t start = 0;
-  size_t items = 0;
-  bool first = true;
-  while (true) {
-    const size_t comma = std::min(list.find(',', start), list.size());
-    const std::string_view item(list.data() + start, comma - start);
-    if (seen.insert(item).second) {
-      if (!item.empty() && ++items > MaxListItems) return std::nullopt;
-      if (!first) distinct += ',';
-      distinct += item;
-      first = false;
-    }
-    if (comma == list.size()) break;
-    start = comma + 1;
-  }
-  return distinct;
 }
 
 std::string FirstListItem(const std::string& list) { return list.substr(0, list.find(',')); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/IdList.h"
 #include "base/IniFile.h"
 
 // The entry counter in the site's orvo.ini (iniPath).
@@ -35,14 +36,6 @@ class EntryCounter {
   IniFile file_;
   int32_t last_;
 };
-
-// The most items an id list may hold (participants of an entry, diaries of a view): far
-// above any real use, and low enough that no request can make a view or action work
-// through a list of thousands.
-inline constexpr size_t MaxListItems = 500;
-// The list with every repeated item dropped after its first place; nullopt when more
-// than MaxListItems distinct items remain.
-std::optional<std::string> DistinctListItems(const std::string& list);
 
 // The text of a comma-separated list before its first comma (all of it without one).
 std::string FirstListItem(const std::string& list);

@@ -170,20 +170,4 @@ TEST_F(LastEntryTest, NextIdNeverPassesTheLargestId) {
   EXPECT_EQ(ReadLastEntry(site.IniPath), 2147483647);
 }
 
-TEST(ListHelpers, DistinctListItemsDropRepeatsAndCapTheCount) {
-  struct Case {
-    std::string List, Distinct;
-  } cases[] = {{"", ""}, {"1,1,1", "1"}, {"2,1,2,3,1", "2,1,3"}, {"5,,7,,5", "5,,7"}, {"5,7,", "5,7,"},
-               {"1,01,1", "1,01"}};
-  for (const Case& c : cases) EXPECT_EQ(DistinctListItems(c.List), c.Distinct) << c.List;
-  std::string atCap, overCap;
-  for (size_t n = 1; n <= MaxListItems; ++n) atCap += std::to_string(n) + ",";
-  overCap = atCap + "0";
-  std::string repeated;
-  for (int n = 0; n < 60; ++n) repeated += atCap;
-  EXPECT_TRUE(DistinctListItems(atCap));
-  EXPECT_TRUE(DistinctListItems(repeated));
-  EXPECT_FALSE(DistinctListItems(overCap));
-}
-
 }  // namespace
