@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/IdList.h"
 #include "orvo/calendar/Dates.h"
 #include "orvo/calendar/Kinds.h"
 #include "orvo/calendar/Repeats.h"
@@ -49,12 +50,12 @@ struct AppointmentChange {
   TextNumber DurationOld;
   TextNumber EntryId;  // set by the action
   TextNumber EntryIdOld;
-  std::string UserIdList;
-  std::string UserIdListOld;
-  std::string UserIdListView;
-  std::string GroupIdList;
-  std::string GroupIdListOld;
-  std::string GroupIdListView;
+  IdList UserIdList;
+  IdList UserIdListOld;
+  IdList UserIdListView;
+  IdList GroupIdList;
+  IdList GroupIdListOld;
+  IdList GroupIdListView;
   std::string ViewOld;
   std::string Entry;
   NoteIds ReplacedNotes;  // request: the notes a clashing add left, which this add replaces
@@ -74,12 +75,12 @@ struct GeneralNoteChange {
   SentDate OldDate;
   TextNumber EntryId;
   TextNumber EntryIdOld;
-  std::string UserIdList;
-  std::string UserIdListOld;
-  std::string UserIdListView;
-  std::string GroupIdList;
-  std::string GroupIdListOld;
-  std::string GroupIdListView;
+  IdList UserIdList;
+  IdList UserIdListOld;
+  IdList UserIdListView;
+  IdList GroupIdList;
+  IdList GroupIdListOld;
+  IdList GroupIdListView;
   std::string ViewOld;
   std::string Entry;
 };
@@ -94,12 +95,12 @@ struct TimedNoteChange {
   TextNumber StartOld;
   TextNumber EntryId;
   TextNumber EntryIdOld;
-  std::string UserIdList;
-  std::string UserIdListOld;
-  std::string UserIdListView;
-  std::string GroupIdList;
-  std::string GroupIdListOld;
-  std::string GroupIdListView;
+  IdList UserIdList;
+  IdList UserIdListOld;
+  IdList UserIdListView;
+  IdList GroupIdList;
+  IdList GroupIdListOld;
+  IdList GroupIdListView;
   std::string ViewOld;
   std::string Entry;
 };

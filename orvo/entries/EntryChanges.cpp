@@ -25,10 +25,10 @@
 namespace {
 
 // The users, then the groups, of an entry; one named twice counts once.
-std::vector<int32_t> Participants(const std::string& users, const std::string& groups) {
+std::vector<int32_t> Participants(const IdList& users, const IdList& groups) {
   std::vector<int32_t> ids;
-  for (const std::string* list : {&users, &groups}) {
-    for (const ListedId& listed : ListedIds(*list)) {
+  for (const IdList* list : {&users, &groups}) {
+    for (const IdList::Item& listed : list->Items()) {
       if (std::find(ids.begin(), ids.end(), listed.Id) == ids.end()) ids.push_back(listed.Id);
     }
   }
@@ -149,7 +149,7 @@ void StoreForParticipants(const SiteConfig& site, FileCache& files, Record& acti
 
 template <typename Record>
 ReturnToView ReturnViewOf(const Record& action) {
-  return {action.ViewOld == "Day", action.Date, action.UserIdListView, action.GroupIdListView};
+  return {action.ViewOld == "Day", action.Date, action.UserIdListView.Text(), action.GroupIdListView.Text()};
 }
 
 // After a change that was written: an edit that took participants off asks whether to
@@ -670,8 +670,8 @@ namespace {
 template <typename Record>
 bool TakenOff(const Record& action) {
   // Only an edit can take participants off an entry.
-  return action.Verb() == EntryVerb::Edit && (!RemovedItems(action.UserIdListOld, action.UserIdList).empty() ||
-                                              !RemovedItems(action.GroupIdListOld, action.GroupIdList).empty());
+  return action.Verb() == EntryVerb::Edit && (!RemovedItems(action.UserIdListOld, action.UserIdList).Empty() ||
+                                              !RemovedItems(action.GroupIdListOld, action.GroupIdList).Empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/IdList.h"
 #include "base/Numbers.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
@@ -97,8 +98,9 @@ std::optional<TextNumber> ConvertStartOld(const std::string& text) {
 
 // The lists, entry and view fields every entry action shares, in lookup order.
 struct ActionLists {
-  std::string UserIdList, GroupIdList, UserIdListOld, GroupIdListOld, EntryIdOld, Entry, ViewOld,
-      UserIdListView, GroupIdListView;
+  IdList UserIdList, GroupIdList, UserIdListOld, GroupIdListOld;
+  std::string EntryIdOld, Entry, ViewOld;
+  IdList UserIdListView, GroupIdListView;
 };
 
 std::optional<ActionLists> LookUpActionLists(std::string& workingText) {
@@ -107,7 +109,8 @@ std::optional<ActionLists> LookUpActionLists(std::string& workingText) {
                                                     "groupidlistview"});
   if (!found) return std::nullopt;
   const std::vector<std::string>& v = *found;
-  return ActionLists{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
+  return ActionLists{IdList(v[0]), IdList(v[1]), IdList(v[2]), IdList(v[3]), v[4], v[5], v[6], IdList(v[7]),
+                     IdList(v[8])};
 }
 
 const std::initializer_list<const char*> DateNames = {"year", "month", "day", "yearold", "monthold", "dayold"};
@@ -160,8 +163,7 @@ std::optional<ActionCommon> ConvertCommon(const ParseInput& in, const ActionLook
 // An added or changed entry must belong to somebody: an entry of nobody would be
 // stored nowhere without a word. A delete carries the lists it had.
 bool NobodyChosen(const ParseInput& in, const ActionLists& lists) {
-  return VerbOf(in.Kind) != EntryVerb::Delete && ListedIds(lists.UserIdList).empty() &&
-         ListedIds(lists.GroupIdList).empty();
+  return VerbOf(in.Kind) != EntryVerb::Delete && lists.UserIdList.Empty() && lists.GroupIdList.Empty();
 }
 
 Refusal NobodyChosenRefusal() { return {Error008, ""}; }

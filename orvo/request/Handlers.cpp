@@ -96,8 +96,8 @@ Answer ReturnViewPage(const SiteConfig& site, FileCache& files, const Viewer& vi
     frame.MarkedUsers.reset();
     frame.MarkedGroups.reset();
     if (marked != nullptr) {
-      frame.MarkedUsers = marked->UserIdList;
-      frame.MarkedGroups = marked->GroupIdList;
+      frame.MarkedUsers = marked->UserIdList.Text();
+      frame.MarkedGroups = marked->GroupIdList.Text();
     }
     return frame;
   };

@@ -11,20 +11,6 @@
 #include "orvo/calendar/Dates.h"
 #include "orvo/calendar/TimeGrid.h"
 
-namespace {
-
-// True when an item of list, walked as WalkListItems walks, is number.
-bool WalkFinds(const std::string& list, int32_t number) {
-  bool found = false;
-  WalkListItems(list, [&](const std::string& item) {
-    found = found || TextToInteger(item) == number;
-    return true;
-  });
-  return found;
-}
-
-}  // namespace
-
 int32_t ReadLastEntry(const std::string& iniPath) { return IniReadIntegerStrict(iniPath, "ids", "LastEntry", 0); }
 
 namespace {
@@ -92,10 +78,6 @@ bool ListContains(const std::string& list, int32_t number) {
     if (comma == std::string::npos) return false;
     start = comma + 1;
   }
-}
-
-bool ListedInBoth(const std::string& oldList, const std::string& newList, int32_t participantId) {
-  return WalkFinds(oldList, participantId) && WalkFinds(newList, participantId);
 }
 
 std::string SlotTimeText(int32_t daySlot) {

@@ -52,14 +52,12 @@ struct ListedId {
 // The items ForEachListId visits, parsed once.
 std::vector<ListedId> ListedIds(const std::string& list);
 bool ListContains(const std::string& list, int32_t number);
-// True when the participant is on both lists (walked as WalkListItems walks).
-bool ListedInBoth(const std::string& oldList, const std::string& newList, int32_t participantId);
-// True when a change keeps the participant: a user on both user lists of the change,
-// a group on both group lists. Change has UserIdList(Old) and GroupIdList(Old).
+// True when a change keeps the participant (not 0): a user on both user lists of the
+// change, a group on both group lists. Change has UserIdList(Old) and GroupIdList(Old).
 template <typename Change>
 bool StillListed(const Change& change, int32_t participantId) {
-  return participantId > 0 ? ListedInBoth(change.UserIdListOld, change.UserIdList, participantId)
-                           : ListedInBoth(change.GroupIdListOld, change.GroupIdList, participantId);
+  return participantId > 0 ? change.UserIdListOld.Contains(participantId) && change.UserIdList.Contains(participantId)
+                           : change.GroupIdListOld.Contains(participantId) && change.GroupIdList.Contains(participantId);
 }
 std::string SlotTimeText(int32_t daySlot);
 // "Last, First" as "First Last"; a name without a comma stays as it is.

@@ -197,12 +197,12 @@ TEST_F(ActionParserTest, AppointmentRecordFields) {
   EXPECT_EQ(r.DurationOld.Value, 8);
   EXPECT_EQ(r.EntryIdOld.Text, "$1F");
   EXPECT_EQ(r.EntryIdOld.Value, 31);
-  EXPECT_EQ(r.UserIdList, "1,2");
-  EXPECT_EQ(r.UserIdListOld, "1");
-  EXPECT_EQ(r.UserIdListView, "2");
-  EXPECT_EQ(r.GroupIdList, "0");
-  EXPECT_EQ(r.GroupIdListOld, "-7");
-  EXPECT_EQ(r.GroupIdListView, "-9");
+  EXPECT_EQ(r.UserIdList.Text(), "1,2");
+  EXPECT_EQ(r.UserIdListOld.Text(), "1");
+  EXPECT_EQ(r.UserIdListView.Text(), "2");
+  EXPECT_EQ(r.GroupIdList.Text(), "0");
+  EXPECT_EQ(r.GroupIdListOld.Text(), "-7");
+  EXPECT_EQ(r.GroupIdListView.Text(), "-9");
   EXPECT_EQ(r.ViewOld, "Day");
   EXPECT_EQ(r.Entry, "Team lunch");
   // Left for the action.

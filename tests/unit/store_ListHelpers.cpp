@@ -89,7 +89,10 @@ TEST(ListHelpers, SwapNameOrder) {
 
 // A change's participant lists before and after, as the records hold them.
 struct ListChange {
-  std::string UserIdListOld, UserIdList, GroupIdListOld, GroupIdList;
+  ListChange(const std::string& usersOld, const std::string& users, const std::string& groupsOld,
+             const std::string& groups)
+      : UserIdListOld(usersOld), UserIdList(users), GroupIdListOld(groupsOld), GroupIdList(groups) {}
+  IdList UserIdListOld, UserIdList, GroupIdListOld, GroupIdList;
 };
 
 TEST(StillListed, UsersOnUserListsGroupsOnGroupLists) {
