@@ -38,7 +38,18 @@ constexpr EntryVerb VerbOf(RequestKind kind) {
   return EntryVerb::Edit;
 }
 
-struct AppointmentChange {
+// The lists every entry action names, parsed once: the participants, the participants
+// the entry had before an edit, and the diaries of the view it returns to.
+struct ActionIdLists {
+  IdList UserIdList;
+  IdList UserIdListOld;
+  IdList UserIdListView;
+  IdList GroupIdList;
+  IdList GroupIdListOld;
+  IdList GroupIdListView;
+};
+
+struct AppointmentChange : ActionIdLists {
   RequestKind Kind = RequestKind::AddAppointment;  // what was asked, as the request named it
   EntryVerb Verb() const { return VerbOf(Kind); }
   int32_t BaseId = 0;  // set by the action from LastEntry
@@ -50,12 +61,6 @@ struct AppointmentChange {
   TextNumber DurationOld;
   TextNumber EntryId;  // set by the action
   TextNumber EntryIdOld;
-  IdList UserIdList;
-  IdList UserIdListOld;
-  IdList UserIdListView;
-  IdList GroupIdList;
-  IdList GroupIdListOld;
-  IdList GroupIdListView;
   std::string ViewOld;
   std::string Entry;
   NoteIds ReplacedNotes;  // request: the notes a clashing add left, which this add replaces
@@ -67,7 +72,7 @@ struct AppointmentChange {
   std::vector<ReplacedPlace> AlsoReplaced;  // set by a series change: the occurrences it replaces
 };
 
-struct GeneralNoteChange {
+struct GeneralNoteChange : ActionIdLists {
   RequestKind Kind = RequestKind::AddGeneralNote;
   EntryVerb Verb() const { return VerbOf(Kind); }
   int32_t BaseId = 0;
@@ -75,17 +80,11 @@ struct GeneralNoteChange {
   SentDate OldDate;
   TextNumber EntryId;
   TextNumber EntryIdOld;
-  IdList UserIdList;
-  IdList UserIdListOld;
-  IdList UserIdListView;
-  IdList GroupIdList;
-  IdList GroupIdListOld;
-  IdList GroupIdListView;
   std::string ViewOld;
   std::string Entry;
 };
 
-struct TimedNoteChange {
+struct TimedNoteChange : ActionIdLists {
   RequestKind Kind = RequestKind::AddTimedNote;
   EntryVerb Verb() const { return VerbOf(Kind); }
   int32_t BaseId = 0;
@@ -95,12 +94,6 @@ struct TimedNoteChange {
   TextNumber StartOld;
   TextNumber EntryId;
   TextNumber EntryIdOld;
-  IdList UserIdList;
-  IdList UserIdListOld;
-  IdList UserIdListView;
-  IdList GroupIdList;
-  IdList GroupIdListOld;
-  IdList GroupIdListView;
   std::string ViewOld;
   std::string Entry;
 };

@@ -9,14 +9,12 @@
 namespace {
 
 // The fields of the edited entry's action record that the page shows.
-struct EditedEntryFields {
+struct EditedEntryFields : ActionIdLists {
   const SentDate* Date = nullptr;
   const SentDate* OldDate = nullptr;
   std::string StartOld;
   std::string DurationOld;
   std::string EntryIdOld;
-  IdList UserIdList, UserIdListOld, UserIdListView;
-  IdList GroupIdList, GroupIdListOld, GroupIdListView;
   std::string ViewOld;
   const char* Action = "";
   const char* EntryType = "";

@@ -97,10 +97,8 @@ std::optional<TextNumber> ConvertStartOld(const std::string& text) {
 }
 
 // The lists, entry and view fields every entry action shares, in lookup order.
-struct ActionLists {
-  IdList UserIdList, GroupIdList, UserIdListOld, GroupIdListOld;
+struct ActionLists : ActionIdLists {
   std::string EntryIdOld, Entry, ViewOld;
-  IdList UserIdListView, GroupIdListView;
 };
 
 std::optional<ActionLists> LookUpActionLists(std::string& workingText) {
@@ -109,8 +107,8 @@ std::optional<ActionLists> LookUpActionLists(std::string& workingText) {
                                                     "groupidlistview"});
   if (!found) return std::nullopt;
   const std::vector<std::string>& v = *found;
-  return ActionLists{IdList(v[0]), IdList(v[1]), IdList(v[2]), IdList(v[3]), v[4], v[5], v[6], IdList(v[7]),
-                     IdList(v[8])};
+  const ActionIdLists idLists{IdList(v[0]), IdList(v[2]), IdList(v[7]), IdList(v[1]), IdList(v[3]), IdList(v[8])};
+  return ActionLists{idLists, v[4], v[5], v[6]};
 }
 
 const std::initializer_list<const char*> DateNames = {"year", "month", "day", "yearold", "monthold", "dayold"};
