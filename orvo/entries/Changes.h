@@ -113,11 +113,11 @@ struct PreferencesChange {
 // A secret feed address made or revoked on the subscribe page.
 struct FeedAddressChange {
   bool Revoke = false;
-  std::string UserIdList;   // made: the diaries it shows
-  std::string GroupIdList;
+  IdList UserIdList;   // made: the diaries it shows
+  IdList GroupIdList;
   std::string AddressId;    // revoked: which one
-  std::string ViewingUsers;     // what the page offered as "the diaries you were viewing",
-  std::string ViewingGroups;    // offered again on the page that follows
+  IdList ViewingUsers;     // what the page offered as "the diaries you were viewing",
+  IdList ViewingGroups;    // offered again on the page that follows
   bool FromPreferences = false;  // made of the preference file's lists, read when loaded
   int32_t Group = 0;             // made for this one group, whose existence is checked when loaded
 };

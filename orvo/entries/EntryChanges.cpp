@@ -149,7 +149,7 @@ void StoreForParticipants(const SiteConfig& site, FileCache& files, Record& acti
 
 template <typename Record>
 ReturnToView ReturnViewOf(const Record& action) {
-  return {action.ViewOld == "Day", action.Date, action.UserIdListView.Text(), action.GroupIdListView.Text()};
+  return {action.ViewOld == "Day", action.Date, action.UserIdListView, action.GroupIdListView};
 }
 
 // After a change that was written: an edit that took participants off asks whether to

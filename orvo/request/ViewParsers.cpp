@@ -18,8 +18,8 @@ RequestedLists LookUpViewLists(std::string& workingText) {
   const Parameter groups = GetParameter("groupidlist", workingText);
   const Parameter groupShow = GetParameter("groupshow", workingText);
   RequestedLists lists;
-  if (users.Found) lists.Users = users.Value;
-  if (groups.Found) lists.Groups = groups.Value;
+  if (users.Found) lists.Users = IdList(users.Value);
+  if (groups.Found) lists.Groups = IdList(groups.Value);
   if (groupShow.Found) lists.Members = groupShow.Value == "members";
   return lists;
 }

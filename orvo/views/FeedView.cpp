@@ -221,12 +221,11 @@ std::string JoinedNames(const SiteConfig& site, FileCache& files, const std::vec
   return names;
 }
 
-std::vector<int32_t> ListedIds(const std::string& userIdList, const std::string& groupIdList) {
+std::vector<int32_t> ListedIds(const IdList& userIdList, const IdList& groupIdList) {
   std::vector<int32_t> ids;
-  for (const std::string* list : {&userIdList, &groupIdList})
-    ForEachListId(*list, [&ids](const std::string&, int32_t id) {
+  for (const IdList* list : {&userIdList, &groupIdList})
+    for (const int32_t id : list->Ids())
       if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-    });
   return ids;
 }
 

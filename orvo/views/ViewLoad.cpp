@@ -1,5 +1,7 @@
 #include "orvo/views/ViewLoad.h"
 
+#include <algorithm>
+
 #include "base/IniFile.h"
 #include "base/Numbers.h"
 #include "orvo/calendar/TimeGrid.h"
@@ -14,15 +16,20 @@
 namespace {
 
 // The members of the listed groups join the user list, each once, after its own items.
-std::string WithGroupMembers(const SiteConfig& site, FileCache& files, const std::string& userIdList,
-                             const std::string& groupIdList) {
+IdList WithGroupMembers(const SiteConfig& site, FileCache& files, const IdList& userIdList,
+                        const IdList& groupIdList) {
   std::string users;
-  ForEachListId(userIdList, [&users](const std::string& item, int32_t) { users += (users.empty() ? "" : ",") + item; });
-  ForEachListId(groupIdList, [&](const std::string& item, int32_t) {
-    for (int32_t member : ReadIdFile(files, MembershipFilePath(site.AdminPath, item)))
-      if (member > 0 && !ListContains(users, member)) users += (users.empty() ? "" : ",") + NumberText(member);
-  });
-  return users.empty() ? userIdList : users;
+  std::vector<int32_t> listed;
+  const auto add = [&](const std::string& text, int32_t id) {
+    users += (users.empty() ? "" : ",") + text;
+    listed.push_back(id);
+  };
+  for (const IdList::Item& user : userIdList.Items()) add(user.Text, user.Id);
+  for (const IdList::Item& group : groupIdList.Items()) {
+    for (int32_t member : ReadIdFile(files, MembershipFilePath(site.AdminPath, group.Text)))
+      if (member > 0 && std::find(listed.begin(), listed.end(), member) == listed.end()) add(NumberText(member), member);
+  }
+  return users.empty() ? userIdList : IdList(std::move(users));
 }
 
 // Today and the six days after it.
@@ -85,7 +92,7 @@ PreferencesChoice LoadPreferencesChoice(const SiteConfig& site, const Viewer& vi
 MainPageModel LoadMainPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Date& today) {
   MainPageModel page;
   page.Today = today;
-  page.Agenda = LoadDays(site, files, today, AgendaDays, viewer.IdText, "0");
+  page.Agenda = LoadDays(site, files, today, AgendaDays, IdList(viewer.IdText), IdList("0"));
   const ViewPreferences usual = ReadViewPreferences(site, viewer);
   page.UsualUsers = usual.Users;
   page.UsualGroups = usual.Groups;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/IdList.h"
 #include "orvo/store/EntryLists.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/Preferences.h"
@@ -17,8 +18,8 @@
 
 // The diaries a calendar view shows (outside texts).
 struct ShownLists {
-  std::string UserIdList;
-  std::string GroupIdList;
+  IdList UserIdList;
+  IdList GroupIdList;
 };
 
 // The request's lists, else the preference file's. Groups bring their members (each
@@ -55,8 +56,8 @@ struct MainPageModel {
   // Who of the user's usual diaries (the preference file's) is away, or at an all-day
   // event, today.
   EntryTable TodaySpans;
-  std::string UsualUsers;
-  std::string UsualGroups;
+  IdList UsualUsers;
+  IdList UsualGroups;
 };
 
 // The main page: the agenda and who is away today.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/IdList.h"
 #include "orvo/calendar/Dates.h"
 
 // The list fields that entry forms, entry actions and the delete query share: the
@@ -30,8 +31,8 @@ void CopyActionLists(Target& target, const Source& source) {
 // The diaries a calendar view request names. A list given in the request is kept as it
 // is, even empty; an absent one is the preference file's, read in the load step.
 struct RequestedLists {
-  std::optional<std::string> Users;
-  std::optional<std::string> Groups;
+  std::optional<IdList> Users;
+  std::optional<IdList> Groups;
   std::optional<bool> Members;  // "groupshow": whether groups bring their members
 };
 
@@ -129,6 +130,6 @@ struct PreferencesChoice {
 // The subscribe page: the diaries the user was viewing, offered as one choice for a new
 // secret address (empty lists: none named).
 struct SubscribeRequest {
-  std::string UserIdList;
-  std::string GroupIdList;
+  IdList UserIdList;
+  IdList GroupIdList;
 };

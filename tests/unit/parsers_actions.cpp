@@ -327,8 +327,8 @@ TEST_F(ActionParserTest, ReturnDayViewShowsViewListsAtNewDate) {
   ExpectDate(view.Shown, "2024", "March", "5", 2024, 3, 5);
   ExpectDate(view.PreviousDay, "2024", "March", "4", 2024, 3, 4);
   ExpectDate(view.NextDay, "2024", "March", "6", 2024, 3, 6);
-  EXPECT_EQ(view.Frame.UserIdList, "2");
-  EXPECT_EQ(view.Frame.GroupIdList, "0");
+  EXPECT_EQ(view.Frame.UserIdList.Text(), "2");
+  EXPECT_EQ(view.Frame.GroupIdList.Text(), "0");
   EXPECT_EQ(view.Frame.Refresh, 20);
   ASSERT_EQ(view.Day.DayNotes.size(), 1u);
   EXPECT_EQ(view.Day.DayNotes[0].Text, "Note of user 2");  // from user 2's folder
@@ -349,8 +349,8 @@ TEST_F(ActionParserTest, ReturnWeekViewUnlessViewoldIsExactlyDay) {
     ExpectDate(view.PreviousWeek, "2024", "February", "26", 2024, 2, 26);
     ExpectDate(view.NextWeek, "2024", "March", "11", 2024, 3, 11);
     ExpectDate(view.Shown, "2024", "March", "06", 2024, 3, 6);
-    EXPECT_EQ(view.Frame.UserIdList, "2");
-    EXPECT_EQ(view.Frame.GroupIdList, "0");
+    EXPECT_EQ(view.Frame.UserIdList.Text(), "2");
+    EXPECT_EQ(view.Frame.GroupIdList.Text(), "0");
   }
 }
 

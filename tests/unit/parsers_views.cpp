@@ -197,8 +197,8 @@ TEST_F(ViewParserTest, ViewListDefaults) {
     std::string working = std::string("year=2024&month=March") + c.Lists;
     const auto month = Accepted(ParseMonthView, working);
     const ShownLists shown = LoadShownLists(site, files, ReadViewPreferences(site, asker), month.Lists);
-    EXPECT_EQ(shown.UserIdList, c.Users);
-    EXPECT_EQ(shown.GroupIdList, c.Groups);
+    EXPECT_EQ(shown.UserIdList.Text(), c.Users);
+    EXPECT_EQ(shown.GroupIdList.Text(), c.Groups);
   }
 }
 
@@ -224,7 +224,8 @@ TEST_F(ViewParserTest, ParsersReadNoFile) {
   EXPECT_FALSE(day.Lists.Groups);
   EXPECT_FALSE(day.Lists.Members);
   const WeekViewRequest week = Accepted(ParseWeekView, "year=2024&month=March&day=5&useridlist=&groupshow=members");
-  EXPECT_EQ(week.Lists.Users, "");
+  ASSERT_TRUE(week.Lists.Users);
+  EXPECT_EQ(week.Lists.Users->Text(), "");
   EXPECT_FALSE(week.Lists.Groups);
   EXPECT_EQ(week.Lists.Members, true);
   const auto form = Accepted(ParseAppointmentView,
@@ -367,8 +368,8 @@ TEST_F(ViewParserTest, DayViewLoadsEntriesAndNeighbours) {
   const DayViewRequest request = Accepted(ParseDayView, working);
   EXPECT_EQ(request.ReloadQuery, working);  // the whole request, repeated by the reload line
   const DayPageModel view = LoadDayPage(site, files, request.Date, DayFrame(working));
-  EXPECT_EQ(view.Frame.UserIdList, "2");
-  EXPECT_EQ(view.Frame.GroupIdList, "0");
+  EXPECT_EQ(view.Frame.UserIdList.Text(), "2");
+  EXPECT_EQ(view.Frame.GroupIdList.Text(), "0");
   EXPECT_EQ(view.Frame.Refresh, 45);
   ExpectDate(view.PreviousDay, "2024", "April", "29", 2024, 4, 29);
   ExpectDate(view.NextDay, "2024", "May", "1", 2024, 5, 1);
