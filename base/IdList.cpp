@@ -62,7 +62,10 @@ IdList::IdList(std::string text) : text_(std::move(text)) {
   for (std::string& item : CommaSeparated(text_)) {
     pastEmpty = pastEmpty || item.empty();
     const auto id = NamedId(item);
-    if (!id) continue;
+    if (!id) {
+      if (!pastEmpty) textsNamingNobody_.push_back(std::move(item));
+      continue;
+    }
     if (pastEmpty)
       idsPastEmpty_.push_back(*id);
     else
@@ -82,6 +85,11 @@ bool IdList::Contains(int32_t id) const {
 }
 
 std::string IdList::FirstItemText() const { return text_.substr(0, text_.find(',')); }
+
+bool IdList::HoldsItemText(const std::string& text) const {
+  return std::any_of(items_.begin(), items_.end(), [&text](const Item& item) { return item.Text == text; }) ||
+         std::find(textsNamingNobody_.begin(), textsNamingNobody_.end(), text) != textsNamingNobody_.end();
+}
 
 bool IdList::ContainsPastEmptyItems(int32_t id) const {
   return Contains(id) || std::find(idsPastEmpty_.begin(), idsPastEmpty_.end(), id) != idsPastEmpty_.end();

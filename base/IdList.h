@@ -51,9 +51,14 @@ class IdList {
   // Contains). Only the note of who an edit took off an entry asks this way, and what it
   // shows stays as it is. id is not 0.
   bool ContainsPastEmptyItems(int32_t id) const;
+  // True when an item walked, whether it names somebody or not, is exactly text: the user
+  // and group lists mark an offered entry by its id text (" 5" and "05" mark nobody, "0"
+  // marks an entry of id 0).
+  bool HoldsItemText(const std::string& text) const;
 
  private:
   std::string text_;
   std::vector<Item> items_;
-  std::vector<int32_t> idsPastEmpty_;  // the ids after the first empty item
+  std::vector<int32_t> idsPastEmpty_;         // the ids after the first empty item
+  std::vector<std::string> textsNamingNobody_;  // the items walked that name nobody
 };

@@ -104,8 +104,8 @@ struct DailyChange : AppointmentChange {
 };
 
 struct PreferencesChange {
-  std::string Users;
-  std::string Groups;
+  IdList Users;  // saved as sent
+  IdList Groups;
   std::optional<int32_t> Refresh;  // none when "refreshrate" is not an integer: the saved one stays
   std::optional<bool> Members;  // "groupshow": "members" or "group"; absent keeps the saved choice
 };

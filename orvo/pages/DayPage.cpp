@@ -142,7 +142,7 @@ void AddPathPlaceholders(const SiteConfig& site, const Viewer& viewer, std::vect
                                    [&] { return ReloadLine(site, frame.Refresh, frame.ReloadQuery); })});
 }
 
-ListSelection MarkedBy(const std::optional<std::string>& list) {
+ListSelection MarkedBy(const std::optional<IdList>& list) {
   return list ? SelectionBy(*list) : ListSelection{};
 }
 

@@ -28,8 +28,8 @@ struct CalendarFrame {
   Date Today;
   // The lists the user and group options mark: the view's own, or after an add or change
   // the entry's participants; none after a delete.
-  std::optional<std::string> MarkedUsers;
-  std::optional<std::string> MarkedGroups;
+  std::optional<IdList> MarkedUsers;
+  std::optional<IdList> MarkedGroups;
   // Loaded with the days: the shown diaries' names, the users and groups the lists
   // offer, and which appointments belong to a series.
   std::string Names;

@@ -60,7 +60,7 @@ std::string ViewingChoice(const SubscribePageModel& page) {
 std::vector<PlaceholderStep> Placeholders(const SiteConfig& site, const Viewer& viewer, const SubscribePageModel& page,
                                           const std::string& newAddressPath) {
   // The values are computed while the page is written, after this returns.
-  static const std::string noGroup = "0";
+  static const IdList noGroup("0");
   return {
       Placeholder("***ORVO_PATH***", [&] { return OrvoPathValue(site); }),
       Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),

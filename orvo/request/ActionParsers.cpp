@@ -435,8 +435,8 @@ Parsed<PreferencesChange> ParsePreferencesAction(const ParseInput&, std::string&
   const std::vector<std::string>& v = *found;
 
   PreferencesChange record;
-  record.Users = v[0];
-  record.Groups = v[1];
+  record.Users = IdList(v[0]);
+  record.Groups = IdList(v[1]);
   record.Refresh = TextToInteger(v[2]);
   const Parameter groupShow = GetParameter("groupshow", workingText);
   if (groupShow.Found) {

@@ -16,8 +16,8 @@ CalendarFrame FrameOf(const ShownLists& lists, int32_t refresh, std::string relo
   frame.ReloadQuery = std::move(reloadQuery);
   frame.Done = done;
   frame.Today = today;
-  frame.MarkedUsers = lists.UserIdList.Text();
-  frame.MarkedGroups = lists.GroupIdList.Text();
+  frame.MarkedUsers = lists.UserIdList;
+  frame.MarkedGroups = lists.GroupIdList;
   return frame;
 }
 

@@ -98,8 +98,8 @@ Answer ReturnViewPage(const SiteConfig& site, FileCache& files, const Viewer& vi
     frame.MarkedUsers.reset();
     frame.MarkedGroups.reset();
     if (marked != nullptr) {
-      frame.MarkedUsers = marked->UserIdList.Text();
-      frame.MarkedGroups = marked->GroupIdList.Text();
+      frame.MarkedUsers = marked->UserIdList;
+      frame.MarkedGroups = marked->GroupIdList;
     }
     return frame;
   };
@@ -236,7 +236,7 @@ Answer Handle(const RequestContext& context, DailyChange& request) {
 
 Answer Handle(const RequestContext& context, PreferencesChange& request) {
   const auto& [site, files, viewer, today] = context;
-  SaveViewPreferences(site, viewer, request.Users, request.Groups, request.Refresh, request.Members);
+  SaveViewPreferences(site, viewer, request.Users.Text(), request.Groups.Text(), request.Refresh, request.Members);
   // Every answer has a page of its own, so the main page the browser goes to is written
   // anew.
   return WriteMainPage(site, files, viewer, today);

@@ -49,9 +49,9 @@ ShownLists LoadShownLists(const SiteConfig& site, FileCache& files, const ViewPr
   return shown;
 }
 
-std::string FirstOwner(const std::string& userIdList, const std::string& groupIdList) {
-  const std::string owner = FirstListItem(userIdList);
-  return owner.empty() ? FirstListItem(groupIdList) : owner;
+std::string FirstOwner(const IdList& userIdList, const IdList& groupIdList) {
+  const std::string owner = userIdList.FirstItemText();
+  return owner.empty() ? groupIdList.FirstItemText() : owner;
 }
 
 std::optional<std::string> LoadAppointmentFormText(const SiteConfig& site, FileCache& files,
@@ -72,21 +72,19 @@ std::optional<std::string> LoadNoteFormText(const SiteConfig& site, FileCache& f
 std::optional<ShownSpan> LoadDailyFormSpan(const SiteConfig& site, FileCache& files, const DailyFormRequest& form) {
   if (form.EntryId.Text == "None") return std::nullopt;
   std::optional<StoredSpan> span;
-  const auto find = [&](const std::string&, int32_t id) {
-    if (!span) span = FindSpanAt(site, files, id, form.Date.Value, NumberText(form.EntryId.Value));
-  };
-  ForEachListId(form.UserIdList, find);
-  ForEachListId(form.GroupIdList, find);
+  for (const IdList* list : {&form.UserIdList, &form.GroupIdList})
+    for (const int32_t id : list->Ids())
+      if (!span) span = FindSpanAt(site, files, id, form.Date.Value, NumberText(form.EntryId.Value));
   if (!span) return std::nullopt;
   return ShownSpan{SpanText(site, files, *span), span->Kind == SpanKind::Away};
 }
 
 PreferencesChoice LoadPreferencesChoice(const SiteConfig& site, const Viewer& viewer) {
   const std::string path = PreferenceFilePath(site, viewer.IdText);
-  if (!FileExists(path)) return {viewer.IdText, "0", 60, false};
+  if (!FileExists(path)) return {IdList(viewer.IdText), IdList("0"), 60, false};
   const IniFile file = IniFile::Read(path);
-  return {file.String("View", "users", "0"), file.String("View", "groups", "0"), file.Integer("View", "refresh", 60),
-          file.Integer("View", "members", 0) == 1};
+  return {IdList(file.String("View", "users", "0")), IdList(file.String("View", "groups", "0")),
+          file.Integer("View", "refresh", 60), file.Integer("View", "members", 0) == 1};
 }
 
 MainPageModel LoadMainPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Date& today) {

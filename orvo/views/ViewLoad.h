@@ -30,7 +30,7 @@ ShownLists LoadShownLists(const SiteConfig& site, FileCache& files, const ViewPr
 
 // The owner whose copy an entry form shows: the first item of the user list, else the
 // first item of the group list ("" when both are empty).
-std::string FirstOwner(const std::string& userIdList, const std::string& groupIdList);
+std::string FirstOwner(const IdList& userIdList, const IdList& groupIdList);
 
 // The stored text an entry form shows, from its first owner's copy; nullopt when the form
 // shows what the request carried (a new entry, a proposed change, a slot outside the day).

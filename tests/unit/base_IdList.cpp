@@ -81,6 +81,13 @@ TEST(IdList, ContainsPastEmptyItems) {
   EXPECT_FALSE(IdList("3,,0,x").ContainsPastEmptyItems(-1));
 }
 
+TEST(IdList, HoldsItemTextComparesTheWalkedTexts) {
+  const IdList list("5, 7,0,x,,9");
+  for (const char* held : {"5", " 7", "0", "x"}) EXPECT_TRUE(list.HoldsItemText(held)) << held;
+  for (const char* other : {"7", "05", "9", "", "12"}) EXPECT_FALSE(list.HoldsItemText(other)) << other;
+  EXPECT_FALSE(IdList("").HoldsItemText(""));
+}
+
 TEST(IdList, FirstItemTextIsWhatStandsBeforeTheFirstComma) {
   const std::pair<const char*, const char*> cases[] = {
       {"12,5", "12"}, {"7", "7"}, {",5", ""}, {"", ""}, {" 5,", " 5"}, {"0,7", "0"}, {"x", "x"}};

@@ -276,8 +276,8 @@ TEST_F(ActionParserTest, PreferencesRefreshRate) {
     SCOPED_TRACE(c.Rate);
     const PreferencesChange r = Accepted(ParsePreferencesAction, Query(With(PreferencesPairs, "refreshrate", c.Rate)));
     EXPECT_EQ(r.Refresh, c.Refresh);
-    EXPECT_EQ(r.Users, "1,2");
-    EXPECT_EQ(r.Groups, "-9");
+    EXPECT_EQ(r.Users.Text(), "1,2");
+    EXPECT_EQ(r.Groups.Text(), "-9");
   }
 }
 

@@ -120,8 +120,8 @@ TEST_F(ViewParserTest, SelectViewKeepsRequestTexts) {
   const SelectViewRequest view = Accepted(ParseSelectView, text);
   // Day 31 of a 30-day month passes; the texts stay as they came.
   ExpectDate(view.Date, "$7E8", "April", "31", 2024, 4, 31);
-  EXPECT_EQ(view.UserIdList, "1,2");
-  EXPECT_EQ(view.GroupIdList, "");
+  EXPECT_EQ(view.UserIdList.Text(), "1,2");
+  EXPECT_EQ(view.GroupIdList.Text(), "");
   EXPECT_EQ(view.ViewOld, "Day");
 }
 
@@ -238,21 +238,21 @@ TEST_F(ViewParserTest, PreferencesView) {
   std::string working;
   Accepted(ParsePreferencesView, working);
   const auto noFile = LoadPreferencesChoice(site, asker);
-  EXPECT_EQ(noFile.Users, "1");
-  EXPECT_EQ(noFile.Groups, "0");
+  EXPECT_EQ(noFile.Users.Text(), "1");
+  EXPECT_EQ(noFile.Groups.Text(), "0");
   EXPECT_EQ(noFile.Refresh, 60);
 
   // An existing file without "users" means nobody chosen, not the user.
   WritePreferences("[View]\nrefresh=15\n");
   const auto withoutUsers = LoadPreferencesChoice(site, asker);
-  EXPECT_EQ(withoutUsers.Users, "0");
-  EXPECT_EQ(withoutUsers.Groups, "0");
+  EXPECT_EQ(withoutUsers.Users.Text(), "0");
+  EXPECT_EQ(withoutUsers.Groups.Text(), "0");
   EXPECT_EQ(withoutUsers.Refresh, 15);
 
   WritePreferences("[View]\nusers=2,1\ngroups=\nrefresh=0x1E\n");
   const auto withKeys = LoadPreferencesChoice(site, asker);
-  EXPECT_EQ(withKeys.Users, "2,1");
-  EXPECT_EQ(withKeys.Groups, "");
+  EXPECT_EQ(withKeys.Users.Text(), "2,1");
+  EXPECT_EQ(withKeys.Groups.Text(), "");
   EXPECT_EQ(withKeys.Refresh, 30);
 }
 
@@ -266,10 +266,10 @@ TEST_F(ViewParserTest, FormRecordsAndNone) {
   EXPECT_EQ(view.Duration.Value, -1);
   EXPECT_EQ(view.EntryId.Text, "None");
   EXPECT_EQ(view.EntryId.Value, -1);
-  EXPECT_EQ(view.UserIdList, "1,2");
-  EXPECT_EQ(view.GroupIdList, "0");
-  EXPECT_EQ(view.UserIdListView, "1");
-  EXPECT_EQ(view.GroupIdListView, "-3");
+  EXPECT_EQ(view.UserIdList.Text(), "1,2");
+  EXPECT_EQ(view.GroupIdList.Text(), "0");
+  EXPECT_EQ(view.UserIdListView.Text(), "1");
+  EXPECT_EQ(view.GroupIdListView.Text(), "-3");
   EXPECT_EQ(view.ViewOld, "Day");
   EXPECT_EQ(view.EntryText, "");
   EXPECT_FALSE(view.Editing);
@@ -282,7 +282,7 @@ TEST_F(ViewParserTest, FormRecordsAndNone) {
   const auto form = Accepted(ParseDailyView, working);
   EXPECT_EQ(form.Duration.Text, "$10");
   EXPECT_EQ(form.Duration.Value, 16);
-  EXPECT_EQ(form.UserIdListView, "2");
+  EXPECT_EQ(form.UserIdListView.Text(), "2");
   EXPECT_EQ(form.EntryText, "");
 }
 
