@@ -62,3 +62,7 @@ class IdList {
   std::vector<int32_t> idsPastEmpty_;         // the ids after the first empty item
   std::vector<std::string> textsNamingNobody_;  // the items walked that name nobody
 };
+
+// The ids of the users, then of the groups, each once in the order first named: whose
+// diaries an entry or a view touches.
+std::vector<int32_t> DistinctIds(const IdList& users, const IdList& groups);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "orvo/pages/Template.h"
-#include "orvo/store/ListHelpers.h"
 
 namespace {
 

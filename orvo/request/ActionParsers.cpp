@@ -190,14 +190,11 @@ std::optional<NoteIds> ConvertNoteIds(const std::string& text) {
 // The weekday numbers of a list ("1,3"), as bits; nullopt when an item is no weekday.
 std::optional<uint32_t> ConvertWeekdays(const std::string& list) {
   uint32_t weekdays = 0;
-  bool valid = true;
-  WalkListItems(list, [&](const std::string& item) {
+  for (const std::string& item : ListItems(list)) {
     const auto day = TextToInteger(item);
-    valid = valid && day && *day >= 1 && *day <= 7;
-    if (valid) weekdays |= 1u << *day;
-    return valid;
-  });
-  if (!valid) return std::nullopt;
+    if (!day || *day < 1 || *day > 7) return std::nullopt;
+    weekdays |= 1u << *day;
+  }
   return weekdays;
 }
 
@@ -263,14 +260,11 @@ std::variant<std::optional<RepeatRule>, Refusal> ConvertRepeat(const ParseInput&
 // "leaveout": compact dates of a series not to store, separated by commas.
 std::optional<std::vector<Date>> ConvertLeaveOut(const std::string& list) {
   std::vector<Date> dates;
-  bool valid = true;
-  WalkListItems(list, [&](const std::string& item) {
+  for (const std::string& item : ListItems(list)) {
     const auto date = ParseCompactDate(item);
-    valid = valid && date;
-    if (valid) dates.push_back(*date);
-    return valid;
-  });
-  if (!valid) return std::nullopt;
+    if (!date) return std::nullopt;
+    dates.push_back(*date);
+  }
   return dates;
 }
 

@@ -2,8 +2,6 @@
 
 #include <limits>
 
-#include <algorithm>
-
 #include "base/Errors.h"
 #include "base/Files.h"
 #include "base/Numbers.h"
@@ -40,44 +38,6 @@ void EntryCounter::Write(int32_t value) {
   file_.Set("ids", "LastEntry", NumberText(value));
   files_.WriteCounterFile(iniPath_, file_.Text());
   last_ = value;
-}
-
-std::string FirstListItem(const std::string& list) { return list.substr(0, list.find(',')); }
-
-void WalkListItems(const std::string& list, const std::function<bool(const std::string& item)>& visit) {
-  size_t start = 0;
-  while (start < list.size()) {
-    const size_t comma = std::min(list.find(',', start), list.size());
-    const std::string item = list.substr(start, comma - start);
-    if (item.empty() || !visit(item)) return;
-    start = comma + 1;
-  }
-}
-
-void ForEachListId(const std::string& list, const std::function<void(const std::string& item, int32_t id)>& visit) {
-  WalkListItems(list, [&visit](const std::string& item) {
-    const auto id = TextToInteger(item);
-    if (id && *id != 0) visit(item, *id);
-    return true;
-  });
-}
-
-std::vector<ListedId> ListedIds(const std::string& list) {
-  std::vector<ListedId> ids;
-  ForEachListId(list, [&ids](const std::string& item, int32_t id) { ids.push_back({item, id}); });
-  return ids;
-}
-
-bool ListContains(const std::string& list, int32_t number) {
-  // Unlike the walkers, empty items do not end the search.
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = list.find(',', start);
-    const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    if (TextToInteger(item) == number) return true;
-    if (comma == std::string::npos) return false;
-    start = comma + 1;
-  }
 }
 
 std::string SlotTimeText(int32_t daySlot) {

@@ -1,11 +1,8 @@
-// Entry id counter, id-list walking, and small time and name helpers.
+// Entry id counter, whether a change keeps a participant, and small time and name helpers.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "base/IdList.h"
 #include "base/IniFile.h"
@@ -37,21 +34,6 @@ class EntryCounter {
   int32_t last_;
 };
 
-// The text of a comma-separated list before its first comma (all of it without one).
-std::string FirstListItem(const std::string& list);
-// Visits the items of list in order, stopping at the first empty item, until visit
-// answers false.
-void WalkListItems(const std::string& list, const std::function<bool(const std::string& item)>& visit);
-// Visits every item of list that is a non-zero integer, walked as WalkListItems walks.
-void ForEachListId(const std::string& list, const std::function<void(const std::string& item, int32_t id)>& visit);
-// An item of an id list that names somebody: its text as sent and its number.
-struct ListedId {
-  std::string Text;
-  int32_t Id = 0;
-};
-// The items ForEachListId visits, parsed once.
-std::vector<ListedId> ListedIds(const std::string& list);
-bool ListContains(const std::string& list, int32_t number);
 // True when a change keeps the participant (not 0): a user on both user lists of the
 // change, a group on both group lists. Change has UserIdList(Old) and GroupIdList(Old).
 template <typename Change>

@@ -36,6 +36,7 @@ TEST(IdList, OneWalkingRule) {
       {"7,07,7", {{"7", 7}, {"07", 7}, {"7", 7}}},         // repeats stay, each text as sent
       {"-3,-268435455", {{"-3", -3}, {"-268435455", -268435455}}},  // groups
       {"$C,+4", {{"$C", 12}, {"+4", 4}}},
+      {"7,0,x, 12,,9", {{"7", 7}, {" 12", 12}}},
   };
   for (const Case& c : cases) {
     const IdList list(c.Text);
@@ -79,6 +80,7 @@ TEST(IdList, ContainsPastEmptyItems) {
   EXPECT_TRUE(IdList(",5").ContainsPastEmptyItems(5));
   EXPECT_FALSE(IdList("3,,4").ContainsPastEmptyItems(5));
   EXPECT_FALSE(IdList("3,,0,x").ContainsPastEmptyItems(-1));
+  EXPECT_FALSE(IdList("34,,x").ContainsPastEmptyItems(3));
 }
 
 TEST(IdList, HoldsItemTextComparesTheWalkedTexts) {
@@ -86,6 +88,11 @@ TEST(IdList, HoldsItemTextComparesTheWalkedTexts) {
   for (const char* held : {"5", " 7", "0", "x"}) EXPECT_TRUE(list.HoldsItemText(held)) << held;
   for (const char* other : {"7", "05", "9", "", "12"}) EXPECT_FALSE(list.HoldsItemText(other)) << other;
   EXPECT_FALSE(IdList("").HoldsItemText(""));
+}
+
+TEST(IdList, DistinctIdsUsersThenGroupsEachOnce) {
+  EXPECT_EQ(DistinctIds(IdList("7,x,12,07"), IdList("-3,0,-3")), (std::vector<int32_t>{7, 12, -3}));
+  EXPECT_EQ(DistinctIds(IdList(",7"), IdList("")), (std::vector<int32_t>{}));
 }
 
 TEST(IdList, FirstItemTextIsWhatStandsBeforeTheFirstComma) {
