@@ -86,14 +86,6 @@ bool IdList::Contains(int32_t id) const {
 
 std::string IdList::FirstItemText() const { return text_.substr(0, text_.find(',')); }
 
-std::vector<int32_t> DistinctIds(const IdList& users, const IdList& groups) {
-  std::vector<int32_t> ids;
-  for (const IdList* list : {&users, &groups})
-    for (const IdList::Item& item : list->Items())
-      if (std::find(ids.begin(), ids.end(), item.Id) == ids.end()) ids.push_back(item.Id);
-  return ids;
-}
-
 bool IdList::HoldsItemText(const std::string& text) const {
   return std::any_of(items_.begin(), items_.end(), [&text](const Item& item) { return item.Text == text; }) ||
          std::find(textsNamingNobody_.begin(), textsNamingNobody_.end(), text) != textsNamingNobody_.end();
@@ -101,4 +93,12 @@ bool IdList::HoldsItemText(const std::string& text) const {
 
 bool IdList::ContainsPastEmptyItems(int32_t id) const {
   return Contains(id) || std::find(idsPastEmpty_.begin(), idsPastEmpty_.end(), id) != idsPastEmpty_.end();
+}
+
+std::vector<int32_t> DistinctIds(const IdList& users, const IdList& groups) {
+  std::vector<int32_t> ids;
+  for (const IdList* list : {&users, &groups})
+    for (const IdList::Item& item : list->Items())
+      if (std::find(ids.begin(), ids.end(), item.Id) == ids.end()) ids.push_back(item.Id);
+  return ids;
 }

@@ -26,7 +26,9 @@ std::vector<std::string> ListItems(const std::string& list);
 // byte, and the items that name somebody. Those are the items ListItems walks that are
 // a non-zero integer as TextToInteger reads it (leading blanks, "$" hex): "0" is a
 // form's "nobody", and other texts name nobody either. Repeats are kept ("7,07" names 7
-// twice); a request's lists lost their repeated texts when they were read.
+// twice); a request's lists lost their repeated texts when they were read. Every walk
+// of these lists follows this rule; where an older walk differed in what shows outside,
+// a named query keeps it (FirstItemText, ContainsPastEmptyItems, HoldsItemText).
 class IdList {
  public:
   struct Item {

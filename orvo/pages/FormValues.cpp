@@ -121,10 +121,11 @@ void AddDateAndListPlaceholders(const Directory& people, const Viewer& viewer,
 
 void AddViewPlaceholders(std::vector<PlaceholderStep>& placeholders, const IdList& userIdListView,
                          const IdList& groupIdListView, const std::string& viewOld) {
-  placeholders.insert(placeholders.end(),
-                      {Placeholder("***VIEW_USER_LIST***", [&userIdListView] { return PageText(userIdListView.Text()); }),
-                       Placeholder("***VIEW_GROUP_LIST***", [&groupIdListView] { return PageText(groupIdListView.Text()); }),
-                       Placeholder("***OLD_VIEW***", [&viewOld] { return PageText(viewOld); })});
+  placeholders.insert(
+      placeholders.end(),
+      {Placeholder("***VIEW_USER_LIST***", [&userIdListView] { return PageText(userIdListView.Text()); }),
+       Placeholder("***VIEW_GROUP_LIST***", [&groupIdListView] { return PageText(groupIdListView.Text()); }),
+       Placeholder("***OLD_VIEW***", [&viewOld] { return PageText(viewOld); })});
 }
 
 void AddEntryPlaceholders(std::vector<PlaceholderStep>& placeholders, const std::string& entryIdText,

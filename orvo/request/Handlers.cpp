@@ -75,7 +75,8 @@ SubscribePageModel LoadSubscribePage(const RequestContext& context, const Subscr
   page.People.Groups = LoadGroupEntries(site, files);
   const ViewPreferences preferences = ReadViewPreferences(site, viewer);
   page.PreferredNames = NamesOf(site, files, preferences.Users, preferences.Groups);
-  if (!request.UserIdList.Text().empty()) page.ViewingNames = NamesOf(site, files, request.UserIdList, request.GroupIdList);
+  if (!request.UserIdList.Text().empty())
+    page.ViewingNames = NamesOf(site, files, request.UserIdList, request.GroupIdList);
   return page;
 }
 

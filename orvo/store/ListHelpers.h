@@ -38,8 +38,11 @@ class EntryCounter {
 // change, a group on both group lists. Change has UserIdList(Old) and GroupIdList(Old).
 template <typename Change>
 bool StillListed(const Change& change, int32_t participantId) {
-  return participantId > 0 ? change.UserIdListOld.Contains(participantId) && change.UserIdList.Contains(participantId)
-                           : change.GroupIdListOld.Contains(participantId) && change.GroupIdList.Contains(participantId);
+  const auto onBoth = [participantId](const IdList& before, const IdList& after) {
+    return before.Contains(participantId) && after.Contains(participantId);
+  };
+  return participantId > 0 ? onBoth(change.UserIdListOld, change.UserIdList)
+                           : onBoth(change.GroupIdListOld, change.GroupIdList);
 }
 std::string SlotTimeText(int32_t daySlot);
 // "Last, First" as "First Last"; a name without a comma stays as it is.

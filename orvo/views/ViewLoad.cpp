@@ -26,8 +26,10 @@ IdList WithGroupMembers(const SiteConfig& site, FileCache& files, const IdList& 
   };
   for (const IdList::Item& user : userIdList.Items()) add(user.Text, user.Id);
   for (const IdList::Item& group : groupIdList.Items()) {
-    for (int32_t member : ReadIdFile(files, MembershipFilePath(site.AdminPath, group.Text)))
-      if (member > 0 && std::find(listed.begin(), listed.end(), member) == listed.end()) add(NumberText(member), member);
+    for (int32_t member : ReadIdFile(files, MembershipFilePath(site.AdminPath, group.Text))) {
+      const bool known = std::find(listed.begin(), listed.end(), member) != listed.end();
+      if (member > 0 && !known) add(NumberText(member), member);
+    }
   }
   return users.empty() ? userIdList : IdList(std::move(users));
 }

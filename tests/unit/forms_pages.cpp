@@ -157,7 +157,8 @@ TEST(RemovedItems, OldItemsMissingFromTheNewList) {
       {"-268435455,-268435454", "-268435454", "-268435455"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(RemovedItems(IdList(c.Old), IdList(c.New)).Text(), c.Removed) << "old \"" << c.Old << "\" new \"" << c.New << "\"";
+    EXPECT_EQ(RemovedItems(IdList(c.Old), IdList(c.New)).Text(), c.Removed)
+        << "old \"" << c.Old << "\" new \"" << c.New << "\"";
 }
 
 const char* const DeleteQueryTemplate =
