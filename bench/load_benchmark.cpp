@@ -83,7 +83,7 @@ void LoadWeek(benchmark::State& state) {
     nodes = 0;
     for (int d = 0; d < 7; ++d) {
       SlotLists lists;
-      LoadDayEntries(store.site, files, lists, day, store.UserList(), "0");
+      LoadDayEntries(store.site, files, lists, day, IdList(store.UserList()), IdList("0"));
       for (const SlotList& list : lists) nodes += list.size();
       StepForward(day, 1);
     }

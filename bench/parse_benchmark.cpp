@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "base/IdList.h"
 #include "orvo/request/Params.h"
-#include "orvo/store/ListHelpers.h"
 
 namespace {
 
@@ -31,9 +31,8 @@ void WalkLongList(benchmark::State& state) {
   std::string working = RepeatedNames(static_cast<size_t>(state.range(0)));
   const std::string list = GetParameter("useridlist", working).Value;
   for (auto _ : state) {
-    int64_t count = 0;
-    ForEachListId(list, [&count](const std::string&, int32_t) { ++count; });
-    benchmark::DoNotOptimize(count);
+    const IdList parsed(list);
+    benchmark::DoNotOptimize(parsed.Items().size());
   }
   state.SetComplexityN(state.range(0));
 }

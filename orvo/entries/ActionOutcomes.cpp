@@ -36,10 +36,10 @@ std::optional<RemovedFromEntry> RemovedFrom(const SiteConfig& site, FileCache& f
   if (action.Verb() != EntryVerb::Edit) return std::nullopt;
   RemovedFromEntry removed{RemovedItems(action.UserIdListOld, action.UserIdList),
                            RemovedItems(action.GroupIdListOld, action.GroupIdList), {}};
-  if (removed.Users.empty() && removed.Groups.empty()) return std::nullopt;
-  for (const ListedId& user : ListedIds(removed.Users))
+  if (removed.Users.Empty() && removed.Groups.Empty()) return std::nullopt;
+  for (const IdList::Item& user : removed.Users.Items())
     removed.Names.push_back(PersonName(GetUserName(site, files, user.Id)));
-  for (const ListedId& group : ListedIds(removed.Groups))
+  for (const IdList::Item& group : removed.Groups.Items())
     removed.Names.push_back(GetGroupName(site, files, group.Id));
   return removed;
 }
@@ -70,14 +70,14 @@ ConflictModel DecideConflict(const SiteConfig& site, FileCache& files, const App
   return model;
 }
 
-std::string RemovedItems(const std::string& oldList, const std::string& newList) {
+IdList RemovedItems(const IdList& oldList, const IdList& newList) {
   std::string removed;
-  for (const ListedId& old : ListedIds(oldList)) {
-    if (ListContains(newList, old.Id)) continue;
+  for (const IdList::Item& old : oldList.Items()) {
+    if (newList.ContainsPastEmptyItems(old.Id)) continue;
     if (!removed.empty()) removed += ",";
     removed += old.Text;
   }
-  return removed;
+  return IdList(std::move(removed));
 }
 
 std::optional<RemovedFromEntry> RemovedBy(const SiteConfig& site, FileCache& files, const AppointmentChange& action) {

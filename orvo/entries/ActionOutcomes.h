@@ -52,8 +52,8 @@ struct DatedClashes {
 
 // An edit took participants off an entry: those still holding it, asked about.
 struct RemovedFromEntry {
-  std::string Users;   // the old list's items the new list lacks, as sent, joined by ","
-  std::string Groups;
+  IdList Users;   // the old list's items the new list lacks, as sent, joined by ","
+  IdList Groups;
   std::vector<std::string> Names;  // shown names: the users, then the groups
 };
 
@@ -64,9 +64,9 @@ std::vector<ClashReport> ReportClashes(const SiteConfig& site, FileCache& files,
 ConflictModel DecideConflict(const SiteConfig& site, FileCache& files, const AppointmentChange& action,
                              const CheckList& list);
 
-// The items of oldList that are not in newList, in old order, joined by ",": the walk
-// stops at the first empty item; items that do not convert, or are 0, are skipped.
-std::string RemovedItems(const std::string& oldList, const std::string& newList);
+// The items of oldList that are not in newList (searched past an empty item), in old
+// order, joined by ",".
+IdList RemovedItems(const IdList& oldList, const IdList& newList);
 // Who an edit takes off the entry; nullopt when it takes nobody off (or is no edit).
 std::optional<RemovedFromEntry> RemovedBy(const SiteConfig& site, FileCache& files, const AppointmentChange& action);
 std::optional<RemovedFromEntry> RemovedBy(const SiteConfig& site, FileCache& files, const TimedNoteChange& action);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/IdList.h"
 #include "orvo/calendar/Dates.h"
 #include "orvo/calendar/Kinds.h"
 #include "orvo/calendar/Repeats.h"
@@ -37,7 +38,18 @@ constexpr EntryVerb VerbOf(RequestKind kind) {
   return EntryVerb::Edit;
 }
 
-struct AppointmentChange {
+// The lists every entry action names, parsed once: the participants, the participants
+// the entry had before an edit, and the diaries of the view it returns to.
+struct ActionIdLists {
+  IdList UserIdList;
+  IdList UserIdListOld;
+  IdList UserIdListView;
+  IdList GroupIdList;
+  IdList GroupIdListOld;
+  IdList GroupIdListView;
+};
+
+struct AppointmentChange : ActionIdLists {
   RequestKind Kind = RequestKind::AddAppointment;  // what was asked, as the request named it
   EntryVerb Verb() const { return VerbOf(Kind); }
   int32_t BaseId = 0;  // set by the action from LastEntry
@@ -49,12 +61,6 @@ struct AppointmentChange {
   TextNumber DurationOld;
   TextNumber EntryId;  // set by the action
   TextNumber EntryIdOld;
-  std::string UserIdList;
-  std::string UserIdListOld;
-  std::string UserIdListView;
-  std::string GroupIdList;
-  std::string GroupIdListOld;
-  std::string GroupIdListView;
   std::string ViewOld;
   std::string Entry;
   NoteIds ReplacedNotes;  // request: the notes a clashing add left, which this add replaces
@@ -66,7 +72,7 @@ struct AppointmentChange {
   std::vector<ReplacedPlace> AlsoReplaced;  // set by a series change: the occurrences it replaces
 };
 
-struct GeneralNoteChange {
+struct GeneralNoteChange : ActionIdLists {
   RequestKind Kind = RequestKind::AddGeneralNote;
   EntryVerb Verb() const { return VerbOf(Kind); }
   int32_t BaseId = 0;
@@ -74,17 +80,11 @@ struct GeneralNoteChange {
   SentDate OldDate;
   TextNumber EntryId;
   TextNumber EntryIdOld;
-  std::string UserIdList;
-  std::string UserIdListOld;
-  std::string UserIdListView;
-  std::string GroupIdList;
-  std::string GroupIdListOld;
-  std::string GroupIdListView;
   std::string ViewOld;
   std::string Entry;
 };
 
-struct TimedNoteChange {
+struct TimedNoteChange : ActionIdLists {
   RequestKind Kind = RequestKind::AddTimedNote;
   EntryVerb Verb() const { return VerbOf(Kind); }
   int32_t BaseId = 0;
@@ -94,12 +94,6 @@ struct TimedNoteChange {
   TextNumber StartOld;
   TextNumber EntryId;
   TextNumber EntryIdOld;
-  std::string UserIdList;
-  std::string UserIdListOld;
-  std::string UserIdListView;
-  std::string GroupIdList;
-  std::string GroupIdListOld;
-  std::string GroupIdListView;
   std::string ViewOld;
   std::string Entry;
 };
@@ -110,8 +104,8 @@ struct DailyChange : AppointmentChange {
 };
 
 struct PreferencesChange {
-  std::string Users;
-  std::string Groups;
+  IdList Users;  // saved as sent
+  IdList Groups;
   std::optional<int32_t> Refresh;  // none when "refreshrate" is not an integer: the saved one stays
   std::optional<bool> Members;  // "groupshow": "members" or "group"; absent keeps the saved choice
 };
@@ -119,11 +113,11 @@ struct PreferencesChange {
 // A secret feed address made or revoked on the subscribe page.
 struct FeedAddressChange {
   bool Revoke = false;
-  std::string UserIdList;   // made: the diaries it shows
-  std::string GroupIdList;
+  IdList UserIdList;   // made: the diaries it shows
+  IdList GroupIdList;
   std::string AddressId;    // revoked: which one
-  std::string ViewingUsers;     // what the page offered as "the diaries you were viewing",
-  std::string ViewingGroups;    // offered again on the page that follows
+  IdList ViewingUsers;     // what the page offered as "the diaries you were viewing",
+  IdList ViewingGroups;    // offered again on the page that follows
   bool FromPreferences = false;  // made of the preference file's lists, read when loaded
   int32_t Group = 0;             // made for this one group, whose existence is checked when loaded
 };

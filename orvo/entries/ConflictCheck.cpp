@@ -100,13 +100,13 @@ CheckList BuildCheckList(const SiteConfig& site, FileCache& files, const Appoint
   };
 
   // A user named twice is examined, and reported, twice.
-  for (const auto& [item, id] : ListedIds(action.UserIdList)) {
-    check(id);
-    checkMembers(item);
+  for (const IdList::Item& user : action.UserIdList.Items()) {
+    check(user.Id);
+    checkMembers(user.Text);
   }
-  for (const auto& [item, id] : ListedIds(action.GroupIdList)) {
-    if (!listed(id)) check(id);
-    checkMembers(item);
+  for (const IdList::Item& group : action.GroupIdList.Items()) {
+    if (!listed(group.Id)) check(group.Id);
+    checkMembers(group.Text);
   }
   return list;
 }

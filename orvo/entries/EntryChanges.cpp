@@ -24,17 +24,6 @@
 
 namespace {
 
-// The users, then the groups, of an entry; one named twice counts once.
-std::vector<int32_t> Participants(const std::string& users, const std::string& groups) {
-  std::vector<int32_t> ids;
-  for (const std::string* list : {&users, &groups}) {
-    for (const ListedId& listed : ListedIds(*list)) {
-      if (std::find(ids.begin(), ids.end(), listed.Id) == ids.end()) ids.push_back(listed.Id);
-    }
-  }
-  return ids;
-}
-
 // Runs work while holding the write lock; without it nothing may be written. The lock
 // goes back on every path. work answers whether it stored what it was asked to; when it
 // did not (a refusal, a clashing edit) or failed, what it wrote on the way (year files
@@ -108,7 +97,7 @@ std::optional<Answer> RefusalToWrite(const SiteConfig& site, FileCache& files, c
   const ActionMode mode = ModeOf(action.Verb());
   if (!mode.Adding) {
     bool stands = false;
-    for (int32_t id : Participants(action.UserIdListOld, action.GroupIdListOld)) {
+    for (int32_t id : DistinctIds(action.UserIdListOld, action.GroupIdListOld)) {
       const std::optional<std::string> path = oldPath(site, id);
       stands = stands || (path && FileExists(*path));
     }
@@ -165,7 +154,7 @@ ActionEnd NextPage(const SiteConfig& site, FileCache& files, const Record& actio
 template <typename Record, typename OldPath, typename StoreFor>
 ActionEnd RunNoteAction(const SiteConfig& site, FileCache& files, Record& action, OldPath oldPath, StoreFor storeFor) {
   const ActionMode mode = ModeOf(action.Verb());
-  const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
+  const std::vector<int32_t> participants = DistinctIds(action.UserIdList, action.GroupIdList);
   std::optional<Answer> refusal;
   UnderWriteLock(site, files, [&] {
     refusal = RefusalToWrite(site, files, action, participants, oldPath);
@@ -319,7 +308,7 @@ void WriteSeries(const SiteConfig& site, FileCache& files, AppointmentChange& ac
 // A new series: every date is checked before anything is written; one that clashes
 // writes nothing and shows each clashing date.
 ActionEnd AddSeries(const SiteConfig& site, FileCache& files, AppointmentChange& action) {
-  const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
+  const std::vector<int32_t> participants = DistinctIds(action.UserIdList, action.GroupIdList);
   const std::vector<Date> dates = SeriesDates(action);
   if (dates.empty()) return Answer(Error004, "every date of the series was left out");
   if (OccurrencesOverlap(dates, action.Duration.Value))
@@ -348,7 +337,7 @@ struct SeriesHooks {
 ActionEnd ChangeOneAppointment(const SiteConfig& site, FileCache& files, AppointmentChange& action,
                                const SeriesHooks& hooks) {
   const ActionMode mode = ModeOf(action.Verb());
-  const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
+  const std::vector<int32_t> participants = DistinctIds(action.UserIdList, action.GroupIdList);
 
   CheckList checkList;
   bool free = true;
@@ -523,7 +512,7 @@ std::optional<RepeatRule> MovedRule(const SeriesInHand& hand, const std::vector<
 // on every date first (the replaced occurrences do not count as clashes).
 ActionEnd ChangeSeriesPart(const SiteConfig& site, FileCache& files, AppointmentChange& action) {
   const bool deleting = action.Verb() == EntryVerb::Delete;
-  const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
+  const std::vector<int32_t> participants = DistinctIds(action.UserIdList, action.GroupIdList);
   std::optional<Answer> refusal;
   std::vector<SeriesClash> clashes;
   std::vector<Date> dates;
@@ -607,7 +596,7 @@ namespace {
 // Everyone who may hold a copy of the span an edit or delete changes: its old lists and
 // its participants file, each once.
 std::vector<int32_t> SpanHolders(const SiteConfig& site, FileCache& files, const DailyChange& action) {
-  std::vector<int32_t> holders = Participants(action.UserIdListOld, action.GroupIdListOld);
+  std::vector<int32_t> holders = DistinctIds(action.UserIdListOld, action.GroupIdListOld);
   for (int32_t id : ReadIdFile(files, ParticipantsFilePath(site.DiaryPath, NumberText(action.EntryIdOld.Value))))
     if (id != 0 && std::find(holders.begin(), holders.end(), id) == holders.end()) holders.push_back(id);
   return holders;
@@ -634,7 +623,7 @@ std::optional<Answer> RefusalToWriteSpan(const SiteConfig& site, FileCache& file
 
 ActionEnd ChangeDaily(const SiteConfig& site, FileCache& files, DailyChange& action) {
   const ActionMode mode = ModeOf(action.Verb());
-  const std::vector<int32_t> participants = Participants(action.UserIdList, action.GroupIdList);
+  const std::vector<int32_t> participants = DistinctIds(action.UserIdList, action.GroupIdList);
   std::optional<Answer> refusal;
   UnderWriteLock(site, files, [&] {
     const std::vector<int32_t> holders = mode.Adding ? std::vector<int32_t>{} : SpanHolders(site, files, action);
@@ -670,8 +659,8 @@ namespace {
 template <typename Record>
 bool TakenOff(const Record& action) {
   // Only an edit can take participants off an entry.
-  return action.Verb() == EntryVerb::Edit && (!RemovedItems(action.UserIdListOld, action.UserIdList).empty() ||
-                                              !RemovedItems(action.GroupIdListOld, action.GroupIdList).empty());
+  return action.Verb() == EntryVerb::Edit && (!RemovedItems(action.UserIdListOld, action.UserIdList).Empty() ||
+                                              !RemovedItems(action.GroupIdListOld, action.GroupIdList).Empty());
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 struct ReturnToView {
   bool Day = false;
   SentDate Date;
-  std::string UserIdList;
-  std::string GroupIdList;
+  IdList UserIdList;
+  IdList GroupIdList;
 };
 // An edit took participants off the entry: the page that asks whether to delete their copies.
 struct AskAboutRemoved {

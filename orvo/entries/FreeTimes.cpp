@@ -63,10 +63,11 @@ WorkingHours ReadWorkingHours(const SiteConfig& site) {
   const std::string dayList = site.WorkingDays;
   hours.Days.fill(false);
   bool any = false;
-  ForEachListId(dayList, [&](const std::string&, int32_t day) {
+  // Read as an id list is: 0 and texts that are no number are passed over.
+  for (const int32_t day : IdList(dayList).Ids()) {
     if (day < 1 || day > 7) throw DiaryError("[site] WorkingDays holds " + NumberText(day) + ", not 1..7");
     hours.Days[static_cast<size_t>(day)] = any = true;
-  });
+  }
   if (!any) throw DiaryError("[site] WorkingDays names no day");
   const std::string range = site.WorkingHours;
   const auto first = ClockSlot(range.substr(0, 5));

@@ -14,8 +14,8 @@ Answer WriteAppointmentForm(const SiteConfig& site, FileCache& files, const View
   const SentDate& oldDate = form.Stored ? form.Stored->Date : form.Date;
   const std::string& oldStart = form.Stored ? form.Stored->Start : form.TimeSlot.Text;
   const std::string& oldDuration = form.Stored ? form.Stored->Duration : form.Duration.Text;
-  const std::string& oldUsers = form.Stored ? form.Stored->UserIdList : form.UserIdList;
-  const std::string& oldGroups = form.Stored ? form.Stored->GroupIdList : form.GroupIdList;
+  const IdList& oldUsers = form.Stored ? form.Stored->UserIdList : form.UserIdList;
+  const IdList& oldGroups = form.Stored ? form.Stored->GroupIdList : form.GroupIdList;
   std::vector<PlaceholderStep> placeholders;
   AddStartPlaceholders(placeholders, form.TimeSlot.Value);
   placeholders.insert(

@@ -98,10 +98,10 @@ std::string FormLink(const SiteConfig& site, const std::string& userIdText, cons
       {"duration", NumberText(action.Duration.Value)},
       {"entryid", changing ? action.EntryIdOld.Text : "None"},
       {"viewold", action.ViewOld},
-      {"useridlist", action.UserIdList},
-      {"groupidlist", action.GroupIdList},
-      {"useridlistview", action.UserIdListView},
-      {"groupidlistview", action.GroupIdListView},
+      {"useridlist", action.UserIdList.Text()},
+      {"groupidlist", action.GroupIdList.Text()},
+      {"useridlistview", action.UserIdListView.Text()},
+      {"groupidlistview", action.GroupIdListView.Text()},
       {"entry", action.Entry},
   };
   if (changing) {
@@ -110,8 +110,8 @@ std::string FormLink(const SiteConfig& site, const std::string& userIdText, cons
                                {"dayold", action.OldDate.DayText},
                                {"startold", action.StartOld.Text},
                                {"durationold", action.DurationOld.Text},
-                               {"useridlistold", action.UserIdListOld},
-                               {"groupidlistold", action.GroupIdListOld}});
+                               {"useridlistold", action.UserIdListOld.Text()},
+                               {"groupidlistold", action.GroupIdListOld.Text()}});
   } else if (!action.StoredNotes.Empty()) {
     pairs.push_back({"clashnotes", NumberText(action.StoredNotes.First) + "-" + NumberText(action.StoredNotes.Last)});
   }
@@ -163,10 +163,10 @@ Answer WriteConflictPage(const SiteConfig& site, FileCache& files, const Viewer&
              Placeholder("***MONTH***", [&] { return PageText(MonthText(action.Date.Value)); }),
              Placeholder("***DAY***", [&] { return PageText(action.Date.DayText); }),
              Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),
-             Placeholder("***OLD_USER_LIST***", [&] { return PageText(action.UserIdList); }),
-             Placeholder("***OLD_GROUP_LIST***", [&] { return PageText(action.GroupIdList); }),
-             Placeholder("***VIEW_USER_LIST***", [&] { return PageText(action.UserIdListView); }),
-             Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(action.GroupIdListView); }),
+             Placeholder("***OLD_USER_LIST***", [&] { return PageText(action.UserIdList.Text()); }),
+             Placeholder("***OLD_GROUP_LIST***", [&] { return PageText(action.GroupIdList.Text()); }),
+             Placeholder("***VIEW_USER_LIST***", [&] { return PageText(action.UserIdListView.Text()); }),
+             Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(action.GroupIdListView.Text()); }),
              Placeholder("***USER_CONFLICTS***", [&] { return ConflictItems(site, viewer, conflict.Clashes); }),
              Placeholder("***FREE_TIMES***",
                          [&] { return FreeTimeItems(site, viewer.IdText, action, conflict.FreeTimes); }),

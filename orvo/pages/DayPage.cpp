@@ -112,8 +112,8 @@ std::string TimeListHtml(const EntryLinkFrame& links, const DayModel& day) {
 }
 
 EntryLinkFrame LinksOf(const SiteConfig& site, const Viewer& viewer, const std::string& viewOld,
-                       const std::string& userIdList, const std::string& groupIdList) {
-  return EntryLinkFrame{site.ScriptUrl, viewer.IdText, viewOld, userIdList, groupIdList};
+                       const IdList& userIdList, const IdList& groupIdList) {
+  return EntryLinkFrame{site.ScriptUrl, viewer.IdText, viewOld, userIdList.Text(), groupIdList.Text()};
 }
 
 std::string DayColour(bool today) {
@@ -142,7 +142,7 @@ void AddPathPlaceholders(const SiteConfig& site, const Viewer& viewer, std::vect
                                    [&] { return ReloadLine(site, frame.Refresh, frame.ReloadQuery); })});
 }
 
-ListSelection MarkedBy(const std::optional<std::string>& list) {
+ListSelection MarkedBy(const std::optional<IdList>& list) {
   return list ? SelectionBy(*list) : ListSelection{};
 }
 
@@ -155,8 +155,8 @@ void AddViewerPlaceholders(const Viewer& viewer,
        Placeholder("***USER_ID***", [&viewer] { return UserIdValueOf(viewer); }),
        Placeholder("***USER_LIST***", [&] { return BuildUserOptions(frame.People, MarkedBy(frame.MarkedUsers)); }),
        Placeholder("***GROUP_LIST***", [&] { return BuildGroupOptions(frame.People, MarkedBy(frame.MarkedGroups)); }),
-       Placeholder("***USER_ID_LIST***", [&frame] { return PageText(frame.UserIdList); }),
-       Placeholder("***GROUP_ID_LIST***", [&frame] { return PageText(frame.GroupIdList); })});
+       Placeholder("***USER_ID_LIST***", [&frame] { return PageText(frame.UserIdList.Text()); }),
+       Placeholder("***GROUP_ID_LIST***", [&frame] { return PageText(frame.GroupIdList.Text()); })});
 }
 
 Answer WriteDayPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const DayPageModel& page) {

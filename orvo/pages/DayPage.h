@@ -20,16 +20,16 @@
 
 // What the day and week pages show around their days.
 struct CalendarFrame {
-  std::string UserIdList;   // the shown diaries (outside texts)
-  std::string GroupIdList;
+  IdList UserIdList;        // the shown diaries
+  IdList GroupIdList;
   int32_t Refresh = 0;      // seconds; 0 or less: no reload line
   std::string ReloadQuery;  // the query the reload line repeats (an outside text)
   RequestKind Done = RequestKind::None;  // the action before the page, which it reports
   Date Today;
   // The lists the user and group options mark: the view's own, or after an add or change
   // the entry's participants; none after a delete.
-  std::optional<std::string> MarkedUsers;
-  std::optional<std::string> MarkedGroups;
+  std::optional<IdList> MarkedUsers;
+  std::optional<IdList> MarkedGroups;
   // Loaded with the days: the shown diaries' names, the users and groups the lists
   // offer, and which appointments belong to a series.
   std::string Names;
@@ -58,7 +58,7 @@ std::string SpanLabel(const EntryRow& span);
 std::string TimeListHtml(const EntryLinkFrame& links, const DayModel& day);
 // The links of a calendar page's entries: back to viewOld with the frame's diaries.
 EntryLinkFrame LinksOf(const SiteConfig& site, const Viewer& viewer, const std::string& viewOld,
-                       const std::string& userIdList, const std::string& groupIdList);
+                       const IdList& userIdList, const IdList& groupIdList);
 // "#FF9898" for today, else "#E7E7E7".
 std::string DayColour(bool today);
 // The automatic-reload META line that repeats query after refresh seconds; "" when

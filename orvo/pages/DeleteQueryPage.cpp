@@ -9,14 +9,12 @@
 namespace {
 
 // The fields of the edited entry's action record that the page shows.
-struct EditedEntryFields {
+struct EditedEntryFields : ActionIdLists {
   const SentDate* Date = nullptr;
   const SentDate* OldDate = nullptr;
   std::string StartOld;
   std::string DurationOld;
   std::string EntryIdOld;
-  std::string UserIdList, UserIdListOld, UserIdListView;
-  std::string GroupIdList, GroupIdListOld, GroupIdListView;
   std::string ViewOld;
   const char* Action = "";
   const char* EntryType = "";
@@ -67,10 +65,10 @@ Answer WriteQueryPage(const SiteConfig& site, FileCache& files, const Viewer& vi
             {Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
              Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),
              Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),
-             Placeholder("***OLD_USER_LIST***", [&] { return PageText(removed.Users); }),
-             Placeholder("***OLD_GROUP_LIST***", [&] { return PageText(removed.Groups); }),
-             Placeholder("***VIEW_USER_LIST***", [&] { return PageText(entry.UserIdListView); }),
-             Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(entry.GroupIdListView); }),
+             Placeholder("***OLD_USER_LIST***", [&] { return PageText(removed.Users.Text()); }),
+             Placeholder("***OLD_GROUP_LIST***", [&] { return PageText(removed.Groups.Text()); }),
+             Placeholder("***VIEW_USER_LIST***", [&] { return PageText(entry.UserIdListView.Text()); }),
+             Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(entry.GroupIdListView.Text()); }),
              Placeholder("***DAY***", [&] { return PageText(entry.Date->DayText); }),
              Placeholder("***MONTH***", [&] { return PageText(MonthText(entry.Date->Value)); }),
              Placeholder("***YEAR***", [&] { return PageText(entry.Date->YearText); }),

@@ -93,17 +93,16 @@ void AddLengthAndEndPlaceholders(std::vector<PlaceholderStep>& placeholders, con
        })});
 }
 
-FormSelections FormListSelections(const Viewer& viewer, bool marksOwnLists, const std::string& userIdList,
-                                  const std::string& groupIdList) {
+FormSelections FormListSelections(const Viewer& viewer, bool marksOwnLists, const IdList& userIdList,
+                                  const IdList& groupIdList) {
   if (marksOwnLists) return {SelectionBy(userIdList), SelectionBy(groupIdList)};
-  static const std::string NoGroup = "0";
-  return {{&viewer.IdText, &userIdList}, {&NoGroup, &groupIdList}};
+  return {{IdList(viewer.IdText), userIdList.Text()}, {IdList("0"), groupIdList.Text()}};
 }
 
 void AddDateAndListPlaceholders(const Directory& people, const Viewer& viewer,
                                 std::vector<PlaceholderStep>& placeholders, const SentDate& date,
-                                const FormSelections& selections, const std::string& userIdList,
-                                const std::string& groupIdList) {
+                                const FormSelections& selections, const IdList& userIdList,
+                                const IdList& groupIdList) {
   const ListSelection users = selections.Users;
   const ListSelection groups = selections.Groups;
   placeholders.insert(
@@ -116,16 +115,17 @@ void AddDateAndListPlaceholders(const Directory& people, const Viewer& viewer,
        Placeholder("***GROUP_LIST***", [&people, groups] { return BuildGroupOptions(people, groups); }),
        Placeholder("***USER_CHECKBOXES***", [&people, users] { return BuildUserCheckboxes(people, users); }),
        Placeholder("***GROUP_CHECKBOXES***", [&people, groups] { return BuildGroupCheckboxes(people, groups); }),
-       Placeholder("***OLD_USER_LIST***", [&userIdList] { return PageText(userIdList); }),
-       Placeholder("***OLD_GROUP_LIST***", [&groupIdList] { return PageText(groupIdList); })});
+       Placeholder("***OLD_USER_LIST***", [&userIdList] { return PageText(userIdList.Text()); }),
+       Placeholder("***OLD_GROUP_LIST***", [&groupIdList] { return PageText(groupIdList.Text()); })});
 }
 
-void AddViewPlaceholders(std::vector<PlaceholderStep>& placeholders, const std::string& userIdListView,
-                         const std::string& groupIdListView, const std::string& viewOld) {
-  placeholders.insert(placeholders.end(),
-                      {Placeholder("***VIEW_USER_LIST***", [&userIdListView] { return PageText(userIdListView); }),
-                       Placeholder("***VIEW_GROUP_LIST***", [&groupIdListView] { return PageText(groupIdListView); }),
-                       Placeholder("***OLD_VIEW***", [&viewOld] { return PageText(viewOld); })});
+void AddViewPlaceholders(std::vector<PlaceholderStep>& placeholders, const IdList& userIdListView,
+                         const IdList& groupIdListView, const std::string& viewOld) {
+  placeholders.insert(
+      placeholders.end(),
+      {Placeholder("***VIEW_USER_LIST***", [&userIdListView] { return PageText(userIdListView.Text()); }),
+       Placeholder("***VIEW_GROUP_LIST***", [&groupIdListView] { return PageText(groupIdListView.Text()); }),
+       Placeholder("***OLD_VIEW***", [&viewOld] { return PageText(viewOld); })});
 }
 
 void AddEntryPlaceholders(std::vector<PlaceholderStep>& placeholders, const std::string& entryIdText,

@@ -45,19 +45,19 @@ struct FormSelections {
   ListSelection Users;
   ListSelection Groups;
 };
-FormSelections FormListSelections(const Viewer& viewer, bool marksOwnLists, const std::string& userIdList,
-                                  const std::string& groupIdList);
+FormSelections FormListSelections(const Viewer& viewer, bool marksOwnLists, const IdList& userIdList,
+                                  const IdList& groupIdList);
 
 // "***YEAR***" to "***GROUP_CHECKBOXES***" and "***OLD_USER_LIST***", "***OLD_GROUP_LIST***":
 // the date and the entry's lists.
 void AddDateAndListPlaceholders(const Directory& people, const Viewer& viewer,
                                 std::vector<PlaceholderStep>& placeholders, const SentDate& date,
-                                const FormSelections& selections, const std::string& userIdList,
-                                const std::string& groupIdList);
+                                const FormSelections& selections, const IdList& userIdList,
+                                const IdList& groupIdList);
 
 // "***VIEW_USER_LIST***", "***VIEW_GROUP_LIST***", "***OLD_VIEW***": the view to go back to.
-void AddViewPlaceholders(std::vector<PlaceholderStep>& placeholders, const std::string& userIdListView,
-                         const std::string& groupIdListView, const std::string& viewOld);
+void AddViewPlaceholders(std::vector<PlaceholderStep>& placeholders, const IdList& userIdListView,
+                         const IdList& groupIdListView, const std::string& viewOld);
 
 // "***OLD_ENTRY_ID***", "***DIARY_ENTRY***".
 void AddEntryPlaceholders(std::vector<PlaceholderStep>& placeholders, const std::string& entryIdText,

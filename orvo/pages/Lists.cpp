@@ -5,23 +5,11 @@
 #include <vector>
 
 #include "orvo/pages/Template.h"
-#include "orvo/store/ListHelpers.h"
 
 namespace {
 
 const std::string NoneOption = "<OPTION VALUE = \"0\">None";
 const std::string SelectedNoneOption = "<OPTION SELECTED VALUE = \"0\">None";
-
-// Items are compared as texts and the walk ends at the first empty item, so " 5",
-// "05" and a list starting with "," select nobody.
-bool Listed(const std::string& list, const std::string& id) {
-  bool found = false;
-  WalkListItems(list, [&](const std::string& item) {
-    found = item == id;
-    return !found;
-  });
-  return found;
-}
 
 // One offered user or group, and whether the page's selection marks it.
 struct Choice {
@@ -34,7 +22,7 @@ std::optional<std::vector<Choice>> ChoicesOf(const std::optional<std::vector<Dir
   if (!entries) return std::nullopt;
   std::vector<Choice> choices;
   for (const DirectoryEntry& entry : *entries)
-    choices.push_back({entry, selection.Marked && Listed(*selection.Marked, entry.Id)});
+    choices.push_back({entry, selection.Marked && selection.Marked->HoldsItemText(entry.Id)});
   return choices;
 }
 
@@ -70,7 +58,7 @@ std::string BuildCheckboxes(const std::optional<std::vector<DirectoryEntry>>& en
 
 }  // namespace
 
-ListSelection SelectionBy(const std::string& list) { return {&list, &list}; }
+ListSelection SelectionBy(const IdList& list) { return {list, list.Text()}; }
 
 std::string BuildUserOptions(const Directory& directory, const ListSelection& selection) {
   return BuildOptions(directory.Users, selection);

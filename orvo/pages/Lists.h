@@ -3,18 +3,21 @@
 
 #include "orvo/views/Directory.h"
 
+#include <optional>
 #include <string>
 
+#include "base/IdList.h"
+
 // Which list marks the offered entries and which decides the None element (selected
-// when that list is empty or "0"). A null list means there is none: no entry is
-// marked and there is no None element.
+// when that list is empty or "0"). No list means there is none: no entry is marked and
+// there is no None element.
 struct ListSelection {
-  const std::string* Marked = nullptr;
-  const std::string* NoneDecider = nullptr;
+  std::optional<IdList> Marked;
+  std::optional<std::string> NoneDecider;  // the deciding list's text
 };
 
 // A page showing a list of its own: the list marks and decides.
-ListSelection SelectionBy(const std::string& list);
+ListSelection SelectionBy(const IdList& list);
 
 std::string BuildUserOptions(const Directory& directory, const ListSelection& selection);
 std::string BuildGroupOptions(const Directory& directory, const ListSelection& selection);

@@ -70,8 +70,8 @@ std::string MoreItem(const SiteConfig& site, const Viewer& viewer, size_t more, 
   const std::string query = "view=Day&amp;day=" + UrlArgument(DayText(day)) +
                             "&amp;month=" + UrlArgument(MonthText(day)) + "&amp;year=" + UrlArgument(YearText(day)) +
                             "&amp;userid=" + UrlArgument(viewer.IdText) +
-                            "&amp;useridlist=" + UrlArgument(month.UserIdList) +
-                            "&amp;groupidlist=" + UrlArgument(month.GroupIdList);
+                            "&amp;useridlist=" + UrlArgument(month.UserIdList.Text()) +
+                            "&amp;groupidlist=" + UrlArgument(month.GroupIdList.Text());
   return "<li class=\"more\"><a href=\"" + OrvoPathValue(site) + "?" + query + "\">+" +
          NumberText(static_cast<int64_t>(more)) + " more<span class=\"visually-hidden\"> on " +
          PageText(DayText(day) + " " + MonthText(day)) + "</span></a></li>";
@@ -83,7 +83,7 @@ std::string DayEntriesValue(const SiteConfig& site, const Viewer& viewer, const 
   if (entries.Shown.empty()) return "";
   std::string list = "<ul class=\"day-entries\">";
   // From the month a saved entry returns to its day, where a click on the day leads.
-  EntryLinkFrame links{site.ScriptUrl, viewer.IdText, "Day", month.UserIdList, month.GroupIdList};
+  EntryLinkFrame links{site.ScriptUrl, viewer.IdText, "Day", month.UserIdList.Text(), month.GroupIdList.Text()};
   links.Series = page.Series;
   for (size_t index = 0; index < entries.Shown.size(); ++index)
     list += EntryItem(links, entries.Shown[index], entries.Whose.empty() ? std::string() : entries.Whose[index]);
@@ -200,8 +200,8 @@ Answer WriteMonthPage(const SiteConfig& site, FileCache& files, const Viewer& vi
                 Placeholder("***END_DAY_COMMENT***", [&] { return fill.EndDayComment(); }),
                 Placeholder("***USER_NAME***", [&] { return PageText(PersonName(viewer.Name)); }),
                 Placeholder("***USER_ID***", [&] { return UserIdValueOf(viewer); }),
-                Placeholder("***USER_ID_LIST***", [&] { return PageText(month.UserIdList); }),
-                Placeholder("***GROUP_ID_LIST***", [&] { return PageText(month.GroupIdList); }),
+                Placeholder("***USER_ID_LIST***", [&] { return PageText(month.UserIdList.Text()); }),
+                Placeholder("***GROUP_ID_LIST***", [&] { return PageText(month.GroupIdList.Text()); }),
                 Placeholder("***ORVO_PATH***", [&site] { return OrvoPathValue(site); }),
                 Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),
                 Placeholder("***COLOUR***", [&] { return fill.Colour(); }),

@@ -22,8 +22,8 @@ Answer WriteSelectPage(const SiteConfig& site, FileCache& files, const Viewer& v
                        Placeholder("***GROUP_MEMBERS_CHECKED***", [&] { return std::string(members ? "checked" : ""); }),
                        Placeholder("***USER_CHECKBOXES***", [&] { return BuildUserCheckboxes(people, users); }),
                        Placeholder("***GROUP_CHECKBOXES***", [&] { return BuildGroupCheckboxes(people, groups); }),
-                       Placeholder("***VIEW_USER_LIST***", [&] { return PageText(request.UserIdList); }),
-                       Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(request.GroupIdList); }),
+                       Placeholder("***VIEW_USER_LIST***", [&] { return PageText(request.UserIdList.Text()); }),
+                       Placeholder("***VIEW_GROUP_LIST***", [&] { return PageText(request.GroupIdList.Text()); }),
                        Placeholder("***OLD_VIEW***", [&] { return PageText(request.ViewOld); }),
                    });
 }

@@ -17,9 +17,9 @@ std::string HiddenField(const std::string& name, const std::string& value) {
 // The hidden fields every form of the page sends: who asks, and what they were viewing.
 std::string CommonFields(const Viewer& viewer, const SubscribeRequest& request) {
   std::string fields = HiddenField("userid", viewer.IdText);
-  if (!request.UserIdList.empty()) {
-    fields += HiddenField("useridlist", request.UserIdList);
-    fields += HiddenField("groupidlist", request.GroupIdList);
+  if (!request.UserIdList.Text().empty()) {
+    fields += HiddenField("useridlist", request.UserIdList.Text());
+    fields += HiddenField("groupidlist", request.GroupIdList.Text());
   }
   return fields;
 }
@@ -52,7 +52,7 @@ std::string NewAddressBlock(const std::string& path) {
 
 // "The diaries you were viewing" as a choice, when the page was opened from a view.
 std::string ViewingChoice(const SubscribePageModel& page) {
-  if (page.Request.UserIdList.empty()) return "";
+  if (page.Request.UserIdList.Text().empty()) return "";
   return "<li><label><input type=\"radio\" name=\"selection\" value=\"viewing\"> The diaries you were viewing: " +
          PageText(page.ViewingNames) + "</label></li>";
 }
@@ -60,7 +60,7 @@ std::string ViewingChoice(const SubscribePageModel& page) {
 std::vector<PlaceholderStep> Placeholders(const SiteConfig& site, const Viewer& viewer, const SubscribePageModel& page,
                                           const std::string& newAddressPath) {
   // The values are computed while the page is written, after this returns.
-  static const std::string noGroup = "0";
+  static const IdList noGroup("0");
   return {
       Placeholder("***ORVO_PATH***", [&] { return OrvoPathValue(site); }),
       Placeholder("***METHOD***", [&] { return MethodValueOf(viewer); }),

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/IdList.h"
 #include "base/Numbers.h"
 #include "orvo/request/Params.h"
 #include "orvo/request/ViewBuild.h"
@@ -96,9 +97,8 @@ std::optional<TextNumber> ConvertStartOld(const std::string& text) {
 }
 
 // The lists, entry and view fields every entry action shares, in lookup order.
-struct ActionLists {
-  std::string UserIdList, GroupIdList, UserIdListOld, GroupIdListOld, EntryIdOld, Entry, ViewOld,
-      UserIdListView, GroupIdListView;
+struct ActionLists : ActionIdLists {
+  std::string EntryIdOld, Entry, ViewOld;
 };
 
 std::optional<ActionLists> LookUpActionLists(std::string& workingText) {
@@ -107,7 +107,8 @@ std::optional<ActionLists> LookUpActionLists(std::string& workingText) {
                                                     "groupidlistview"});
   if (!found) return std::nullopt;
   const std::vector<std::string>& v = *found;
-  return ActionLists{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
+  const ActionIdLists idLists{IdList(v[0]), IdList(v[2]), IdList(v[7]), IdList(v[1]), IdList(v[3]), IdList(v[8])};
+  return ActionLists{idLists, v[4], v[5], v[6]};
 }
 
 const std::initializer_list<const char*> DateNames = {"year", "month", "day", "yearold", "monthold", "dayold"};
@@ -160,8 +161,7 @@ std::optional<ActionCommon> ConvertCommon(const ParseInput& in, const ActionLook
 // An added or changed entry must belong to somebody: an entry of nobody would be
 // stored nowhere without a word. A delete carries the lists it had.
 bool NobodyChosen(const ParseInput& in, const ActionLists& lists) {
-  return VerbOf(in.Kind) != EntryVerb::Delete && ListedIds(lists.UserIdList).empty() &&
-         ListedIds(lists.GroupIdList).empty();
+  return VerbOf(in.Kind) != EntryVerb::Delete && lists.UserIdList.Empty() && lists.GroupIdList.Empty();
 }
 
 Refusal NobodyChosenRefusal() { return {Error008, ""}; }
@@ -190,14 +190,11 @@ std::optional<NoteIds> ConvertNoteIds(const std::string& text) {
 // The weekday numbers of a list ("1,3"), as bits; nullopt when an item is no weekday.
 std::optional<uint32_t> ConvertWeekdays(const std::string& list) {
   uint32_t weekdays = 0;
-  bool valid = true;
-  WalkListItems(list, [&](const std::string& item) {
+  for (const std::string& item : ListItems(list)) {
     const auto day = TextToInteger(item);
-    valid = valid && day && *day >= 1 && *day <= 7;
-    if (valid) weekdays |= 1u << *day;
-    return valid;
-  });
-  if (!valid) return std::nullopt;
+    if (!day || *day < 1 || *day > 7) return std::nullopt;
+    weekdays |= 1u << *day;
+  }
   return weekdays;
 }
 
@@ -263,14 +260,11 @@ std::variant<std::optional<RepeatRule>, Refusal> ConvertRepeat(const ParseInput&
 // "leaveout": compact dates of a series not to store, separated by commas.
 std::optional<std::vector<Date>> ConvertLeaveOut(const std::string& list) {
   std::vector<Date> dates;
-  bool valid = true;
-  WalkListItems(list, [&](const std::string& item) {
+  for (const std::string& item : ListItems(list)) {
     const auto date = ParseCompactDate(item);
-    valid = valid && date;
-    if (valid) dates.push_back(*date);
-    return valid;
-  });
-  if (!valid) return std::nullopt;
+    if (!date) return std::nullopt;
+    dates.push_back(*date);
+  }
   return dates;
 }
 
@@ -435,8 +429,8 @@ Parsed<PreferencesChange> ParsePreferencesAction(const ParseInput&, std::string&
   const std::vector<std::string>& v = *found;
 
   PreferencesChange record;
-  record.Users = v[0];
-  record.Groups = v[1];
+  record.Users = IdList(v[0]);
+  record.Groups = IdList(v[1]);
   record.Refresh = TextToInteger(v[2]);
   const Parameter groupShow = GetParameter("groupshow", workingText);
   if (groupShow.Found) {

@@ -153,8 +153,8 @@ std::string EntryViewOf(const Viewer& viewer, const Change& change) {
   const bool deleted = change.Verb() == EntryVerb::Delete;
   return "view=Day&userid=" + viewer.IdText + "&day=" + change.Date.DayText + "&month=" +
          MonthText(change.Date.Value) + "&year=" + change.Date.YearText +
-         "&useridlist=" + (deleted ? change.UserIdListView : change.UserIdList) +
-         "&groupidlist=" + (deleted ? change.GroupIdListView : change.GroupIdList);
+         "&useridlist=" + (deleted ? change.UserIdListView : change.UserIdList).Text() +
+         "&groupidlist=" + (deleted ? change.GroupIdListView : change.GroupIdList).Text();
 }
 
 // What a use of a form token records about the action it ran.

@@ -34,8 +34,8 @@ Parsed<FeedRequest> ParseFeedView(const ParseInput&, std::string& workingText) {
   }
 
   FeedRequest feed;
-  if (users.Found) feed.Lists.Users = users.Value;
-  if (groups.Found) feed.Lists.Groups = groups.Value;
+  if (users.Found) feed.Lists.Users = IdList(users.Value);
+  if (groups.Found) feed.Lists.Groups = IdList(groups.Value);
   feed.Lists.Members = false;
   feed.Query.DaysBack = back;
   feed.Query.DaysAhead = ahead;

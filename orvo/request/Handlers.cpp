@@ -49,13 +49,13 @@ Answer WriteMainPage(const SiteConfig& site, FileCache& files, const Viewer& vie
 }
 
 // "Anna Berg, Team North": the diaries a list pair names.
-std::string NamesOf(const SiteConfig& site, FileCache& files, const std::string& users, const std::string& groups) {
+std::string NamesOf(const SiteConfig& site, FileCache& files, const IdList& users, const IdList& groups) {
   std::string names;
-  for (const std::string* list : {&users, &groups}) {
-    ForEachListId(*list, [&](const std::string&, int32_t id) {
+  for (const IdList* list : {&users, &groups}) {
+    for (const int32_t id : list->Ids()) {
       const std::string name = ParticipantName(site, files, id);
       if (!name.empty()) names += (names.empty() ? "" : ", ") + name;
-    });
+    }
   }
   return names.empty() ? "nobody" : names;
 }
@@ -67,14 +67,16 @@ SubscribePageModel LoadSubscribePage(const RequestContext& context, const Subscr
   page.Request = request;
   for (FeedAddress& address : FeedAddressesOf(site.AdminPath, viewer.Id)) {
     const bool own = address.UserIdList == viewer.IdText && address.GroupIdList == "0";
-    std::string shows = own ? "Your diary" : NamesOf(site, files, address.UserIdList, address.GroupIdList);
+    std::string shows =
+        own ? "Your diary" : NamesOf(site, files, IdList(address.UserIdList), IdList(address.GroupIdList));
     std::string token = IssueFormToken(files, site.DiaryPath + viewer.IdText + "/", std::time(nullptr));
     page.Addresses.push_back({std::move(address), std::move(shows), std::move(token)});
   }
   page.People.Groups = LoadGroupEntries(site, files);
   const ViewPreferences preferences = ReadViewPreferences(site, viewer);
   page.PreferredNames = NamesOf(site, files, preferences.Users, preferences.Groups);
-  if (!request.UserIdList.empty()) page.ViewingNames = NamesOf(site, files, request.UserIdList, request.GroupIdList);
+  if (!request.UserIdList.Text().empty())
+    page.ViewingNames = NamesOf(site, files, request.UserIdList, request.GroupIdList);
   return page;
 }
 
@@ -82,7 +84,8 @@ SubscribePageModel LoadSubscribePage(const RequestContext& context, const Subscr
 std::string ReturnViewQuery(const Viewer& viewer, const SentDate& date, const std::string& view,
                             const ReturnToView& end) {
   return "day=" + date.DayText + "&month=" + MonthText(date.Value) + "&year=" + date.YearText + "&view=" + view +
-         "&userid=" + viewer.IdText + "&useridlist=" + end.UserIdList + "&groupidlist=" + end.GroupIdList;
+         "&userid=" + viewer.IdText + "&useridlist=" + end.UserIdList.Text() +
+         "&groupidlist=" + end.GroupIdList.Text();
 }
 
 // The day or week an entry action returns to, reporting what it did.
@@ -234,7 +237,7 @@ Answer Handle(const RequestContext& context, DailyChange& request) {
 
 Answer Handle(const RequestContext& context, PreferencesChange& request) {
   const auto& [site, files, viewer, today] = context;
-  SaveViewPreferences(site, viewer, request.Users, request.Groups, request.Refresh, request.Members);
+  SaveViewPreferences(site, viewer, request.Users.Text(), request.Groups.Text(), request.Refresh, request.Members);
   // Every answer has a page of its own, so the main page the browser goes to is written
   // anew.
   return WriteMainPage(site, files, viewer, today);
@@ -273,11 +276,11 @@ std::optional<Refusal> LoadFeedAddressChoice(const RequestContext& context, Feed
     return invalid;
   if (change.FromPreferences) {
     const ViewPreferences preferences = ReadViewPreferences(context.Site, context.Asker);
-    const auto users = CleanList(preferences.Users), groups = CleanList(preferences.Groups);
+    const auto users = CleanList(preferences.Users.Text()), groups = CleanList(preferences.Groups.Text());
     if (!users || !groups) return invalid;
-    change.UserIdList = *users, change.GroupIdList = *groups;
+    change.UserIdList = IdList(*users), change.GroupIdList = IdList(*groups);
     // An address that shows nothing is of no use.
-    if (change.UserIdList == "0" && change.GroupIdList == "0") return invalid;
+    if (*users == "0" && *groups == "0") return invalid;
   }
   return std::nullopt;
 }
@@ -292,8 +295,8 @@ Answer Handle(const RequestContext& context, FeedAddressChange& request) {
   }
   FeedAddress address;
   address.User = viewer.Id;
-  address.UserIdList = request.UserIdList;
-  address.GroupIdList = request.GroupIdList;
+  address.UserIdList = request.UserIdList.Text();
+  address.GroupIdList = request.GroupIdList.Text();
   const std::string token = CreateFeedAddress(site.AdminPath, address);
   return SubscribePageShowingNewAddress(site, files, viewer, LoadSubscribePage(context, page), FeedAddressPath(token));
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "base/Errors.h"
-#include "orvo/store/ListHelpers.h"
+#include "base/IdList.h"
 
 namespace {
 

@@ -31,8 +31,8 @@ Answer AnswerSecretFeed(const SiteConfig& site, FileCache& files, const std::str
     return NotFound("feed address " + Masked(pathInfo) + " of a hidden or removed user");
 
   FeedQuery query;
-  query.UserIdList = address->UserIdList;
-  query.GroupIdList = address->GroupIdList;
+  query.UserIdList = IdList(address->UserIdList);
+  query.GroupIdList = IdList(address->GroupIdList);
   const std::string body = FeedText(site, LoadFeed(site, files, query, today.Year, today.Month, today.Day));
   // The same calendar gives the same tag: a client that polls often gets 304 and no body.
   const std::string tag = "\"" + Sha256Digest(body).substr(0, 32) + "\"";

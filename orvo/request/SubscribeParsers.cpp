@@ -35,14 +35,14 @@ namespace {
 
 // The lists the page offers as "the diaries you were viewing"; empty when the request
 // names none or names them badly.
-void LookUpViewing(std::string& workingText, std::string& users, std::string& groups) {
+void LookUpViewing(std::string& workingText, IdList& users, IdList& groups) {
   const Parameter userList = GetParameter("useridlist", workingText);
   const Parameter groupList = GetParameter("groupidlist", workingText);
   if (!userList.Found && !groupList.Found) return;
   const auto cleanUsers = CleanList(userList.Found ? userList.Value : "0");
   const auto cleanGroups = CleanList(groupList.Found ? groupList.Value : "0");
   if (!cleanUsers || !cleanGroups || (*cleanUsers == "0" && *cleanGroups == "0")) return;
-  users = *cleanUsers, groups = *cleanGroups;
+  users = IdList(*cleanUsers), groups = IdList(*cleanGroups);
 }
 
 }  // namespace
@@ -59,25 +59,25 @@ Parsed<FeedAddressChange> ParseCreateFeedAddress(const ParseInput& in, std::stri
   FeedAddressChange change;
   LookUpViewing(workingText, change.ViewingUsers, change.ViewingGroups);
   if (selection.Value == "own") {
-    change.UserIdList = in.Asker.IdText, change.GroupIdList = "0";
+    change.UserIdList = IdList(in.Asker.IdText), change.GroupIdList = IdList("0");
   } else if (selection.Value == "group") {
     const Parameter group = GetParameter("group", workingText);
     if (!group.Found) return MissingParameter();
     const auto id = TextToInteger(group.Value);
     if (!id) return InvalidParameter();
-    change.UserIdList = "0", change.GroupIdList = std::to_string(*id);
+    change.UserIdList = IdList("0"), change.GroupIdList = IdList(std::to_string(*id));
     change.Group = *id;
   } else if (selection.Value == "preferences") {
     change.FromPreferences = true;
     return change;
   } else if (selection.Value == "viewing") {
-    if (change.ViewingUsers.empty()) return InvalidParameter();
+    if (change.ViewingUsers.Text().empty()) return InvalidParameter();
     change.UserIdList = change.ViewingUsers, change.GroupIdList = change.ViewingGroups;
   } else {
     return InvalidParameter();
   }
   // An address that shows nothing is of no use.
-  if (change.UserIdList == "0" && change.GroupIdList == "0") return InvalidParameter();
+  if (change.UserIdList.Text() == "0" && change.GroupIdList.Text() == "0") return InvalidParameter();
   return change;
 }
 

@@ -18,15 +18,16 @@ RequestedLists LookUpViewLists(std::string& workingText) {
   const Parameter groups = GetParameter("groupidlist", workingText);
   const Parameter groupShow = GetParameter("groupshow", workingText);
   RequestedLists lists;
-  if (users.Found) lists.Users = users.Value;
-  if (groups.Found) lists.Groups = groups.Value;
+  if (users.Found) lists.Users = IdList(users.Value);
+  if (groups.Found) lists.Groups = IdList(groups.Value);
   if (groupShow.Found) lists.Members = groupShow.Value == "members";
   return lists;
 }
 
 // The fields every entry form shares, in lookup order after the date.
 struct FormLists {
-  std::string EntryId, ViewOld, UserIdList, GroupIdList, UserIdListView, GroupIdListView;
+  std::string EntryId, ViewOld;
+  IdList UserIdList, GroupIdList, UserIdListView, GroupIdListView;
 };
 
 // What a calendar view request gives.
@@ -56,7 +57,7 @@ std::optional<FormLists> LookUpFormLists(std::string& workingText) {
       workingText, {"entryid", "viewold", "useridlist", "groupidlist", "useridlistview", "groupidlistview"});
   if (!found) return std::nullopt;
   const std::vector<std::string>& values = *found;
-  return FormLists{values[0], values[1], values[2], values[3], values[4], values[5]};
+  return FormLists{values[0], values[1], IdList(values[2]), IdList(values[3]), IdList(values[4]), IdList(values[5])};
 }
 
 // What every entry form converts: the date (from its three texts) and the entry id.
@@ -120,8 +121,8 @@ Parsed<SelectViewRequest> ParseSelectView(const ParseInput& in, std::string& wor
 
   SelectViewRequest view;
   view.Date = *converted;
-  view.UserIdList = values[3];
-  view.GroupIdList = values[4];
+  view.UserIdList = IdList(values[3]);
+  view.GroupIdList = IdList(values[4]);
   view.ViewOld = values[5];
   return view;
 }
@@ -165,7 +166,7 @@ Parsed<AppointmentFormRequest> ParseAppointmentView(const ParseInput& in, std::s
     const std::vector<std::string>& old = *found;
     const auto storedDate = ConvertDate(old[0], old[1], old[2], nullptr);
     if (!storedDate) return InvalidParameter();
-    view.Stored = StoredPlace{*storedDate, startOld.Value, old[3], old[4], old[5]};
+    view.Stored = StoredPlace{*storedDate, startOld.Value, old[3], IdList(old[4]), IdList(old[5])};
     view.EntryText = old[6];
   }
   return view;

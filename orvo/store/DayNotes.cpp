@@ -46,7 +46,7 @@ void LoadParticipantDayNotes(const SiteConfig& site, FileCache& files, int32_t p
 }
 
 void LoadDayNotes(const SiteConfig& site, FileCache& files, DayItemList& list, const Date& shown,
-                  const std::string& userIdList, const std::string& groupIdList) {
+                  const IdList& userIdList, const IdList& groupIdList) {
   ForEachShownDiary(site, files, userIdList, groupIdList,
                     [&](int32_t id) { LoadParticipantDayNotes(site, files, id, shown, list); });
 }

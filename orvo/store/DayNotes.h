@@ -1,6 +1,7 @@
 // Day notes: loading, reading, writing and removing.
 #pragma once
 
+#include "base/IdList.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 
@@ -16,7 +17,7 @@ void FindDayNotes(const SiteConfig& site, FileCache& files, DayItemList& list, i
 void LoadParticipantDayNotes(const SiteConfig& site, FileCache& files, int32_t participantId, const Date& shown,
                              DayItemList& list);
 void LoadDayNotes(const SiteConfig& site, FileCache& files, DayItemList& list, const Date& shown,
-                  const std::string& userIdList, const std::string& groupIdList);
+                  const IdList& userIdList, const IdList& groupIdList);
 // The text file of a day note of shown; nullopt for a date outside the year layout.
 std::optional<std::string> DayNoteTextPath(const SiteConfig& site, int32_t participantId, const Date& shown,
                                            const std::string& entryIdText);

@@ -47,20 +47,23 @@ void AddEntry(const SiteConfig& site, FileCache& files, EntryTable& table, const
 
 void ReadParticipants(const SiteConfig& site, FileCache& files, EntryRow& candidate) {
   // A missing participants file leaves the entry without names.
+  std::string users, groups;
   for (int32_t id : ReadIdFile(files, ParticipantsFilePath(site.DiaryPath, candidate.EntryId.Text))) {
     const std::string idText = NumberText(id);
     if (id > 0) {
-      AppendJoined(candidate.UserIds, ",", idText);
+      AppendJoined(users, ",", idText);
       const std::string name = GetUserName(site, files, id);
       AppendJoined(candidate.SortNames, " / ", name);
       std::string shown = name;
       SwapNameOrder(shown);
       AppendJoined(candidate.Names, " / ", shown);
     } else {
-      AppendJoined(candidate.GroupIds, ",", idText);
+      AppendJoined(groups, ",", idText);
       const std::string name = GetGroupName(site, files, id);
       AppendJoined(candidate.Names, " / ", name);
       AppendJoined(candidate.SortNames, " / ", name);
     }
   }
+  candidate.UserIds = IdList(std::move(users));
+  candidate.GroupIds = IdList(std::move(groups));
 }

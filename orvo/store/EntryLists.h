@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/IdList.h"
 #include "orvo/calendar/Dates.h"
 #include "orvo/calendar/Kinds.h"
 #include "orvo/calendar/TimeGrid.h"
@@ -49,8 +50,8 @@ using DayItemList = std::vector<DayItem>;
 struct EntryRow {
   EntryKind Kind = EntryKind::Appointment;
   TextNumber EntryId;
-  std::string UserIds;
-  std::string GroupIds;
+  IdList UserIds;  // the participants file's users, then its groups
+  IdList GroupIds;
   Date Day;  // the shown day
   int32_t Slot = 0;      // -1 for a day note
   int32_t Duration = 0;  // slots on the shown day; 0 for notes

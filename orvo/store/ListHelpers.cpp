@@ -1,10 +1,6 @@
 #include "orvo/store/ListHelpers.h"
 
 #include <limits>
-#include <string_view>
-#include <unordered_set>
-
-#include <algorithm>
 
 #include "base/Errors.h"
 #include "base/Files.h"
@@ -12,20 +8,6 @@
 #include "orvo/store/FileOps.h"
 #include "orvo/calendar/Dates.h"
 #include "orvo/calendar/TimeGrid.h"
-
-namespace {
-
-// True when an item of list, walked as WalkListItems walks, is number.
-bool WalkFinds(const std::string& list, int32_t number) {
-  bool found = false;
-  WalkListItems(list, [&](const std::string& item) {
-    found = found || TextToInteger(item) == number;
-    return true;
-  });
-  return found;
-}
-
-}  // namespace
 
 int32_t ReadLastEntry(const std::string& iniPath) { return IniReadIntegerStrict(iniPath, "ids", "LastEntry", 0); }
 
@@ -56,69 +38,6 @@ void EntryCounter::Write(int32_t value) {
   file_.Set("ids", "LastEntry", NumberText(value));
   files_.WriteCounterFile(iniPath_, file_.Text());
   last_ = value;
-}
-
-std::optional<std::string> DistinctListItems(const std::string& list) {
-  std::unordered_set<std::string_view> seen;
-  std::string distinct;
-  size_t start = 0;
-  size_t items = 0;
-  bool first = true;
-  while (true) {
-    const size_t comma = std::min(list.find(',', start), list.size());
-    const std::string_view item(list.data() + start, comma - start);
-    if (seen.insert(item).second) {
-      if (!item.empty() && ++items > MaxListItems) return std::nullopt;
-      if (!first) distinct += ',';
-      distinct += item;
-      first = false;
-    }
-    if (comma == list.size()) break;
-    start = comma + 1;
-  }
-  return distinct;
-}
-
-std::string FirstListItem(const std::string& list) { return list.substr(0, list.find(',')); }
-
-void WalkListItems(const std::string& list, const std::function<bool(const std::string& item)>& visit) {
-  size_t start = 0;
-  while (start < list.size()) {
-    const size_t comma = std::min(list.find(',', start), list.size());
-    const std::string item = list.substr(start, comma - start);
-    if (item.empty() || !visit(item)) return;
-    start = comma + 1;
-  }
-}
-
-void ForEachListId(const std::string& list, const std::function<void(const std::string& item, int32_t id)>& visit) {
-  WalkListItems(list, [&visit](const std::string& item) {
-    const auto id = TextToInteger(item);
-    if (id && *id != 0) visit(item, *id);
-    return true;
-  });
-}
-
-std::vector<ListedId> ListedIds(const std::string& list) {
-  std::vector<ListedId> ids;
-  ForEachListId(list, [&ids](const std::string& item, int32_t id) { ids.push_back({item, id}); });
-  return ids;
-}
-
-bool ListContains(const std::string& list, int32_t number) {
-  // Unlike the walkers, empty items do not end the search.
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = list.find(',', start);
-    const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    if (TextToInteger(item) == number) return true;
-    if (comma == std::string::npos) return false;
-    start = comma + 1;
-  }
-}
-
-bool ListedInBoth(const std::string& oldList, const std::string& newList, int32_t participantId) {
-  return WalkFinds(oldList, participantId) && WalkFinds(newList, participantId);
 }
 
 std::string SlotTimeText(int32_t daySlot) {

@@ -1,12 +1,10 @@
-// Entry id counter, id-list walking, and small time and name helpers.
+// Entry id counter, whether a change keeps a participant, and small time and name helpers.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "base/IdList.h"
 #include "base/IniFile.h"
 
 // The entry counter in the site's orvo.ini (iniPath).
@@ -36,37 +34,15 @@ class EntryCounter {
   int32_t last_;
 };
 
-// The most items an id list may hold (participants of an entry, diaries of a view): far
-// above any real use, and low enough that no request can make a view or action work
-// through a list of thousands.
-inline constexpr size_t MaxListItems = 500;
-// The list with every repeated item dropped after its first place; nullopt when more
-// than MaxListItems distinct items remain.
-std::optional<std::string> DistinctListItems(const std::string& list);
-
-// The text of a comma-separated list before its first comma (all of it without one).
-std::string FirstListItem(const std::string& list);
-// Visits the items of list in order, stopping at the first empty item, until visit
-// answers false.
-void WalkListItems(const std::string& list, const std::function<bool(const std::string& item)>& visit);
-// Visits every item of list that is a non-zero integer, walked as WalkListItems walks.
-void ForEachListId(const std::string& list, const std::function<void(const std::string& item, int32_t id)>& visit);
-// An item of an id list that names somebody: its text as sent and its number.
-struct ListedId {
-  std::string Text;
-  int32_t Id = 0;
-};
-// The items ForEachListId visits, parsed once.
-std::vector<ListedId> ListedIds(const std::string& list);
-bool ListContains(const std::string& list, int32_t number);
-// True when the participant is on both lists (walked as WalkListItems walks).
-bool ListedInBoth(const std::string& oldList, const std::string& newList, int32_t participantId);
-// True when a change keeps the participant: a user on both user lists of the change,
-// a group on both group lists. Change has UserIdList(Old) and GroupIdList(Old).
+// True when a change keeps the participant (not 0): a user on both user lists of the
+// change, a group on both group lists. Change has UserIdList(Old) and GroupIdList(Old).
 template <typename Change>
 bool StillListed(const Change& change, int32_t participantId) {
-  return participantId > 0 ? ListedInBoth(change.UserIdListOld, change.UserIdList, participantId)
-                           : ListedInBoth(change.GroupIdListOld, change.GroupIdList, participantId);
+  const auto onBoth = [participantId](const IdList& before, const IdList& after) {
+    return before.Contains(participantId) && after.Contains(participantId);
+  };
+  return participantId > 0 ? onBoth(change.UserIdListOld, change.UserIdList)
+                           : onBoth(change.GroupIdListOld, change.GroupIdList);
 }
 std::string SlotTimeText(int32_t daySlot);
 // "Last, First" as "First Last"; a name without a comma stays as it is.

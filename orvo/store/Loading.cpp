@@ -137,19 +137,19 @@ void LoadParticipantDay(const SiteConfig& site, FileCache& files, int32_t partic
   }
 }
 
-void ForEachShownDiary(const SiteConfig& site, FileCache& files, const std::string& userIdList,
-                       const std::string& groupIdList, const std::function<void(int32_t participantId)>& visit) {
-  ForEachListId(userIdList, [&](const std::string& item, int32_t id) {
-    visit(id);
+void ForEachShownDiary(const SiteConfig& site, FileCache& files, const IdList& userIdList,
+                       const IdList& groupIdList, const std::function<void(int32_t participantId)>& visit) {
+  for (const IdList::Item& user : userIdList.Items()) {
+    visit(user.Id);
     // The membership file is named by the item exactly as the list gives it.
-    for (int32_t member : ReadIdFile(files, MembershipFilePath(site.AdminPath, item)))
+    for (int32_t member : ReadIdFile(files, MembershipFilePath(site.AdminPath, user.Text)))
       if (member != 0) visit(member);  // 0 names nobody
-  });
-  ForEachListId(groupIdList, [&](const std::string&, int32_t id) { visit(id); });
+  }
+  for (const int32_t group : groupIdList.Ids()) visit(group);
 }
 
 void LoadDayEntries(const SiteConfig& site, FileCache& files, SlotLists& lists, const Date& shown,
-                    const std::string& userIdList, const std::string& groupIdList) {
+                    const IdList& userIdList, const IdList& groupIdList) {
   ForEachShownDiary(site, files, userIdList, groupIdList,
                     [&](int32_t id) { LoadParticipantDay(site, files, id, shown, lists); });
 }

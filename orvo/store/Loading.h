@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/IdList.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/StoreLayout.h"
 #include "orvo/store/EntryLists.h"
@@ -31,11 +32,11 @@ void LoadParticipantDay(const SiteConfig& site, FileCache& files, int32_t partic
                         SlotLists& lists);
 // Visits every diary a view of the two lists shows: each listed user followed by the
 // members its membership file names, then each listed group.
-void ForEachShownDiary(const SiteConfig& site, FileCache& files, const std::string& userIdList,
-                       const std::string& groupIdList, const std::function<void(int32_t participantId)>& visit);
+void ForEachShownDiary(const SiteConfig& site, FileCache& files, const IdList& userIdList, const IdList& groupIdList,
+                       const std::function<void(int32_t participantId)>& visit);
 // All participants of the lists (users with their membership files, then groups).
 void LoadDayEntries(const SiteConfig& site, FileCache& files, SlotLists& lists, const Date& shown,
-                    const std::string& userIdList, const std::string& groupIdList);
+                    const IdList& userIdList, const IdList& groupIdList);
 // The text file of an appointment (at its start when it runs over from an earlier day)
 // or a timed note shown at daySlot of shown; nullopt for a date outside the year layout.
 std::optional<std::string> AppointmentTextPath(const SiteConfig& site, int32_t participantId, const Date& shown,

@@ -16,7 +16,7 @@ std::string PreferenceFilePath(const SiteConfig& site, const std::string& userId
 
 ViewPreferences ReadViewPreferences(const SiteConfig& site, const Viewer& viewer) {
   const IniFile file = IniFile::Read(PreferenceFilePath(site, viewer.IdText));
-  return {file.String("View", "users", viewer.IdText), file.String("View", "groups", "0"),
+  return {IdList(file.String("View", "users", viewer.IdText)), IdList(file.String("View", "groups", "0")),
           file.Integer("View", "refresh", 60), file.Integer("View", "members", 0) == 1};
 }
 

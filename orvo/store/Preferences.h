@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/IdList.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/store/Viewer.h"
 
@@ -13,8 +14,8 @@ std::string PreferenceFilePath(const SiteConfig& site, const std::string& userId
 
 // What the preference file chooses for the calendar views, read once.
 struct ViewPreferences {
-  std::string Users;   // key "users", else the viewer's own id
-  std::string Groups;  // key "groups", else "0"
+  IdList Users;   // key "users", else the viewer's own id
+  IdList Groups;  // key "groups", else "0"
   int32_t Refresh;     // key "refresh", else 60
   bool Members = false;  // key "members" = 1: a chosen group is shown with its members
 };

@@ -102,7 +102,7 @@ Date WeekDay(const Date& firstDay, int index) {
 }
 
 std::vector<DayModel> LoadDays(const SiteConfig& site, FileCache& files, const Date& firstDay, int count,
-                               const std::string& userIdList, const std::string& groupIdList) {
+                               const IdList& userIdList, const IdList& groupIdList) {
   std::vector<SlotLists> slots(static_cast<size_t>(count));
   std::vector<DayItemList> dayNotes(static_cast<size_t>(count));
   std::vector<std::string> paths;
@@ -126,8 +126,8 @@ std::vector<DayModel> LoadDays(const SiteConfig& site, FileCache& files, const D
   return days;
 }
 
-WeekModel LoadWeek(const SiteConfig& site, FileCache& files, const Date& firstDay, const std::string& userIdList,
-                   const std::string& groupIdList) {
+WeekModel LoadWeek(const SiteConfig& site, FileCache& files, const Date& firstDay, const IdList& userIdList,
+                   const IdList& groupIdList) {
   std::vector<DayModel> days = LoadDays(site, files, firstDay, 7, userIdList, groupIdList);
   WeekModel week;
   std::move(days.begin(), days.end(), week.Days.begin());

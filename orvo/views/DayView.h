@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/IdList.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/calendar/Dates.h"
@@ -44,7 +45,7 @@ Date WeekDay(const Date& firstDay, int index);
 // count days from firstDay on of the two lists' diaries: each day's entries, day notes
 // and the spans that cover it, with participants and texts (read in one batch).
 std::vector<DayModel> LoadDays(const SiteConfig& site, FileCache& files, const Date& firstDay, int count,
-                               const std::string& userIdList, const std::string& groupIdList);
+                               const IdList& userIdList, const IdList& groupIdList);
 // The week from firstDay (a Monday) on, loaded as LoadDays loads its seven days.
-WeekModel LoadWeek(const SiteConfig& site, FileCache& files, const Date& firstDay, const std::string& userIdList,
-                   const std::string& groupIdList);
+WeekModel LoadWeek(const SiteConfig& site, FileCache& files, const Date& firstDay, const IdList& userIdList,
+                   const IdList& groupIdList);

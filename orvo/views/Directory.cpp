@@ -50,11 +50,10 @@ Directory LoadDirectory(const SiteConfig& site, FileCache& files) {
   return {LoadUserEntries(site, files), LoadGroupEntries(site, files)};
 }
 
-std::string LoadShownNames(const SiteConfig& site, FileCache& files, const std::string& userIdList,
-                           const std::string& groupIdList) {
+std::string LoadShownNames(const SiteConfig& site, FileCache& files, const IdList& userIdList,
+                           const IdList& groupIdList) {
   std::string names;
-  ForEachListId(userIdList,
-                [&](const std::string&, int32_t id) { AppendName(names, PersonName(GetUserName(site, files, id))); });
-  ForEachListId(groupIdList, [&](const std::string&, int32_t id) { AppendName(names, GetGroupName(site, files, id)); });
+  for (const int32_t user : userIdList.Ids()) AppendName(names, PersonName(GetUserName(site, files, user)));
+  for (const int32_t group : groupIdList.Ids()) AppendName(names, GetGroupName(site, files, group));
   return names;
 }

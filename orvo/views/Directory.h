@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/IdList.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 
@@ -28,5 +29,5 @@ Directory LoadDirectory(const SiteConfig& site, FileCache& files);
 
 // The names of the listed users, then groups, joined by " / " (users by PersonName, not
 // yet page text).
-std::string LoadShownNames(const SiteConfig& site, FileCache& files, const std::string& userIdList,
-                           const std::string& groupIdList);
+std::string LoadShownNames(const SiteConfig& site, FileCache& files, const IdList& userIdList,
+                           const IdList& groupIdList);

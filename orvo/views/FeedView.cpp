@@ -221,15 +221,6 @@ std::string JoinedNames(const SiteConfig& site, FileCache& files, const std::vec
   return names;
 }
 
-std::vector<int32_t> ListedIds(const std::string& userIdList, const std::string& groupIdList) {
-  std::vector<int32_t> ids;
-  for (const std::string* list : {&userIdList, &groupIdList})
-    ForEachListId(*list, [&ids](const std::string&, int32_t id) {
-      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
-    });
-  return ids;
-}
-
 // The stored text as typed, and when that version was stored.
 struct StoredText {
   std::string Text;
@@ -389,7 +380,7 @@ FeedModel LoadFeed(const SiteConfig& site, FileCache& files, const FeedQuery& fe
     model.First = std::min(model.First, entry->Start), model.Last = std::max(model.Last, entry->End);
     model.Items.push_back(ItemOf(site, files, *entry));
   }
-  model.ShownNames = JoinedNames(site, files, ListedIds(feed.UserIdList, feed.GroupIdList));
+  model.ShownNames = JoinedNames(site, files, DistinctIds(feed.UserIdList, feed.GroupIdList));
   if (feed.EntryId < 0) GroupSeries(site, files, model);
   return model;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/IdList.h"
 #include "orvo/store/EntryHistory.h"
 #include "orvo/calendar/Repeats.h"
 #include "orvo/store/FileOps.h"
@@ -19,8 +20,8 @@ inline constexpr int32_t FeedDaysAheadDefault = 366;
 inline constexpr int32_t FeedMaxDays = 3 * 365 + 1;
 
 struct FeedQuery {
-  std::string UserIdList;
-  std::string GroupIdList;
+  IdList UserIdList;
+  IdList GroupIdList;
   int32_t DaysBack = FeedDaysBackDefault;
   int32_t DaysAhead = FeedDaysAheadDefault;
   int32_t EntryId = -1;  // one entry, wherever it lies; -1 for the range

@@ -71,29 +71,25 @@ CellEntries LoadCellEntries(const SiteConfig& site, FileCache& files, const Load
 // Whose an entry is, short: users by their first name, groups by their name.
 std::string Whose(const SiteConfig& site, FileCache& files, const EntryRow& entry) {
   std::string whose;
-  const auto add = [&](const std::string&, int32_t id) {
-    std::string name = ParticipantName(site, files, id);
-    if (id > 0) name = name.substr(0, name.find(' '));
-    if (!name.empty()) whose += (whose.empty() ? "" : ", ") + name;
-  };
-  ForEachListId(entry.UserIds, add);
-  ForEachListId(entry.GroupIds, add);
+  for (const IdList* list : {&entry.UserIds, &entry.GroupIds}) {
+    for (const int32_t id : list->Ids()) {
+      std::string name = ParticipantName(site, files, id);
+      if (id > 0) name = name.substr(0, name.find(' '));
+      if (!name.empty()) whose += (whose.empty() ? "" : ", ") + name;
+    }
+  }
   return whose;
 }
 
 // More than one diary shown: each entry says whose it is.
 bool SeveralDiaries(const MonthModel& month) {
-  int32_t shown = 0;
-  const auto count = [&shown](const std::string&, int32_t) { ++shown; };
-  ForEachListId(month.UserIdList, count);
-  ForEachListId(month.GroupIdList, count);
-  return shown > 1;
+  return month.UserIdList.Items().size() + month.GroupIdList.Items().size() > 1;
 }
 
 }  // namespace
 
-MonthModel BuildMonth(const SentDate& date, int32_t firstWeekday, int32_t endCell, const std::string& userIdList,
-                      const std::string& groupIdList, const Date& today) {
+MonthModel BuildMonth(const SentDate& date, int32_t firstWeekday, int32_t endCell, const IdList& userIdList,
+                      const IdList& groupIdList, const Date& today) {
   MonthModel month;
   month.Date = date;
   month.FirstWeekday = firstWeekday;

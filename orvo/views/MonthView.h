@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/IdList.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/SiteConfig.h"
 #include "orvo/calendar/Dates.h"
@@ -37,12 +38,12 @@ struct MonthModel {
   SentDate Date;              // day always 1; the year as the request wrote it
   int32_t FirstWeekday = 1;   // the cell of the first day
   int32_t EndCell = 1;        // the cell after the last day
-  std::string UserIdList;     // the shown diaries (outside texts)
-  std::string GroupIdList;
+  IdList UserIdList;          // the shown diaries
+  IdList GroupIdList;
   std::array<MonthCell, MonthGridCells> Cells{};
 };
 
-MonthModel BuildMonth(const SentDate& date, int32_t firstWeekday, int32_t endCell, const std::string& userIdList,
-                      const std::string& groupIdList, const Date& today);
+MonthModel BuildMonth(const SentDate& date, int32_t firstWeekday, int32_t endCell, const IdList& userIdList,
+                      const IdList& groupIdList, const Date& today);
 // By day of the month - 1.
 std::vector<CellEntries> LoadMonthEntries(const SiteConfig& site, FileCache& files, const MonthModel& month);

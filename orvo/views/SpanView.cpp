@@ -5,8 +5,8 @@
 #include "orvo/store/Loading.h"
 #include "orvo/store/StoreLayout.h"
 
-std::vector<StoredSpan> LoadShownSpans(const SiteConfig& site, FileCache& files, const std::string& userIdList,
-                                       const std::string& groupIdList, const Date& from, const Date& to) {
+std::vector<StoredSpan> LoadShownSpans(const SiteConfig& site, FileCache& files, const IdList& userIdList,
+                                       const IdList& groupIdList, const Date& from, const Date& to) {
   std::vector<StoredSpan> spans;
   ForEachShownDiary(site, files, userIdList, groupIdList, [&](int32_t id) {
     for (StoredSpan& span : FindSpans(site, files, id, from, to)) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/IdList.h"
 #include "orvo/calendar/Dates.h"
 #include "orvo/store/EntryLists.h"
 #include "orvo/store/FileOps.h"
@@ -12,8 +13,8 @@
 
 // Every copy of a span in the shown diaries that covers a day from from to to; an entry
 // that several shown diaries share is kept once.
-std::vector<StoredSpan> LoadShownSpans(const SiteConfig& site, FileCache& files, const std::string& userIdList,
-                                       const std::string& groupIdList, const Date& from, const Date& to);
+std::vector<StoredSpan> LoadShownSpans(const SiteConfig& site, FileCache& files, const IdList& userIdList,
+                                       const IdList& groupIdList, const Date& from, const Date& to);
 // Adds the text and participants files of the spans to paths, for one batch read.
 void AddSpanFiles(const SiteConfig& site, const std::vector<StoredSpan>& spans, std::vector<std::string>& paths);
 // The spans that cover day, with participants and texts: away first, then by first day.

@@ -1,5 +1,7 @@
 #include "orvo/views/ViewLoad.h"
 
+#include <algorithm>
+
 #include "base/IniFile.h"
 #include "base/Numbers.h"
 #include "orvo/calendar/TimeGrid.h"
@@ -14,15 +16,22 @@
 namespace {
 
 // The members of the listed groups join the user list, each once, after its own items.
-std::string WithGroupMembers(const SiteConfig& site, FileCache& files, const std::string& userIdList,
-                             const std::string& groupIdList) {
+IdList WithGroupMembers(const SiteConfig& site, FileCache& files, const IdList& userIdList,
+                        const IdList& groupIdList) {
   std::string users;
-  ForEachListId(userIdList, [&users](const std::string& item, int32_t) { users += (users.empty() ? "" : ",") + item; });
-  ForEachListId(groupIdList, [&](const std::string& item, int32_t) {
-    for (int32_t member : ReadIdFile(files, MembershipFilePath(site.AdminPath, item)))
-      if (member > 0 && !ListContains(users, member)) users += (users.empty() ? "" : ",") + NumberText(member);
-  });
-  return users.empty() ? userIdList : users;
+  std::vector<int32_t> listed;
+  const auto add = [&](const std::string& text, int32_t id) {
+    users += (users.empty() ? "" : ",") + text;
+    listed.push_back(id);
+  };
+  for (const IdList::Item& user : userIdList.Items()) add(user.Text, user.Id);
+  for (const IdList::Item& group : groupIdList.Items()) {
+    for (int32_t member : ReadIdFile(files, MembershipFilePath(site.AdminPath, group.Text))) {
+      const bool known = std::find(listed.begin(), listed.end(), member) != listed.end();
+      if (member > 0 && !known) add(NumberText(member), member);
+    }
+  }
+  return users.empty() ? userIdList : IdList(std::move(users));
 }
 
 // Today and the six days after it.
@@ -42,9 +51,9 @@ ShownLists LoadShownLists(const SiteConfig& site, FileCache& files, const ViewPr
   return shown;
 }
 
-std::string FirstOwner(const std::string& userIdList, const std::string& groupIdList) {
-  const std::string owner = FirstListItem(userIdList);
-  return owner.empty() ? FirstListItem(groupIdList) : owner;
+std::string FirstOwner(const IdList& userIdList, const IdList& groupIdList) {
+  const std::string owner = userIdList.FirstItemText();
+  return owner.empty() ? groupIdList.FirstItemText() : owner;
 }
 
 std::optional<std::string> LoadAppointmentFormText(const SiteConfig& site, FileCache& files,
@@ -65,27 +74,25 @@ std::optional<std::string> LoadNoteFormText(const SiteConfig& site, FileCache& f
 std::optional<ShownSpan> LoadDailyFormSpan(const SiteConfig& site, FileCache& files, const DailyFormRequest& form) {
   if (form.EntryId.Text == "None") return std::nullopt;
   std::optional<StoredSpan> span;
-  const auto find = [&](const std::string&, int32_t id) {
-    if (!span) span = FindSpanAt(site, files, id, form.Date.Value, NumberText(form.EntryId.Value));
-  };
-  ForEachListId(form.UserIdList, find);
-  ForEachListId(form.GroupIdList, find);
+  for (const IdList* list : {&form.UserIdList, &form.GroupIdList})
+    for (const int32_t id : list->Ids())
+      if (!span) span = FindSpanAt(site, files, id, form.Date.Value, NumberText(form.EntryId.Value));
   if (!span) return std::nullopt;
   return ShownSpan{SpanText(site, files, *span), span->Kind == SpanKind::Away};
 }
 
 PreferencesChoice LoadPreferencesChoice(const SiteConfig& site, const Viewer& viewer) {
   const std::string path = PreferenceFilePath(site, viewer.IdText);
-  if (!FileExists(path)) return {viewer.IdText, "0", 60, false};
+  if (!FileExists(path)) return {IdList(viewer.IdText), IdList("0"), 60, false};
   const IniFile file = IniFile::Read(path);
-  return {file.String("View", "users", "0"), file.String("View", "groups", "0"), file.Integer("View", "refresh", 60),
-          file.Integer("View", "members", 0) == 1};
+  return {IdList(file.String("View", "users", "0")), IdList(file.String("View", "groups", "0")),
+          file.Integer("View", "refresh", 60), file.Integer("View", "members", 0) == 1};
 }
 
 MainPageModel LoadMainPage(const SiteConfig& site, FileCache& files, const Viewer& viewer, const Date& today) {
   MainPageModel page;
   page.Today = today;
-  page.Agenda = LoadDays(site, files, today, AgendaDays, viewer.IdText, "0");
+  page.Agenda = LoadDays(site, files, today, AgendaDays, IdList(viewer.IdText), IdList("0"));
   const ViewPreferences usual = ReadViewPreferences(site, viewer);
   page.UsualUsers = usual.Users;
   page.UsualGroups = usual.Groups;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/IdList.h"
 #include "orvo/store/EntryLists.h"
 #include "orvo/store/FileOps.h"
 #include "orvo/store/Preferences.h"
@@ -17,8 +18,8 @@
 
 // The diaries a calendar view shows (outside texts).
 struct ShownLists {
-  std::string UserIdList;
-  std::string GroupIdList;
+  IdList UserIdList;
+  IdList GroupIdList;
 };
 
 // The request's lists, else the preference file's. Groups bring their members (each
@@ -29,7 +30,7 @@ ShownLists LoadShownLists(const SiteConfig& site, FileCache& files, const ViewPr
 
 // The owner whose copy an entry form shows: the first item of the user list, else the
 // first item of the group list ("" when both are empty).
-std::string FirstOwner(const std::string& userIdList, const std::string& groupIdList);
+std::string FirstOwner(const IdList& userIdList, const IdList& groupIdList);
 
 // The stored text an entry form shows, from its first owner's copy; nullopt when the form
 // shows what the request carried (a new entry, a proposed change, a slot outside the day).
@@ -55,8 +56,8 @@ struct MainPageModel {
   // Who of the user's usual diaries (the preference file's) is away, or at an all-day
   // event, today.
   EntryTable TodaySpans;
-  std::string UsualUsers;
-  std::string UsualGroups;
+  IdList UsualUsers;
+  IdList UsualGroups;
 };
 
 // The main page: the agenda and who is away today.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "base/IdList.h"
 #include "orvo/calendar/Dates.h"
 
 // The list fields that entry forms, entry actions and the delete query share: the
@@ -30,8 +31,8 @@ void CopyActionLists(Target& target, const Source& source) {
 // The diaries a calendar view request names. A list given in the request is kept as it
 // is, even empty; an absent one is the preference file's, read in the load step.
 struct RequestedLists {
-  std::optional<std::string> Users;
-  std::optional<std::string> Groups;
+  std::optional<IdList> Users;
+  std::optional<IdList> Groups;
   std::optional<bool> Members;  // "groupshow": whether groups bring their members
 };
 
@@ -56,8 +57,8 @@ struct MonthViewRequest {
 
 struct SelectViewRequest {
   SentDate Date;
-  std::string UserIdList;
-  std::string GroupIdList;
+  IdList UserIdList;
+  IdList GroupIdList;
   std::string ViewOld;
 };
 
@@ -67,8 +68,8 @@ struct StoredPlace {
   SentDate Date;
   std::string Start;
   std::string Duration;
-  std::string UserIdList;
-  std::string GroupIdList;
+  IdList UserIdList;
+  IdList GroupIdList;
 };
 
 struct AppointmentFormRequest {
@@ -77,10 +78,10 @@ struct AppointmentFormRequest {
   TextNumber TimeSlot;  // "None" -> -1
   TextNumber Duration;  // "None" -> -1
   TextNumber EntryId;   // "None" -> -1
-  std::string UserIdList;
-  std::string UserIdListView;
-  std::string GroupIdList;
-  std::string GroupIdListView;
+  IdList UserIdList;
+  IdList UserIdListView;
+  IdList GroupIdList;
+  IdList GroupIdListView;
   std::string ViewOld;
   std::string EntryText;
   bool Filled = false;  // a new appointment proposed with its text and participants (a free time)
@@ -93,10 +94,10 @@ struct NoteFormRequest {
   SentDate Date;
   TextNumber TimeSlot;  // "None" -> -1: a day note
   TextNumber EntryId;
-  std::string UserIdList;
-  std::string UserIdListView;
-  std::string GroupIdList;
-  std::string GroupIdListView;
+  IdList UserIdList;
+  IdList UserIdListView;
+  IdList GroupIdList;
+  IdList GroupIdListView;
   std::string ViewOld;
   std::string EntryText;
 };
@@ -106,10 +107,10 @@ struct DailyFormRequest {
   SentDate Date;
   TextNumber Duration;
   TextNumber EntryId;
-  std::string UserIdList;
-  std::string UserIdListView;
-  std::string GroupIdList;
-  std::string GroupIdListView;
+  IdList UserIdList;
+  IdList UserIdListView;
+  IdList GroupIdList;
+  IdList GroupIdListView;
   std::string ViewOld;
   std::string EntryText;  // of a stored span
   bool Away = true;       // the stored span's kind; a new one is away
@@ -120,8 +121,8 @@ struct PreferencesViewRequest {};
 
 // What the preference file chose, as the preferences page shows it.
 struct PreferencesChoice {
-  std::string Users;
-  std::string Groups;
+  IdList Users;
+  IdList Groups;
   int32_t Refresh = 60;
   bool Members = false;  // groups shown with their members
 };
@@ -129,6 +130,6 @@ struct PreferencesChoice {
 // The subscribe page: the diaries the user was viewing, offered as one choice for a new
 // secret address (empty lists: none named).
 struct SubscribeRequest {
-  std::string UserIdList;
-  std::string GroupIdList;
+  IdList UserIdList;
+  IdList GroupIdList;
 };

@@ -70,10 +70,10 @@ AppointmentChange AppointmentAction(EntryVerb verb) {
   AppointmentChange action;
   action.Kind = verb == EntryVerb::Add ? RequestKind::AddAppointment : RequestKind::EditAppointment;
   action.Date = RequestDate("2024", "March", "5");
-  action.UserIdList = "1,3";
-  action.GroupIdList = "-268435455";
-  action.UserIdListView = "1";
-  action.GroupIdListView = "0";
+  action.UserIdList = IdList("1,3");
+  action.GroupIdList = IdList("-268435455");
+  action.UserIdListView = IdList("1");
+  action.GroupIdListView = IdList("0");
   return action;
 }
 
@@ -122,7 +122,7 @@ TEST_F(FormsPages, ConflictBlocksShowOnlyForTheirKind) {
 
 TEST_F(FormsPages, ConflictPageEscapesRequestTexts) {
   AppointmentChange action = AppointmentAction(EntryVerb::Edit);
-  action.UserIdListView = "1\"><script>";
+  action.UserIdListView = IdList("1\"><script>");
   site.WriteTemplate("conflicttemplate.htm", "<a href=\"x?u=***VIEW_USER_LIST***\">\n");
   WriteConflictPage(config, files, viewer, action, {});
   EXPECT_EQ(Page("conflict.htm"), "<a href=\"x?u=1&quot;&gt;&lt;script&gt;\">\r\n");
@@ -157,7 +157,8 @@ TEST(RemovedItems, OldItemsMissingFromTheNewList) {
       {"-268435455,-268435454", "-268435454", "-268435455"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(RemovedItems(c.Old, c.New), c.Removed) << "old \"" << c.Old << "\" new \"" << c.New << "\"";
+    EXPECT_EQ(RemovedItems(IdList(c.Old), IdList(c.New)).Text(), c.Removed)
+        << "old \"" << c.Old << "\" new \"" << c.New << "\"";
 }
 
 const char* const DeleteQueryTemplate =
@@ -172,8 +173,8 @@ void FillEdit(Record& record) {
   record.Date = RequestDate("2024", "March", "6");
   record.OldDate = RequestDate("2024", "March", "5");
   record.EntryIdOld = {"41", 41};
-  record.UserIdListView = "1";
-  record.GroupIdListView = "0";
+  record.UserIdListView = IdList("1");
+  record.GroupIdListView = IdList("0");
   record.ViewOld = "Day";
 }
 
@@ -183,10 +184,10 @@ TEST_F(FormsPages, DeleteQueryNamesTheRemovedUsersThenGroups) {
   FillEdit(action);
   action.StartOld = {"37", 37};
   action.DurationOld = {"6", 6};
-  action.UserIdListOld = "3,5,7";
-  action.UserIdList = "5";
-  action.GroupIdListOld = std::to_string(sales) + "," + std::to_string(support);
-  action.GroupIdList = std::to_string(support);
+  action.UserIdListOld = IdList("3,5,7");
+  action.UserIdList = IdList("5");
+  action.GroupIdListOld = IdList(std::to_string(sales) + "," + std::to_string(support));
+  action.GroupIdList = IdList(std::to_string(support));
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
   EXPECT_EQ(Shown(WriteDeleteQueryPage(config, files, viewer, action, *RemovedBy(config, files, action))), "/diary/1/deletequery.htm");
   EXPECT_EQ(Page("deletequery.htm"),
@@ -201,10 +202,10 @@ TEST_F(FormsPages, DeleteQueryForADayNoteWithOnlyAGroupTakenOff) {
   GeneralNoteChange action;
   action.Kind = RequestKind::EditGeneralNote;
   FillEdit(action);
-  action.UserIdListOld = "1";
-  action.UserIdList = "1";
-  action.GroupIdListOld = std::to_string(sales);
-  action.GroupIdList = "0";
+  action.UserIdListOld = IdList("1");
+  action.UserIdList = IdList("1");
+  action.GroupIdListOld = IdList(std::to_string(sales));
+  action.GroupIdList = IdList("0");
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
   WriteDeleteQueryPage(config, files, viewer, action, *RemovedBy(config, files, action));
   EXPECT_EQ(Page("deletequery.htm"),
@@ -220,10 +221,10 @@ TEST_F(FormsPages, DeleteQueryForATimedNoteKeepsItsStartAndEscapesNames) {
   action.Kind = RequestKind::EditTimedNote;
   FillEdit(action);
   action.StartOld = {"40", 40};
-  action.UserIdListOld = "1,4";
-  action.UserIdList = "1";
-  action.GroupIdListOld = "0";
-  action.GroupIdList = "0";
+  action.UserIdListOld = IdList("1,4");
+  action.UserIdList = IdList("1");
+  action.GroupIdListOld = IdList("0");
+  action.GroupIdList = IdList("0");
   site.WriteTemplate("deletequerytemplate.htm", DeleteQueryTemplate);
   WriteDeleteQueryPage(config, files, viewer, action, *RemovedBy(config, files, action));
   EXPECT_EQ(Page("deletequery.htm"),

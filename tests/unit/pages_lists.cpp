@@ -57,8 +57,8 @@ class PagesListsTest : public ::testing::Test {
 };
 
 TEST_F(PagesListsTest, ExactOptionTextForADayView) {
-  const std::string users = "12";
-  const std::string groups = std::to_string(Sales);
+  const IdList users("12");
+  const IdList groups(std::to_string(Sales));
   EXPECT_EQ(BuildUserOptions(LoadDirectory(config, files), SelectionBy(users)),
             "<OPTION VALUE = \"0\">None<OPTION VALUE = \"5\">Anna Berg"
             "<OPTION SELECTED VALUE = \"12\">Per Alm (S)"
@@ -94,7 +94,7 @@ TEST_F(PagesListsTest, SelectionListWalk) {
       {"blank after id is another text", "5 ", NoneOption::Plain, {}},
   };
   for (const auto& c : cases) {
-    const std::string list = c.List;
+    const IdList list(c.List);
     EXPECT_EQ(BuildUserOptions(LoadDirectory(config, files), SelectionBy(list)), Users(c.None, c.Selected)) << c.Name;
   }
 }
@@ -117,8 +117,8 @@ struct MarkingCase {
 
 FormSelections SelectionsFor(const MarkingCase& c, const Viewer& viewer) {
   switch (c.How) {
-    case Marking::Own: return {SelectionBy(c.Users), SelectionBy(c.Groups)};
-    case Marking::NewForm: return FormListSelections(viewer, false, c.Users, c.Groups);
+    case Marking::Own: return {SelectionBy(IdList(c.Users)), SelectionBy(IdList(c.Groups))};
+    case Marking::NewForm: return FormListSelections(viewer, false, IdList(c.Users), IdList(c.Groups));
     case Marking::Nothing: break;
   }
   return {};
@@ -173,7 +173,7 @@ TEST_F(PagesListsTest, SelectionAndNoneElementPerMarking) {
 TEST_F(PagesListsTest, AddFormSelectsTheUserTextAsIdentified) {
   // The requesting user's text is compared as it came: "05" matches no record.
   const Viewer viewer{"05", 5, "Berg, Anna", "Post"};
-  const std::string users, groups;  // the form's lists, empty: None is selected
+  const IdList users, groups;  // the form's lists, empty: None is selected
   const FormSelections selections = FormListSelections(viewer, false, users, groups);
   EXPECT_EQ(BuildUserOptions(LoadDirectory(config, files), selections.Users), Users(NoneOption::Selected, {}));
 }
@@ -182,7 +182,7 @@ TEST_F(PagesListsTest, MissingFileGivesTheSelectedNoneElementAlone) {
   std::remove(UsersAlphaFilePath(site.Admin).c_str());
   std::remove(GroupsAlphaFilePath(site.Admin).c_str());
   files = FileCache();
-  const std::string users = "5", groups = std::to_string(Sales);
+  const IdList users("5"), groups(std::to_string(Sales));
   for (const FormSelections& selections : {FormSelections{}, FormSelections{SelectionBy(users), SelectionBy(groups)}}) {
     EXPECT_EQ(BuildUserOptions(LoadDirectory(config, files), selections.Users), "<OPTION SELECTED VALUE = \"0\">None");
     EXPECT_EQ(BuildGroupOptions(LoadDirectory(config, files), selections.Groups), "<OPTION SELECTED VALUE = \"0\">None");
@@ -192,7 +192,7 @@ TEST_F(PagesListsTest, MissingFileGivesTheSelectedNoneElementAlone) {
 TEST_F(PagesListsTest, ShortLastRecordEndsTheRequest) {
   site.WriteFile("admin/users_alpha.data", site.ReadFile("admin/users_alpha.data") + std::string(111, 'x'));
   files = FileCache();
-  const std::string users = "5", groups = "0";
+  const IdList users("5"), groups("0");
   EXPECT_THROW(LoadUserEntries(config, files), DiaryError);
   EXPECT_NO_THROW(BuildGroupOptions(Directory{std::nullopt, LoadGroupEntries(config, files)}, SelectionBy(groups)));
 }
@@ -200,7 +200,7 @@ TEST_F(PagesListsTest, ShortLastRecordEndsTheRequest) {
 TEST_F(PagesListsTest, ManyRecordsGiveOneLine) {
   for (int32_t id = 20; id < 220; ++id) site.AddUser(id, "User, Number " + std::to_string(id), "u" + std::to_string(id));
   files = FileCache();
-  const std::string users = "219";
+  const IdList users("219");
   const std::string options = BuildUserOptions(LoadDirectory(config, files), SelectionBy(users));
   EXPECT_EQ(options.find_first_of("\r\n"), std::string::npos);
   EXPECT_NE(options.find("<OPTION SELECTED VALUE = \"219\">Number 219 User"), std::string::npos);
@@ -210,13 +210,13 @@ TEST_F(PagesListsTest, ManyRecordsGiveOneLine) {
 TEST_F(PagesListsTest, ListsAndCheckboxesShowPeopleFirstNamesFirstAndGroupsAsStored) {
   site.AddGroup(3, "North, Sales");
   files = FileCache();
-  const std::string users = "5";
-  const std::string north = std::to_string(AdminSite::GroupId(3));
+  const IdList users("5");
+  const IdList north(std::to_string(AdminSite::GroupId(3)));
   EXPECT_NE(BuildGroupOptions(LoadDirectory(config, files), SelectionBy(north))
-                .find("<OPTION SELECTED VALUE = \"" + north + "\">North, Sales"),
+                .find("<OPTION SELECTED VALUE = \"" + north.Text() + "\">North, Sales"),
             std::string::npos);
   EXPECT_NE(BuildGroupCheckboxes(LoadDirectory(config, files), SelectionBy(north))
-                .find("value=\"" + north + "\" checked> North, Sales</label>"),
+                .find("value=\"" + north.Text() + "\" checked> North, Sales</label>"),
             std::string::npos);
   EXPECT_EQ(
       BuildUserCheckboxes(LoadDirectory(config, files), SelectionBy(users)),
@@ -238,7 +238,7 @@ TEST_F(PagesListsTest, LongNameIsCutAtItsLengthByte) {
   record[0] = static_cast<char>(200);
   site.WriteFile("admin/users_alpha.data", record);
   files = FileCache();
-  const std::string users = "30";
+  const IdList users("30");
   EXPECT_EQ(BuildUserOptions(LoadDirectory(config, files), SelectionBy(users)),
             "<OPTION VALUE = \"0\">None<OPTION SELECTED VALUE = \"30\">" + std::string(50, 'n'));
 }

@@ -197,12 +197,12 @@ TEST_F(ActionParserTest, AppointmentRecordFields) {
   EXPECT_EQ(r.DurationOld.Value, 8);
   EXPECT_EQ(r.EntryIdOld.Text, "$1F");
   EXPECT_EQ(r.EntryIdOld.Value, 31);
-  EXPECT_EQ(r.UserIdList, "1,2");
-  EXPECT_EQ(r.UserIdListOld, "1");
-  EXPECT_EQ(r.UserIdListView, "2");
-  EXPECT_EQ(r.GroupIdList, "0");
-  EXPECT_EQ(r.GroupIdListOld, "-7");
-  EXPECT_EQ(r.GroupIdListView, "-9");
+  EXPECT_EQ(r.UserIdList.Text(), "1,2");
+  EXPECT_EQ(r.UserIdListOld.Text(), "1");
+  EXPECT_EQ(r.UserIdListView.Text(), "2");
+  EXPECT_EQ(r.GroupIdList.Text(), "0");
+  EXPECT_EQ(r.GroupIdListOld.Text(), "-7");
+  EXPECT_EQ(r.GroupIdListView.Text(), "-9");
   EXPECT_EQ(r.ViewOld, "Day");
   EXPECT_EQ(r.Entry, "Team lunch");
   // Left for the action.
@@ -276,8 +276,8 @@ TEST_F(ActionParserTest, PreferencesRefreshRate) {
     SCOPED_TRACE(c.Rate);
     const PreferencesChange r = Accepted(ParsePreferencesAction, Query(With(PreferencesPairs, "refreshrate", c.Rate)));
     EXPECT_EQ(r.Refresh, c.Refresh);
-    EXPECT_EQ(r.Users, "1,2");
-    EXPECT_EQ(r.Groups, "-9");
+    EXPECT_EQ(r.Users.Text(), "1,2");
+    EXPECT_EQ(r.Groups.Text(), "-9");
   }
 }
 
@@ -327,8 +327,8 @@ TEST_F(ActionParserTest, ReturnDayViewShowsViewListsAtNewDate) {
   ExpectDate(view.Shown, "2024", "March", "5", 2024, 3, 5);
   ExpectDate(view.PreviousDay, "2024", "March", "4", 2024, 3, 4);
   ExpectDate(view.NextDay, "2024", "March", "6", 2024, 3, 6);
-  EXPECT_EQ(view.Frame.UserIdList, "2");
-  EXPECT_EQ(view.Frame.GroupIdList, "0");
+  EXPECT_EQ(view.Frame.UserIdList.Text(), "2");
+  EXPECT_EQ(view.Frame.GroupIdList.Text(), "0");
   EXPECT_EQ(view.Frame.Refresh, 20);
   ASSERT_EQ(view.Day.DayNotes.size(), 1u);
   EXPECT_EQ(view.Day.DayNotes[0].Text, "Note of user 2");  // from user 2's folder
@@ -349,8 +349,8 @@ TEST_F(ActionParserTest, ReturnWeekViewUnlessViewoldIsExactlyDay) {
     ExpectDate(view.PreviousWeek, "2024", "February", "26", 2024, 2, 26);
     ExpectDate(view.NextWeek, "2024", "March", "11", 2024, 3, 11);
     ExpectDate(view.Shown, "2024", "March", "06", 2024, 3, 6);
-    EXPECT_EQ(view.Frame.UserIdList, "2");
-    EXPECT_EQ(view.Frame.GroupIdList, "0");
+    EXPECT_EQ(view.Frame.UserIdList.Text(), "2");
+    EXPECT_EQ(view.Frame.GroupIdList.Text(), "0");
   }
 }
 

@@ -120,8 +120,8 @@ TEST_F(ViewParserTest, SelectViewKeepsRequestTexts) {
   const SelectViewRequest view = Accepted(ParseSelectView, text);
   // Day 31 of a 30-day month passes; the texts stay as they came.
   ExpectDate(view.Date, "$7E8", "April", "31", 2024, 4, 31);
-  EXPECT_EQ(view.UserIdList, "1,2");
-  EXPECT_EQ(view.GroupIdList, "");
+  EXPECT_EQ(view.UserIdList.Text(), "1,2");
+  EXPECT_EQ(view.GroupIdList.Text(), "");
   EXPECT_EQ(view.ViewOld, "Day");
 }
 
@@ -197,8 +197,8 @@ TEST_F(ViewParserTest, ViewListDefaults) {
     std::string working = std::string("year=2024&month=March") + c.Lists;
     const auto month = Accepted(ParseMonthView, working);
     const ShownLists shown = LoadShownLists(site, files, ReadViewPreferences(site, asker), month.Lists);
-    EXPECT_EQ(shown.UserIdList, c.Users);
-    EXPECT_EQ(shown.GroupIdList, c.Groups);
+    EXPECT_EQ(shown.UserIdList.Text(), c.Users);
+    EXPECT_EQ(shown.GroupIdList.Text(), c.Groups);
   }
 }
 
@@ -224,7 +224,8 @@ TEST_F(ViewParserTest, ParsersReadNoFile) {
   EXPECT_FALSE(day.Lists.Groups);
   EXPECT_FALSE(day.Lists.Members);
   const WeekViewRequest week = Accepted(ParseWeekView, "year=2024&month=March&day=5&useridlist=&groupshow=members");
-  EXPECT_EQ(week.Lists.Users, "");
+  ASSERT_TRUE(week.Lists.Users);
+  EXPECT_EQ(week.Lists.Users->Text(), "");
   EXPECT_FALSE(week.Lists.Groups);
   EXPECT_EQ(week.Lists.Members, true);
   const auto form = Accepted(ParseAppointmentView,
@@ -237,21 +238,21 @@ TEST_F(ViewParserTest, PreferencesView) {
   std::string working;
   Accepted(ParsePreferencesView, working);
   const auto noFile = LoadPreferencesChoice(site, asker);
-  EXPECT_EQ(noFile.Users, "1");
-  EXPECT_EQ(noFile.Groups, "0");
+  EXPECT_EQ(noFile.Users.Text(), "1");
+  EXPECT_EQ(noFile.Groups.Text(), "0");
   EXPECT_EQ(noFile.Refresh, 60);
 
   // An existing file without "users" means nobody chosen, not the user.
   WritePreferences("[View]\nrefresh=15\n");
   const auto withoutUsers = LoadPreferencesChoice(site, asker);
-  EXPECT_EQ(withoutUsers.Users, "0");
-  EXPECT_EQ(withoutUsers.Groups, "0");
+  EXPECT_EQ(withoutUsers.Users.Text(), "0");
+  EXPECT_EQ(withoutUsers.Groups.Text(), "0");
   EXPECT_EQ(withoutUsers.Refresh, 15);
 
   WritePreferences("[View]\nusers=2,1\ngroups=\nrefresh=0x1E\n");
   const auto withKeys = LoadPreferencesChoice(site, asker);
-  EXPECT_EQ(withKeys.Users, "2,1");
-  EXPECT_EQ(withKeys.Groups, "");
+  EXPECT_EQ(withKeys.Users.Text(), "2,1");
+  EXPECT_EQ(withKeys.Groups.Text(), "");
   EXPECT_EQ(withKeys.Refresh, 30);
 }
 
@@ -265,10 +266,10 @@ TEST_F(ViewParserTest, FormRecordsAndNone) {
   EXPECT_EQ(view.Duration.Value, -1);
   EXPECT_EQ(view.EntryId.Text, "None");
   EXPECT_EQ(view.EntryId.Value, -1);
-  EXPECT_EQ(view.UserIdList, "1,2");
-  EXPECT_EQ(view.GroupIdList, "0");
-  EXPECT_EQ(view.UserIdListView, "1");
-  EXPECT_EQ(view.GroupIdListView, "-3");
+  EXPECT_EQ(view.UserIdList.Text(), "1,2");
+  EXPECT_EQ(view.GroupIdList.Text(), "0");
+  EXPECT_EQ(view.UserIdListView.Text(), "1");
+  EXPECT_EQ(view.GroupIdListView.Text(), "-3");
   EXPECT_EQ(view.ViewOld, "Day");
   EXPECT_EQ(view.EntryText, "");
   EXPECT_FALSE(view.Editing);
@@ -281,7 +282,7 @@ TEST_F(ViewParserTest, FormRecordsAndNone) {
   const auto form = Accepted(ParseDailyView, working);
   EXPECT_EQ(form.Duration.Text, "$10");
   EXPECT_EQ(form.Duration.Value, 16);
-  EXPECT_EQ(form.UserIdListView, "2");
+  EXPECT_EQ(form.UserIdListView.Text(), "2");
   EXPECT_EQ(form.EntryText, "");
 }
 
@@ -367,8 +368,8 @@ TEST_F(ViewParserTest, DayViewLoadsEntriesAndNeighbours) {
   const DayViewRequest request = Accepted(ParseDayView, working);
   EXPECT_EQ(request.ReloadQuery, working);  // the whole request, repeated by the reload line
   const DayPageModel view = LoadDayPage(site, files, request.Date, DayFrame(working));
-  EXPECT_EQ(view.Frame.UserIdList, "2");
-  EXPECT_EQ(view.Frame.GroupIdList, "0");
+  EXPECT_EQ(view.Frame.UserIdList.Text(), "2");
+  EXPECT_EQ(view.Frame.GroupIdList.Text(), "0");
   EXPECT_EQ(view.Frame.Refresh, 45);
   ExpectDate(view.PreviousDay, "2024", "April", "29", 2024, 4, 29);
   ExpectDate(view.NextDay, "2024", "May", "1", 2024, 5, 1);

@@ -19,7 +19,7 @@ class DayNotesTest : public StoreWithPeopleTest {
     files = FileCache();
     DayItemList list;
     ClearDayList(list);
-    LoadDayNotes(site, files, list, shown, users, groups);
+    LoadDayNotes(site, files, list, shown, IdList(users), IdList(groups));
     return list;
   }
   static std::string Describe(const DayItemList& list) {

@@ -55,8 +55,8 @@ TEST_F(EntryListsTest, ParticipantsFileFillsIdsAndNames) {
   Site.WriteFile("diary/entry_41.data", EncodeIds({12, 7, Sales}));
   EntryRow entry = Candidate(41);
   ReadParticipants(site, files, entry);
-  EXPECT_EQ(entry.UserIds, "12,7");
-  EXPECT_EQ(entry.GroupIds, NumberText(Sales));
+  EXPECT_EQ(entry.UserIds.Text(), "12,7");
+  EXPECT_EQ(entry.GroupIds.Text(), NumberText(Sales));
   EXPECT_EQ(entry.Names, "Per Alm / Anna Berg / Sales");
   EXPECT_EQ(entry.SortNames, "Alm, Per / Berg, Anna / Sales");
 }
@@ -64,8 +64,8 @@ TEST_F(EntryListsTest, ParticipantsFileFillsIdsAndNames) {
 TEST_F(EntryListsTest, MissingParticipantsFileLeavesNoNames) {
   EntryRow entry = Candidate(77);
   ReadParticipants(site, files, entry);
-  EXPECT_EQ(entry.UserIds, "");
-  EXPECT_EQ(entry.GroupIds, "");
+  EXPECT_EQ(entry.UserIds.Text(), "");
+  EXPECT_EQ(entry.GroupIds.Text(), "");
   EXPECT_EQ(entry.Names, "");
   EXPECT_EQ(entry.SortNames, "");
 }

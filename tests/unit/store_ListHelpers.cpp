@@ -1,4 +1,4 @@
-// The entry id counter, id-list walking, StillListed, slot times and names.
+// The entry id counter, StillListed, slot times and names.
 #include "orvo/store/ListHelpers.h"
 
 #include <filesystem>
@@ -6,68 +6,6 @@
 #include "base/Errors.h"
 #include "base/IniFile.h"
 #include "store_Fixture.h"
-
-namespace {
-
-std::vector<std::string> Walk(const std::string& list) {
-  std::vector<std::string> items;
-  WalkListItems(list, [&items](const std::string& item) {
-    items.push_back(item);
-    return true;
-  });
-  return items;
-}
-
-using Items = std::vector<std::string>;
-
-}  // namespace
-
-TEST(ListHelpers, WalkStopsAtTheFirstEmptyItem) {
-  EXPECT_EQ(Walk("12,-268435455"), (Items{"12", "-268435455"}));
-  EXPECT_EQ(Walk("5,,7"), (Items{"5"}));
-  EXPECT_EQ(Walk(",5"), (Items{}));
-  EXPECT_EQ(Walk("5,7,"), (Items{"5", "7"}));
-  EXPECT_EQ(Walk(""), (Items{}));
-  EXPECT_EQ(Walk(" 5, 7"), (Items{" 5", " 7"}));  // items are not trimmed
-}
-
-TEST(ListHelpers, FirstListItem) {
-  const std::pair<const char*, const char*> cases[] = {{"12,5", "12"}, {"7", "7"}, {",5", ""}, {"", ""}, {" 5,", " 5"}};
-  for (const auto& [list, first] : cases) EXPECT_EQ(FirstListItem(list), first) << list;
-}
-
-TEST(ListHelpers, ListContainsGoesPastEmptyItems) {
-  EXPECT_TRUE(ListContains("3,,4", 4));
-  EXPECT_TRUE(ListContains(",5", 5));
-  EXPECT_TRUE(ListContains("x,$C", 12));
-  EXPECT_FALSE(ListContains("3,,4", 5));
-  EXPECT_FALSE(ListContains("", 0));
-  EXPECT_FALSE(ListContains("34", 3));
-}
-
-TEST(ListHelpers, ForEachListIdSkipsNobody) {
-  std::vector<std::pair<std::string, int32_t>> seen;
-  ForEachListId("7,0,x, 12,,9", [&](const std::string& item, int32_t id) { seen.emplace_back(item, id); });
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int32_t>>{{"7", 7}, {" 12", 12}}));
-}
-
-// Parsed once, the same items with the texts a page or file repeats byte for byte.
-TEST(ListHelpers, ListedIdsKeepTheItemTexts) {
-  struct Case {
-    const char* List;
-    std::vector<std::pair<std::string, int32_t>> Listed;
-  } cases[] = {
-      {"7,0,x, 12,,9", {{"7", 7}, {" 12", 12}}},
-      {"", {}},
-      {",3", {}},
-      {"-268435455,$A", {{"-268435455", -268435455}, {"$A", 10}}},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::pair<std::string, int32_t>> listed;
-    for (const ListedId& id : ListedIds(c.List)) listed.emplace_back(id.Text, id.Id);
-    EXPECT_EQ(listed, c.Listed) << '"' << c.List << '"';
-  }
-}
 
 TEST(ListHelpers, SlotTimeText) {
   const std::pair<int32_t, const char*> cases[] = {{0, "00:00"}, {37, "09:15"}, {95, "23:45"}, {96, "24:00"}, {40, "10:00"}};
@@ -89,7 +27,10 @@ TEST(ListHelpers, SwapNameOrder) {
 
 // A change's participant lists before and after, as the records hold them.
 struct ListChange {
-  std::string UserIdListOld, UserIdList, GroupIdListOld, GroupIdList;
+  ListChange(const std::string& usersOld, const std::string& users, const std::string& groupsOld,
+             const std::string& groups)
+      : UserIdListOld(usersOld), UserIdList(users), GroupIdListOld(groupsOld), GroupIdList(groups) {}
+  IdList UserIdListOld, UserIdList, GroupIdListOld, GroupIdList;
 };
 
 TEST(StillListed, UsersOnUserListsGroupsOnGroupLists) {
@@ -168,22 +109,6 @@ TEST_F(LastEntryTest, NextIdNeverPassesTheLargestId) {
   counter.Write(2147483647);
   EXPECT_THROW(counter.NextId(), DiaryError);
   EXPECT_EQ(ReadLastEntry(site.IniPath), 2147483647);
-}
-
-TEST(ListHelpers, DistinctListItemsDropRepeatsAndCapTheCount) {
-  struct Case {
-    std::string List, Distinct;
-  } cases[] = {{"", ""}, {"1,1,1", "1"}, {"2,1,2,3,1", "2,1,3"}, {"5,,7,,5", "5,,7"}, {"5,7,", "5,7,"},
-               {"1,01,1", "1,01"}};
-  for (const Case& c : cases) EXPECT_EQ(DistinctListItems(c.List), c.Distinct) << c.List;
-  std::string atCap, overCap;
-  for (size_t n = 1; n <= MaxListItems; ++n) atCap += std::to_string(n) + ",";
-  overCap = atCap + "0";
-  std::string repeated;
-  for (int n = 0; n < 60; ++n) repeated += atCap;
-  EXPECT_TRUE(DistinctListItems(atCap));
-  EXPECT_TRUE(DistinctListItems(repeated));
-  EXPECT_FALSE(DistinctListItems(overCap));
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ class LoadingTest : public StoreWithPeopleTest {
     files = FileCache();
     SlotLists lists;
     ClearSlotLists(lists);
-    LoadDayEntries(site, files, lists, shown, users, groups);
+    LoadDayEntries(site, files, lists, shown, IdList(users), IdList(groups));
     return Nodes(lists);
   }
 };
@@ -150,7 +150,7 @@ TEST_F(LoadingTest, ParticipantsInListOrderWithMembership) {
                            {40, Sales, 41, 1, 4, ""}}));
   // The entry table holds each entry once.
   SlotLists lists;
-  LoadDayEntries(site, files, lists, day, "7,12", NumberText(Sales));
+  LoadDayEntries(site, files, lists, day, IdList("7,12"), IdList(NumberText(Sales)));
   EntryTable table;
   for (const SlotEntry& a : lists[40]) {
     EntryRow candidate;
@@ -219,7 +219,7 @@ TEST_F(LoadingTest, AWeekReadsEachFolderAndYearFileOnce) {
     Date day = monday;
     for (int d = 0; d < 7; ++d) {
       SlotLists lists;
-      LoadDayEntries(site, files, lists, day, "7,12", "0");
+      LoadDayEntries(site, files, lists, day, IdList("7,12"), IdList("0"));
       for (const NodeView& n : Nodes(lists)) all.push_back(n);
       StepForward(day, 1);
     }

@@ -125,7 +125,7 @@ TEST_F(WriterConflict, EditDiscountNeedsTheEditedEntry) {
   // Nor does it for a participant taken off the lists.
   auto& moved = Appointment(RequestKind::EditAppointment, Date{2024, 6, 3}, 40, 4, "1");
   moved.EntryIdOld = Number(5);
-  moved.UserIdListOld = "2";
+  moved.UserIdListOld = IdList("2");
   ExpectClash(CheckConflict(site, files, AppointmentRecord, 1), 2024, 6, 3, 40);
 }
 
@@ -220,14 +220,14 @@ TEST_F(WriterConflict, RemovedByAnEditNamesUsersThenGroups) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.OldUsers + " -> " + c.Users);
     auto& action = Appointment(c.Kind, Date{2024, 6, 3}, 40, 4, c.Users, c.Groups);
-    action.UserIdListOld = c.OldUsers;
-    action.GroupIdListOld = c.OldGroups;
+    action.UserIdListOld = IdList(c.OldUsers);
+    action.GroupIdListOld = IdList(c.OldGroups);
     const auto removed = RemovedBy(site, files, action);
     EXPECT_EQ(removed.has_value(), c.RemovedUsers.has_value());
     EXPECT_EQ(RemovedParticipants(action), c.RemovedUsers.has_value());
     if (!removed || !c.RemovedUsers) continue;
-    EXPECT_EQ(removed->Users, *c.RemovedUsers);
-    EXPECT_EQ(removed->Groups, *c.RemovedGroups);
+    EXPECT_EQ(removed->Users.Text(), *c.RemovedUsers);
+    EXPECT_EQ(removed->Groups.Text(), *c.RemovedGroups);
     EXPECT_EQ(removed->Names, c.Names);
   }
 }

@@ -94,8 +94,8 @@ class WriterTest : public ::testing::Test {
     action.Duration = Number(duration);
     action.DurationOld = Number(duration);
     action.EntryIdOld = Number(-1);
-    action.UserIdList = action.UserIdListOld = action.UserIdListView = users;
-    action.GroupIdList = action.GroupIdListOld = action.GroupIdListView = groups;
+    action.UserIdList = action.UserIdListOld = action.UserIdListView = IdList(users);
+    action.GroupIdList = action.GroupIdListOld = action.GroupIdListView = IdList(groups);
     action.ViewOld = "Week";
     action.Entry = "Meeting";
     return action;
@@ -108,7 +108,7 @@ class WriterTest : public ::testing::Test {
     action.Date = action.OldDate = Sent(date);
     action.Start = action.StartOld = Number(start);
     action.EntryIdOld = Number(-1);
-    action.UserIdList = action.UserIdListOld = action.UserIdListView = users;
+    action.UserIdList = action.UserIdListOld = action.UserIdListView = IdList(users);
     action.ViewOld = "Week";
     action.Entry = "Note";
     return action;
@@ -120,8 +120,8 @@ class WriterTest : public ::testing::Test {
     action.Kind = kind;
     action.Date = action.OldDate = Sent(date);
     action.EntryIdOld = Number(-1);
-    action.UserIdList = action.UserIdListOld = action.UserIdListView = users;
-    action.GroupIdList = action.GroupIdListOld = action.GroupIdListView = groups;
+    action.UserIdList = action.UserIdListOld = action.UserIdListView = IdList(users);
+    action.GroupIdList = action.GroupIdListOld = action.GroupIdListView = IdList(groups);
     action.ViewOld = "Week";
     action.Entry = "Reminder";
     return action;

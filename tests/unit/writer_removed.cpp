@@ -29,17 +29,17 @@ TEST_F(WriterRemoved, OldParticipantMissingFromNewLists) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     auto& appointment = Appointment(RequestKind::EditAppointment, Date{2024, 5, 1}, 0, 4, c.Users, c.Groups);
-    appointment.UserIdListOld = c.UsersOld;
-    appointment.GroupIdListOld = c.GroupsOld;
+    appointment.UserIdListOld = IdList(c.UsersOld);
+    appointment.GroupIdListOld = IdList(c.GroupsOld);
     EXPECT_EQ(RemovedParticipants(appointment), c.Removed) << "appointment";
     auto& timedNote = TimedNote(RequestKind::EditTimedNote, Date{2024, 5, 1}, 0, c.Users);
-    timedNote.GroupIdList = c.Groups;
-    timedNote.UserIdListOld = c.UsersOld;
-    timedNote.GroupIdListOld = c.GroupsOld;
+    timedNote.GroupIdList = IdList(c.Groups);
+    timedNote.UserIdListOld = IdList(c.UsersOld);
+    timedNote.GroupIdListOld = IdList(c.GroupsOld);
     EXPECT_EQ(RemovedParticipants(timedNote), c.Removed) << "timed note";
     auto& dayNote = DayNote(RequestKind::EditGeneralNote, Date{2024, 5, 1}, c.Users, c.Groups);
-    dayNote.UserIdListOld = c.UsersOld;
-    dayNote.GroupIdListOld = c.GroupsOld;
+    dayNote.UserIdListOld = IdList(c.UsersOld);
+    dayNote.GroupIdListOld = IdList(c.GroupsOld);
     EXPECT_EQ(RemovedParticipants(dayNote), c.Removed) << "day note";
   }
 }
@@ -47,7 +47,7 @@ TEST_F(WriterRemoved, OldParticipantMissingFromNewLists) {
 TEST_F(WriterRemoved, OnlyEditsAsk) {
   for (RequestKind kind : {RequestKind::AddAppointment, RequestKind::DeleteAppointment}) {
     auto& action = Appointment(kind, Date{2024, 5, 1}, 0, 4, "4");
-    action.UserIdListOld = "3";
+    action.UserIdListOld = IdList("3");
     EXPECT_FALSE(RemovedParticipants(action)) << "kind " << static_cast<int32_t>(kind);
   }
 }

@@ -149,7 +149,7 @@ TEST_F(WriterStore, RemovalActsOnlyOnParticipantsStillListed) {
   AddAppointment(Date{2024, 6, 3}, 40, 4, 12);
   const std::string before = YearFile(1, 2024);
   auto& action = Appointment(RequestKind::EditAppointment, Date{2024, 6, 3}, 40, 4, "2");
-  action.UserIdListOld = "1";
+  action.UserIdListOld = IdList("1");
   action.EntryIdOld = Number(12);
   RemoveAppointmentOf(1);
   EXPECT_EQ(YearFile(1, 2024), before);
