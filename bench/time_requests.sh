@@ -69,11 +69,21 @@ months=(January February March April May June July August September October Nove
 failures=$site/failures
 : >"$failures"
 
-# Runs one request; notes answers that are not a diary page (the loops run in subshells).
+# Runs one request as user1; notes answers that are not a diary page (the loops run in
+# subshells).
 request() {
   local answer
-  answer=$(env -i ORVO_INI="$site/orvo.ini" REQUEST_METHOD=GET QUERY_STRING="$1" "$orvo")
+  answer=$(env -i ORVO_INI="$site/orvo.ini" REMOTE_USER=user1 REQUEST_METHOD=GET QUERY_STRING="$1" "$orvo")
   [[ $answer == "Location: /diary/"[0-9]* ]] || echo "unexpected: $answer ($1)" | tee -a "$failures" >&2
+}
+
+# A form token issued to user1, read from the preferences page orvo writes for them, as
+# every form of the diary carries one; an add uses it up.
+form_token() {
+  local page
+  page=$(env -i ORVO_INI="$site/orvo.ini" REMOTE_USER=user1 REQUEST_METHOD=GET QUERY_STRING="view=Edit_Preferences" \
+    "$orvo" | tr -d '\r' | sed -n 's#^Location: /diary/##p')
+  grep -o 'name="formtoken" value="[0-9a-f]*"' "$site/diary/$page" | cut -d'"' -f4
 }
 
 # Runs a command (a loop of requests) and prints its wall-clock and CPU time per request;
@@ -92,10 +102,13 @@ timed() {
 add_query() {
   local k=$1 u=$(($1 % users + 1)) v=$((($1 + 1) % users + 1))
   local day=$((k / users % 28 + 1)) month=${months[$((k / users / 28 % 12))]} hour=$((k % 24))
-  echo "action=Add_Appointment&entrytype=1&userid=$u&year=2024&month=$month&day=$day&yearold=2024&monthold=$month&dayold=$day&timehours=$hour&timeminutes=0&durationdays=0&durationhours=1&durationminutes=0&startold=None&durationold=None&useridlist=$u,$v&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Meeting+$k&viewold=Week&useridlistview=$u&groupidlistview=0"
+  echo "action=Add_Appointment&entrytype=1&userid=1&year=2024&month=$month&day=$day&yearold=2024&monthold=$month&dayold=$day&timehours=$hour&timeminutes=0&durationdays=0&durationhours=1&durationminutes=0&startold=None&durationold=None&useridlist=$u,$v&groupidlist=0&useridlistold=&groupidlistold=&entryidold=None&entry=Meeting+$k&viewold=Week&useridlistview=$u&groupidlistview=0"
 }
 
-adds_loop() { for ((k = 0; k < adds; k++)); do request "$(add_query "$k")"; done; }
+# The adds' queries with their tokens, made before the timing starts.
+add_queries=()
+for ((k = 0; k < adds; k++)); do add_queries+=("$(add_query "$k")&formtoken=$(form_token)"); done
+adds_loop() { for ((k = 0; k < adds; k++)); do request "${add_queries[k]}"; done; }
 views_loop() { for ((k = 0; k < views; k++)); do request "$1"; done; }
 
 # What starting any program costs here, for comparison.
