@@ -52,7 +52,7 @@ void ForEachSpanDay(const StoredSpan& span, Visit visit) {
 
 void WriteDayBuffers(const SiteConfig& site, FileCache& files, int32_t participantId, const DayBuffers& buffers) {
   for (const auto& [year, bytes] : buffers)
-    files.WriteFileAtomic(DayFilePath(site.DiaryPath, participantId, NumberText(year)), bytes);
+    files.WriteFileAtomic(DayFilePath(site.DiaryPath, participantId, NumberText(year)), bytes, WriteStep::Marks);
 }
 
 }  // namespace
@@ -146,7 +146,7 @@ void WriteSpan(const SiteConfig& site, FileCache& files, int32_t participantId, 
   if (!dayIndex || span.Days < 1 || span.Days > MaxSpanDays) throw DiaryError("Span out of range");
   const std::string name = SpanFileName(NumberText(span.First.Year), *dayIndex, span.Days, span.EntryId.Text, span.Kind);
   // The text before the marks: an interruption leaves at most a span that is shown but not counted.
-  files.WriteFileAtomic(ParticipantFolder(site.DiaryPath, participantId) + name, text);
+  files.WriteFileAtomic(ParticipantFolder(site.DiaryPath, participantId) + name, text, WriteStep::Texts);
   DayBuffers buffers;
   // Every year it touches gets its files, as for an appointment.
   ForEachSpanDay(span, [&](int32_t year, int32_t index) {
@@ -172,7 +172,8 @@ void RemoveSpan(const SiteConfig& site, FileCache& files, int32_t participantId,
         if (!kept) DayBufferOf(site, files, participantId, buffers, year)[static_cast<size_t>(index)] &=
                        static_cast<char>(~AwayDayBit);
       });
-      // The marks before the text file: a crash never leaves a mark without its span.
+      // The marks before the text file (the removal puts what is staged in place first): a
+      // crash never leaves a mark without its span.
       WriteDayBuffers(site, files, participantId, buffers);
     }
     files.RemoveFile(ParticipantFolder(site.DiaryPath, participantId) + span->Name);
