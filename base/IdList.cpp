@@ -16,14 +16,18 @@ std::optional<int32_t> NamedId(const std::string& item) {
   return id;
 }
 
-// Every item between commas, empty ones too: "" is one empty item.
-std::vector<std::string> CommaSeparated(const std::string& list) {
-  std::vector<std::string> items;
+// Calls visit(item, pastEmpty) for every item between commas, empty ones too ("" is one
+// empty item); pastEmpty tells whether an empty item came before or is this one.
+template <typename Visit>
+void ForEachCommaItem(const std::string& list, Visit visit) {
+  bool pastEmpty = false;
   size_t start = 0;
   for (;;) {
     const size_t comma = std::min(list.find(',', start), list.size());
-    items.push_back(list.substr(start, comma - start));
-    if (comma == list.size()) return items;
+    std::string item = list.substr(start, comma - start);
+    pastEmpty = pastEmpty || item.empty();
+    visit(std::move(item), pastEmpty);
+    if (comma == list.size()) return;
     start = comma + 1;
   }
 }
@@ -52,25 +56,18 @@ std::optional<std::string> DistinctListItems(const std::string& list) {
 }
 
 std::vector<std::string> ListItems(const std::string& list) {
-  std::vector<std::string> items = CommaSeparated(list);
-  items.erase(std::find(items.begin(), items.end(), std::string()), items.end());
+  std::vector<std::string> items;
+  ForEachCommaItem(list, [&items](std::string item, bool pastEmpty) {
+    if (!pastEmpty) items.push_back(std::move(item));
+  });
   return items;
 }
 
 IdList::IdList(std::string text) : text_(std::move(text)) {
-  bool pastEmpty = false;
-  for (std::string& item : CommaSeparated(text_)) {
-    pastEmpty = pastEmpty || item.empty();
-    const auto id = NamedId(item);
-    if (!id) {
-      if (!pastEmpty) textsNamingNobody_.push_back(std::move(item));
-      continue;
-    }
-    if (pastEmpty)
-      idsPastEmpty_.push_back(*id);
-    else
-      items_.push_back({std::move(item), *id});
-  }
+  ForEachCommaItem(text_, [this](std::string item, bool pastEmpty) {
+    if (pastEmpty) return;
+    if (const auto id = NamedId(item)) items_.push_back({std::move(item), *id});
+  });
 }
 
 std::vector<int32_t> IdList::Ids() const {
@@ -86,13 +83,18 @@ bool IdList::Contains(int32_t id) const {
 
 std::string IdList::FirstItemText() const { return text_.substr(0, text_.find(',')); }
 
+// The two queries below are rare (option lists, the note of who an edit took off): they
+// walk the text again rather than make every list carry what only they need.
 bool IdList::HoldsItemText(const std::string& text) const {
-  return std::any_of(items_.begin(), items_.end(), [&text](const Item& item) { return item.Text == text; }) ||
-         std::find(textsNamingNobody_.begin(), textsNamingNobody_.end(), text) != textsNamingNobody_.end();
+  bool holds = false;
+  ForEachCommaItem(text_, [&](const std::string& item, bool pastEmpty) { holds = holds || (!pastEmpty && item == text); });
+  return holds;
 }
 
 bool IdList::ContainsPastEmptyItems(int32_t id) const {
-  return Contains(id) || std::find(idsPastEmpty_.begin(), idsPastEmpty_.end(), id) != idsPastEmpty_.end();
+  bool contains = false;
+  ForEachCommaItem(text_, [&](const std::string& item, bool) { contains = contains || NamedId(item) == id; });
+  return contains;
 }
 
 std::vector<int32_t> DistinctIds(const IdList& users, const IdList& groups) {

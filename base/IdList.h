@@ -61,8 +61,6 @@ class IdList {
  private:
   std::string text_;
   std::vector<Item> items_;
-  std::vector<int32_t> idsPastEmpty_;         // the ids after the first empty item
-  std::vector<std::string> textsNamingNobody_;  // the items walked that name nobody
 };
 
 // The ids of the users, then of the groups, each once in the order first named: whose

@@ -26,8 +26,8 @@ void AppendViewPart(std::string& link, std::string_view viewOld, const std::stri
 
 void AppendParticipantPairs(std::string& link, const std::string& userIdText, const EntryRow& entry) {
   AppendTextPair(link, "userid", userIdText);
-  AppendTextPair(link, "useridlist", entry.UserIds.Text());
-  AppendTextPair(link, "groupidlist", entry.GroupIds.Text());
+  AppendTextPair(link, "useridlist", UserIdText(entry));
+  AppendTextPair(link, "groupidlist", GroupIdText(entry));
 }
 
 void AppendDatePairs(std::string& link, const EntryLinkFrame& frame, const Date& date) {

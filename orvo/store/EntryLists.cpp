@@ -47,23 +47,32 @@ void AddEntry(const SiteConfig& site, FileCache& files, EntryTable& table, const
 
 void ReadParticipants(const SiteConfig& site, FileCache& files, EntryRow& candidate) {
   // A missing participants file leaves the entry without names.
-  std::string users, groups;
-  for (int32_t id : ReadIdFile(files, ParticipantsFilePath(site.DiaryPath, candidate.EntryId.Text))) {
-    const std::string idText = NumberText(id);
+  candidate.Participants = ReadIdFile(files, ParticipantsFilePath(site.DiaryPath, candidate.EntryId.Text));
+  for (int32_t id : candidate.Participants) {
     if (id > 0) {
-      AppendJoined(users, ",", idText);
       const std::string name = GetUserName(site, files, id);
       AppendJoined(candidate.SortNames, " / ", name);
       std::string shown = name;
       SwapNameOrder(shown);
       AppendJoined(candidate.Names, " / ", shown);
     } else {
-      AppendJoined(groups, ",", idText);
       const std::string name = GetGroupName(site, files, id);
       AppendJoined(candidate.Names, " / ", name);
       AppendJoined(candidate.SortNames, " / ", name);
     }
   }
-  candidate.UserIds = IdList(std::move(users));
-  candidate.GroupIds = IdList(std::move(groups));
 }
+
+namespace {
+
+std::string JoinedIds(const EntryRow& entry, bool users) {
+  std::string joined;
+  for (int32_t id : entry.Participants)
+    if ((id > 0) == users) AppendJoined(joined, ",", NumberText(id));
+  return joined;
+}
+
+}  // namespace
+
+std::string UserIdText(const EntryRow& entry) { return JoinedIds(entry, true); }
+std::string GroupIdText(const EntryRow& entry) { return JoinedIds(entry, false); }

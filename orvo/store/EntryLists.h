@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base/IdList.h"
 #include "orvo/calendar/Dates.h"
 #include "orvo/calendar/Kinds.h"
 #include "orvo/calendar/TimeGrid.h"
@@ -50,8 +49,9 @@ using DayItemList = std::vector<DayItem>;
 struct EntryRow {
   EntryKind Kind = EntryKind::Appointment;
   TextNumber EntryId;
-  IdList UserIds;  // the participants file's users, then its groups
-  IdList GroupIds;
+  // The participants file's ids in its order (users above 0, groups 0 and below): the
+  // numbers as read, so that a view's many rows carry no lists parsed again from text.
+  std::vector<int32_t> Participants;
   Date Day;  // the shown day
   int32_t Slot = 0;      // -1 for a day note
   int32_t Duration = 0;  // slots on the shown day; 0 for notes
@@ -74,3 +74,7 @@ void AppendDayNode(DayItemList& list, const DayItem& day);
 void ClearEntryTable(EntryTable& table);
 void AddEntry(const SiteConfig& site, FileCache& files, EntryTable& table, const EntryRow& candidate);
 void ReadParticipants(const SiteConfig& site, FileCache& files, EntryRow& candidate);
+// An entry's users ("12,7") and groups, as its links name them: in the participants
+// file's order, joined by ",".
+std::string UserIdText(const EntryRow& entry);
+std::string GroupIdText(const EntryRow& entry);

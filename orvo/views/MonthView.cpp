@@ -71,8 +71,10 @@ CellEntries LoadCellEntries(const SiteConfig& site, FileCache& files, const Load
 // Whose an entry is, short: users by their first name, groups by their name.
 std::string Whose(const SiteConfig& site, FileCache& files, const EntryRow& entry) {
   std::string whose;
-  for (const IdList* list : {&entry.UserIds, &entry.GroupIds}) {
-    for (const int32_t id : list->Ids()) {
+  // Users, then groups, each in the participants file's order.
+  for (const bool users : {true, false}) {
+    for (const int32_t id : entry.Participants) {
+      if (id == 0 || (id > 0) != users) continue;
       std::string name = ParticipantName(site, files, id);
       if (id > 0) name = name.substr(0, name.find(' '));
       if (!name.empty()) whose += (whose.empty() ? "" : ", ") + name;

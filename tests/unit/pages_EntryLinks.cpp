@@ -9,8 +9,7 @@ class EntryLinksTest : public StoreTest {
     EntryRow entry;
     entry.Kind = static_cast<EntryKind>(kind);
     entry.EntryId = {"41", 41};
-    entry.UserIds = IdList("7,12");
-    entry.GroupIds = IdList("-268435455");
+    entry.Participants = {7, -268435455, 12};
     entry.Day = date;
     entry.Slot = slot;
     entry.Duration = duration;
@@ -95,8 +94,7 @@ TEST_F(EntryLinksTest, TheRequestsTextsOnlyForItsDate) {
 
 TEST_F(EntryLinksTest, MissingParticipantsGiveEmptyLists) {
   EntryRow entry = Shown(2, Date{1998, 3, 2}, 37, 0);
-  entry.UserIds = IdList();
-  entry.GroupIds = IdList();
+  entry.Participants.clear();
   EXPECT_NE(BuildEntryLink(DayView("7", "0"), entry).find("&userid=7&useridlist=&groupidlist=&timeslot=37&"),
             std::string::npos);
 }

@@ -55,8 +55,9 @@ TEST_F(EntryListsTest, ParticipantsFileFillsIdsAndNames) {
   Site.WriteFile("diary/entry_41.data", EncodeIds({12, 7, Sales}));
   EntryRow entry = Candidate(41);
   ReadParticipants(site, files, entry);
-  EXPECT_EQ(entry.UserIds.Text(), "12,7");
-  EXPECT_EQ(entry.GroupIds.Text(), NumberText(Sales));
+  EXPECT_EQ(entry.Participants, (std::vector<int32_t>{12, 7, Sales}));
+  EXPECT_EQ(UserIdText(entry), "12,7");
+  EXPECT_EQ(GroupIdText(entry), NumberText(Sales));
   EXPECT_EQ(entry.Names, "Per Alm / Anna Berg / Sales");
   EXPECT_EQ(entry.SortNames, "Alm, Per / Berg, Anna / Sales");
 }
@@ -64,8 +65,8 @@ TEST_F(EntryListsTest, ParticipantsFileFillsIdsAndNames) {
 TEST_F(EntryListsTest, MissingParticipantsFileLeavesNoNames) {
   EntryRow entry = Candidate(77);
   ReadParticipants(site, files, entry);
-  EXPECT_EQ(entry.UserIds.Text(), "");
-  EXPECT_EQ(entry.GroupIds.Text(), "");
+  EXPECT_EQ(UserIdText(entry), "");
+  EXPECT_EQ(GroupIdText(entry), "");
   EXPECT_EQ(entry.Names, "");
   EXPECT_EQ(entry.SortNames, "");
 }
