@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <regex>
 
 #include "writer_requests.h"
 
@@ -220,6 +221,7 @@ std::string OnlyFileStarting(const AdminSite& site, const std::string& prefix) {
 // a rewrite replaces the link itself.
 TEST_F(EdgeRequests, LinksWhereTheDiaryKeepsItsFilesAreNeverFollowed) {
   const std::string secret = "[Config]\r\nForm method=Sesame\r\n[View]\r\nusers=2\r\nrefresh=7391\r\nSesame\r\n";
+  const std::regex LeakedRefresh("(^|[^0-9a-fA-F])7391($|[^0-9a-fA-F])");
   const std::string kept = "[View]\r\nusers=1\r\nkeep me\r\n";
   site.MakeFolder("outside");
   site.WriteFile("outside/secret.ini", secret);
@@ -285,7 +287,9 @@ TEST_F(EdgeRequests, LinksWhereTheDiaryKeepsItsFilesAreNeverFollowed) {
       // The name index holds file times and sizes: its digits may spell anything.
       if (path.find("/outside/") != std::string::npos || path.find("/.names/") != std::string::npos) continue;
       EXPECT_EQ(bytes.find("Sesame"), std::string::npos) << label << ": " << path;
-      EXPECT_EQ(bytes.find("7391"), std::string::npos) << label << ": " << path;
+      // The refresh rate as a number of its own: form tokens and page names are hex and may
+      // hold its digits.
+      EXPECT_FALSE(std::regex_search(bytes, LeakedRefresh)) << label << ": " << path;
     }
     if (c.After == LinkOutcome::LinkReplaced) {
       EXPECT_FALSE(fs::is_symlink(place)) << label;
