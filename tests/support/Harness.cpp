@@ -274,8 +274,11 @@ void AdminSite::WriteFile(const std::string& relative, const std::string& bytes)
 
 std::string AdminSite::Resolved(const std::string& relative) const {
   if (fs::exists(Root + relative)) return relative;
-  const auto page = lastPages_.find(relative);
-  if (page != lastPages_.end()) return page->second;
+  {
+    const std::lock_guard<std::mutex> guard(lastPagesMutex_);
+    const auto page = lastPages_.find(relative);
+    if (page != lastPages_.end()) return page->second;
+  }
   // A page written without an answer that named it: the newest of that name (keys sort
   // in time order).
   const size_t slash = relative.rfind('/');
@@ -362,6 +365,7 @@ RunResult AdminSite::Answered(RunResult result) const {
   result = AsPageAnswer(Checked(std::move(result)));
   if (!result.PageFile.empty()) {
     const std::string page = result.PageFile.substr(result.PageFile.rfind('-') + 1);
+    const std::lock_guard<std::mutex> guard(lastPagesMutex_);
     lastPages_[result.PageFile.substr(0, result.PageFile.find("/p/") + 1) + page] = result.PageFile;
   }
   return result;

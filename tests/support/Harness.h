@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,8 @@ class AdminSite {
   std::vector<std::pair<std::string, std::string>> iniEntries_;  // "section/key" -> value, in order
   RunResult Answered(RunResult result) const;
   // "diary/ID/NAME" -> the page file of the last answer that led to that user's NAME.
+  // Tests post from several threads at once.
+  mutable std::mutex lastPagesMutex_;
   mutable std::map<std::string, std::string> lastPages_;
   std::string Resolved(const std::string& relative) const;
   void WriteIni();
