@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "admin/AdminFiles.h"
+#include "base/UniqueFd.h"
 
 namespace {
 
@@ -118,10 +119,12 @@ void ValidatePassword(const std::string& password) {
 }
 
 std::string ReadPasswordFromTerminal(const std::string& logon) {
-  const int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw AdminError("No terminal to ask for the password: give it on standard input with --password-stdin");
+  const UniqueFd terminal(open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
+  if (!terminal.Valid())
+    throw AdminError("No terminal to ask for the password: give it on standard input with --password-stdin");
+  const int fd = terminal.Get();
   std::string first, second;
-  try {
+  {
     NoEcho quiet(fd);
     const std::string prompt = "New password for " + logon + ": ";
     const std::string again = "Repeat the password: ";
@@ -129,11 +132,7 @@ std::string ReadPasswordFromTerminal(const std::string& logon) {
     first = ReadTerminalLine(fd);
     if (write(fd, again.data(), again.size()) < 0) throw AdminError("Cannot write to the terminal");
     second = ReadTerminalLine(fd);
-  } catch (...) {
-    close(fd);
-    throw;
   }
-  close(fd);
   if (first != second) throw AdminError("The two passwords differ; nothing was changed");
   return first;
 }

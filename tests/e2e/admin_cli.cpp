@@ -1,7 +1,11 @@
 // diaryadmin run as a program: sites, users, groups, memberships, and orvo
 // serving the result.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -131,6 +135,67 @@ TEST_F(AdminCli, PasswordsAreStoredOnlyAsSaltedHashes) {
   const RunResult noTerminal = Run({"user", "add", "--logon", "bob", "--name", "Brown, Bob"});
   EXPECT_EQ(noTerminal.Status, 1);
   EXPECT_NE(noTerminal.Err.find("--password-stdin"), std::string::npos) << noTerminal.Err;
+}
+
+namespace {
+
+// Runs diaryadmin on a new terminal of its own, answering each prompt in turn with
+// its line; answers what the terminal showed and the exit status.
+std::pair<std::string, int> RunOnTerminal(const std::vector<std::string>& arguments,
+                                          const std::vector<std::pair<std::string, std::string>>& answers) {
+  std::vector<std::string> argText{DIARYADMIN_BINARY};
+  argText.insert(argText.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : argText) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid < 0) return {"forkpty failed", -1};
+  if (pid == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string shown;
+  size_t next = 0, answered = 0;
+  for (;;) {
+    pollfd p{terminal, POLLIN, 0};
+    if (poll(&p, 1, 20000) <= 0) break;
+    char buffer[512];
+    const ssize_t got = read(terminal, buffer, sizeof buffer);
+    if (got <= 0) break;  // EIO once the program has gone
+    shown.append(buffer, static_cast<size_t>(got));
+    while (answered < answers.size() && shown.find(answers[answered].first, next) != std::string::npos) {
+      next = shown.find(answers[answered].first, next) + answers[answered].first.size();
+      const std::string line = answers[answered++].second + "\n";
+      if (write(terminal, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+    }
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {shown, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+}  // namespace
+
+TEST_F(AdminCli, ThePasswordAskedOnTheTerminalIsNeitherShownNorStoredWhenTheTwoDiffer) {
+  if (access("/dev/ptmx", R_OK | W_OK) != 0) GTEST_SKIP() << "this machine makes no terminals";
+  Init();
+  const auto [shown, status] =
+      RunOnTerminal({"user", "add", "--logon", "carol", "--name", "Cole, Carol", "--ini", Ini},
+                    {{"New password for carol: ", "carol-typed-1"}, {"Repeat the password: ", "carol-typed-1"}});
+  ASSERT_EQ(status, 0) << shown;
+  EXPECT_EQ(shown.find("carol-typed"), std::string::npos) << "echoed: " << shown;
+  const std::string file = Read(Passwd);
+  ASSERT_EQ(file.rfind("carol:$6$", 0), 0u) << file;
+  EXPECT_TRUE(CheckPassword("carol-typed-1", file.substr(6, file.size() - 7)));
+
+  const auto [differ, refused] =
+      RunOnTerminal({"user", "passwd", "--logon", "carol", "--ini", Ini},
+                    {{"New password for carol: ", "carol-typed-2"}, {"Repeat the password: ", "carol-typed-3"}});
+  EXPECT_EQ(refused, 1) << differ;
+  EXPECT_NE(differ.find("The two passwords differ"), std::string::npos) << differ;
+  EXPECT_EQ(Read(Passwd), file);
 }
 
 TEST_F(AdminCli, BadInputIsRefusedAndChangesNothing) {
